@@ -1,0 +1,174 @@
+#include "platform/text/functions.h"
+
+#include <cmath>
+
+// --- Searching and splitting --------------------------------------------------------------
+
+std::size_t PosFrom(std::string_view s, std::string_view sub, std::size_t start) {
+  if (start == 0) start = 1;
+  if (start > s.size() || sub.size() > s.size() - (start - 1)) return 0;
+  const std::size_t found = s.find(sub, start - 1);
+  return found == std::string_view::npos ? 0 : found + 1;
+}
+
+std::size_t CountOf(std::string_view s, std::string_view sub) {
+  if (sub.empty()) return 0;
+  std::size_t count = 0;
+  for (std::size_t pos = PosFrom(s, sub, 1); pos != 0; pos = PosFrom(s, sub, pos + 1)) ++count;
+  return count;
+}
+
+std::size_t FieldCount(std::string_view s, std::string_view delim) {
+  return CountOf(s, delim) + 1;
+}
+
+std::string GetField(std::string_view s, std::string_view delim, std::size_t n) {
+  if (n == 0) n = 1;
+  if (s.empty()) return {};
+  if (delim.empty()) return n == 1 ? std::string(s) : std::string();
+  std::size_t begin = 0;
+  for (std::size_t field = 1; field < n; ++field) {
+    const std::size_t next = s.find(delim, begin);
+    if (next == std::string_view::npos) return {};
+    begin = next + delim.size();
+  }
+  const std::size_t end = s.find(delim, begin);
+  return std::string(s.substr(begin, end == std::string_view::npos ? s.npos : end - begin));
+}
+
+// --- Trimming by a set of characters ------------------------------------------------------
+
+namespace {
+
+template <typename TIsMember>
+std::string TrimBy(std::string_view s, bool left, bool right, TIsMember isMember) {
+  if (left)
+    while (!s.empty() && isMember(s.front())) s.remove_prefix(1);
+  if (right)
+    while (!s.empty() && isMember(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
+auto InString(std::string_view chars) {
+  return [chars](char c) { return chars.find(c) != std::string_view::npos; };
+}
+
+auto InArray(const std::vector<char>& chars) {
+  return [&chars](char c) { return CharInArray(c, chars); };
+}
+
+}  // namespace
+
+bool CharInArray(char c, const std::vector<char>& chars) {
+  for (const char member : chars)
+    if (member == c) return true;
+  return false;
+}
+
+std::string TrimLeftChars(std::string_view s, std::string_view chars) {
+  return TrimBy(s, true, false, InString(chars));
+}
+std::string TrimRightChars(std::string_view s, std::string_view chars) {
+  return TrimBy(s, false, true, InString(chars));
+}
+std::string TrimChars(std::string_view s, std::string_view chars) {
+  return TrimBy(s, true, true, InString(chars));
+}
+std::string TrimLeftChars(std::string_view s, const std::vector<char>& chars) {
+  return TrimBy(s, true, false, InArray(chars));
+}
+std::string TrimRightChars(std::string_view s, const std::vector<char>& chars) {
+  return TrimBy(s, false, true, InArray(chars));
+}
+std::string TrimChars(std::string_view s, const std::vector<char>& chars) {
+  return TrimBy(s, true, true, InArray(chars));
+}
+
+// --- Numbers and text -----------------------------------------------------------------------
+
+std::string PluralForm(long long n, std::string_view forms) {
+  // Negative counts take the form of their magnitude.
+  const unsigned long long magnitude = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : n;
+  const unsigned d = magnitude % 10;
+  const unsigned h = magnitude % 100;
+  std::size_t form = 3;
+  if (d == 1) form = 1;
+  else if (d >= 2 && d <= 4) form = 2;
+  if (h >= 10 && h <= 19) form = 3;
+  return GetField(forms, ";", form);
+}
+
+std::string XorCipher(std::string_view text, std::string_view key) {
+  if (text.empty() || key.empty()) return {};
+  std::string out(text);
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(out[i] ^ key[i % key.size()]);
+  return out;
+}
+
+long long ColumnNumber(std::string_view letters) {
+  long long number = 0;
+  for (const char c : letters) {
+    // Horner's form of the sum of 26^(n-i) x digit.
+    number = number * 26 + (c >= 'A' && c <= 'Z' ? c - 'A' + 1 : 0);
+  }
+  return number;
+}
+
+// --- Multi-line text ----------------------------------------------------------------------
+
+namespace {
+
+// Splits at CR LF, lone LF or lone CR.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.push_back(text.substr(begin, i - begin));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    begin = i + 1;
+  }
+  lines.push_back(text.substr(begin));
+  return lines;
+}
+
+bool IsBreakChar(char c) { return c == ' ' || c == '-' || c == '\t'; }
+
+}  // namespace
+
+std::size_t TextOffset(TTextPos pos, std::string_view text) {
+  const std::vector<std::string_view> lines = SplitLines(text);
+  if (pos.Line < 1 || static_cast<std::size_t>(pos.Line) > lines.size()) return 0;
+  std::size_t offset = pos.Column;
+  for (int i = 0; i < pos.Line - 1; ++i) offset += lines[i].size() + 2;
+  return offset;
+}
+
+std::vector<std::string> WrapLines(std::string_view text, int maxCol) {
+  std::vector<std::string> out;
+  for (std::string_view line : SplitLines(text)) {
+    while (maxCol > 0 && line.size() > static_cast<std::size_t>(maxCol)) {
+      // The last break character within the first maxCol + 1 columns: a blank right after
+      // the limit still lets the full-length word before it stay on the line.
+      std::size_t breakAt = std::string_view::npos;
+      for (std::size_t i = 1; i <= static_cast<std::size_t>(maxCol) && i < line.size(); ++i)
+        if (IsBreakChar(line[i])) breakAt = i;
+      if (breakAt == std::string_view::npos) {
+        // No break inside the limit: the word runs on to the next break character.
+        std::size_t next = maxCol;
+        while (next < line.size() && !IsBreakChar(line[next])) ++next;
+        if (next >= line.size()) break;
+        breakAt = next;
+      }
+      out.emplace_back(line.substr(0, breakAt + 1));
+      line.remove_prefix(breakAt + 1);
+      while (!line.empty() && IsBreakChar(line.front()) && line.front() != '-') line.remove_prefix(1);
+    }
+    out.emplace_back(line);
+  }
+  return out;
+}
+
+int WrappedLineCount(std::string_view text, int maxCol) {
+  return static_cast<int>(WrapLines(text, maxCol).size());
+}

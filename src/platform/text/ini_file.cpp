@@ -1,0 +1,86 @@
+#include "platform/text/ini_file.h"
+
+#include <charconv>
+#include <fstream>
+#include <iterator>
+
+#include "platform/text/case_mapping.h"
+#include "platform/text/encoding.h"
+
+namespace {
+
+constexpr std::size_t kMaxIniSize = 1 << 20;
+
+std::string_view TrimBlanks(std::string_view s) {
+  const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The file's bytes as CP1251: a BOM or valid UTF-8 with non-ASCII bytes is converted,
+// anything else is taken to be CP1251 already.
+std::string ReadAsCp1251(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return {};
+  std::string bytes;
+  char buffer[4096];
+  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(file.gcount()));
+    if (bytes.size() > kMaxIniSize) return {};
+  }
+  if (bytes.starts_with("\xEF\xBB\xBF")) return Utf8ToCp1251(std::string_view(bytes).substr(3));
+  return IsValidUtf8(bytes) ? Utf8ToCp1251(bytes) : bytes;
+}
+
+}  // namespace
+
+TIniFile::TIniFile(const std::string& path) : FileName_(path) {
+  const std::string text = ReadAsCp1251(path);
+  TSection* current = nullptr;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line = TrimBlanks(std::string_view(text).substr(pos, end - pos));
+    pos = end + 1;
+    if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+    if (line.front() == '[') {
+      const std::size_t close = line.find(']');
+      const std::string_view name =
+          TrimBlanks(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
+      // A repeated section continues the first one, so its first keys still win.
+      current = nullptr;
+      for (TSection& section : Sections)
+        if (!current && SameText(section.Name, name)) current = &section;
+      if (!current) current = &Sections.emplace_back(TSection{std::string(name), {}});
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (!current || equals == std::string_view::npos) continue;
+    current->Entries.push_back(TEntry{std::string(TrimBlanks(line.substr(0, equals))),
+                                      std::string(TrimBlanks(line.substr(equals + 1)))});
+  }
+}
+
+const TIniFile::TSection* TIniFile::FindSection(std::string_view name) const {
+  for (const TSection& section : Sections)
+    if (SameText(section.Name, name)) return &section;
+  return nullptr;
+}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key,
+                                 std::string_view defaultValue) const {
+  if (const TSection* found = FindSection(section))
+    for (const TEntry& entry : found->Entries)
+      if (SameText(entry.Key, key)) return entry.Value;
+  return std::string(defaultValue);
+}
+
+int TIniFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {
+  const std::string text = ReadString(section, key, "");
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && !text.empty() ? value
+                                                                                   : defaultValue;
+}

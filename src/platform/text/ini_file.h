@@ -1,0 +1,39 @@
+// Read-only ini file with the rules the program's configuration relies on: sections and keys
+// compared case-insensitively, the first occurrence of a section or key wins, blanks around
+// names and values trimmed, lines starting with ';' or '#' are comments. The file may be UTF-8
+// (with or without BOM) or CP1251; values come back as CP1251. A missing or unreadable file
+// behaves as an empty one, so every read gives its default.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TIniFile {
+ public:
+  // `path` is a UTF-8 file name. Files larger than 1 MB are treated as empty.
+  explicit TIniFile(const std::string& path);
+
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view defaultValue) const;
+  // The value as a decimal integer; the default when missing or not a number.
+  int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
+
+  const std::string& FileName() const { return FileName_; }
+
+ private:
+  struct TEntry {
+    std::string Key;  // as written, CP1251
+    std::string Value;
+  };
+  struct TSection {
+    std::string Name;
+    std::vector<TEntry> Entries;
+  };
+
+  const TSection* FindSection(std::string_view name) const;
+
+  std::string FileName_;
+  std::vector<TSection> Sections;
+};

@@ -1,0 +1,200 @@
+#include "platform/text/functions.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/text/date_time.h"
+
+TEST(Fields, SearchAndSplit) {
+  struct {
+    const char* s;
+    const char* delim;
+    std::size_t n;
+    const char* expected;
+  } cases[] = {
+      {"a;b;c", ";", 2, "b"},          {"a;b;c", ";", 4, ""},     {"a;b;c", ";", 0, "a"},
+      {"a;b;c", ";", 3, "c"},          {"abc", ";", 1, "abc"},    {"abc", ";", 2, ""},
+      {"", ";", 1, ""},                {" a ; b ", ";", 2, " b "}, {"a;;c", ";", 2, ""},
+      {"x<>y<>z", "<>", 3, "z"},       {";", ";", 2, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.s) + " #" + std::to_string(c.n));
+    EXPECT_EQ(GetField(c.s, c.delim, c.n), c.expected);
+  }
+  EXPECT_EQ(PosFrom("abcabc", "bc", 0), 2u);
+  EXPECT_EQ(PosFrom("abcabc", "bc", 3), 5u);
+  EXPECT_EQ(PosFrom("abcabc", "bc", 6), 0u);
+  EXPECT_EQ(PosFrom("abc", "abcd", 1), 0u);
+  EXPECT_EQ(PosFrom("abc", "c", 99), 0u);
+  EXPECT_EQ(CountOf("aaa", "aa"), 2u);
+  EXPECT_EQ(CountOf("", "a"), 0u);
+  EXPECT_EQ(FieldCount("a;b;c", ";"), 3u);
+  EXPECT_EQ(FieldCount("abc", ";"), 1u);
+}
+
+// Positions past 65535 must not wrap around to the start of the text.
+TEST(Fields, TextsLongerThan64K) {
+  std::string s(70000, 'x');
+  s += ";tail;";
+  s.replace(10, 1, ";");
+  EXPECT_EQ(PosFrom(s, ";", 12), 70001u);
+  EXPECT_EQ(PosFrom(s, ";", 65536 + 11), 70001u);
+  EXPECT_EQ(GetField(s, ";", 3), "tail");
+  EXPECT_EQ(FieldCount(s, ";"), 4u);
+}
+
+TEST(Trim, StringAndArraySets) {
+  struct {
+    const char* s;
+    const char* set;
+    const char* left;
+    const char* right;
+    const char* both;
+  } cases[] = {
+      {" ;abc; ", " ;", "abc; ", " ;abc", "abc"},
+      {";;;", ";", "", "", ""},
+      {"", " ", "", "", ""},
+      {"a b", " ", "a b", "a b", "a b"},
+      {"\t-Иван-\t", "\t-", "Иван-\t", "\t-Иван", "Иван"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.s);
+    const std::vector<char> array(c.set, c.set + std::strlen(c.set));
+    EXPECT_EQ(TrimLeftChars(c.s, c.set), c.left);
+    EXPECT_EQ(TrimRightChars(c.s, c.set), c.right);
+    EXPECT_EQ(TrimChars(c.s, c.set), c.both);
+    EXPECT_EQ(TrimLeftChars(c.s, array), c.left);
+    EXPECT_EQ(TrimRightChars(c.s, array), c.right);
+    EXPECT_EQ(TrimChars(c.s, array), c.both);
+  }
+  EXPECT_TRUE(CharInArray(';', {' ', ';'}));
+  EXPECT_FALSE(CharInArray('a', {}));
+}
+
+// The rule as stated, written independently, checked on many numbers.
+std::string ReferencePlural(long long n) {
+  const char* forms[] = {" балл", " балла", " баллов"};
+  const long long d = n % 10, h = n % 100;
+  int index = d == 1 ? 0 : (d >= 2 && d <= 4 ? 1 : 2);
+  if (h >= 10 && h <= 19) index = 2;
+  return forms[index];
+}
+
+TEST(PluralForm, RussianForms) {
+  const char* forms = " балл; балла; баллов";
+  struct {
+    long long n;
+    const char* expected;
+  } cases[] = {{0, " баллов"},  {1, " балл"},    {4, " балла"},   {5, " баллов"},
+               {11, " баллов"}, {12, " баллов"}, {21, " балл"},   {22, " балла"},
+               {100, " баллов"}, {111, " баллов"}, {101, " балл"}, {1014, " баллов"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.n);
+    EXPECT_EQ(PluralForm(c.n, forms), c.expected);
+  }
+  for (long long n = 0; n < 10000; ++n) ASSERT_EQ(PluralForm(n, forms), ReferencePlural(n)) << n;
+  EXPECT_EQ(PluralForm(3, "one;few"), "few");
+  EXPECT_EQ(PluralForm(5, "one;few"), "");
+}
+
+TEST(XorCipher, RoundTripsAndKeyReuse) {
+  struct {
+    const char* text;
+    const char* key;
+  } cases[] = {{"vesk", "q7}.fw;k"}, {"a much longer text than the key", "q7}.fw;k"},
+               {"Пароль", "k"}, {"x", "a long key"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string coded = XorCipher(c.text, c.key);
+    EXPECT_EQ(coded.size(), std::strlen(c.text));
+    EXPECT_EQ(XorCipher(coded, c.key), c.text);
+  }
+  // The key starts again from its first byte.
+  EXPECT_EQ(XorCipher("AAAA", "\x01\x02\x03"), "@CB@");
+  EXPECT_EQ(XorCipher("", "k"), "");
+  EXPECT_EQ(XorCipher("text", ""), "");
+}
+
+TEST(ColumnNumber, Letters) {
+  struct {
+    const char* letters;
+    long long expected;
+  } cases[] = {{"A", 1}, {"B", 2}, {"Z", 26}, {"AA", 27}, {"AZ", 52}, {"IV", 256},
+               {"XFD", 16384}, {"", 0}, {"a", 0}, {"A1", 26}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.letters);
+    EXPECT_EQ(ColumnNumber(c.letters), c.expected);
+  }
+}
+
+TEST(Stamp, DecodeEncode) {
+  struct {
+    TDateTime value;
+    TStamp stamp;
+  } cases[] = {
+      {0.0, {1899, 12, 30, 0, 0, 0, 0}},
+      {1.5, {1899, 12, 31, 0, 0, 0, 12}},
+      {2.0, {1900, 1, 1, 0, 0, 0, 0}},
+      {60.0, {1900, 2, 28, 0, 0, 0, 0}},
+      {61.0, {1900, 3, 1, 0, 0, 0, 0}},  // 1900 was not a leap year
+      {36526.0, {2000, 1, 1, 0, 0, 0, 0}},
+      {36585.0, {2000, 2, 29, 0, 0, 0, 0}},
+      {46368.75, {2026, 12, 12, 0, 0, 0, 18}},
+      {-1.25, {1899, 12, 29, 0, 0, 0, 6}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(DecodeStamp(c.value), c.stamp);
+    EXPECT_DOUBLE_EQ(EncodeStamp(c.stamp), c.value);
+  }
+  const TStamp precise{2024, 2, 29, 999, 59, 59, 23};
+  EXPECT_EQ(DecodeStamp(EncodeStamp(precise)), precise);
+  EXPECT_EQ(DayOfWeek(46368.0), 6);  // 2026-12-12 is a Saturday
+  EXPECT_EQ(DayOfWeek(-1.0), 5);
+}
+
+TEST(TextOffset, LinesCountTwoForTheBreak) {
+  const char* text = "ab\r\ncde\r\n\r\nf";
+  struct {
+    TTextPos pos;
+    std::size_t expected;
+  } cases[] = {{{0, 1}, 0}, {{2, 1}, 2}, {{1, 2}, 5}, {{0, 3}, 9}, {{1, 4}, 12}, {{0, 5}, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pos.Column) + "," + std::to_string(c.pos.Line));
+    EXPECT_EQ(TextOffset(c.pos, text), c.expected);
+  }
+}
+
+TEST(WrapLines, WordWrapAtColumn) {
+  const std::string word(9, 'w');  // nine letters and a blank: ten columns a word
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += word + " ";
+  text.pop_back();  // 119 characters
+  const auto lines = WrapLines(text, 50);
+  ASSERT_EQ(lines.size(), 3u);
+  for (const auto& line : lines) EXPECT_LE(line.size(), 51u);
+  EXPECT_EQ(WrappedLineCount("one", 50), 1);
+  EXPECT_EQ(WrappedLineCount("", 50), 1);
+  EXPECT_EQ(WrappedLineCount("first\rsecond\r\nthird\nfourth", 50), 4);
+  EXPECT_EQ(WrapLines("well-known fact", 6), (std::vector<std::string>{"well-", "known ", "fact"}));
+  // A word longer than the column stays whole.
+  EXPECT_EQ(WrapLines(std::string(60, 'x') + " y", 50),
+            (std::vector<std::string>{std::string(60, 'x') + " ", "y"}));
+}
+
+TEST(FileVersionText, ReadsOurNoteOnly) {
+  // This test program carries the project's version note, as every executable we build.
+  EXPECT_EQ(FileVersionText(""), FileVersionText("/proc/self/exe"));
+  EXPECT_EQ(FileVersionText(""), VESK_VERSION);
+  EXPECT_EQ(FileVersionText("/bin/sh"), "0.0.0.0");
+  EXPECT_EQ(FileVersionText("/nonexistent/file"), "0.0.0.0");
+  const auto text = std::filesystem::temp_directory_path() / ("vesk_not_elf_" + std::to_string(getpid()));
+  std::ofstream(text) << "\x7F" "ELF but not really";
+  EXPECT_EQ(FileVersionText(text.string()), "0.0.0.0");
+  std::filesystem::remove(text);
+}

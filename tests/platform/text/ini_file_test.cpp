@@ -1,0 +1,69 @@
+#include "platform/text/ini_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/text/encoding.h"
+
+namespace {
+
+// Writes `bytes` to a fresh file and removes it when the test ends.
+class TTempIni {
+ public:
+  explicit TTempIni(const std::string& bytes)
+      : Path(std::filesystem::temp_directory_path() /
+             ("vesk_ini_" + std::to_string(getpid()) + "_" + std::to_string(Counter++) + ".ini")) {
+    std::ofstream(Path, std::ios::binary) << bytes;
+  }
+  ~TTempIni() { std::filesystem::remove(Path); }
+  std::string Name() const { return Path.string(); }
+
+ private:
+  static inline int Counter = 0;
+  std::filesystem::path Path;
+};
+
+}  // namespace
+
+TEST(IniFile, WindowsRules) {
+  TTempIni ini(
+      "; comment\r\n"
+      "[Other]\r\nServer=wrong\r\n"
+      "  [ main ]  \r\n"
+      "  Server  =  db.example \r\n"
+      "SERVER=second\r\n"
+      "# another comment\r\n"
+      "Port=3307\r\n"
+      "Empty=\r\n"
+      "no equals sign\r\n"
+      "[MAIN]\r\nConnectionType=second block\r\nExtra=kept\r\n");
+  const TIniFile file(ini.Name());
+  struct {
+    const char* key;
+    const char* expected;
+  } cases[] = {
+      {"server", "db.example"}, {"Port", "3307"}, {"Empty", ""},
+      {"ConnectionType", "second block"}, {"extra", "kept"}, {"Missing", "default"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(file.ReadString("Main", c.key, "default"), c.expected);
+  }
+  EXPECT_EQ(file.ReadInteger("main", "port", 1), 3307);
+  EXPECT_EQ(file.ReadInteger("main", "server", 7), 7);
+  EXPECT_EQ(file.ReadString("Nowhere", "Server", "d"), "d");
+}
+
+TEST(IniFile, EncodingsAndMissingFile) {
+  const std::string cp1251 = "[Main]\nServer=Сервер Ёлка\n";
+  for (const std::string& bytes :
+       {cp1251, Cp1251ToUtf8(cp1251), "\xEF\xBB\xBF" + Cp1251ToUtf8(cp1251)}) {
+    TTempIni ini(bytes);
+    EXPECT_EQ(TIniFile(ini.Name()).ReadString("main", "server", ""), "Сервер Ёлка");
+  }
+  const TIniFile missing("/nonexistent/main.ini");
+  EXPECT_EQ(missing.ReadString("Main", "Port", "3306"), "3306");
+}
