@@ -1,0 +1,69 @@
+#include "platform/dialogs/scripted_dialogs.h"
+
+#include <fstream>
+
+#include "platform/text/case_mapping.h"
+#include "platform/text/encoding.h"
+
+TScriptedDialogs::TScriptedDialogs(std::vector<std::string> answers, std::string recordFile)
+    : Answers(answers.begin(), answers.end()), RecordFile(std::move(recordFile)) {}
+
+std::unique_ptr<TScriptedDialogs> TScriptedDialogs::FromFile(const std::string& scriptFile,
+                                                             const std::string& recordFile) {
+  std::vector<std::string> answers;
+  std::ifstream file(scriptFile, std::ios::binary);
+  std::string line;
+  while (std::getline(file, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line.front() == '#') continue;
+    answers.push_back(Utf8ToCp1251(line));
+  }
+  return std::make_unique<TScriptedDialogs>(std::move(answers), recordFile);
+}
+
+void TScriptedDialogs::Record(TShownDialog dialog) {
+  if (!RecordFile.empty()) {
+    std::string buttons;
+    for (const auto& caption : dialog.Buttons) buttons += (buttons.empty() ? "" : ",") + caption;
+    std::string text = dialog.Text;
+    for (std::size_t at = 0; (at = text.find_first_of("\r\n", at)) != std::string::npos;)
+      text.replace(at, 1, text[at] == '\r' ? "\\r" : "\\n");
+    std::ofstream(RecordFile, std::ios::app | std::ios::binary)
+        << dialog.Kind << '|' << Cp1251ToUtf8(dialog.Caption) << '|' << Cp1251ToUtf8(text) << '|'
+        << Cp1251ToUtf8(buttons) << '\n';
+  }
+  Shown_.push_back(std::move(dialog));
+}
+
+int TScriptedDialogs::Message(TDialogKind, const std::string& caption, const std::string& text,
+                              const TDialogButtons& buttons) {
+  TShownDialog shown{"message", caption, text, {}};
+  for (const auto& button : buttons) shown.Buttons.push_back(button.Caption);
+  Record(std::move(shown));
+  if (buttons.empty()) return mrNone;
+  if (Answers.empty()) return buttons.front().Result;
+  const std::string answer = Answers.front();
+  Answers.pop_front();
+  for (const auto& button : buttons)
+    if (SameText(button.Caption, answer) || std::to_string(button.Result) == answer)
+      return button.Result;
+  return mrNone;
+}
+
+std::optional<std::string> TScriptedDialogs::FileAnswer(const char* kind, const std::string& title) {
+  Record({kind, title, "", {}});
+  if (Answers.empty()) return std::nullopt;
+  const std::string answer = Answers.front();
+  Answers.pop_front();
+  if (SameText(answer, "cancel")) return std::nullopt;
+  return Cp1251ToUtf8(answer);
+}
+
+std::optional<std::string> TScriptedDialogs::OpenFile(const std::string& title, const std::string&) {
+  return FileAnswer("open", title);
+}
+
+std::optional<std::string> TScriptedDialogs::SaveFile(const std::string& title, const std::string&,
+                                                      const std::string&) {
+  return FileAnswer("save", title);
+}

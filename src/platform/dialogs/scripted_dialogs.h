@@ -1,0 +1,41 @@
+// Dialogs answered from a script, for tests. The script is a text file (UTF-8), one answer per
+// line, taken in order by the dialogs as they come:
+//   a button's result number ("1", "2", "6", "7") or its caption ("OK", "Отмена") for a message,
+//   a path for a file dialog, "cancel" for a cancelled file dialog.
+// Blank lines and lines starting with '#' are skipped. When the script runs out, a message gets
+// its first button and a file dialog is cancelled. Every dialog shown is appended to the record
+// file named by VESK_DIALOG_RECORD (when set) as one line "kind|caption|text|buttons" in UTF-8,
+// line breaks of the text written as "\r".
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs/dialogs.h"
+
+class TScriptedDialogs : public TDialogs {
+ public:
+  // From a list of answers (CP1251); `recordFile` may be empty.
+  explicit TScriptedDialogs(std::vector<std::string> answers, std::string recordFile = {});
+  // From a script file; a missing file gives no answers.
+  static std::unique_ptr<TScriptedDialogs> FromFile(const std::string& scriptFile,
+                                                    const std::string& recordFile);
+
+  int Message(TDialogKind kind, const std::string& caption, const std::string& text,
+              const TDialogButtons& buttons) override;
+  std::optional<std::string> OpenFile(const std::string& title, const std::string& filter) override;
+  std::optional<std::string> SaveFile(const std::string& title, const std::string& filter,
+                                      const std::string& defaultName) override;
+
+  // Every dialog shown so far, in order.
+  const std::vector<TShownDialog>& Shown() const { return Shown_; }
+
+ private:
+  void Record(TShownDialog dialog);
+  std::optional<std::string> FileAnswer(const char* kind, const std::string& title);
+
+  std::deque<std::string> Answers;
+  std::string RecordFile;
+  std::vector<TShownDialog> Shown_;
+};

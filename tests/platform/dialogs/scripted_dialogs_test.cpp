@@ -1,0 +1,20 @@
+#include "platform/dialogs/scripted_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/text/encoding.h"
+
+TEST(ScriptedDialogs, AnswersInOrderAndRecords) {
+  TScriptedDialogs dialogs({"Отмена", "6", "/tmp/Ёлкина.docx", "cancel", "nonsense"});
+  EXPECT_EQ(dialogs.Message(TDialogKind::Error, "Ошибка", "Текст\rвторая", OkCancelButtons()), mrCancel);
+  EXPECT_EQ(dialogs.Message(TDialogKind::Question, "", "?", YesNoCancelButtons()), mrYes);
+  EXPECT_EQ(dialogs.OpenFile("Открыть", "Word|*.docx"), Cp1251ToUtf8("/tmp/Ёлкина.docx"));
+  EXPECT_EQ(dialogs.SaveFile("Сохранить", "", "a.xlsx"), std::nullopt);
+  EXPECT_EQ(dialogs.Message(TDialogKind::Error, "", "x", OkButtons()), mrNone);  // unknown answer
+  EXPECT_EQ(dialogs.Message(TDialogKind::Error, "", "y", OkCancelButtons()), mrOk);  // script ran out
+  ASSERT_EQ(dialogs.Shown().size(), 6u);
+  EXPECT_EQ(dialogs.Shown()[0].Caption, "Ошибка");
+  EXPECT_EQ(dialogs.Shown()[0].Text, "Текст\rвторая");
+  EXPECT_EQ(dialogs.Shown()[0].Buttons, (std::vector<std::string>{"OK", "Отмена"}));
+  EXPECT_EQ(dialogs.Shown()[2].Kind, "open");
+}
