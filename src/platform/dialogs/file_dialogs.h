@@ -1,0 +1,23 @@
+// File open/save dialogs shown by zenity in a subprocess. Titles and filters come in CP1251,
+// the chosen path comes back in UTF-8 (file names on disk are UTF-8).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// zenity's arguments for a dialog. `filter` is "Description|*.a;*.b|Other|*.*".
+std::vector<std::string> ZenityArguments(bool save, const std::string& title,
+                                         const std::string& filter, const std::string& defaultName);
+
+// Outcome of running the file dialog.
+struct TFileDialogResult {
+  enum TStatus { Chosen, Cancelled, Unavailable } Status = Cancelled;
+  std::string Path;     // UTF-8, when Chosen
+  std::string Message;  // CP1251 explanation, when Unavailable
+};
+
+// Runs zenity (looked up in PATH) and waits for it. Unavailable when zenity is not installed
+// or cannot run (no display); never throws.
+TFileDialogResult RunFileDialog(bool save, const std::string& title, const std::string& filter,
+                                const std::string& defaultName);
