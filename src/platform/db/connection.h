@@ -1,0 +1,71 @@
+// A database connection over ODBC (unixODBC and the MariaDB driver, through the driver's Unicode
+// functions). The program describes it with an ADO-style connection string, as its
+// configuration stores it, for example
+//   Provider=MSDASQL.1;Persist Security Info=False;Extended Properties="Driver=MySQL ODBC;
+//   SERVER={127.0.0.1};DATABASE=ravn;PORT=3307;COLUMN_SIZE_S32=1"
+// Opening turns that into an ODBC connection string (the Extended Properties, the other keys
+// that are not ADO's own, the character set the driver needs, the user and password) without
+// changing ConnectionString itself. All texts are CP1251.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/db_error.h"
+
+class Connection {
+ public:
+  Connection();
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  std::string ConnectionString;  // ADO style, see above
+  int CommandTimeout = 30;       // seconds each statement may run; 0 = no limit
+  int ConnectionTimeout = 15;    // seconds an open may take to log in
+
+  // Fired after a successful Open and after Close of an open connection.
+  std::function<void(Connection&)> OnAfterOpen;
+  std::function<void(Connection&)> OnAfterClose;
+
+  // Closes first when open. Clears Errors(). Throws DbError when the driver refuses; the
+  // driver's records are then also in Errors(). Warnings of a successful open stay in Errors().
+  void Open(const std::string& userName, const std::string& password);
+  // Rolls back an open transaction and disconnects; never throws (a connection the server
+  // has already dropped closes quietly).
+  void Close();
+  bool Connected() const;
+
+  // One transaction at a time; each throws DbError on failure (BeginTrans also when one is
+  // already open or the connection is closed). RollbackTrans ends the transaction state even
+  // when the rollback itself fails, so the connection can be used or closed afterwards.
+  void BeginTrans();
+  void CommitTrans();
+  void RollbackTrans();
+  bool InTransaction() const;
+
+  // The error collection: the driver's records of the last operation on this connection that
+  // failed or warned (the open, a statement, a transaction call).
+  const std::vector<TDbErrorRecord>& Errors() const;
+
+  struct TImpl;  // the ODBC handles; used by Query and Command
+  TImpl& Impl() { return *Impl_; }
+
+ private:
+  void Disconnect();
+  std::unique_ptr<TImpl> Impl_;
+};
+
+// The ODBC connection string that Open uses for an ADO-style string and the credentials:
+// ADO's own keys (Provider, Persist Security Info) are dropped, Extended Properties are taken
+// as written, "Data Source" becomes DSN, other keys are kept; CHARSET=utf8mb4 is added unless
+// the string names a character set; user and password come last, braced.
+std::string OdbcConnectionString(std::string_view adoString, const std::string& userName,
+                                 const std::string& password);
+
+// Names of the installed ODBC drivers in the driver manager's order (the order of
+// odbcinst.ini); empty when there are none or the driver manager cannot list them.
+std::vector<std::string> OdbcDriverNames();

@@ -1,0 +1,94 @@
+// Pictures of the drawing layer (Part 3.1).
+//
+// TBitmap: a 32-bit ARGB picture, stored premultiplied (as the platform's per-pixel alpha blend
+// and cairo expect), one uint32_t per pixel, rows top to bottom. Pixel() and SetPixel() speak
+// straight (non-premultiplied) ARGB.
+//
+// TScanLinedBMP: a 24-bit picture (3 bytes per pixel, blue-green-red) with a cache of row
+// pointers, used for the screen's back buffer and the split background.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/color.h"
+#include "platform/graphics/geometry.h"
+
+class TBitmap {
+ public:
+  TBitmap() = default;
+  TBitmap(int width, int height);  // cleared to transparent
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool Empty() const { return width_ <= 0 || height_ <= 0; }
+  // New size; the old picture is dropped and the new one is transparent.
+  void SetSize(int width, int height);
+  void Clear(TArgb color);  // every pixel := color
+
+  TArgb Pixel(int x, int y) const;  // straight ARGB; 0 outside
+  void SetPixel(int x, int y, TArgb color);
+  std::uint32_t* Row(int y) { return data_.data() + std::size_t(y) * width_; }
+  const std::uint32_t* Row(int y) const { return data_.data() + std::size_t(y) * width_; }
+  std::uint32_t* Data() { return data_.data(); }
+  const std::uint32_t* Data() const { return data_.data(); }
+  int Stride() const { return width_ * 4; }
+
+  // Loads a PNG or JPEG file (UTF-8 name). False, and the bitmap unchanged, on failure.
+  bool LoadFromFile(const std::string& fileName);
+  // Writes the picture as a PNG file. False on failure.
+  bool SavePng(const std::string& fileName) const;
+
+ private:
+  int width_ = 0, height_ = 0;
+  std::vector<std::uint32_t> data_;
+};
+
+// A picture loaded from a file, or null when the file cannot be read.
+std::unique_ptr<TBitmap> LoadImageFile(const std::string& fileName);
+
+class TScanLinedBMP {
+ public:
+  TScanLinedBMP() = default;  // BytesPerPixel 0, no rows
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // New size; drops the picture (black) and the row cache (BytesPerPixel back to 0).
+  void SetSize(int width, int height);
+  // Copies the settings (size) of another bitmap, not its picture.
+  void Assign(const TScanLinedBMP& other) { SetSize(other.width_, other.height_); }
+  // Row pointers for every row (index 0 = top); BytesPerPixel := 3.
+  void CacheRows();
+  std::uint8_t* ScanLine(int y) { return data_.data() + std::size_t(y) * width_ * 3; }
+  const std::uint8_t* ScanLine(int y) const { return data_.data() + std::size_t(y) * width_ * 3; }
+  int Stride() const { return width_ * 3; }
+  const std::uint8_t* Data() const { return data_.data(); }
+  // Windows colour (0x00BBGGRR) of a pixel, and its setter.
+  TWinColor PixelColor(int x, int y) const;
+  void SetPixelColor(int x, int y, TWinColor c);
+  // Loads a PNG or JPEG drawn over transparent black (colour of fully transparent pixels is black).
+  bool LoadFromFile(const std::string& fileName);
+  bool SavePng(const std::string& fileName) const;
+
+  std::vector<std::uint8_t*> Rows;
+  std::uint8_t BytesPerPixel = 0;
+
+ private:
+  int width_ = 0, height_ = 0;
+  std::vector<std::uint8_t> data_;
+};
+
+// The platform's per-pixel alpha blend (source over, constant alpha 255, premultiplied source) of
+// `sourceRect` of `source` onto `dest` at (x, y), unscaled. Pixels outside either picture are
+// skipped.
+void AlphaBlendBitmap(TBitmap& dest, const TBitmap& source, int x, int y, TRect sourceRect);
+void AlphaBlendBitmap(TScanLinedBMP& dest, const TBitmap& source, int x, int y, TRect sourceRect);
+
+// Straight alpha blend of `source` through the grey level of `mask` (same size as source) onto
+// `dest`, offset by rows and columns: dest += round((source - dest) / 255 * grey).
+void BlendThroughMask(TScanLinedBMP& dest, TScanLinedBMP& source, TScanLinedBMP& mask,
+                      int rowOffset, int colOffset);
+
+// Splits an ARGB picture into its colour (24-bit) and a grey picture of its alpha.
+void SplitARGB(const TBitmap& image, TScanLinedBMP& colorBmp, TScanLinedBMP& maskBmp);

@@ -1,0 +1,45 @@
+// Small geometry records shared by the drawing layer and the region framework.
+#pragma once
+
+struct TPoint {
+  int X = 0;
+  int Y = 0;
+  friend bool operator==(const TPoint&, const TPoint&) = default;
+};
+
+// Left/top inclusive, right/bottom exclusive, as on the platform.
+struct TRect {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+  int Width() const { return Right - Left; }
+  int Height() const { return Bottom - Top; }
+  bool Empty() const { return Right <= Left || Bottom <= Top; }
+  friend bool operator==(const TRect&, const TRect&) = default;
+};
+
+struct TRectF {
+  float X = 0, Y = 0, W = 0, H = 0;
+};
+
+// The overlap of two rectangles; an empty rectangle (all zero) when they do not overlap.
+TRect IntersectRect(const TRect& a, const TRect& b);
+
+// Hit-test shape of a region object: a rectangle or a rounded rectangle in the manner of the
+// platform's rectangular and rounded-rectangle regions (the rounded one takes the full corner
+// ellipse size). Point tests are per pixel: a pixel belongs when its centre lies inside.
+class TRegion {
+ public:
+  TRegion() = default;
+  static TRegion Rect(int left, int top, int right, int bottom);
+  static TRegion RoundRect(int left, int top, int right, int bottom, int ellipseW, int ellipseH);
+  bool Contains(int x, int y) const;
+  TRect Bounds() const { return bounds_; }
+  int EllipseW() const { return ew_; }
+  int EllipseH() const { return eh_; }
+
+ private:
+  TRect bounds_{};
+  int ew_ = 0, eh_ = 0;
+};

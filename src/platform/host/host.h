@@ -1,0 +1,74 @@
+// The host control of the region framework (Part 3.2): one platform window that shows the
+// screen's back buffer and hands its mouse and keyboard events to the screen.
+//
+// THostEvents is what the screen implements; THost is what the screen asks of the platform
+// (present a frame, cursor position and shape, clipboard). TSdlHost (sdl_host.h) is the real
+// window; THeadlessHost (headless_host.h) is a window-less stand-in for tests and screenshots.
+// Coordinates are client pixels of the host control. Key codes are the platform's virtual keys.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/graphics/geometry.h"
+
+// Shift state bits, as the platform's TShiftState.
+using TShiftState = unsigned;
+constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32,
+                      ssDouble = 64;
+
+enum class TMouseButton { Left, Right, Middle };
+
+enum class TCursorKind { Default, IBeam, Hand, SizeAll };
+
+// Virtual key codes used by the program.
+namespace vk {
+constexpr int Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18, Escape = 27,
+              Space = 32, Prior = 33, Next = 34, End = 35, Home = 36, Left = 37, Up = 38,
+              Right = 39, Down = 40, Insert = 45, Delete = 46, F1 = 112;
+}
+
+// A pre-translation key message: the virtual key and whether a handler claimed it.
+struct TKeyMsg {
+  int Key = 0;
+  bool Handled = false;
+};
+
+class THostEvents {
+ public:
+  virtual ~THostEvents() = default;
+  virtual void HostPaint() = 0;
+  virtual void HostResize(int width, int height) = 0;
+  virtual void HostMouseDown(TMouseButton button, TShiftState shift, int x, int y) = 0;
+  virtual void HostMouseMove(TShiftState shift, int x, int y) = 0;
+  virtual void HostMouseUp(TMouseButton button, TShiftState shift, int x, int y) = 0;
+  // Raised on release of the left button, before HostMouseUp (not after a double click).
+  virtual void HostClick() = 0;
+  // Raised on the second press of a double click, before its HostMouseDown (with ssDouble).
+  virtual void HostDblClick() = 0;
+  // Wheel notch; `pos` in host coordinates. Returns true when handled.
+  virtual bool HostMouseWheel(bool down, TShiftState shift, TPoint pos) = 0;
+  virtual void HostPreKeyDown(TKeyMsg& msg) = 0;
+  virtual void HostPreKeyUp(TKeyMsg& msg) = 0;
+  virtual void HostKeyDown(int& key, TShiftState shift) = 0;
+  virtual void HostKeyUp(int& key, TShiftState shift) = 0;
+  // One character, CP1251 (control characters 8, 9, 13, 27 and Ctrl+letter codes 1..26 included).
+  virtual void HostKeyPress(char& ch) = 0;
+};
+
+class THost {
+ public:
+  virtual ~THost() = default;
+  virtual int ClientWidth() const = 0;
+  virtual int ClientHeight() const = 0;
+  // The last known mouse position, in client coordinates (outside the client while captured).
+  virtual TPoint CursorPos() const = 0;
+  // Shows a frame: rows of 3-byte blue-green-red pixels.
+  virtual void Present(const std::uint8_t* bgr, int width, int height, int stride) = 0;
+  // Asks for a HostPaint soon.
+  virtual void Invalidate() = 0;
+  virtual void SetCursor(TCursorKind kind) = 0;
+  virtual std::string ClipboardText() = 0;  // CP1251; empty when the clipboard holds no text
+  virtual void SetClipboardText(std::string_view text) = 0;
+};

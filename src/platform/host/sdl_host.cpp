@@ -1,0 +1,249 @@
+#include "platform/host/sdl_host.h"
+
+#include <SDL.h>
+
+#include <stdexcept>
+
+#include "platform/host/timer.h"
+#include "platform/text/encoding.h"
+
+struct TSdlHost::TImpl {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int texW = 0, texH = 0;
+  SDL_Cursor* cursors[4] = {};
+  bool invalid = true;
+};
+
+namespace {
+
+TShiftState ShiftFromSdl(Uint16 mod, Uint32 buttons) {
+  TShiftState s = 0;
+  if (mod & KMOD_SHIFT) s |= ssShift;
+  if (mod & KMOD_ALT) s |= ssAlt;
+  if (mod & KMOD_CTRL) s |= ssCtrl;
+  if (buttons & SDL_BUTTON_LMASK) s |= ssLeft;
+  if (buttons & SDL_BUTTON_RMASK) s |= ssRight;
+  if (buttons & SDL_BUTTON_MMASK) s |= ssMiddle;
+  return s;
+}
+
+TShiftState CurrentShift() {
+  return ShiftFromSdl(SDL_GetModState(), SDL_GetMouseState(nullptr, nullptr));
+}
+
+// The platform's virtual key of an SDL key (letters and digits by position, as on the platform).
+int VirtualKey(const SDL_Keysym& k) {
+  SDL_Scancode sc = k.scancode;
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 'A' + (sc - SDL_SCANCODE_A);
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return '1' + (sc - SDL_SCANCODE_1);
+  if (sc == SDL_SCANCODE_0) return '0';
+  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return vk::F1 + (sc - SDL_SCANCODE_F1);
+  if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return 97 + (sc - SDL_SCANCODE_KP_1);
+  switch (sc) {
+    case SDL_SCANCODE_KP_0: return 96;
+    case SDL_SCANCODE_BACKSPACE: return vk::Back;
+    case SDL_SCANCODE_TAB: return vk::Tab;
+    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return vk::Return;
+    case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: return vk::Shift;
+    case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: return vk::Control;
+    case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: return vk::Menu;
+    case SDL_SCANCODE_ESCAPE: return vk::Escape;
+    case SDL_SCANCODE_SPACE: return vk::Space;
+    case SDL_SCANCODE_PAGEUP: return vk::Prior;
+    case SDL_SCANCODE_PAGEDOWN: return vk::Next;
+    case SDL_SCANCODE_END: return vk::End;
+    case SDL_SCANCODE_HOME: return vk::Home;
+    case SDL_SCANCODE_LEFT: return vk::Left;
+    case SDL_SCANCODE_UP: return vk::Up;
+    case SDL_SCANCODE_RIGHT: return vk::Right;
+    case SDL_SCANCODE_DOWN: return vk::Down;
+    case SDL_SCANCODE_INSERT: return vk::Insert;
+    case SDL_SCANCODE_DELETE: return vk::Delete;
+    default: return 0;
+  }
+}
+
+TMouseButton ButtonOf(Uint8 b) {
+  if (b == SDL_BUTTON_RIGHT) return TMouseButton::Right;
+  if (b == SDL_BUTTON_MIDDLE) return TMouseButton::Middle;
+  return TMouseButton::Left;
+}
+
+}  // namespace
+
+TSdlHost::TSdlHost(const std::string& title, int width, int height, bool borderless)
+    : impl_(std::make_unique<TImpl>()) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
+  Uint32 flags = SDL_WINDOW_SHOWN | (borderless ? SDL_WINDOW_BORDERLESS : 0);
+  impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   width, height, flags);
+  if (!impl_->window) throw std::runtime_error(std::string("SDL window: ") + SDL_GetError());
+  impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+  if (!impl_->renderer) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
+  if (!impl_->renderer) throw std::runtime_error(std::string("SDL renderer: ") + SDL_GetError());
+  impl_->cursors[0] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+  impl_->cursors[1] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
+  impl_->cursors[2] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+  impl_->cursors[3] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEALL);
+  SDL_StartTextInput();
+}
+
+TSdlHost::~TSdlHost() {
+  for (SDL_Cursor* c : impl_->cursors)
+    if (c) SDL_FreeCursor(c);
+  if (impl_->texture) SDL_DestroyTexture(impl_->texture);
+  if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
+  if (impl_->window) SDL_DestroyWindow(impl_->window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+int TSdlHost::ClientWidth() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(impl_->window, &w, &h);
+  return w;
+}
+
+int TSdlHost::ClientHeight() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(impl_->window, &w, &h);
+  return h;
+}
+
+void TSdlHost::Present(const std::uint8_t* bgr, int width, int height, int stride) {
+  if (width <= 0 || height <= 0) return;
+  if (!impl_->texture || impl_->texW != width || impl_->texH != height) {
+    if (impl_->texture) SDL_DestroyTexture(impl_->texture);
+    impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_BGR24,
+                                       SDL_TEXTUREACCESS_STREAMING, width, height);
+    impl_->texW = width;
+    impl_->texH = height;
+  }
+  SDL_UpdateTexture(impl_->texture, nullptr, bgr, stride);
+  SDL_Rect dst{0, 0, width, height};
+  SDL_RenderClear(impl_->renderer);
+  SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, &dst);
+  SDL_RenderPresent(impl_->renderer);
+  impl_->invalid = false;
+}
+
+void TSdlHost::Invalidate() { impl_->invalid = true; }
+
+void TSdlHost::SetCursor(TCursorKind kind) {
+  SDL_Cursor* c = impl_->cursors[static_cast<int>(kind)];
+  if (c) SDL_SetCursor(c);
+}
+
+std::string TSdlHost::ClipboardText() {
+  if (!SDL_HasClipboardText()) return {};
+  char* t = SDL_GetClipboardText();
+  std::string s = t ? Utf8ToCp1251(t) : std::string();
+  SDL_free(t);
+  return s;
+}
+
+void TSdlHost::SetClipboardText(std::string_view text) {
+  SDL_SetClipboardText(Cp1251ToUtf8(text).c_str());
+}
+
+void TSdlHost::Minimize() { SDL_MinimizeWindow(impl_->window); }
+
+void TSdlHost::SetClientSize(int width, int height) { SDL_SetWindowSize(impl_->window, width, height); }
+
+void TSdlHost::CenterOnDisplay() {
+  SDL_SetWindowPosition(impl_->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+void TSdlHost::Run(THostEvents& sink) {
+  quit_ = false;
+  {
+    int w = ClientWidth(), h = ClientHeight();
+    sink.HostResize(w, h);
+  }
+  while (!quit_) {
+    int wait = TTimer::MsUntilNext();
+    if (wait < 0 || wait > 50) wait = 50;
+    SDL_Event e;
+    bool got = SDL_WaitEventTimeout(&e, wait) != 0;
+    while (got && !quit_) {
+      switch (e.type) {
+        case SDL_QUIT:
+          if (OnCloseQuery) OnCloseQuery(); else quit_ = true;
+          break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) sink.HostResize(e.window.data1, e.window.data2);
+          else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) sink.HostPaint();
+          else if (e.window.event == SDL_WINDOWEVENT_CLOSE && OnCloseQuery) OnCloseQuery();
+          break;
+        case SDL_MOUSEMOTION:
+          cursor_ = {e.motion.x, e.motion.y};
+          sink.HostMouseMove(ShiftFromSdl(SDL_GetModState(), e.motion.state), e.motion.x, e.motion.y);
+          break;
+        case SDL_MOUSEBUTTONDOWN: {
+          cursor_ = {e.button.x, e.button.y};
+          SDL_CaptureMouse(SDL_TRUE);
+          TShiftState s = CurrentShift();
+          const bool dbl = e.button.button == SDL_BUTTON_LEFT && e.button.clicks >= 2 && e.button.clicks % 2 == 0;
+          if (dbl) {
+            noClick_ = true;
+            sink.HostDblClick();
+            s |= ssDouble;
+          } else if (e.button.button == SDL_BUTTON_LEFT) {
+            noClick_ = false;
+          }
+          sink.HostMouseDown(ButtonOf(e.button.button), s, e.button.x, e.button.y);
+          break;
+        }
+        case SDL_MOUSEBUTTONUP:
+          cursor_ = {e.button.x, e.button.y};
+          SDL_CaptureMouse(SDL_FALSE);
+          if (e.button.button == SDL_BUTTON_LEFT && !noClick_) sink.HostClick();
+          sink.HostMouseUp(ButtonOf(e.button.button), CurrentShift(), e.button.x, e.button.y);
+          break;
+        case SDL_MOUSEWHEEL:
+          if (e.wheel.y != 0) {
+            int n = e.wheel.y < 0 ? -e.wheel.y : e.wheel.y;
+            for (int i = 0; i < n; ++i) sink.HostMouseWheel(e.wheel.y < 0, CurrentShift(), cursor_);
+          }
+          break;
+        case SDL_KEYDOWN: {
+          int key = VirtualKey(e.key.keysym);
+          if (!key) break;
+          TShiftState s = ShiftFromSdl(e.key.keysym.mod, SDL_GetMouseState(nullptr, nullptr));
+          TKeyMsg msg{key, false};
+          sink.HostPreKeyDown(msg);
+          if (msg.Handled) break;
+          sink.HostKeyDown(key, s);
+          char ch = 0;
+          if (key == vk::Back || key == vk::Tab || key == vk::Return || key == vk::Escape) ch = char(key);
+          else if ((s & ssCtrl) && !(s & ssAlt) && key >= 'A' && key <= 'Z') ch = char(key - 'A' + 1);
+          if (ch) sink.HostKeyPress(ch);
+          break;
+        }
+        case SDL_KEYUP: {
+          int key = VirtualKey(e.key.keysym);
+          if (!key) break;
+          TKeyMsg msg{key, false};
+          sink.HostPreKeyUp(msg);
+          sink.HostKeyUp(key, ShiftFromSdl(e.key.keysym.mod, SDL_GetMouseState(nullptr, nullptr)));
+          break;
+        }
+        case SDL_TEXTINPUT: {
+          std::string text = Utf8ToCp1251(e.text.text);
+          for (char c : text) {
+            char ch = c;
+            if (static_cast<unsigned char>(ch) >= 32) sink.HostKeyPress(ch);
+          }
+          break;
+        }
+        default:
+          break;
+      }
+      got = SDL_PollEvent(&e) != 0;
+    }
+    TTimer::RunDue();
+    if (impl_->invalid) sink.HostPaint();
+  }
+}

@@ -1,0 +1,42 @@
+// The real host control: one SDL2 window whose client area shows the screen's frames, with the
+// message loop that turns SDL events into THostEvents calls and fires the timers (TTimer).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/host/host.h"
+
+class TSdlHost : public THost {
+ public:
+  // Opens a window (UTF-8 title) of the given client size, centred, optionally borderless.
+  // Throws std::runtime_error when SDL cannot open a window (no display).
+  TSdlHost(const std::string& title, int width, int height, bool borderless);
+  ~TSdlHost() override;
+
+  int ClientWidth() const override;
+  int ClientHeight() const override;
+  TPoint CursorPos() const override { return cursor_; }
+  void Present(const std::uint8_t* bgr, int width, int height, int stride) override;
+  void Invalidate() override;
+  void SetCursor(TCursorKind kind) override;
+  std::string ClipboardText() override;
+  void SetClipboardText(std::string_view text) override;
+
+  // Runs the message loop, delivering events to `sink`, until Quit() or the window is closed.
+  void Run(THostEvents& sink);
+  void Quit() { quit_ = true; }
+  void Minimize();
+  void SetClientSize(int width, int height);
+  void CenterOnDisplay();
+  // Called when the user closes the window; the default quits the loop.
+  std::function<void()> OnCloseQuery;
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> impl_;
+  TPoint cursor_{};
+  bool quit_ = false;
+  bool noClick_ = false;
+};

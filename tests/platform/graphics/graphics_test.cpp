@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/color.h"
+#include "platform/graphics/geometry.h"
+#include "platform/graphics/path.h"
+
+TEST(Colors, ColorRefAndAlpha) {
+  EXPECT_EQ(ColorRefToARGB(0x00332211, 0x80), 0x80112233u);
+  EXPECT_EQ(WithAlpha(0xFF123456, 0x40), 0x40123456u);
+}
+
+TEST(Colors, BlendColorsEnds) {
+  EXPECT_EQ(BlendColors(0x80102030, 0xFFF0E0D0, 0), 0x80102030u);
+  EXPECT_EQ(BlendColors(0x80102030, 0xFFF0E0D0, 100), 0x80F0E0D0u);
+  // 0x40 + round((0x80 - 0x40) / 100 * 50) = 0x60; ties go to even: 0 + round(5 / 100 * 50) = 2.
+  EXPECT_EQ(BlendColors(0xFF404040, 0xFF808080, 50), 0xFF606060u);
+  EXPECT_EQ(BlendColors(0xFF000000, 0xFF050505, 50), 0xFF020202u);
+  // The window panel colour of Part 3.3.
+  EXPECT_EQ(BlendColors(0xFF404040, 0xFF000080, 80), 0xFF0D0D73u);
+}
+
+TEST(Paths, ZeroRadiusIsPlainRectangle) {
+  TPath p = RoundRectPath(2, 3, 10, 20, 0, 0, false);
+  auto polys = p.Polygons();
+  ASSERT_EQ(polys.size(), 1u);
+  ASSERT_EQ(polys[0].size(), 4u);
+  EXPECT_FLOAT_EQ(polys[0][0].X, 2);  EXPECT_FLOAT_EQ(polys[0][0].Y, 3);
+  EXPECT_FLOAT_EQ(polys[0][1].X, 12); EXPECT_FLOAT_EQ(polys[0][1].Y, 3);
+  EXPECT_FLOAT_EQ(polys[0][2].X, 12); EXPECT_FLOAT_EQ(polys[0][2].Y, 23);
+  EXPECT_FLOAT_EQ(polys[0][3].X, 2);  EXPECT_FLOAT_EQ(polys[0][3].Y, 23);
+  EXPECT_TRUE(p.Figures()[0].closed);
+}
+
+TEST(Paths, RoundedCornersAndFlatten) {
+  TPath p = RoundRectPath(0, 0, 40, 30, 8, 6, true);
+  EXPECT_TRUE(p.Flattened());
+  auto poly = p.Polygons()[0];
+  ASSERT_GT(poly.size(), 8u);
+  // The first point is the start of the top-left arc (180 degrees): (0, ry).
+  EXPECT_NEAR(poly.front().X, 0, 1e-3);
+  EXPECT_NEAR(poly.front().Y, 6, 1e-3);
+  for (auto& pt : poly) {
+    EXPECT_GE(pt.X, -1e-3); EXPECT_LE(pt.X, 40 + 1e-3);
+    EXPECT_GE(pt.Y, -1e-3); EXPECT_LE(pt.Y, 30 + 1e-3);
+  }
+  TPath ex = RoundRectPathEx(0, 0, 40, 30, {0, 0, 10, 10, 0, 0, 0, 0}, false);
+  auto e = ex.Polygons()[0];
+  EXPECT_NEAR(e.front().X, 0, 1e-3);
+  EXPECT_NEAR(e.front().Y, 0, 1e-3);
+}
+
+TEST(Regions, RectAndRoundRect) {
+  TRegion r = TRegion::Rect(0, 0, 10, 5);
+  EXPECT_TRUE(r.Contains(0, 0));
+  EXPECT_TRUE(r.Contains(9, 4));
+  EXPECT_FALSE(r.Contains(10, 4));
+  EXPECT_FALSE(r.Contains(-1, 0));
+  TRegion rr = TRegion::RoundRect(0, 0, 40, 40, 20, 20);
+  EXPECT_FALSE(rr.Contains(0, 0));
+  EXPECT_FALSE(rr.Contains(39, 39));
+  EXPECT_TRUE(rr.Contains(20, 0));
+  EXPECT_TRUE(rr.Contains(5, 5));
+  EXPECT_TRUE(rr.Contains(20, 20));
+  EXPECT_EQ(rr.Bounds(), (TRect{0, 0, 40, 40}));
+}
+
+TEST(Bitmaps, PixelsAreStraightArgb) {
+  TBitmap b(4, 3);
+  EXPECT_EQ(b.Pixel(0, 0), 0u);
+  b.SetPixel(1, 1, 0x80FF0000);
+  TArgb p = b.Pixel(1, 1);
+  EXPECT_EQ(AlphaOf(p), 0x80);
+  EXPECT_NEAR(RedOf(p), 255, 1);
+  b.Clear(0xFF102030);
+  EXPECT_EQ(b.Pixel(3, 2), 0xFF102030u);
+}
+
+TEST(Bitmaps, AlphaBlendIsSourceOverAndClipped) {
+  TBitmap dest(4, 4);
+  dest.Clear(0xFF0000FF);
+  TBitmap src(4, 4);
+  src.Clear(0x80FF0000);
+  AlphaBlendBitmap(dest, src, 2, 2, TRect{0, 0, 4, 4});
+  EXPECT_EQ(dest.Pixel(1, 1), 0xFF0000FFu);
+  TArgb mixed = dest.Pixel(3, 3);
+  EXPECT_EQ(AlphaOf(mixed), 255);
+  EXPECT_NEAR(RedOf(mixed), 128, 1);
+  EXPECT_NEAR(BlueOf(mixed), 127, 1);
+  TScanLinedBMP back;
+  back.SetSize(3, 3);
+  TBitmap opaque(2, 2);
+  opaque.Clear(0xFF112233);
+  AlphaBlendBitmap(back, opaque, -1, -1, TRect{0, 0, 2, 2});
+  EXPECT_EQ(back.PixelColor(0, 0), 0x332211u);
+  EXPECT_EQ(back.PixelColor(1, 1), 0u);
+}
+
+TEST(Bitmaps, BlendThroughMask) {
+  TScanLinedBMP dest, src, mask;
+  dest.SetSize(3, 1);
+  src.SetSize(3, 1);
+  mask.SetSize(3, 1);
+  for (int x = 0; x < 3; ++x) {
+    dest.SetPixelColor(x, 0, 0x000000);
+    src.SetPixelColor(x, 0, 0xC8C8C8);
+  }
+  mask.SetPixelColor(0, 0, 0xFFFFFF);  // grey 255: source copied
+  mask.SetPixelColor(1, 0, 0x000000);  // grey 0: destination kept
+  mask.SetPixelColor(2, 0, 0x808080);  // grey 128: round(200 / 255 * 128) = 100
+  src.CacheRows();
+  mask.CacheRows();
+  EXPECT_EQ(src.BytesPerPixel, 3);
+  BlendThroughMask(dest, src, mask, 0, 0);
+  EXPECT_EQ(dest.PixelColor(0, 0), 0xC8C8C8u);
+  EXPECT_EQ(dest.PixelColor(1, 0), 0x000000u);
+  EXPECT_EQ(dest.PixelColor(2, 0), 0x646464u);
+  // Offsets push pixels out of the destination: they are skipped.
+  TScanLinedBMP d2;
+  d2.SetSize(3, 1);
+  BlendThroughMask(d2, src, mask, 0, 2);
+  EXPECT_EQ(d2.PixelColor(2, 0), 0xC8C8C8u);
+  EXPECT_EQ(d2.PixelColor(0, 0), 0u);
+  BlendThroughMask(d2, src, mask, 1, 0);  // row 0 goes to row 1: outside
+}
+
+TEST(Bitmaps, SplitArgb) {
+  TBitmap img(2, 1);
+  img.SetPixel(0, 0, 0xFF102030);
+  img.SetPixel(1, 0, 0x00000000);
+  TScanLinedBMP color, mask;
+  SplitARGB(img, color, mask);
+  EXPECT_EQ(color.Width(), 2);
+  EXPECT_EQ(color.PixelColor(0, 0), 0x302010u);
+  EXPECT_EQ(mask.PixelColor(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(mask.PixelColor(1, 0), 0u);
+}
+
+TEST(Canvas, FillRoundRectFillsInsideAndRoundsCorners) {
+  TBitmap b(40, 30);
+  {
+    TCanvas c(b);
+    c.FillRoundRect(0, 0, 38, 28, 8, 8, 1.6f, 0, 0xFF336699);
+  }
+  EXPECT_EQ(b.Pixel(20, 15), 0xFF336699u);
+  EXPECT_EQ(AlphaOf(b.Pixel(0, 0)), 0);  // outside the corner arc
+  EXPECT_EQ(AlphaOf(b.Pixel(39, 29)), 0);
+  TBitmap o(20, 20);
+  {
+    TCanvas c(o);
+    c.FillRoundRect(0, 0, 18, 18, 0, 0, 2, 0xFFFF0000, 0);
+  }
+  EXPECT_EQ(AlphaOf(o.Pixel(9, 9)), 0);      // no fill
+  EXPECT_GT(AlphaOf(o.Pixel(9, 0)), 100);    // the outline
+}
+
+TEST(Canvas, GradientDarkensTowardsTheRim) {
+  TBitmap b(60, 60);
+  {
+    TCanvas c(b);
+    TPath p = RoundRectPath(0, 0, 59, 59, 0, 0, false);
+    c.GradientFillPath(p, 30, 30, 0xFFFFFFFF, 0xFF000000);
+  }
+  EXPECT_GT(RedOf(b.Pixel(30, 30)), 240);
+  EXPECT_LT(RedOf(b.Pixel(1, 30)), 80);
+  EXPECT_GT(RedOf(b.Pixel(1, 30)), 30);
+}
+
+TEST(Canvas, DrawImageAlpha) {
+  TBitmap img(3, 3);
+  img.Clear(0xFFFF0000);
+  img.SetPixel(0, 0, 0xFF00FF00);
+  TBitmap b(5, 5);
+  {
+    TCanvas c(b);
+    c.DrawImageAlpha(&img, 1, 1, 3, 3, 0);
+  }
+  EXPECT_EQ(b.Pixel(1, 1), 0xFF00FF00u);  // first row and column kept
+  EXPECT_EQ(b.Pixel(3, 3), 0xFFFF0000u);
+  EXPECT_EQ(b.Pixel(0, 0), 0u);
+  TBitmap t(5, 5);
+  {
+    TCanvas c(t);
+    c.DrawImageAlpha(&img, 0, 0, 5, 5, 100);
+    c.DrawImageAlpha(nullptr, 0, 0, 5, 5, 0);
+  }
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(t.Pixel(x, y), 0u);
+  TBitmap h(3, 3);
+  {
+    TCanvas c(h);
+    c.DrawImageAlpha(&img, 0, 0, 3, 3, 50);
+  }
+  EXPECT_NEAR(AlphaOf(h.Pixel(2, 2)), 128, 1);
+}
+
+TEST(Text, FontAliasesMapToLiberationSans) {
+  TFont trebuchet;  // "Trebuchet MS" 10
+  TFont liberation;
+  liberation.Name = "Liberation Sans";
+  EXPECT_FLOAT_EQ(TextWidth(trebuchet, "Hello, world"), TextWidth(liberation, "Hello, world"));
+  for (const char* name : {"Arial", "Arial Unicode MS", "MS Sans Serif"}) {
+    TFont f;
+    f.Name = name;
+    EXPECT_FLOAT_EQ(TextWidth(f, "Hello, world"), TextWidth(liberation, "Hello, world")) << name;
+  }
+}
+
+TEST(Text, MeasuresGrowWithTextAndSize) {
+  TFont f;
+  EXPECT_EQ(TextWidth(f, ""), 0);
+  float w1 = TextWidth(f, "abc"), w2 = TextWidth(f, "abcdef");
+  EXPECT_GT(w1, 5);
+  EXPECT_GT(w2, w1);
+  EXPECT_GT(TextWidth(f, "abc  "), w1);  // trailing spaces count
+  float h = TextHeight(f, "Aq");
+  EXPECT_GT(h, 10);
+  EXPECT_LT(h, 25);
+  EXPECT_NEAR(TextHeight(f, "A\r\nq"), 2 * h, 2);
+  TFont big = f;
+  big.Size = 20;
+  EXPECT_GT(TextWidth(big, "abc"), 1.8f * w1);
+  // Cyrillic (CP1251 bytes of "Привет") measures like ordinary text.
+  EXPECT_GT(TextWidth(f, "\xCF\xF0\xE8\xE2\xE5\xF2"), 20);
+  // Word wrap in a narrow box makes the text taller.
+  EXPECT_GT(MeasureTextHeight(f, "one two three four five six", 40), 2 * h);
+}
+
+TEST(Text, CharIndexAt) {
+  TFont f;
+  EXPECT_EQ(CharIndexAt(f, "", 10), 0);
+  EXPECT_EQ(CharIndexAt(f, "abcdef", 10000), 6);
+  EXPECT_EQ(CharIndexAt(f, "abcdef", 0), 0);
+  int w3 = int(std::ceil(TextWidth(f, "abc")));
+  EXPECT_EQ(CharIndexAt(f, "abcdef", w3), 3);
+  TRectF r = CharacterRangeBounds(f, "abcdef", 1, 2);
+  EXPECT_NEAR(r.X, TextWidth(f, "a"), 0.5);
+  EXPECT_NEAR(r.X + r.W, TextWidth(f, "abc"), 0.5);
+}
+
+namespace {
+TRect InkBounds(const TBitmap& b) {
+  TRect r{b.Width(), b.Height(), -1, -1};
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x)
+      if (AlphaOf(b.Pixel(x, y)) > 64) {
+        r.Left = std::min(r.Left, x); r.Top = std::min(r.Top, y);
+        r.Right = std::max(r.Right, x + 1); r.Bottom = std::max(r.Bottom, y + 1);
+      }
+  return r;
+}
+}  // namespace
+
+TEST(Text, DrawTextInRectAlignsAndClips) {
+  TFont f;
+  f.Size = 12;
+  TBitmap left(200, 40), center(200, 40), clipped(200, 40);
+  DrawTextOnBitmap(left, f, "Test", TRect{10, 0, 190, 40}, 0xFF000000, 0, 0, 0, saNear, saNear);
+  DrawTextOnBitmap(center, f, "Test", TRect{10, 0, 190, 40}, 0xFF000000, 0, 0, 0, saCenter, saCenter);
+  TRect l = InkBounds(left), c = InkBounds(center);
+  ASSERT_GT(l.Right, l.Left);
+  EXPECT_LE(l.Left, 13);
+  EXPECT_GE(l.Left, 10);
+  EXPECT_NEAR((c.Left + c.Right) / 2.0, 100, 3);
+  EXPECT_NEAR((c.Top + c.Bottom) / 2.0, 20, 4);
+  // Shift 4 with centred text moves it 2 pixels left.
+  TBitmap shifted(200, 40);
+  DrawTextOnBitmap(shifted, f, "Test", TRect{10, 0, 190, 40}, 0xFF000000, 4, 0, 0, saCenter, saCenter);
+  EXPECT_NEAR(InkBounds(shifted).Left, c.Left - 2, 1);
+  // Clipped to the rectangle.
+  DrawTextOnBitmap(clipped, f, "A long line of text", TRect{0, 0, 30, 40}, 0xFF000000, 0,
+                   kFormatNoWrap, 0, saNear, saNear);
+  EXPECT_LE(InkBounds(clipped).Right, 30);
+}
+
+TEST(Images, LoadsPngAndJpeg) {
+  std::string png = std::string(VESK_SOURCE_DIR) + "/assets/Img/Btn/add.png";
+  auto img = LoadImageFile(png);
+  ASSERT_TRUE(img);
+  EXPECT_GT(img->Width(), 0);
+  EXPECT_EQ(LoadImageFile("/nonexistent.png"), nullptr);
+  // Round trip through a PNG file.
+  TBitmap b(3, 2);
+  b.SetPixel(2, 1, 0xFF0A0B0C);
+  std::string out = std::filesystem::temp_directory_path() / "vesk_graphics_test.png";
+  ASSERT_TRUE(b.SavePng(out));
+  TBitmap back;
+  ASSERT_TRUE(back.LoadFromFile(out));
+  EXPECT_EQ(back.Pixel(2, 1), 0xFF0A0B0Cu);
+  EXPECT_EQ(back.Pixel(0, 0), 0u);
+  TScanLinedBMP s;
+  ASSERT_TRUE(s.LoadFromFile(out));
+  EXPECT_EQ(s.PixelColor(2, 1), 0x0C0B0Au);
+  std::filesystem::remove(out);
+}
