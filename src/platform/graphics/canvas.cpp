@@ -16,6 +16,13 @@
 
 int TextRenderingHint = 4;
 
+// fontconfig and pango keep process-wide caches that they never free; LeakSanitizer is told so
+// (weak, so that another layer may define the same hook).
+extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libpango-1.0.so\nleak:libpangocairo-1.0.so\n"
+         "leak:libpangoft2-1.0.so\nleak:libharfbuzz.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\n";
+}
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -35,9 +42,10 @@ void EnsureFontConfig() {
 }
 
 cairo_font_options_t* FontOptions(int hint) {
-  static std::map<int, cairo_font_options_t*> cache;
-  auto it = cache.find(hint);
-  if (it != cache.end()) return it->second;
+  // Kept for the life of the process (a plain array, so leak checkers still see them).
+  static cairo_font_options_t* cache[8] = {};
+  hint = hint < 0 || hint > 7 ? 4 : hint;
+  if (cache[hint]) return cache[hint];
   cairo_font_options_t* o = cairo_font_options_create();
   cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
   cairo_font_options_set_antialias(o, (hint == 1 || hint == 2) ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);

@@ -1,0 +1,10 @@
+#include "platform/db/command.h"
+
+#include "platform/db/odbc.h"
+
+long long Command::Execute() {
+  RowsAffected = 0;
+  const TOdbcHandle statement = ExecuteStatement(GetConnection(), Parsed, Params_);
+  RowsAffected = AffectedRows(GetConnection(), statement);
+  return RowsAffected;
+}

@@ -1,0 +1,294 @@
+#include "platform/db/connection.h"
+
+#include <algorithm>
+
+#include "platform/db/odbc.h"
+#include "platform/text/case_mapping.h"
+#include "platform/text/encoding.h"
+
+// --- Handles and diagnostics -----------------------------------------------------------------
+
+TOdbcHandle::TOdbcHandle(SQLSMALLINT type, SQLHANDLE parent) : Type_(type) {
+  const SQLRETURN rc = SQLAllocHandle(type, parent, &Handle);
+  if (!Succeeded(rc)) {
+    Handle = SQL_NULL_HANDLE;
+    throw DbError("Не удалось получить дескриптор ODBC");
+  }
+}
+
+TOdbcHandle::TOdbcHandle(TOdbcHandle&& other) noexcept
+    : Type_(other.Type_), Handle(other.Handle) {
+  other.Handle = SQL_NULL_HANDLE;
+}
+
+TOdbcHandle& TOdbcHandle::operator=(TOdbcHandle&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    Type_ = other.Type_;
+    Handle = other.Handle;
+    other.Handle = SQL_NULL_HANDLE;
+  }
+  return *this;
+}
+
+void TOdbcHandle::Reset() {
+  if (Handle != SQL_NULL_HANDLE) SQLFreeHandle(Type_, Handle);
+  Handle = SQL_NULL_HANDLE;
+}
+
+std::vector<TDbErrorRecord> OdbcDiagnostics(const TOdbcHandle& handle) {
+  std::vector<TDbErrorRecord> records;
+  if (!handle) return records;
+  for (SQLSMALLINT number = 1;; ++number) {
+    std::u16string state(6, u'\0');
+    std::u16string message(1024, u'\0');
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    const SQLRETURN rc =
+        SQLGetDiagRecW(handle.Type(), handle.Get(), number, OdbcText(state), &native,
+                       OdbcText(message), static_cast<SQLSMALLINT>(message.size()), &length);
+    if (!Succeeded(rc)) break;
+    state.resize(5);
+    message.resize(std::min<std::size_t>(length, message.size() - 1));
+    records.push_back({Utf16ToCp1251(state), static_cast<int>(native), Utf16ToCp1251(message)});
+  }
+  return records;
+}
+
+void Connection::TImpl::Check(SQLRETURN rc, const TOdbcHandle& handle) {
+  if (rc == SQL_SUCCESS || rc == SQL_NO_DATA) return;
+  if (rc == SQL_SUCCESS_WITH_INFO) {
+    Errors = OdbcDiagnostics(handle);
+    return;
+  }
+  auto records = OdbcDiagnostics(handle);
+  if (records.empty()) records.push_back({{}, 0, "Ошибка ODBC (код " + std::to_string(rc) + ")"});
+  Errors = records;
+  throw DbError(std::move(records));
+}
+
+void Connection::TImpl::Fail(const std::string& message) {
+  Errors = {TDbErrorRecord{{}, 0, message}};
+  throw DbError(message);
+}
+
+// --- Connection strings ----------------------------------------------------------------------
+
+namespace {
+
+struct TKeyValue {
+  std::string Key;
+  std::string Value;
+};
+
+// Splits "key=value;key="quoted; value";..." as ADO reads it: blanks around keys and
+// unquoted values are dropped, a value in double or single quotes may hold ';' and doubles its
+// quote character to include it.
+std::vector<TKeyValue> SplitAdoString(std::string_view text) {
+  std::vector<TKeyValue> pairs;
+  std::size_t pos = 0;
+  auto trim = [](std::string s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+  };
+  while (pos < text.size()) {
+    const std::size_t equals = text.find('=', pos);
+    const std::size_t semicolon = text.find(';', pos);
+    if (equals == std::string_view::npos || (semicolon != std::string_view::npos && semicolon < equals)) {
+      // A piece without '=': nothing ADO would use.
+      if (semicolon == std::string_view::npos) break;
+      pos = semicolon + 1;
+      continue;
+    }
+    TKeyValue pair;
+    pair.Key = trim(std::string(text.substr(pos, equals - pos)));
+    pos = equals + 1;
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+    if (pos < text.size() && (text[pos] == '"' || text[pos] == '\'')) {
+      const char quote = text[pos++];
+      while (pos < text.size()) {
+        if (text[pos] == quote) {
+          if (pos + 1 < text.size() && text[pos + 1] == quote) {
+            pair.Value += quote;
+            pos += 2;
+            continue;
+          }
+          ++pos;
+          break;
+        }
+        pair.Value += text[pos++];
+      }
+      const std::size_t end = text.find(';', pos);
+      pos = end == std::string_view::npos ? text.size() : end + 1;
+    } else {
+      const std::size_t end = text.find(';', pos);
+      pair.Value = trim(std::string(text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos)));
+      pos = end == std::string_view::npos ? text.size() : end + 1;
+    }
+    if (!pair.Key.empty()) pairs.push_back(std::move(pair));
+  }
+  return pairs;
+}
+
+// An ODBC attribute value in braces, '}' doubled, so that ';' and '=' in a password are safe.
+std::string Braced(const std::string& value) {
+  std::string out = "{";
+  for (char c : value) {
+    out += c;
+    if (c == '}') out += '}';
+  }
+  return out + "}";
+}
+
+void Append(std::string& odbc, std::string_view piece) {
+  while (!piece.empty() && (piece.front() == ';' || piece.front() == ' ')) piece.remove_prefix(1);
+  while (!piece.empty() && (piece.back() == ';' || piece.back() == ' ')) piece.remove_suffix(1);
+  if (piece.empty()) return;
+  if (!odbc.empty()) odbc += ';';
+  odbc += piece;
+}
+
+}  // namespace
+
+std::string OdbcConnectionString(std::string_view adoString, const std::string& userName,
+                                 const std::string& password) {
+  std::string odbc;
+  for (const auto& [key, value] : SplitAdoString(adoString)) {
+    if (SameText(key, "Provider") || SameText(key, "Persist Security Info") ||
+        SameText(key, "User ID") || SameText(key, "UID") || SameText(key, "Password") ||
+        SameText(key, "PWD"))
+      continue;
+    if (SameText(key, "Extended Properties"))
+      Append(odbc, value);
+    else if (SameText(key, "Data Source"))
+      Append(odbc, "DSN=" + value);
+    else
+      Append(odbc, key + "=" + value);
+  }
+  // The Unicode functions carry all of Unicode; the connection must too, or Cyrillic would be
+  // narrowed by the server.
+  const std::string upper = UpperCase(odbc);
+  if (upper.find("CHARSET=") == std::string::npos && upper.find("CHARSET =") == std::string::npos)
+    Append(odbc, "CHARSET=utf8mb4");
+  Append(odbc, "UID=" + Braced(userName));
+  Append(odbc, "PWD=" + Braced(password));
+  return odbc;
+}
+
+std::vector<std::string> OdbcDriverNames() {
+  std::vector<std::string> names;
+  try {
+    TOdbcHandle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
+    SQLSetEnvAttr(environment.Get(), SQL_ATTR_ODBC_VERSION,
+                  reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    for (;;) {
+      std::u16string name(512, u'\0');
+      std::u16string attributes(2048, u'\0');
+      SQLSMALLINT nameLength = 0;
+      SQLSMALLINT attributesLength = 0;
+      const SQLRETURN rc = SQLDriversW(environment.Get(), direction, OdbcText(name),
+                                       static_cast<SQLSMALLINT>(name.size()), &nameLength,
+                                       OdbcText(attributes),
+                                       static_cast<SQLSMALLINT>(attributes.size()),
+                                       &attributesLength);
+      if (!Succeeded(rc)) break;
+      name.resize(std::min<std::size_t>(nameLength, name.size() - 1));
+      names.push_back(Utf16ToCp1251(name));
+      direction = SQL_FETCH_NEXT;
+    }
+  } catch (const DbError&) {
+  }
+  return names;
+}
+
+// --- Connection ------------------------------------------------------------------------------
+
+Connection::Connection() : Impl_(std::make_unique<TImpl>()) {}
+
+Connection::~Connection() { Disconnect(); }
+
+bool Connection::Connected() const { return Impl_->Open; }
+bool Connection::InTransaction() const { return Impl_->Transaction; }
+const std::vector<TDbErrorRecord>& Connection::Errors() const { return Impl_->Errors; }
+
+void Connection::Open(const std::string& userName, const std::string& password) {
+  Close();
+  auto& impl = *Impl_;
+  impl.Errors.clear();
+  if (!impl.Environment) {
+    impl.Environment = TOdbcHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
+    impl.Check(SQLSetEnvAttr(impl.Environment.Get(), SQL_ATTR_ODBC_VERSION,
+                             reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+               impl.Environment);
+  }
+  TOdbcHandle dbc(SQL_HANDLE_DBC, impl.Environment.Get());
+  SQLSetConnectAttrW(dbc.Get(), SQL_ATTR_LOGIN_TIMEOUT,
+                     reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max(0, ConnectionTimeout))), 0);
+  std::u16string odbc = Cp1251ToUtf16(OdbcConnectionString(ConnectionString, userName, password));
+  const SQLRETURN rc = SQLDriverConnectW(dbc.Get(), nullptr, OdbcText(odbc), SQL_NTS, nullptr, 0,
+                                         nullptr, SQL_DRIVER_NOPROMPT);
+  // The string held the password: do not leave it in freed memory.
+  std::fill(odbc.begin(), odbc.end(), u'\0');
+  impl.Check(rc, dbc);
+  impl.Dbc = std::move(dbc);
+  impl.Open = true;
+  impl.Transaction = false;
+  if (OnAfterOpen) OnAfterOpen(*this);
+}
+
+void Connection::Disconnect() {
+  auto& impl = *Impl_;
+  if (!impl.Dbc) return;
+  if (impl.Transaction) SQLEndTran(SQL_HANDLE_DBC, impl.Dbc.Get(), SQL_ROLLBACK);
+  SQLDisconnect(impl.Dbc.Get());
+  impl.Dbc.Reset();
+  impl.Open = false;
+  impl.Transaction = false;
+}
+
+void Connection::Close() {
+  const bool wasOpen = Impl_->Open;
+  Disconnect();
+  if (wasOpen && OnAfterClose) OnAfterClose(*this);
+}
+
+void Connection::BeginTrans() {
+  auto& impl = *Impl_;
+  if (!impl.Open) impl.Fail("Нет соединения с базой данных");
+  if (impl.Transaction) impl.Fail("Транзакция уже начата");
+  impl.Check(SQLSetConnectAttrW(impl.Dbc.Get(), SQL_ATTR_AUTOCOMMIT,
+                                reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+             impl.Dbc);
+  impl.Transaction = true;
+}
+
+void Connection::CommitTrans() {
+  auto& impl = *Impl_;
+  if (!impl.Open || !impl.Transaction) impl.Fail("Транзакция не начата");
+  impl.Check(SQLEndTran(SQL_HANDLE_DBC, impl.Dbc.Get(), SQL_COMMIT), impl.Dbc);
+  impl.Transaction = false;
+  SQLSetConnectAttrW(impl.Dbc.Get(), SQL_ATTR_AUTOCOMMIT,
+                     reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+}
+
+void Connection::RollbackTrans() {
+  auto& impl = *Impl_;
+  if (!impl.Open || !impl.Transaction) impl.Fail("Транзакция не начата");
+  impl.Transaction = false;
+  const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, impl.Dbc.Get(), SQL_ROLLBACK);
+  if (Succeeded(rc)) {
+    SQLSetConnectAttrW(impl.Dbc.Get(), SQL_ATTR_AUTOCOMMIT,
+                       reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    return;
+  }
+  // The rollback failed (mostly: the connection is gone). Turning autocommit back on could
+  // commit what is pending, and leaving it off would swallow later writes; disconnecting
+  // makes the server drop the transaction, and the connection check reconnects.
+  auto records = OdbcDiagnostics(impl.Dbc);
+  if (records.empty()) records.push_back({{}, 0, "Не удалось откатить транзакцию"});
+  impl.Errors = records;
+  Disconnect();
+  throw DbError(std::move(records));
+}
