@@ -56,11 +56,7 @@ std::vector<TDbErrorRecord> OdbcDiagnostics(const TOdbcHandle& handle) {
 }
 
 void Connection::TImpl::Check(SQLRETURN rc, const TOdbcHandle& handle) {
-  if (rc == SQL_SUCCESS || rc == SQL_NO_DATA) return;
-  if (rc == SQL_SUCCESS_WITH_INFO) {
-    Errors = OdbcDiagnostics(handle);
-    return;
-  }
+  if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA) return;
   auto records = OdbcDiagnostics(handle);
   if (records.empty()) records.push_back({{}, 0, "Ошибка ODBC (код " + std::to_string(rc) + ")"});
   Errors = records;
@@ -232,6 +228,8 @@ void Connection::Open(const std::string& userName, const std::string& password) 
   // The string held the password: do not leave it in freed memory.
   std::fill(odbc.begin(), odbc.end(), u'\0');
   impl.Check(rc, dbc);
+  // Warnings of the open stay in the error collection, as the program's check reads it.
+  if (rc == SQL_SUCCESS_WITH_INFO) impl.Errors = OdbcDiagnostics(dbc);
   impl.Dbc = std::move(dbc);
   impl.Open = true;
   impl.Transaction = false;

@@ -47,8 +47,8 @@ struct Connection::TImpl {
   bool Transaction = false;
   std::vector<TDbErrorRecord> Errors;
 
-  // Returns when `rc` is a success (a warning's records go to Errors); otherwise stores the
-  // handle's records in Errors and throws DbError with them.
+  // Returns when `rc` is a success or a warning; otherwise stores the handle's records in
+  // Errors and throws DbError with them.
   void Check(SQLRETURN rc, const TOdbcHandle& handle);
   // Throws DbError with a message of our own (stored in Errors too).
   [[noreturn]] void Fail(const std::string& message);

@@ -1,0 +1,48 @@
+// The private test database that scripts/with-test-db starts: its settings come from the
+// environment, and tests that need it skip when they are absent (a plain ctest without server).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/db/connection.h"
+#include "platform/text/case_mapping.h"
+
+inline std::string TestDbSetting(const char* name, const char* fallback = "") {
+  const char* value = std::getenv(name);
+  return value && *value ? value : fallback;
+}
+
+inline bool TestDbAvailable() { return !TestDbSetting("VESK_TEST_DB_PORT").empty(); }
+
+#define VESK_REQUIRE_TEST_DB()                                                              \
+  do {                                                                                      \
+    if (!TestDbAvailable())                                                                 \
+      GTEST_SKIP() << "no test database: VESK_TEST_DB_PORT is not set (run the tests under " \
+                      "scripts/with-test-db, as ./test does)";                              \
+  } while (0)
+
+// The first installed driver whose name holds "MySQL", as the program finds it.
+inline std::string TestDbDriver() {
+  for (const auto& name : OdbcDriverNames())
+    if (UpperCase(name).find("MYSQL") != std::string::npos) return name;
+  return "MariaDB Unicode";
+}
+
+// The program's kind of connection string for a server on 127.0.0.1 at `port`.
+inline std::string TestDbConnectionString(const std::string& port) {
+  return "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"Driver=" +
+         TestDbDriver() + ";SERVER={127.0.0.1};DATABASE=ravn;PORT=" + port +
+         ";COLUMN_SIZE_S32=1\"";
+}
+
+inline std::string TestDbUser() { return TestDbSetting("VESK_TEST_DB_USER", "vesk"); }
+inline std::string TestDbPassword() { return TestDbSetting("VESK_TEST_DB_PASSWORD", "vesk-client-2026"); }
+
+// Opens `connection` on the test database as the client's account.
+inline void OpenTestDb(Connection& connection) {
+  connection.ConnectionString = TestDbConnectionString(TestDbSetting("VESK_TEST_DB_PORT"));
+  connection.Open(TestDbUser(), TestDbPassword());
+}
