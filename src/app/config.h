@@ -1,0 +1,34 @@
+// The program's configuration file main.ini (section "Main") and the connection string it
+// leads to: either built from the server and port with the installed MySQL ODBC driver, or
+// taken as written.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text/ini_file.h"
+
+struct TConfig {
+  std::string ConnectionType = "Auto";  // "AUTO" in any case builds the string
+  std::string ConnectionString;         // used unchanged for any other connection type
+  std::string Server;
+  std::string Port = "3306";
+};
+
+// The four keys of section "Main"; a missing file or key gives the default above.
+TConfig ReadConfig(const TIniFile& ini);
+
+// The first of `drivers` whose name contains `pattern`, both upper-cased; "" when none.
+std::string FindOdbcDriver(std::string_view pattern, const std::vector<std::string>& drivers);
+// The same over the installed ODBC drivers, in the driver manager's order.
+std::string FindOdbcDriver(std::string_view pattern);
+
+// Provider=MSDASQL.1;Persist Security Info=False;Extended Properties="Driver=<driver>;
+// SERVER={<server>};DATABASE=ravn;PORT=<port>;COLUMN_SIZE_S32=1"
+std::string BuildConnectionString(std::string_view driver, std::string_view server,
+                                  std::string_view port);
+
+// The connection string the configuration asks for; `drivers` as for FindOdbcDriver.
+std::string ConnectionStringFor(const TConfig& config, const std::vector<std::string>& drivers);
+std::string ConnectionStringFor(const TConfig& config);

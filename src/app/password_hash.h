@@ -1,0 +1,14 @@
+// The password hash stored in accounts_list.apsw: 16 upper-case hexadecimal digits.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The bytes of `password` (CP1251) in groups of four, each group folded to one 32-bit word
+// with a one-bit shift per byte (b1 b2 b3 b4 -> 8*b1 + 4*b2 + 2*b3 + b4), a last group of one
+// or two bytes folded the same way and a last group of three bytes left as a zero word; the
+// words multiply two start values (0x2F4F8FBF, 0x12345678) in 32-bit arithmetic; the hash is
+// their product followed by their exclusive or, eight digits each.
+// The stored hashes depend on this rule exactly as it is, including its weakness: every
+// password whose length leaves 3 when divided by 4 hashes to sixteen zeros.
+std::string PasswordHash(std::string_view password);

@@ -1,0 +1,134 @@
+#include "rgn/core/button.h"
+
+#include "rgn/core/container.h"
+#include "rgn/core/screen.h"
+
+TRgnButton::TRgnButton(int width, int height, int cornerW, int cornerH)
+    : TRgnInputObject(TRegion::RoundRect(0, 0, width, height, cornerW, cornerH)) {
+  width_ = width;
+  height_ = height;
+  CornerW = std::uint16_t(cornerW);
+  CornerH = std::uint16_t(cornerH);
+  InitButton();
+}
+
+TRgnButton::TRgnButton(const TRegion& region) : TRgnInputObject(region) { InitButton(); }
+
+TRgnButton::~TRgnButton() = default;
+
+void TRgnButton::InitButton() {
+  color_ = 0xFF80A0C0;
+  Alpha = 255;
+  font_.Name = "Trebuchet MS";
+  font_.Size = 10;
+  font_.Color = 0xFFFFFF;
+  tabStop_ = true;
+}
+
+void TRgnButton::Refresh() {
+  if (TRgnScreen* s = OwnerScreen()) s->RefreshObject(this);
+}
+
+void TRgnButton::SetCaption(const std::string& s) {
+  caption_ = s;
+  Draw();
+}
+
+bool TRgnButton::SetImageFile(const std::string& fileName) {
+  image_ = LoadImageFile(fileName);
+  Draw();
+  return image_ != nullptr;
+}
+
+void TRgnButton::SetImage(const TBitmap* image) {
+  image_.reset();
+  if (image) image_ = std::make_unique<TBitmap>(*image);
+}
+
+void TRgnButton::SetBorderColor(TArgb c) {
+  borderColor_ = c;
+  Draw();
+}
+
+void TRgnButton::SetImageMargin(int n) {
+  imageMargin_ = n;
+  Draw();
+}
+
+void TRgnButton::RenderFace() {
+  face_ = std::make_unique<TBitmap>(std::max(0, Width()), std::max(0, Height()));
+  TCanvas g(*face_);
+  g.Font = font_;
+  const std::uint8_t a = std::uint8_t(std::min<int>(Alpha, 255));
+  const int w = Width() - 2, h = Height() - 2;
+  auto path = g.FillRoundRect(0, 0, w, h, CornerW, CornerH, 1.6f, 0,
+                              color_ != 0 ? WithAlpha(color_, a) : 0, true);
+  if (Gradient && path) g.GradientFillPath(*path, float(Width() / 2), float(Height() / 2), color_, 0x80000000);
+  g.FillRoundRect(0, 0, w, h, CornerW, CornerH, 1.2f, borderColor_, 0);
+  if (image_ && !HideImage)
+    g.DrawImageAlpha(image_.get(), float(imageMargin_), float(imageMargin_),
+                     float(Width() - 1 - 2 * imageMargin_), float(Height() - 1 - 2 * imageMargin_), 0);
+  g.DrawTextInRect(caption_, TRect{0, 0, Width() - 1, Height() - 1}, ColorRefToARGB(font_.Color, a), 0,
+                   0, 0, saCenter, saCenter);
+  if (Hovered) g.FillRoundRect(0, 0, w, h, CornerW, CornerH, 0, 0, WithAlpha(HoverColor, 64));
+  if (IsFocused()) g.FillRoundRect(0, 0, w, h, CornerW, CornerH, 1.6f, 0xD0FF8000, 0);
+}
+
+void TRgnButton::Draw() {
+  TRgnObject::Draw();
+  RenderFace();
+  TCanvas g(*buffer_);
+  g.Clear(0);
+  if (!Down) g.DrawImageAlpha(face_.get(), 0, 0, float(Width()), float(Height()), 0);
+  else g.DrawImageAlpha(face_.get(), 1, 1, float(Width() - 2), float(Height() - 2), 0);
+}
+
+void TRgnButton::Click() {
+  if (ModalResult != 0)
+    if (TRgnWindow* w = OwnerWindow()) w->ModalResult = ModalResult;
+  TRgnObject::Click();
+}
+
+void TRgnButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  Down = true;
+  TRgnObject::MouseDown(button, shift, x, y);
+  Refresh();
+}
+
+void TRgnButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  Down = false;
+  Refresh();
+  TRgnObject::MouseUp(button, shift, x, y);
+}
+
+void TRgnButton::MouseEnter() {
+  TRgnObject::MouseEnter();
+  Refresh();
+}
+
+void TRgnButton::MouseLeave() {
+  TRgnObject::MouseLeave();
+  Refresh();
+}
+
+void TRgnButton::KeyDown(int& key, TShiftState shift) {
+  TRgnInputObject::KeyDown(key, shift);
+  if (key == vk::Space) {
+    Down = true;
+    Refresh();
+  }
+}
+
+void TRgnButton::KeyUp(int& key, TShiftState shift) {
+  TRgnInputObject::KeyUp(key, shift);
+  if (key == vk::Space) {
+    Down = false;
+    Refresh();
+    Click();
+  }
+}
+
+void TRgnButton::KeyPress(char& ch) {
+  TRgnInputObject::KeyPress(ch);
+  if (ch == '\r') Click();
+}

@@ -1,0 +1,56 @@
+// TRgnButton (Part 3.4): a rounded, shaded push button with caption, optional image, hover
+// veil, focus ring, pressed look, keyboard activation and a modal result. Part of the core
+// because every window's close button is one (Part 3.3).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "rgn/core/object.h"
+
+class TRgnButton : public TRgnInputObject {
+ public:
+  // CreateRounded: rounded region with ellipse cornerW x cornerH.
+  TRgnButton(int width, int height, int cornerW, int cornerH);
+  // From a region (InitDefaults only; corner sizes 0).
+  explicit TRgnButton(const TRegion& region);
+  ~TRgnButton() override;
+
+  bool Down = false;  // drawn pressed
+  std::uint16_t CornerW = 0, CornerH = 0;
+  bool HideImage = false;
+  bool Gradient = true;
+  TArgb HoverColor = 0xFFFFFFFF;
+  int ModalResult = 0;
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& s);      // store, Draw
+  bool SetImageFile(const std::string& fileName);  // load (UTF-8 path), Draw; false if unreadable
+  void SetImage(const TBitmap* image);        // copy (no redraw); null clears
+  const TBitmap* Image() const { return image_.get(); }
+  const TBitmap* Face() const { return face_.get(); }
+  TArgb BorderColor() const { return borderColor_; }
+  void SetBorderColor(TArgb c);               // store, Draw
+  int ImageMargin() const { return imageMargin_; }
+  void SetImageMargin(int n);                 // store, Draw
+
+  void Draw() override;
+  void Click() override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseEnter() override;
+  void MouseLeave() override;
+  void KeyDown(int& key, TShiftState shift) override;
+  void KeyUp(int& key, TShiftState shift) override;
+  void KeyPress(char& ch) override;
+  virtual void RenderFace();
+
+ private:
+  void InitButton();
+  void Refresh();
+  std::string caption_;
+  TArgb borderColor_ = 0xA0FFFFFF;
+  std::unique_ptr<TBitmap> face_;
+  std::unique_ptr<TBitmap> image_;
+  int imageMargin_ = 2;
+};

@@ -1,0 +1,24 @@
+#include "rgn/core/label.h"
+
+TRgnLabel::TRgnLabel(int width, int height) : TRgnAutoHeightObject(width, height) {
+  color_ = 0;  // no box
+}
+
+void TRgnLabel::SetAlignment(int v) { alignment_ = v; Draw(); }
+void TRgnLabel::SetLineAlignment(int v) { lineAlignment_ = v; Draw(); }
+void TRgnLabel::SetTrimming(int v) { trimming_ = v; Draw(); }
+void TRgnLabel::SetBorderColor(TArgb v) { borderColor_ = v; Draw(); }
+void TRgnLabel::SetRadiusX(int v) { radiusX_ = v; Draw(); }
+void TRgnLabel::SetRadiusY(int v) { radiusY_ = v; Draw(); }
+void TRgnLabel::SetBorderWidth(float v) { borderWidth_ = v; Draw(); }
+
+void TRgnLabel::Draw() {
+  TRgnObject::Draw();
+  TCanvas g(*buffer_);
+  g.Font = font_;
+  g.FillRoundRect(0, 0, Width() - 1, Height() - 1, float(radiusX_), float(radiusY_), borderWidth_,
+                  borderColor_, color_);
+  const TArgb textColor = ColorRefToARGB(font_.Color, std::uint8_t(Alpha & 255));
+  g.DrawTextInRect(text_, TRect{0, 2, Width(), Height()}, textColor, alignment_ == saCenter ? 4 : 0,
+                   0, trimming_, alignment_, lineAlignment_);
+}

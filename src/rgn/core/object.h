@@ -1,0 +1,197 @@
+// The object model of the region framework (Part 3.2): TRgnObject, the auto-height base
+// TRgnAutoHeightObject and the focusable base TRgnInputObject.
+//
+// An object is a plain C++ object with a position relative to its parent, a size, a hit-test
+// region and its own 32-bit picture (Buffer). Parents are the screen (top-level objects) or a
+// container (Part 3.3); a parent owns its children. Events are std::function values fired only
+// when set. The Delphi constructors' InitDefaults chain is each class's constructor here: every
+// constructor sets its class's defaults after its base's.
+//
+// Ownership and lifetime: destroying an object clears every reference the framework keeps to it
+// (the screen's Captured, Hovered and Popup, its window's Focused), so no later event reaches it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/color.h"
+#include "platform/graphics/geometry.h"
+#include "platform/host/host.h"
+
+class TRgnObject;
+class TRgnContainer;
+class TRgnWindow;
+class TRgnScreen;
+class TRgnInputObject;
+
+using TNotifyEvent = std::function<void(TRgnObject* sender)>;
+using TMouseEvent = std::function<void(TRgnObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
+using TMouseMoveEvent = std::function<void(TRgnObject* sender, TShiftState shift, int x, int y)>;
+using TMeasureExtraEvent = std::function<void(TRgnObject* sender, int& extra)>;
+
+// What holds region objects in a list: the screen (its Windows) or a container (its Items).
+class TRgnParent {
+ public:
+  virtual ~TRgnParent() = default;
+  virtual std::vector<TRgnObject*>& ChildList() = 0;
+  virtual TRgnObject* AsObject() { return nullptr; }
+  virtual TRgnScreen* AsScreen() { return nullptr; }
+};
+
+class TRgnObject {
+ public:
+  // CreateFromRegion: takes the region; Width/Height are those of its bounding box.
+  explicit TRgnObject(const TRegion& region);
+  // Create: a rectangular region (0, 0, width, height).
+  TRgnObject(int width, int height);
+  virtual ~TRgnObject();
+  TRgnObject(const TRgnObject&) = delete;
+  TRgnObject& operator=(const TRgnObject&) = delete;
+
+  // --- Plain fields (set directly; the caller refreshes) ---
+  int Left = 0;
+  int Top = 0;
+  std::uint16_t Alpha = 255;  // opacity used by descendants when drawing
+  bool Hovered = false;       // between MouseEnter and MouseLeave
+  bool Pressed = false;       // between MouseDown and MouseUp
+  std::string Name;           // for FindByName (Part 3.3)
+  std::string Hint;           // text of the hover pop-up; empty = none
+  TRgnWindow* HintWindow = nullptr;  // the pop-up of the last MouseEnter
+  TNotifyEvent OnClick, OnDblClick, OnMouseEnter, OnMouseLeave, OnVisibleChange;
+  TMouseEvent OnMouseDown, OnMouseUp;
+  TMouseMoveEvent OnMouseMove;
+
+  // --- Properties ---
+  const TRegion& Region() const { return region_; }
+  void SetRegion(const TRegion& region) { region_ = region; }
+  TBitmap* Buffer() { return buffer_.get(); }
+  const TBitmap* Buffer() const { return buffer_.get(); }
+  TRgnParent* Parent() const { return parent_; }
+  TRgnObject* ParentObject() const { return parent_ ? parent_->AsObject() : nullptr; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetWidth(int w);   // store, Resize
+  void SetHeight(int h);  // store, Resize
+  void SetBounds(int left, int top, int width, int height);
+  bool Visible() const { return visible_; }
+  void SetVisible(bool v);  // if different: store, OnVisibleChange, Draw
+  TArgb Color() const { return color_; }
+  void SetColor(TArgb c);   // store, Draw
+  const TFont& Font() const { return font_; }
+  TFont& FontRef() { return font_; }  // change in place; no redraw
+  void SetFont(const TFont& f);       // copy, Draw, FontChanged
+  void SetHint(const std::string& s) { Hint = s; }
+  int Right() const { return Left + width_; }
+  int Bottom() const { return Top + height_; }
+  int AbsLeft() const;
+  int AbsTop() const;
+  TRgnWindow* OwnerWindow() const;  // nearest TRgnWindow ancestor (not self)
+  TRgnScreen* OwnerScreen() const;  // the screen at the root of the parent chain
+  int ZIndex() const;               // index in the parent's list; 0 without parent
+  int TopZIndex() const;            // parent's count - 1; 0 without parent
+  void SetZIndex(int index);        // move within the parent's list (style-1 windows never move)
+  bool IsBusy() const;              // a TRgnContainer ancestor is Busy
+
+  // --- Overridable operations (Part 3.2, slot order) ---
+  // Repaint own Buffer: the base creates it if missing and clears it to transparent.
+  virtual void Draw();
+  virtual void FontChanged() {}
+  virtual void Click();
+  virtual void DblClick();
+  virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseMove(TShiftState shift, int x, int y);
+  virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseEnter();
+  virtual void MouseLeave();
+  virtual void UpdateRegion();  // region := rectangle (0, 0, Width, Height)
+  virtual void Resize();        // buffer to the new size (dropped picture), UpdateRegion, Draw
+
+  // Internal: the parent pointer is kept by AddWindow / AddChild.
+  void SetParentLink(TRgnParent* p) { parent_ = p; }
+  // Removes the object from its parent's list (the parent link stays).
+  void DetachFromParent();
+
+ protected:
+  TBitmap& EnsureBuffer();
+
+  TRegion region_;
+  std::unique_ptr<TBitmap> buffer_;
+  TRgnParent* parent_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+  TArgb color_ = 0;
+  TFont font_;
+  bool visible_ = true;
+
+ private:
+  void InitDefaults();
+};
+
+class TRgnAutoHeightObject : public TRgnObject {
+ public:
+  using TRgnObject::TRgnObject;
+
+  TMeasureExtraEvent OnMeasureExtra;
+
+  bool AutoHeight() const { return autoHeight_; }
+  void SetAutoHeight(bool b);  // store; if true SetHeight(MeasureHeight(0))
+  const std::string& Text() const { return text_; }
+  virtual void SetText(const std::string& s);  // store; auto height; Draw
+  // Height of Text (or "Aq" when empty) laid out `layoutWidth` wide (0 = Width), rounded,
+  // plus the OnMeasureExtra extra.
+  int MeasureHeight(int layoutWidth);
+  void Resize() override;
+
+ protected:
+  bool autoHeight_ = false;
+  std::string text_;
+};
+
+class TRgnInputObject : public TRgnAutoHeightObject {
+ public:
+  TRgnInputObject(const TRegion& region);
+  TRgnInputObject(int width, int height);
+  ~TRgnInputObject() override;
+
+  int TextHint = 4;        // text-rendering hint for own text
+  bool ShiftDown = false;  // Shift was down at the last key-down
+  TNotifyEvent OnExit, OnEnter, OnDownKey, OnUpKey;
+
+  bool TabStop() const { return tabStop_; }
+  void SetTabStop(bool b) { tabStop_ = b; }
+
+  virtual void DoEnter();
+  virtual void DoExit();
+  virtual void ArrowKeyDown(TKeyMsg& msg);  // pre-translation key-down of 37..40
+  virtual void PreKeyUp(TKeyMsg& msg);      // pre-translation key-up
+  virtual void KeyDown(int& key, TShiftState shift);
+  virtual void KeyUp(int& key, TShiftState shift);
+  virtual void KeyPress(char& ch);
+  virtual bool MouseWheelDown(TShiftState shift, TPoint pos);
+  virtual bool MouseWheelUp(TShiftState shift, TPoint pos);
+
+  // Focus within the owning window (Part 3.2).
+  void SetFocus();
+  bool IsFocused() const;
+  void FocusFirst();
+  void FocusLast();
+  void FocusNext();
+  void FocusPrev();
+
+ protected:
+  bool tabStop_ = false;
+
+ private:
+  std::vector<TRgnInputObject*> FocusCandidates() const;
+  void MoveFocusTo(TRgnInputObject* target);
+};
+
+// The folder of the program followed by "Img/" (UTF-8); skins are ImgDir + "Btn/add.png" etc.
+// Set once at start-up (SetImgDirFromExecutable), used by every object that loads a skin.
+extern std::string ImgDir;
+void SetImgDirFromExecutable();

@@ -1,0 +1,105 @@
+# Shared pieces of the end-to-end tests: a private Xvfb display, the program under test in a
+# real window, input through xdotool, screenshots through ImageMagick. Sourced by each test.
+# A failing test keeps its screenshots under $E2E_ARTIFACTS (build/e2e-artifacts/<test>).
+set -euo pipefail
+
+E2E_NAME=${E2E_NAME:-$(basename "$0" .sh)}
+E2E_ARTIFACTS=${E2E_ARTIFACTS:-$(pwd)/e2e-artifacts}/$E2E_NAME
+E2E_PIDS=()
+E2E_OK=0
+E2E_WINDOW=""
+
+e2e_cleanup() {
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  [ -n "${E2E_TMP:-}" ] && rm -rf "$E2E_TMP"
+  # Screenshots are kept only when the test failed.
+  if [ "$E2E_OK" -eq 1 ]; then rm -rf "$E2E_ARTIFACTS"; fi
+}
+trap e2e_cleanup EXIT
+
+E2E_TMP=$(mktemp -d)
+rm -rf "$E2E_ARTIFACTS"
+mkdir -p "$E2E_ARTIFACTS"
+
+# Starts Xvfb on a free display number and exports DISPLAY.
+e2e_start_display() {
+  local size=${1:-1280x800x24}
+  Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$E2E_TMP/display" 2>"$E2E_TMP/xvfb.log" &
+  E2E_PIDS+=($!)
+  local i
+  for i in $(seq 100); do
+    [ -s "$E2E_TMP/display" ] && break
+    sleep 0.05
+  done
+  [ -s "$E2E_TMP/display" ] || e2e_fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
+  export DISPLAY=":$(cat "$E2E_TMP/display")"
+}
+
+# Starts a program in the background (its output goes to $E2E_ARTIFACTS/program.log) and
+# waits up to 20 s for its window with the given title.
+e2e_start_program() {
+  local title=$1
+  shift
+  "$@" >"$E2E_ARTIFACTS/program.log" 2>&1 &
+  E2E_PROGRAM_PID=$!
+  E2E_PIDS+=("$E2E_PROGRAM_PID")
+  E2E_WINDOW=$(timeout 20 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1) ||
+    e2e_fail "no window \"$title\" appeared"
+  # Without a window manager the window takes the keyboard only after a click on it.
+  sleep 0.3
+}
+
+# Window-relative click.
+e2e_click() {
+  xdotool mousemove --window "$E2E_WINDOW" "$1" "$2" click 1
+  sleep 0.2
+}
+
+e2e_type() {
+  xdotool type --delay 30 "$1"
+  sleep 0.2
+}
+
+e2e_key() {
+  xdotool key "$@"
+  sleep 0.2
+}
+
+# Saves a screenshot of the whole display as $E2E_ARTIFACTS/<name>.png and prints its path.
+e2e_screenshot() {
+  local file="$E2E_ARTIFACTS/$1.png"
+  import -window root "$file"
+  echo "$file"
+}
+
+# Colour "r,g,b" of a pixel of a screenshot.
+e2e_pixel() {
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+
+# True while the program is running.
+e2e_running() { kill -0 "$E2E_PROGRAM_PID" 2>/dev/null; }
+
+# Waits up to $2 seconds (default 10) for the program to end.
+e2e_wait_exit() {
+  local i
+  for i in $(seq $((${2:-10} * 20))); do
+    e2e_running || return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+e2e_fail() {
+  echo "FAIL [$E2E_NAME]: $*" >&2
+  [ -n "${DISPLAY:-}" ] && import -window root "$E2E_ARTIFACTS/failure.png" 2>/dev/null || true
+  echo "screenshots and logs kept in $E2E_ARTIFACTS" >&2
+  exit 1
+}
+
+e2e_pass() {
+  E2E_OK=1
+  echo "PASS [$E2E_NAME]"
+}

@@ -1,0 +1,259 @@
+// Containers, windows, panels, the information window, labels and buttons (Parts 3.3, 3.4) and
+// the canvas text helpers of Part 1.4.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/text/functions.h"
+#include "rgn/core/button.h"
+#include "rgn/core/container.h"
+#include "rgn/core/label.h"
+#include "rgn/core/screen.h"
+#include "rgn/core/text_layout.h"
+
+namespace {
+TRgnObject* Solid(int w, int h, TArgb color) {
+  struct Box : TRgnObject {
+    Box(int w, int h) : TRgnObject(w, h) {}
+    void Draw() override {
+      TRgnObject::Draw();
+      Buffer()->Clear(Color());
+    }
+  };
+  auto* b = new Box(w, h);
+  b->SetColor(color);
+  return b;
+}
+}  // namespace
+
+TEST(Container, ChildrenAreClippedToTheContainer) {
+  TRgnContainer c(50, 40);
+  TRgnObject* inside = Solid(10, 10, 0xFFFF0000);
+  inside->Left = 45;  // half outside on the right
+  inside->Top = 5;
+  TRgnObject* left = Solid(10, 10, 0xFF00FF00);
+  left->Left = -6;  // only its right part shows
+  left->Top = 20;
+  EXPECT_EQ(c.AddChild(inside), 0);
+  EXPECT_EQ(c.AddChild(left), 1);
+  EXPECT_EQ(c.AddChild(left), -1);  // already a child
+  c.Draw();
+  const TBitmap& b = *c.Buffer();
+  EXPECT_EQ(b.Pixel(49, 8), 0xFFFF0000u);
+  EXPECT_EQ(b.Pixel(44, 8), 0u);
+  EXPECT_EQ(b.Pixel(0, 22), 0xFF00FF00u);
+  EXPECT_EQ(b.Pixel(3, 22), 0xFF00FF00u);
+  EXPECT_EQ(b.Pixel(4, 22), 0u);
+  left->SetVisible(false);
+  c.Draw();
+  EXPECT_EQ(c.Buffer()->Pixel(0, 22), 0u);  // invisible: not drawn
+  EXPECT_EQ(c.ContentSize(), (TPoint{55, 30}));
+  c.OffsetChildren(1, 2);
+  EXPECT_EQ(inside->Left, 46);
+  EXPECT_EQ(inside->Top, 7);
+  c.DeleteChild(inside);
+  EXPECT_EQ(c.Items().size(), 1u);
+  TRgnObject stranger(5, 5);
+  c.DeleteChild(&stranger);  // not a child: nothing
+  EXPECT_EQ(c.Items().size(), 1u);
+}
+
+TEST(Container, LaterChildrenCoverEarlierOnesAndAlphaIsRespected) {
+  TRgnContainer c(20, 20);
+  c.AddChild(Solid(20, 20, 0xFF0000FF));
+  c.AddChild(Solid(10, 10, 0x80FF0000));
+  c.Draw();
+  TArgb p = c.Buffer()->Pixel(5, 5);
+  EXPECT_EQ(AlphaOf(p), 255);
+  EXPECT_NEAR(RedOf(p), 128, 2);
+  EXPECT_NEAR(BlueOf(p), 127, 2);
+  EXPECT_EQ(c.Buffer()->Pixel(15, 15), 0xFF0000FFu);
+}
+
+TEST(Container, FindByNameIsCaseInsensitiveForCyrillicAndNested) {
+  TRgnContainer root(100, 100);
+  auto* panel = new TRgnPanel(50, 50);
+  panel->Name = "Panel";
+  root.AddChild(panel);
+  auto* group = new TRgnLabel(10, 10);
+  group->Name = "\xC3\xF0\xF3\xEF\xEF\xE0";  // "Группа" in CP1251
+  panel->AddChild(group);
+  EXPECT_EQ(root.FindByName("\xE3\xd0\xd3\xcf\xcf\xc0"), group);  // "гРУППА"
+  EXPECT_EQ(root.FindByName("PANEL"), panel);
+  EXPECT_EQ(root.FindByName("none"), nullptr);
+  EXPECT_TRUE(root.Contains(group));
+  EXPECT_FALSE(panel->Contains(panel));
+}
+
+TEST(Container, RemovingMovesBetweenParents) {
+  TRgnContainer a(50, 50), b(50, 50);
+  TRgnObject* child = Solid(5, 5, 0xFFFFFFFF);
+  a.AddChild(child);
+  b.AddChild(child);
+  EXPECT_TRUE(a.Items().empty());
+  EXPECT_EQ(child->Parent(), &b);
+  EXPECT_EQ(child->ZIndex(), 0);
+  b.RemoveAndFree(child);
+  EXPECT_TRUE(b.Items().empty());
+}
+
+TEST(Container, CenterOnScreenAndFindFocused) {
+  TRgnScreen screen(401, 301);
+  auto* w = new TRgnWindow(100, 50, 10, 10);
+  screen.AddWindow(w);
+  w->CenterOnScreen();
+  EXPECT_EQ(w->Left, 150);
+  EXPECT_EQ(w->Top, 125);
+  auto* panel = new TRgnPanel(80, 30);
+  w->AddChild(panel);
+  auto* button = new TRgnButton(24, 24, 4, 4);
+  panel->AddChild(button);
+  EXPECT_EQ(w->FindFocused(), nullptr);
+  button->SetFocus();
+  EXPECT_EQ(w->FindFocused(), button);
+  EXPECT_EQ(screen.FocusedObject(), button);
+  // Freeing the focused object clears the window's reference.
+  panel->DeleteChild(button);
+  EXPECT_EQ(w->Focused, nullptr);
+}
+
+TEST(Window, StylesAndCloseButton) {
+  TRgnWindow w(200, 120, 10, 10);
+  ASSERT_NE(w.CloseButton, nullptr);
+  EXPECT_EQ(w.CloseButton->Width(), 19);
+  EXPECT_EQ(w.CloseButton->Top, 8);
+  EXPECT_EQ(w.CloseButton->Left, 200 - 19 - 8);
+  EXPECT_FALSE(w.CloseButton->TabStop());
+  EXPECT_EQ(w.CloseButton->Color(), 0xFFAF3F3Fu);
+  EXPECT_EQ(w.Font().Size, 14);
+  w.SetStyle(TRgnWindow::StylePlain);
+  EXPECT_EQ(w.CloseButton, nullptr);
+  EXPECT_TRUE(w.Items().empty());
+  EXPECT_FALSE(w.Movable);
+  w.SetStyle(TRgnWindow::StyleNormal);
+  EXPECT_NE(w.CloseButton, nullptr);
+  w.SetShowClose(false);
+  EXPECT_EQ(w.CloseButton, nullptr);
+  EXPECT_TRUE(w.Items().empty());
+}
+
+TEST(Window, DrawsBodyCaptionAndRoundCorners) {
+  TRgnWindow w(200, 120, 10, 10);
+  w.SetCaption("Caption");
+  const TBitmap& b = *w.Buffer();
+  EXPECT_EQ(AlphaOf(b.Pixel(0, 0)), 0);         // rounded corner
+  EXPECT_EQ(b.Pixel(100, 100), 0xFF404040u);    // body
+  int white = 0;                                 // caption ink in the caption box
+  for (int y = 8; y < 40; ++y)
+    for (int x = 8; x < 80; ++x)
+      if (RedOf(b.Pixel(x, y)) > 200) ++white;
+  EXPECT_GT(white, 20);
+  EXPECT_FALSE(w.Region().Contains(0, 0));
+  EXPECT_TRUE(w.Region().Contains(100, 60));
+}
+
+TEST(Window, PanelAndInfoWindow) {
+  TRgnPanel p(60, 40);
+  EXPECT_EQ(p.Color(), BlendColors(0xFF404040, 0xFF000080, 80));
+  p.Draw();
+  EXPECT_EQ(p.Buffer()->Pixel(30, 20), p.Color());
+  p.SetBorderColor(0xFFFFFFFF);
+  EXPECT_GT(RedOf(p.Buffer()->Pixel(30, 0)), 150);
+  TRgnInfoWnd info(300, 60);
+  EXPECT_EQ(info.Style, TRgnWindow::StylePlain);
+  EXPECT_EQ(info.CloseButton, nullptr);
+  EXPECT_EQ(info.Color(), 0xFFE0E0E0u);
+  ASSERT_NE(info.TextLabel(), nullptr);
+  EXPECT_EQ(info.TextLabel()->Left, 8);
+  EXPECT_EQ(info.TextLabel()->Width(), 284);
+  info.SetText("Loading...");
+  EXPECT_EQ(info.TextLabel()->Text(), "Loading...");
+  int dark = 0;
+  for (int x = 0; x < 300; ++x)
+    if (RedOf(info.Buffer()->Pixel(x, 30)) < 100 && AlphaOf(info.Buffer()->Pixel(x, 30)) == 255) ++dark;
+  EXPECT_GT(dark, 3);
+}
+
+TEST(Label, CentredTextSitsTwoPixelsLeftOfCentre) {
+  TRgnLabel l(200, 30);
+  l.FontRef().Size = 12;
+  l.SetText("Centre");
+  auto inkLeft = [](const TBitmap& b) {
+    for (int x = 0; x < b.Width(); ++x)
+      for (int y = 0; y < b.Height(); ++y)
+        if (AlphaOf(b.Pixel(x, y)) > 64) return x;
+    return -1;
+  };
+  const int nearLeft = inkLeft(*l.Buffer());
+  EXPECT_GE(nearLeft, 0);
+  EXPECT_LE(nearLeft, 3);
+  l.SetAlignment(saCenter);
+  const int centred = inkLeft(*l.Buffer());
+  const float w = TextWidth(l.Font(), "Centre");
+  EXPECT_NEAR(centred, (200 - w) / 2 - 2, 1.5);
+  l.SetAutoHeight(true);
+  EXPECT_EQ(l.Height(), int(std::nearbyint(MeasureTextHeight(l.Font(), "Centre", 200))));
+  l.OnMeasureExtra = [](TRgnObject*, int& extra) { extra = 10; };
+  l.SetText("Centre");
+  EXPECT_EQ(l.Height(), int(std::nearbyint(MeasureTextHeight(l.Font(), "Centre", 200))) + 10);
+}
+
+TEST(Button, ClickKeysAndModalResult) {
+  TRgnScreen screen(300, 200);
+  auto* w = new TRgnWindow(200, 100, 10, 10);
+  screen.AddWindow(w);
+  auto* b = new TRgnButton(60, 24, 4, 4);
+  b->Left = 20;
+  b->Top = 50;
+  b->ModalResult = 7;
+  int clicks = 0;
+  b->OnClick = [&](TRgnObject*) { ++clicks; };
+  w->AddChild(b);
+  screen.HostMouseDown(TMouseButton::Left, ssLeft, 30, 60);
+  EXPECT_TRUE(b->Down);
+  EXPECT_TRUE(b->IsFocused());
+  screen.HostClick();
+  screen.HostMouseUp(TMouseButton::Left, 0, 30, 60);
+  EXPECT_FALSE(b->Down);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(w->ModalResult, 7);
+  int space = vk::Space;
+  screen.HostKeyDown(space, 0);
+  EXPECT_TRUE(b->Down);
+  screen.HostKeyUp(space, 0);
+  EXPECT_FALSE(b->Down);
+  EXPECT_EQ(clicks, 2);
+  char enter = '\r';
+  screen.HostKeyPress(enter);
+  EXPECT_EQ(clicks, 3);
+  // Pressed look: the face shrinks by one pixel on each side.
+  b->Down = true;
+  b->Draw();
+  EXPECT_EQ(AlphaOf(b->Buffer()->Pixel(30, 0)), 0);
+  b->Down = false;
+  b->Draw();
+  EXPECT_GT(AlphaOf(b->Buffer()->Pixel(30, 0)), 0);
+}
+
+TEST(TextLayout, WrappedWidthAndDrawing) {
+  TBitmap b(300, 200);
+  TCanvas c(b);
+  c.Font.Size = 12;
+  const std::string text = "alpha beta gamma delta";
+  const auto lines = WrapLines(text, 11);
+  float widest = 0;
+  for (auto& l : lines) widest = std::max(widest, TextWidth(c.Font, l));
+  EXPECT_EQ(WrappedMaxWidth(c, text, 11), int(std::nearbyint(widest)));
+  EXPECT_EQ(DrawWrapped(c, 10, 10, 0, 0, 11, text), int(lines.size()));
+  EXPECT_EQ(DrawWrapped(c, 290, 100, 1, 5, 11, text), int(lines.size()));
+  int ink = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) ink += AlphaOf(b.Pixel(x, y)) > 100;
+  EXPECT_GT(ink, 100);
+  // Right-aligned lines end at x.
+  int rightmost = 0;
+  for (int y = 100; y < 200; ++y)
+    for (int x = 150; x < 300; ++x)
+      if (AlphaOf(b.Pixel(x, y)) > 100) rightmost = std::max(rightmost, x);
+  EXPECT_NEAR(rightmost, 289, 2);
+}

@@ -1,0 +1,414 @@
+// The screen and object model (Part 3.2): hit tests, mouse and key dispatch, capture, hover,
+// focus and Tab order, hints, composition and the freeing of closed windows.
+#include <gtest/gtest.h>
+
+#include "platform/host/headless_host.h"
+#include "rgn/core/button.h"
+#include "rgn/core/container.h"
+#include "rgn/core/label.h"
+#include "rgn/core/screen.h"
+
+namespace {
+
+struct Fixture : ::testing::Test {
+  THeadlessHost host{400, 300};
+  TRgnScreen screen{400, 300, &host};
+
+  void Press(int x, int y, TShiftState shift = ssLeft) {
+    host.SetCursorPos({x, y});
+    screen.HostMouseDown(TMouseButton::Left, shift, x, y);
+  }
+  void Move(int x, int y, TShiftState shift = 0) {
+    host.SetCursorPos({x, y});
+    screen.HostMouseMove(shift, x, y);
+  }
+  void Release(int x, int y) {
+    host.SetCursorPos({x, y});
+    screen.HostClick();
+    screen.HostMouseUp(TMouseButton::Left, 0, x, y);
+  }
+  void Click(int x, int y) {
+    Press(x, y);
+    Release(x, y);
+  }
+  TRgnWindow* AddWindow(int x, int y, int w, int h, std::uint8_t style = TRgnWindow::StyleNormal) {
+    auto* win = new TRgnWindow(w, h, 10, 10);
+    win->Left = x;
+    win->Top = y;
+    win->SetStyle(style);
+    screen.AddWindow(win);
+    screen.RefreshObject(win);
+    return win;
+  }
+  void Key(int key, TShiftState shift = 0) {
+    TKeyMsg m{key, false};
+    screen.HostPreKeyDown(m);
+    screen.HostKeyDown(key, shift);
+    char ch = 0;
+    if (key == vk::Tab || key == vk::Return || key == vk::Escape || key == vk::Back) ch = char(key);
+    if (ch) screen.HostKeyPress(ch);
+    screen.HostKeyUp(key, shift);
+  }
+};
+
+struct Recorder : TRgnInputObject {
+  Recorder(int w, int h) : TRgnInputObject(w, h) {}
+  std::vector<std::string> log;
+  void MouseDown(TMouseButton b, TShiftState s, int x, int y) override {
+    log.push_back("down " + std::to_string(x) + "," + std::to_string(y));
+    TRgnInputObject::MouseDown(b, s, x, y);
+  }
+  void MouseUp(TMouseButton b, TShiftState s, int x, int y) override {
+    log.push_back("up " + std::to_string(x) + "," + std::to_string(y));
+    TRgnInputObject::MouseUp(b, s, x, y);
+  }
+  void Click() override { log.push_back("click"); }
+  void MouseEnter() override { log.push_back("enter"); TRgnInputObject::MouseEnter(); }
+  void MouseLeave() override { log.push_back("leave"); TRgnInputObject::MouseLeave(); }
+  void DoEnter() override { log.push_back("focus"); TRgnInputObject::DoEnter(); }
+  void DoExit() override { log.push_back("blur"); TRgnInputObject::DoExit(); }
+  bool MouseWheelDown(TShiftState, TPoint) override { log.push_back("wheel"); return true; }
+  void KeyDown(int& k, TShiftState s) override { log.push_back("key " + std::to_string(k)); TRgnInputObject::KeyDown(k, s); }
+};
+
+bool Has(const std::vector<std::string>& log, const std::string& s) {
+  return std::find(log.begin(), log.end(), s) != log.end();
+}
+
+}  // namespace
+
+TEST_F(Fixture, HitTestFindsTheDeepestVisibleObject) {
+  TRgnWindow* win = AddWindow(10, 10, 200, 150);
+  auto* panel = new TRgnPanel(100, 80);
+  panel->Left = 20;
+  panel->Top = 40;
+  win->AddChild(panel);
+  auto* a = new Recorder(30, 30);
+  a->Left = 10;
+  a->Top = 10;
+  panel->AddChild(a);
+  auto* b = new Recorder(30, 30);  // overlaps a, added later: on top
+  b->Left = 25;
+  b->Top = 10;
+  panel->AddChild(b);
+  EXPECT_EQ(screen.HitTest({10 + 20 + 15, 10 + 40 + 15}), a);
+  EXPECT_EQ(screen.HitTest({10 + 20 + 30, 10 + 40 + 15}), b);  // overlap: the later wins
+  EXPECT_EQ(screen.HitTest({10 + 20 + 90, 10 + 40 + 70}), panel);  // empty area of the panel
+  EXPECT_EQ(screen.HitTest({15 + 2, 150}), win);
+  EXPECT_EQ(screen.HitTest({390, 290}), nullptr);
+  b->SetVisible(false);
+  EXPECT_EQ(screen.HitTest({10 + 20 + 30, 10 + 40 + 15}), a);  // invisible: transparent to hits
+  EXPECT_EQ(a->AbsLeft(), 40);
+  EXPECT_EQ(a->AbsTop(), 60);
+  EXPECT_EQ(a->OwnerWindow(), win);
+  EXPECT_EQ(a->OwnerScreen(), &screen);
+  EXPECT_EQ(win->OwnerWindow(), nullptr);
+}
+
+TEST_F(Fixture, CaptureSendsMouseUpToThePressedObjectWithoutClick) {
+  TRgnWindow* win = AddWindow(0, 0, 300, 200);
+  auto* a = new Recorder(40, 40);
+  a->Left = 20; a->Top = 50;
+  auto* b = new Recorder(40, 40);
+  b->Left = 120; b->Top = 50;
+  win->AddChild(a);
+  win->AddChild(b);
+  Press(30, 60);
+  EXPECT_TRUE(Has(a->log, "down 10,10"));
+  EXPECT_TRUE(a->Pressed);
+  Move(130, 60);
+  Release(130, 60);
+  EXPECT_TRUE(Has(a->log, "up 110,10"));  // in A's local coordinates
+  EXPECT_FALSE(Has(a->log, "click"));
+  EXPECT_FALSE(Has(b->log, "click"));
+  EXPECT_TRUE(b->log.empty());
+  EXPECT_EQ(screen.Captured, nullptr);
+  Click(135, 65);
+  EXPECT_TRUE(Has(b->log, "click"));
+}
+
+TEST_F(Fixture, HoverEntersAndLeaves) {
+  TRgnWindow* win = AddWindow(0, 0, 300, 200);
+  auto* a = new Recorder(40, 40);
+  a->Left = 20; a->Top = 50;
+  win->AddChild(a);
+  Move(30, 60);
+  EXPECT_EQ(screen.Hovered, a);
+  EXPECT_TRUE(a->Hovered);
+  Move(250, 150);
+  EXPECT_EQ(screen.Hovered, win);
+  EXPECT_FALSE(a->Hovered);
+  EXPECT_EQ(a->log, (std::vector<std::string>{"enter", "leave"}));
+  Move(390, 290);
+  EXPECT_EQ(screen.Hovered, nullptr);
+}
+
+TEST_F(Fixture, HintPopsUpBelowAndClosesOnLeave) {
+  TRgnWindow* win = AddWindow(0, 0, 300, 200);
+  auto* a = new Recorder(40, 20);
+  a->Left = 20; a->Top = 50;
+  a->SetHint("Help text");
+  win->AddChild(a);
+  Move(30, 55);
+  ASSERT_NE(a->HintWindow, nullptr);
+  TRgnWindow* hint = a->HintWindow;
+  EXPECT_EQ(hint->Left, 20);
+  EXPECT_EQ(hint->Top, 70);
+  EXPECT_EQ(hint->Style, TRgnWindow::StylePlain);
+  EXPECT_EQ(hint->CloseButton, nullptr);
+  EXPECT_EQ(screen.TopWindow(), hint);
+  EXPECT_EQ(hint->Caption, "Help text");
+  Move(250, 150);
+  EXPECT_EQ(a->HintWindow, nullptr);
+  EXPECT_EQ(screen.ClosedWindows().size(), 1u);
+  screen.FlushClosed();
+  EXPECT_EQ(screen.Windows().size(), 1u);
+  // A second enter shows it again.
+  Move(30, 55);
+  EXPECT_NE(a->HintWindow, nullptr);
+  Move(250, 150);
+  screen.FlushClosed();
+}
+
+TEST_F(Fixture, ClickingALowerWindowBringsItToTopAndVeilsTheOther) {
+  TRgnWindow* w1 = AddWindow(10, 10, 150, 100);
+  TRgnWindow* w2 = AddWindow(200, 10, 150, 100);
+  EXPECT_EQ(screen.TopWindow(), w2);
+  EXPECT_FALSE(w1->IsActive());
+  TArgb inactive = w1->Buffer()->Pixel(75, 70);
+  Click(100, 80);
+  EXPECT_EQ(screen.TopWindow(), w1);
+  EXPECT_TRUE(w1->IsActive());
+  TArgb active = w1->Buffer()->Pixel(75, 70);
+  EXPECT_GT(RedOf(inactive), RedOf(active));  // the white veil lightens the inactive window
+  TArgb veiled = w2->Buffer()->Pixel(75, 70);
+  EXPECT_EQ(veiled, inactive);
+}
+
+TEST_F(Fixture, DraggingMovesATranslucentWindow) {
+  TRgnWindow* w = AddWindow(10, 10, 150, 100);
+  Press(80, 80);
+  EXPECT_TRUE(w->Dragging);
+  EXPECT_EQ(w->Alpha, 208);
+  Move(100, 90);
+  EXPECT_EQ(w->Left, 30);
+  EXPECT_EQ(w->Top, 20);
+  Release(100, 90);
+  EXPECT_FALSE(w->Dragging);
+  EXPECT_EQ(w->Alpha, 255);
+  w->Movable = false;
+  Press(80, 80);
+  EXPECT_EQ(w->Alpha, 255);
+  Move(150, 150);
+  Release(150, 150);
+  EXPECT_EQ(w->Left, 30);
+}
+
+TEST_F(Fixture, ModalWindowHasOneShadeThatCatchesClicks) {
+  TRgnWindow* back = AddWindow(0, 0, 150, 100);
+  auto* behind = new Recorder(40, 40);
+  behind->Left = 20; behind->Top = 40;
+  back->AddChild(behind);
+  auto* modal = new TRgnWindow(150, 100, 10, 10);
+  modal->SetStyle(TRgnWindow::StyleModal);
+  modal->Left = 200;
+  modal->Top = 150;
+  screen.AddWindow(modal);
+  ASSERT_NE(modal->Shade, nullptr);
+  ASSERT_EQ(screen.Windows().size(), 3u);
+  EXPECT_EQ(screen.Windows()[1], modal->Shade);
+  EXPECT_EQ(screen.Windows()[2], modal);
+  modal->SetStyle(TRgnWindow::StyleModal);  // still one shade
+  EXPECT_EQ(screen.Windows().size(), 3u);
+  Click(30, 50);
+  EXPECT_TRUE(behind->log.empty());
+  EXPECT_EQ(screen.TopWindow(), modal);
+  TRgnWindow* shade = modal->Shade;
+  EXPECT_EQ(shade->Width(), 400);
+  modal->Close();
+  EXPECT_EQ(screen.Windows().size(), 1u);
+  EXPECT_EQ(screen.ClosedWindows().size(), 2u);
+  screen.FlushClosed();
+  EXPECT_TRUE(screen.ClosedWindows().empty());
+  // Another style removes the shade.
+  auto* m2 = new TRgnWindow(100, 100, 10, 10);
+  screen.AddWindow(m2);
+  m2->SetStyle(TRgnWindow::StyleModal);
+  ASSERT_NE(m2->Shade, nullptr);
+  EXPECT_EQ(screen.TopWindow(), m2);
+  m2->SetStyle(TRgnWindow::StyleNormal);
+  EXPECT_EQ(m2->Shade, nullptr);
+  EXPECT_EQ(screen.Windows().size(), 2u);
+  EXPECT_NE(m2->CloseButton, nullptr);
+}
+
+TEST_F(Fixture, PopupClosesOnClickOutsideAndTheClickIsDelivered) {
+  TRgnWindow* w = AddWindow(0, 0, 200, 150);
+  auto* target = new Recorder(40, 40);
+  target->Left = 20; target->Top = 50;
+  w->AddChild(target);
+  auto* pop = new TRgnWindow(80, 60, 4, 4);
+  pop->Left = 250;
+  pop->Top = 200;
+  screen.AddWindow(pop);
+  pop->SetStyle(TRgnWindow::StylePopup);
+  EXPECT_EQ(screen.Popup, pop);
+  Click(260, 210);  // inside: stays
+  EXPECT_EQ(screen.Popup, pop);
+  Click(30, 60);
+  EXPECT_EQ(screen.Popup, nullptr);
+  EXPECT_TRUE(Has(target->log, "click"));
+  EXPECT_EQ(screen.ClosedWindows().size(), 1u);
+  auto* pop2 = new TRgnWindow(80, 60, 4, 4);
+  screen.AddWindow(pop2);
+  pop2->SetStyle(TRgnWindow::StylePopup);
+  pop2->Close();
+  EXPECT_EQ(screen.Popup, nullptr);
+}
+
+TEST_F(Fixture, TabOrderWrapsWithinTheContainer) {
+  TRgnWindow* w = AddWindow(0, 0, 300, 200);
+  auto* a = new Recorder(20, 20);
+  auto* b = new Recorder(20, 20);
+  auto* skip = new Recorder(20, 20);
+  auto* c = new Recorder(20, 20);
+  for (auto* r : {a, b, skip, c}) r->SetTabStop(true);
+  skip->SetTabStop(false);
+  int x = 10;
+  for (auto* r : {a, b, skip, c}) { r->Left = x; r->Top = 50; x += 30; w->AddChild(r); }
+  Click(15, 55);  // mouse-down focuses a tab stop
+  EXPECT_EQ(w->Focused, a);
+  EXPECT_EQ(screen.FocusedObject(), a);
+  Key(vk::Tab);
+  EXPECT_EQ(w->Focused, b);
+  Key(vk::Tab);
+  EXPECT_EQ(w->Focused, c);  // skip is not a tab stop
+  Key(vk::Tab);
+  EXPECT_EQ(w->Focused, a);  // last -> first
+  int shiftKey = vk::Shift;
+  screen.HostKeyDown(shiftKey, ssShift);
+  int tab = vk::Tab;
+  screen.HostKeyDown(tab, ssShift);
+  char ch = '\t';
+  screen.HostKeyPress(ch);
+  EXPECT_EQ(w->Focused, c);  // Shift+Tab on the first -> last
+  EXPECT_TRUE(Has(a->log, "blur"));
+  EXPECT_TRUE(Has(c->log, "focus"));
+  Click(75, 55);  // not a tab stop: focus stays
+  EXPECT_EQ(w->Focused, c);
+}
+
+TEST_F(Fixture, KeysGoToTheFocusedObjectOnly) {
+  TRgnWindow* w = AddWindow(0, 0, 300, 200);
+  auto* a = new Recorder(20, 20);
+  a->SetTabStop(true);
+  w->AddChild(a);
+  int formKeys = 0;
+  screen.OnKeyDown = [&](int&, TShiftState) { ++formKeys; };
+  Key(40);
+  EXPECT_TRUE(a->log.empty());
+  EXPECT_EQ(formKeys, 1);
+  a->SetFocus();
+  int downs = 0;
+  a->OnDownKey = [&](TRgnObject*) { ++downs; };
+  Key(40);
+  EXPECT_TRUE(Has(a->log, "key 40"));
+  EXPECT_EQ(downs, 1);
+}
+
+TEST_F(Fixture, WheelIsSwallowedWhileAContainerIsBusy) {
+  TRgnWindow* w = AddWindow(0, 0, 300, 200);
+  auto* panel = new TRgnPanel(200, 100);
+  w->AddChild(panel);
+  auto* a = new Recorder(20, 20);
+  a->SetTabStop(true);
+  panel->AddChild(a);
+  a->SetFocus();
+  EXPECT_TRUE(screen.HostMouseWheel(true, 0, {5, 5}));
+  EXPECT_EQ(a->log.back(), "wheel");
+  a->log.clear();
+  panel->SetBusy();
+  EXPECT_TRUE(a->IsBusy());
+  EXPECT_TRUE(screen.HostMouseWheel(true, 0, {5, 5}));
+  EXPECT_TRUE(a->log.empty());
+  panel->ClearBusy();
+  EXPECT_FALSE(a->IsBusy());
+}
+
+TEST_F(Fixture, ClosedWindowsWaitForFlushAndDestroyedObjectsAreForgotten) {
+  TRgnWindow* w1 = AddWindow(0, 0, 100, 100);
+  TRgnWindow* w2 = AddWindow(150, 0, 100, 100);
+  auto* a = new Recorder(20, 20);
+  a->SetTabStop(true);
+  a->Left = 10; a->Top = 50;
+  w2->AddChild(a);
+  Press(165, 55);
+  EXPECT_EQ(screen.Captured, a);
+  EXPECT_EQ(w2->Focused, a);
+  int closes = 0;
+  w2->OnClose = [&](TRgnObject*) { ++closes; };
+  w2->Close();  // a handler may close its own window
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(screen.TopWindow(), w1);
+  EXPECT_EQ(screen.ClosedWindows().size(), 1u);
+  int presents = host.PresentCount();
+  screen.FlushClosed();
+  EXPECT_GT(host.PresentCount(), presents);  // the new top window is refreshed
+  EXPECT_EQ(screen.Captured, nullptr);  // cleared when a was freed
+  Release(165, 55);                     // reaches nobody
+  // Closing the close button's window through a click.
+  auto* w3 = AddWindow(100, 100, 120, 80);
+  ASSERT_NE(w3->CloseButton, nullptr);
+  EXPECT_EQ(w3->CloseButton->Left, 120 - 19 - 8);
+  Click(100 + w3->CloseButton->Left + 9, 100 + 8 + 9);
+  EXPECT_EQ(screen.TopWindow(), w1);
+  screen.FlushClosed();
+  EXPECT_EQ(screen.Windows().size(), 1u);
+}
+
+TEST_F(Fixture, ComposeBlendsWindowsOverTheBackground) {
+  screen.BackgroundColor = 0xFF0000FF;
+  screen.Compose(true);
+  EXPECT_EQ(screen.BackBuffer.PixelColor(5, 5), 0xFF0000u);  // blue as a Windows colour
+  auto* w = new TRgnWindow(50, 40, 0, 0);
+  w->SetStyle(TRgnWindow::StylePopup);
+  w->SetColor(0xFFFF0000);
+  w->Left = 100;
+  w->Top = 100;
+  screen.AddWindow(w);
+  screen.RefreshObject(w);
+  EXPECT_EQ(screen.BackBuffer.PixelColor(120, 120), 0x0000FFu);
+  EXPECT_EQ(screen.BackBuffer.PixelColor(99, 120), 0xFF0000u);
+  EXPECT_EQ(host.Frame().PixelColor(120, 120), 0x0000FFu);
+  // Invisible windows are not composed.
+  w->SetVisible(false);
+  screen.Compose(false);
+  EXPECT_EQ(screen.BackBuffer.PixelColor(120, 120), 0xFF0000u);
+}
+
+TEST_F(Fixture, BackgroundImageModes) {
+  std::string file = std::string(VESK_SOURCE_DIR) + "/assets/Img/Btn/add.png";
+  ASSERT_TRUE(screen.SetBackgroundImage(file));
+  const int iw = screen.BackgroundImage->Width();
+  screen.SetBackgroundMode(1);
+  screen.Compose(true);
+  // Tiled: the same pixel repeats one image width further on.
+  for (int x = 0; x < iw; x += 3)
+    EXPECT_EQ(screen.BackBuffer.PixelColor(x, 5), screen.BackBuffer.PixelColor(x + iw, 5));
+  screen.SetBackgroundMode(0);
+  screen.Compose(true);
+  EXPECT_EQ(screen.BackBuffer.PixelColor(iw + 5, 5), 0xFFFFFFu);  // white beyond the image
+  EXPECT_FALSE(screen.SetBackgroundImage("/nonexistent.jpg"));
+  screen.HostResize(200, 100);
+  EXPECT_EQ(screen.BackBuffer.Width(), 200);
+  EXPECT_EQ(screen.Width(), 200);
+}
+
+TEST_F(Fixture, DoubleClickGoesToTheObjectUnderTheCursor) {
+  TRgnWindow* w = AddWindow(0, 0, 200, 100);
+  int dbl = 0;
+  w->OnDblClick = [&](TRgnObject*) { ++dbl; };
+  host.SetCursorPos({50, 60});
+  screen.HostDblClick();
+  EXPECT_EQ(dbl, 1);
+}
