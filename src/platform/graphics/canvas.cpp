@@ -17,7 +17,10 @@
 int TextRenderingHint = 4;
 
 // fontconfig and pango keep process-wide caches that they never free; LeakSanitizer is told so
-// (weak, so that another layer may define the same hook).
+// (weak, so that another layer may define the same hook), quietly.
+extern "C" __attribute__((weak, used)) const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
 extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libpango-1.0.so\nleak:libpangocairo-1.0.so\n"
          "leak:libpangoft2-1.0.so\nleak:libharfbuzz.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\n";

@@ -1,0 +1,224 @@
+// vesk-gallery: the region framework's widgets on one screen over the program's background.
+// Without arguments it opens a window (Esc or the close button of the main window quits);
+// with --screenshot FILE it renders the screen once, without a window, into a PNG file.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/graphics/canvas.h"
+#include "platform/host/sdl_host.h"
+#include "platform/host/timer.h"
+#include "rgn/core/button.h"
+#include "rgn/core/container.h"
+#include "rgn/core/label.h"
+#include "rgn/core/screen.h"
+#include "rgn/core/text_layout.h"
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 720;
+
+// A paragraph drawn with the wrapped-text helpers of Part 1.4.
+class TWrappedText : public TRgnObject {
+ public:
+  TWrappedText(int w, int h, std::string text) : TRgnObject(w, h), text_(std::move(text)) {}
+  void Draw() override {
+    TRgnObject::Draw();
+    TCanvas c(*Buffer());
+    c.Font = Font();
+    DrawWrapped(c, Width() / 2, 4, 2, 3, 34, text_);
+  }
+
+ private:
+  std::string text_;
+};
+
+// Children first, then their container: every picture in the tree made fresh.
+void DrawTree(TRgnObject* o) {
+  if (auto* c = dynamic_cast<TRgnContainer*>(o))
+    for (TRgnObject* child : c->Items()) DrawTree(child);
+  o->Draw();
+}
+
+TRgnLabel* Label(TRgnContainer* parent, int x, int y, int w, int h, const std::string& text,
+                 int align = 0, int size = 10, TWinColor color = 0xFFFFFF) {
+  auto* l = new TRgnLabel(w, h);
+  l->Left = x;
+  l->Top = y;
+  l->FontRef().Size = size;
+  l->FontRef().Color = color;
+  l->SetAlignment(align);
+  l->SetText(text);
+  parent->AddChild(l);
+  return l;
+}
+
+TRgnButton* Button(TRgnContainer* parent, int x, int y, int w, int h, const std::string& caption,
+                   const std::string& image = {}, const std::string& hint = {}) {
+  auto* b = new TRgnButton(w, h, 4, 4);
+  b->Left = x;
+  b->Top = y;
+  if (!image.empty()) b->SetImageFile(ImgDir + image);
+  b->SetCaption(caption);
+  b->SetHint(hint);
+  parent->AddChild(b);
+  return b;
+}
+
+void BuildGallery(TRgnScreen& screen, std::function<void()> quit) {
+  screen.SetBackgroundMode(2);
+  screen.SetBackgroundImage(ImgDir + "bg.jpg");
+
+  // A window behind the main one: drawn with the inactive veil.
+  auto* back = new TRgnWindow(300, 220, 10, 10);
+  back->Left = 650;
+  back->Top = 40;
+  back->SetCaption("Неактивное окно");
+  Label(back, 16, 60, 268, 60, "Окно под активным покрыто белой вуалью.", 0, 11);
+  screen.AddWindow(back);
+
+  auto* win = new TRgnWindow(600, 560, 10, 10);
+  win->Left = 40;
+  win->Top = 40;
+  win->SetCaption("Галерея виджетов VESK");
+  win->OnClose = [quit](TRgnObject*) { quit(); };
+  screen.AddWindow(win);
+
+  Label(win, 16, 50, 568, 24, "Метки: слева, по центру, справа; рамка и закругление", 0, 11, 0xE0E0E0);
+  Label(win, 16, 80, 180, 28, "Слева", 0, 12);
+  Label(win, 210, 80, 180, 28, "По центру", 1, 12);
+  Label(win, 404, 80, 180, 28, "Справа", 2, 12);
+  TRgnLabel* boxed = Label(win, 16, 116, 568, 34, "Метка в рамке: светлый фон, тёмный текст", 1, 12, 0x202020);
+  boxed->SetColor(0xFFF0F0E8);
+  boxed->SetBorderColor(0xFF808080);
+  boxed->SetBorderWidth(1.2f);
+  boxed->SetRadiusX(6);
+  boxed->SetRadiusY(6);
+  TRgnLabel* trimmed = Label(win, 16, 158, 300, 24,
+                             "Очень длинный текст, который не помещается в метку и обрезается многоточием",
+                             0, 10, 0xFFFFFF);
+  trimmed->SetTrimming(3);
+
+  Label(win, 16, 192, 568, 24, "Кнопки: с текстом, с картинкой, с подсказкой", 0, 11, 0xE0E0E0);
+  Button(win, 16, 222, 120, 30, "Сохранить");
+  TRgnButton* focused = Button(win, 146, 222, 120, 30, "В фокусе");
+  Button(win, 276, 222, 120, 30, "Отмена")->SetColor(0xFFAF3F3F);
+  const char* icons[] = {"Btn/add.png", "Btn/edit.png", "Btn/del.png", "Btn/refresh.png", "Btn/open_file.png"};
+  const char* hints[] = {"Добавить", "Изменить", "Удалить", "Обновить", "Открыть файл"};
+  for (int i = 0; i < 5; ++i) Button(win, 410 + i * 34, 225, 24, 24, "", icons[i], hints[i]);
+
+  auto* panel = new TRgnPanel(568, 150);
+  panel->Left = 16;
+  panel->Top = 268;
+  panel->SetBorderColor(0x80FFFFFF);
+  win->AddChild(panel);
+  Label(panel, 12, 8, 540, 24, "Панель (TRgnPanel) с вложенными объектами", 0, 11);
+  auto* inner = new TRgnPanel(250, 90);
+  inner->Left = 12;
+  inner->Top = 44;
+  inner->SetColor(0xFF2E5E8A);
+  panel->AddChild(inner);
+  Label(inner, 8, 6, 234, 40, "Вложенная панель: дочерние объекты обрезаются по её краю", 0, 10)
+      ->SetLineAlignment(0);
+  auto* clipped = new TRgnButton(120, 30, 4, 4);
+  clipped->Left = 190;
+  clipped->Top = 52;
+  clipped->SetCaption("Обрезана");
+  inner->AddChild(clipped);
+  auto* wrapped = new TWrappedText(280, 100,
+                                   "DrawWrapped: текст переносится по словам на колонке 34 и "
+                                   "выравнивается по центру каждой строки.");
+  wrapped->Left = 276;
+  wrapped->Top = 40;
+  wrapped->FontRef().Color = 0xFFFFFF;
+  panel->AddChild(wrapped);
+
+  Label(win, 16, 428, 568, 24, "Модальное окно, всплывающая подсказка и окно ожидания — справа", 0, 11, 0xE0E0E0);
+  TRgnButton* showModal = Button(win, 16, 458, 200, 30, "Открыть модальное окно");
+  showModal->OnClick = [&screen](TRgnObject*) {
+    auto* m = new TRgnWindow(360, 160, 10, 10);
+    m->SetStyle(TRgnWindow::StyleModal);
+    m->SetCaption("Модальное окно");
+    Label(m, 16, 56, 328, 40, "Щелчок вне окна попадает на тень.", 0, 11);
+    TRgnButton* ok = Button(m, 240, 112, 100, 30, "OK");
+    ok->OnClick = [m, &screen](TRgnObject*) { m->Close(); screen.FlushClosed(); };
+    screen.AddWindow(m);
+    m->CenterOnScreen();
+    DrawTree(m);
+    screen.RefreshObject(m);
+  };
+  Button(win, 226, 458, 100, 30, "Выход")->OnClick = [quit](TRgnObject*) { quit(); };
+  focused->SetFocus();
+
+  auto* info = new TRgnInfoWnd(300, 60);
+  info->Left = 680;
+  info->Top = 300;
+  info->SetText("Загрузка данных...");
+  screen.AddWindow(info);
+
+  // A hint pop-up as it looks under a hovered button.
+  auto* hint = new TRgnWindow(110, 34, 4, 4);
+  hint->FontRef().Size = 11;
+  hint->FontRef().Color = 0xFFFFFF;
+  hint->SetStyle(TRgnWindow::StylePlain);
+  hint->SetColor(0xD0202020);
+  hint->SetCaption("Подсказка");
+  hint->Left = 690;
+  hint->Top = 400;
+  screen.AddWindow(hint);
+
+  auto* pop = new TRgnWindow(200, 90, 6, 6);
+  pop->SetColor(0xFF3C6E47);
+  pop->Left = 700;
+  pop->Top = 460;
+  screen.AddWindow(pop);
+  pop->SetStyle(TRgnWindow::StylePopup);
+  Label(pop, 10, 10, 180, 70, "Всплывающее окно (стиль 2): закрывается щелчком вне его", 0, 10);
+
+  // The main window on top, active.
+  win->SetZIndex(win->TopZIndex());
+  for (TRgnObject* w : screen.Windows()) DrawTree(w);
+  screen.Compose(true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SetImgDirFromExecutable();
+  std::string screenshot;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) screenshot = argv[++i];
+    else if (std::strcmp(argv[i], "--help") == 0) {
+      std::printf("usage: vesk-gallery [--screenshot FILE.png]\n");
+      return 0;
+    }
+  }
+  if (!screenshot.empty()) {
+    TRgnScreen screen(kWidth, kHeight);
+    BuildGallery(screen, [] {});
+    if (!screen.BackBuffer.SavePng(screenshot)) {
+      std::fprintf(stderr, "vesk-gallery: cannot write %s\n", screenshot.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  try {
+    TSdlHost host("VESK gallery", kWidth, kHeight, false);
+    TRgnScreen screen(kWidth, kHeight, &host);
+    BuildGallery(screen, [&host] { host.Quit(); });
+    screen.OnKeyDown = [&host](int& key, TShiftState) {
+      if (key == vk::Escape) host.Quit();
+    };
+    TTimer flush;  // the main form's Timer1: frees closed windows every 20 ms
+    flush.SetInterval(20);
+    flush.OnTimer = [&screen] { screen.FlushClosed(); };
+    flush.SetEnabled(true);
+    host.Run(screen);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vesk-gallery: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
