@@ -1,12 +1,15 @@
 // vesk-gallery: the region framework's widgets on one screen over the program's background.
 // Without arguments it opens a window (Esc or the close button of the main window quits);
 // with --screenshot FILE it renders the screen once, without a window, into a PNG file.
+// --page NAME shows one of the extra pages of pages.h instead of the core widgets.
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
+#include "gallery/pages.h"
 #include "platform/graphics/canvas.h"
 #include "platform/host/sdl_host.h"
 #include "platform/host/timer.h"
@@ -67,7 +70,7 @@ TRgnButton* Button(TRgnContainer* parent, int x, int y, int w, int h, const std:
   return b;
 }
 
-void BuildGallery(TRgnScreen& screen, std::function<void()> quit) {
+void BuildCorePage(TRgnScreen& screen, std::function<void()> quit) {
   screen.SetBackgroundMode(2);
   screen.SetBackgroundImage(ImgDir + "bg.jpg");
 
@@ -183,21 +186,46 @@ void BuildGallery(TRgnScreen& screen, std::function<void()> quit) {
   screen.Compose(true);
 }
 
+// The page named `page` (empty: the core widgets); false for an unknown name.
+bool BuildGallery(TRgnScreen& screen, std::string_view page, const std::function<void()>& quit) {
+  if (page.empty()) {
+    BuildCorePage(screen, quit);
+    return true;
+  }
+  for (const TGalleryPage& p : kGalleryPages) {
+    if (p.Name != page) continue;
+    screen.SetBackgroundMode(2);
+    screen.SetBackgroundImage(ImgDir + "bg.jpg");
+    p.Build(screen, quit);
+    for (TRgnObject* w : screen.Windows()) DrawTree(w);
+    screen.Compose(true);
+    return true;
+  }
+  std::fprintf(stderr, "vesk-gallery: no page \"%.*s\"; pages:", static_cast<int>(page.size()),
+               page.data());
+  for (const TGalleryPage& p : kGalleryPages)
+    std::fprintf(stderr, " %.*s", static_cast<int>(p.Name.size()), p.Name.data());
+  std::fprintf(stderr, "\n");
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   SetImgDirFromExecutable();
   std::string screenshot;
+  std::string page;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) screenshot = argv[++i];
+    else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) page = argv[++i];
     else if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("usage: vesk-gallery [--screenshot FILE.png]\n");
+      std::printf("usage: vesk-gallery [--page NAME] [--screenshot FILE.png]\n");
       return 0;
     }
   }
   if (!screenshot.empty()) {
     TRgnScreen screen(kWidth, kHeight);
-    BuildGallery(screen, [] {});
+    if (!BuildGallery(screen, page, [] {})) return 2;
     if (!screen.BackBuffer.SavePng(screenshot)) {
       std::fprintf(stderr, "vesk-gallery: cannot write %s\n", screenshot.c_str());
       return 1;
@@ -207,7 +235,7 @@ int main(int argc, char** argv) {
   try {
     TSdlHost host("VESK gallery", kWidth, kHeight, false);
     TRgnScreen screen(kWidth, kHeight, &host);
-    BuildGallery(screen, [&host] { host.Quit(); });
+    if (!BuildGallery(screen, page, [&host] { host.Quit(); })) return 2;
     screen.OnKeyDown = [&host](int& key, TShiftState) {
       if (key == vk::Escape) host.Quit();
     };

@@ -1,0 +1,21 @@
+// Extra pages of vesk-gallery, chosen with `--page NAME`: each builds its windows on the screen.
+// The screen's background is set before the builder runs; afterwards every window is drawn and
+// the screen composed. `quit` ends the gallery (the main window's close button calls it).
+// A new page: one declaration and one row below, its builder in its own page_NAME.cpp.
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+class TRgnScreen;
+
+using TGalleryBuilder = void (*)(TRgnScreen& screen, const std::function<void()>& quit);
+
+struct TGalleryPage {
+  std::string_view Name;
+  TGalleryBuilder Build;
+};
+
+inline const std::vector<TGalleryPage> kGalleryPages = {
+};
