@@ -1,0 +1,89 @@
+#include "app/auth.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "app/password_hash.h"
+#include "platform/db/db_error.h"
+#include "platform/db/query.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/text/case_mapping.h"
+
+int AccountId = 0;
+std::string UserInfo;
+std::string LockCause = "[не указана]";
+
+namespace {
+
+constexpr std::string_view kSubstituteMark = "/id=";
+
+constexpr const char* kAccountSql =
+    "select al.id, apsw, is_active, id_priv, lock_cause, priv_name, priv_note, "
+    "Concat(last_name, ' ', first_name, ' ', middle_name, ', ', priv_note) as info, g.gname, "
+    "ravn.ses_num(al.id) as snum from ravn.accounts_list al left join ravn.privileges p on "
+    "al.id_priv = p.id left join ravn.accounts_info ai on al.id = ai.id_account left join "
+    "ravn.group_struct gs on gs.id_account=al.id left join groups g on gs.id_group=g.id where "
+    "Lower(al.aname)=Lower(:aname)";
+
+// The whole text as a decimal integer, or a DbError-like failure with a Russian message.
+int AccountNumber(const std::string& text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size())
+    throw DbError("\"" + text + "\" не является целым числом");
+  return value;
+}
+
+}  // namespace
+
+std::string Authenticate(Connection& connection, std::string_view login, std::string_view password) {
+  LockCause = "[не указана]";
+  UserInfo.clear();
+  std::string name = LowerCase(login);
+  std::string substitute;
+  bool substituted = false;
+  if (const std::size_t mark = name.find(kSubstituteMark); mark != std::string::npos) {
+    substitute = name.substr(mark + kSubstituteMark.size());
+    substituted = !substitute.empty();
+    name.resize(mark);
+  }
+  try {
+    Query query(connection);
+    query.SetSQL(kAccountSql);
+    query.SetStringParam("aname", name);
+    query.Open();
+    if (query.RecordCount() == 0) return kAuthNoUser;
+    if (query.FieldByName("apsw").AsString() != PasswordHash(password)) return kAuthNoPassword;
+    if (query.FieldByName("is_active").IsNull() || query.FieldByName("is_active").AsInteger() != 1) {
+      LockCause = query.FieldByName("lock_cause").AsString();
+      return kAuthLocked;
+    }
+    std::string role = query.FieldByName("priv_name").AsString();
+    AccountId = query.FieldByName("id").AsInteger();
+    // Only an administrator may act for another account (to see a student's cabinet).
+    if (substituted && role == "ADM") {
+      AccountId = AccountNumber(substitute);
+      role = "STU";
+    }
+    if (query.FieldByName("info").IsNull()) {
+      UserInfo = query.FieldByName("priv_note").AsString();
+    } else {
+      UserInfo = query.FieldByName("info").AsString();
+      if (UpperCase(role) == "STU")
+        UserInfo += " (гр." + query.FieldByName("gname").AsString() + ", сессия №" +
+                    query.FieldByName("snum").AsString() + ")";
+    }
+    return role;
+  } catch (const std::exception& error) {
+    ShowMessage(std::string("Ошибка при авторизации:\r") + error.what());
+    return kAuthException;
+  }
+}
+
+std::string AuthFailureMessage(std::string_view code) {
+  if (code == kAuthNoUser) return "Не найден пользователь с таким именем!";
+  if (code == kAuthNoPassword) return "Неверный пароль!";
+  if (code == kAuthLocked) return "Пользователь заблокирован!\rПричина блокировки:\r" + LockCause;
+  if (code == kAuthException) return "Ошибка авторизации! Проверьте сетевое соединение.";
+  return {};
+}

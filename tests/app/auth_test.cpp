@@ -1,0 +1,137 @@
+// Logging in against the private test database: every result code, the display line, and the
+// "/id=" substitution, honoured for administrators only.
+#include "app/auth.h"
+
+#include <gtest/gtest.h>
+
+#include "app/password_hash.h"
+#include "platform/db/command.h"
+#include "platform/db/query.h"
+#include "platform/db/test_database.h"
+#include "platform/dialogs/scripted_dialogs.h"
+
+namespace {
+
+class Authentication : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VESK_REQUIRE_TEST_DB();
+    OpenTestDb(Db);
+    Exec("delete from ravn.group_struct where id_account in "
+         "(select id from ravn.accounts_list where aname like 'authtest%')");
+    Exec("delete from ravn.accounts_list where aname like 'authtest%'");
+    Exec("delete from ravn.`groups` where gname = 'АТ-01'");
+    Exec("insert into ravn.faculties(fname) values ('Факультет для проверки входа')");
+    Exec("insert into ravn.`groups`(gname, id_faculty, cdate) values "
+         "('АТ-01', LAST_INSERT_ID(), date_sub(curdate(), interval 7 month))");
+    GroupId = LastId();
+    Student = AddAccount("authtest_Петров", "пароль12", 4, 1, "");
+    AddInfo(Student, "Петров", "Пётр", "Петрович");
+    Exec("insert into ravn.group_struct(id_account, id_group) values (" + std::to_string(Student) +
+         ", " + std::to_string(GroupId) + ")");
+    Admin = AddAccount("authtest_admin", "secret", 1, 1, "");
+    Other = AddAccount("authtest_other", "other1", 4, 1, "");
+    Blocked = AddAccount("authtest_blocked", "blocked1", 4, 0, "Не оплачено обучение");
+    BlockedNoCause = AddAccount("authtest_nocause", "nocause1", 4, 0, "");
+    Exec("update ravn.accounts_list set lock_cause = NULL where id = " + std::to_string(BlockedNoCause));
+  }
+
+  void Exec(const std::string& sql) {
+    Command command(Db);
+    command.SetSQL(sql);
+    command.Execute();
+  }
+  int LastId() {
+    Query query(Db);
+    query.SetSQL("select LAST_INSERT_ID() as id");
+    query.Open();
+    return query.FieldByName("id").AsInteger();
+  }
+  int AddAccount(const std::string& name, const std::string& password, int role, int active,
+                 const std::string& cause) {
+    Command command(Db);
+    command.SetSQL("insert into ravn.accounts_list(aname, apsw, is_active, id_priv, lock_cause) "
+                   "values (:name, :hash, :active, :role, :cause)");
+    command.SetStringParam("name", name);
+    command.SetStringParam("hash", PasswordHash(password));
+    command.SetIntegerParam("active", active);
+    command.SetIntegerParam("role", role);
+    command.SetStringParam("cause", cause);
+    command.Execute();
+    return LastId();
+  }
+  void AddInfo(int account, const std::string& last, const std::string& first, const std::string& middle) {
+    Command command(Db);
+    command.SetSQL("insert into ravn.accounts_info(id_account, last_name, first_name, middle_name) "
+                   "values (:id, :last, :first, :middle)");
+    command.SetIntegerParam("id", account);
+    command.SetStringParam("last", last);
+    command.SetStringParam("first", first);
+    command.SetStringParam("middle", middle);
+    command.Execute();
+  }
+
+  Connection Db;
+  int GroupId = 0, Student = 0, Admin = 0, Other = 0, Blocked = 0, BlockedNoCause = 0;
+};
+
+TEST_F(Authentication, ResultCodes) {
+  struct {
+    const char* login;
+    const char* password;
+    std::string result;
+    std::string message;
+  } cases[] = {
+      {"AuthTest_ПЕТРОВ", "пароль12", "STU", ""},  // any case of the login
+      {"authtest_петров", "Пароль12", kAuthNoPassword, "Неверный пароль!"},  // exact password
+      {"authtest_nobody", "x", kAuthNoUser, "Не найден пользователь с таким именем!"},
+      {"authtest_blocked", "blocked1", kAuthLocked,
+       "Пользователь заблокирован!\rПричина блокировки:\rНе оплачено обучение"},
+      {"authtest_nocause", "nocause1", kAuthLocked, "Пользователь заблокирован!\rПричина блокировки:\r"},
+      {"authtest_admin", "secret", "ADM", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.login);
+    EXPECT_EQ(Authenticate(Db, c.login, c.password), c.result);
+    EXPECT_EQ(AuthFailureMessage(c.result), c.message);
+  }
+}
+
+TEST_F(Authentication, DisplayLines) {
+  ASSERT_EQ(Authenticate(Db, "authtest_петров", "пароль12"), "STU");
+  EXPECT_EQ(AccountId, Student);
+  EXPECT_EQ(UserInfo, "Петров Пётр Петрович, Студент (гр.АТ-01, сессия №2)");
+  // No personal data: the role's note.
+  ASSERT_EQ(Authenticate(Db, "authtest_admin", "secret"), "ADM");
+  EXPECT_EQ(AccountId, Admin);
+  EXPECT_EQ(UserInfo, "Администратор");
+}
+
+TEST_F(Authentication, SubstitutionOnlyForAdministrators) {
+  const std::string other = std::to_string(Other);
+  // The administrator enters the cabinet of another account, with the administrator's line.
+  ASSERT_EQ(Authenticate(Db, "authtest_admin/id=" + other, "secret"), "STU");
+  EXPECT_EQ(AccountId, Other);
+  EXPECT_EQ(UserInfo, "Администратор");
+  // A student appending "/id=" stays himself.
+  ASSERT_EQ(Authenticate(Db, "authtest_петров/id=" + other, "пароль12"), "STU");
+  EXPECT_EQ(AccountId, Student);
+  // A wrong password is refused whatever follows the login.
+  EXPECT_EQ(Authenticate(Db, "authtest_admin/id=" + other, "wrong"), kAuthNoPassword);
+}
+
+TEST_F(Authentication, ErrorsAreReportedNotThrown) {
+  auto dialogs = std::make_unique<TScriptedDialogs>(std::vector<std::string>{});
+  TScriptedDialogs& shown = *dialogs;
+  SetDialogs(std::move(dialogs));
+  // A substitution that is not a number fails as an error of the login.
+  EXPECT_EQ(Authenticate(Db, "authtest_admin/id=abc", "secret"), kAuthException);
+  Connection closed;  // never opened
+  EXPECT_EQ(Authenticate(closed, "authtest_admin", "secret"), kAuthException);
+  ASSERT_EQ(shown.Shown().size(), 2u);
+  for (const auto& dialog : shown.Shown())
+    EXPECT_EQ(dialog.Text.rfind("Ошибка при авторизации:\r", 0), 0u) << dialog.Text;
+  SetDialogs(nullptr);
+}
+
+}  // namespace
