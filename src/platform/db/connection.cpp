@@ -145,6 +145,13 @@ void Append(std::string& odbc, std::string_view piece) {
   odbc += piece;
 }
 
+// Whether the ODBC string leaves the connection's character set at UTF-8 (ours adds utf8mb4).
+bool UsesUtf8(const std::string& odbc) {
+  const std::string upper = UpperCase(odbc);
+  const std::size_t at = upper.find("CHARSET=");
+  return at == std::string::npos || upper.compare(at + 8, 4, "UTF8") == 0;
+}
+
 }  // namespace
 
 std::string OdbcConnectionString(std::string_view adoString, const std::string& userName,
@@ -222,11 +229,14 @@ void Connection::Open(const std::string& userName, const std::string& password) 
   TOdbcHandle dbc(SQL_HANDLE_DBC, impl.Environment.Get());
   SQLSetConnectAttrW(dbc.Get(), SQL_ATTR_LOGIN_TIMEOUT,
                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max(0, ConnectionTimeout))), 0);
-  std::u16string odbc = Cp1251ToUtf16(OdbcConnectionString(ConnectionString, userName, password));
+  std::string odbcText = OdbcConnectionString(ConnectionString, userName, password);
+  impl.Utf8Data = UsesUtf8(odbcText);
+  std::u16string odbc = Cp1251ToUtf16(odbcText);
   const SQLRETURN rc = SQLDriverConnectW(dbc.Get(), nullptr, OdbcText(odbc), SQL_NTS, nullptr, 0,
                                          nullptr, SQL_DRIVER_NOPROMPT);
   // The string held the password: do not leave it in freed memory.
   std::fill(odbc.begin(), odbc.end(), u'\0');
+  std::fill(odbcText.begin(), odbcText.end(), '\0');
   impl.Check(rc, dbc);
   // Warnings of the open stay in the error collection, as the program's check reads it.
   if (rc == SQL_SUCCESS_WITH_INFO) impl.Errors = OdbcDiagnostics(dbc);

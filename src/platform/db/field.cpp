@@ -30,19 +30,16 @@ double ParseFloat(const std::string& text) {
   NotConvertible(text, "числом");
 }
 
-std::string TwoDigits(int value) {
-  return std::string(1, static_cast<char>('0' + value / 10)) + static_cast<char>('0' + value % 10);
-}
-
 // "dd.mm.yyyy", then " h:mm:ss" when the time is not midnight.
 std::string DateTimeText(TDateTime value) {
   const TStamp stamp = DecodeStamp(value);
-  std::string text = TwoDigits(stamp.Day) + "." + TwoDigits(stamp.Month) + "." +
-                     std::to_string(stamp.Year);
+  char text[40];
+  int length = std::snprintf(text, sizeof text, "%02u.%02u.%u", unsigned{stamp.Day},
+                             unsigned{stamp.Month}, unsigned{stamp.Year});
   if (stamp.Hour || stamp.Minute || stamp.Second)
-    text += " " + std::to_string(stamp.Hour) + ":" + TwoDigits(stamp.Minute) + ":" +
-            TwoDigits(stamp.Second);
-  return text;
+    length += std::snprintf(text + length, sizeof text - length, " %u:%02u:%02u",
+                            unsigned{stamp.Hour}, unsigned{stamp.Minute}, unsigned{stamp.Second});
+  return std::string(text, length);
 }
 
 }  // namespace

@@ -45,6 +45,10 @@ struct Connection::TImpl {
   TOdbcHandle Dbc;
   bool Open = false;
   bool Transaction = false;
+  // The connection's character set is UTF-8, so text columns are fetched as narrow UTF-8 and
+  // converted by us: the driver converts to UTF-16 through a fresh iconv descriptor per
+  // value, which would triple the time of a large fetch.
+  bool Utf8Data = true;
   std::vector<TDbErrorRecord> Errors;
 
   // Returns when `rc` is a success or a warning; otherwise stores the handle's records in

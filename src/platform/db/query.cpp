@@ -1,6 +1,7 @@
 #include "platform/db/query.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/db/odbc.h"
@@ -56,6 +57,34 @@ TDbValue StampValue(const SQL_TIMESTAMP_STRUCT& stamp) {
   const TDateTime date = EncodeDate(stamp.year, stamp.month, stamp.day);
   // Before 1899-12-30 the whole part is negative and the fraction still counts forward.
   return date < 0 ? date - time : date + time;
+}
+
+// UTF-8 to CP1251 for fetched text. ASCII and two-byte sequences (Cyrillic among them) go
+// through a table; anything else is left to the general converter, which gives the same result.
+std::string FetchedText(std::string_view utf8) {
+  static const auto table = [] {
+    std::array<char, 0x800> codes{};
+    for (char32_t cp = 0; cp < codes.size(); ++cp) codes[cp] = CodePointToCp1251(cp);
+    return codes;
+  }();
+  std::string out(utf8.size(), '\0');
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      out[n++] = static_cast<char>(c);
+      continue;
+    }
+    if ((c & 0xE0) == 0xC0 && c >= 0xC2 && i + 1 < utf8.size() &&
+        (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+      out[n++] = table[((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu)];
+      ++i;
+      continue;
+    }
+    return Utf8ToCp1251(utf8);
+  }
+  out.resize(n);
+  return out;
 }
 
 TDbValue TimeValue(const SQL_TIME_STRUCT& time) {
@@ -114,11 +143,13 @@ class TRecordSetLoader {
           info.Long = true;
           break;
         default:
-          info.CType = SQL_C_WCHAR;
+          info.CType = Impl.Utf8Data ? SQL_C_CHAR : SQL_C_WCHAR;
           info.Long = info.Size == 0 || info.Size > kMaxBoundChars ||
                       info.SqlType == SQL_WLONGVARCHAR || info.SqlType == SQL_LONGVARCHAR;
-          // Characters outside the basic plane take two UTF-16 units each.
-          info.ElementBytes = (2 * info.Size + 1) * sizeof(char16_t);
+          // Up to four UTF-8 bytes per character; characters outside the basic plane take
+          // two UTF-16 units.
+          info.ElementBytes = info.CType == SQL_C_CHAR ? 4 * info.Size + 1
+                                                       : (2 * info.Size + 1) * sizeof(char16_t);
           break;
       }
       Infos.push_back(info);
@@ -187,6 +218,12 @@ class TRecordSetLoader {
         std::memcpy(&time, element, sizeof time);
         return TimeValue(time);
       }
+      case SQL_C_CHAR: {
+        const std::size_t capacity = info.ElementBytes - 1;
+        const std::size_t bytes = indicator == SQL_NO_TOTAL ? capacity
+                                                            : std::min(capacity, static_cast<std::size_t>(indicator));
+        return FetchedText(std::string_view(element, bytes));
+      }
       default: {
         const std::size_t capacity = info.ElementBytes / sizeof(char16_t) - 1;
         std::size_t units = indicator == SQL_NO_TOTAL ? capacity
@@ -236,6 +273,26 @@ class TRecordSetLoader {
           if (rc == SQL_SUCCESS) break;
         }
         return bytes;
+      }
+      case SQL_C_CHAR: {
+        std::string text;
+        std::vector<char> piece(64 * 1024);
+        const SQLLEN pieceBytes = static_cast<SQLLEN>(piece.size());
+        for (;;) {
+          const SQLRETURN rc = SQLGetData(Statement.Get(), column, SQL_C_CHAR, piece.data(),
+                                          pieceBytes, &indicator);
+          if (rc == SQL_NO_DATA) break;
+          Impl.Check(rc, Statement);
+          if (indicator == SQL_NULL_DATA) return std::monostate{};
+          const std::size_t room = piece.size() - 1;  // the driver ends each piece with a zero
+          const std::size_t got = (indicator == SQL_NO_TOTAL || indicator >= pieceBytes)
+                                      ? room
+                                      : static_cast<std::size_t>(indicator);
+          text.append(piece.data(), std::min(got, room));
+          if (rc == SQL_SUCCESS) break;
+        }
+        // Pieces may split a character: convert the whole text at once.
+        return FetchedText(text);
       }
       default: {
         std::u16string text;
