@@ -41,33 +41,47 @@ class TWrappedText : public TRgnObject {
 // Children first, then their container: every picture in the tree made fresh.
 void DrawTree(TRgnObject* o) {
   if (auto* c = dynamic_cast<TRgnContainer*>(o))
-    for (TRgnObject* child : c->Items()) DrawTree(child);
+    for (const auto& child : c->Items()) DrawTree(child.get());
   o->Draw();
 }
 
 TRgnLabel* Label(TRgnContainer* parent, int x, int y, int w, int h, const std::string& text,
                  int align = 0, int size = 10, TWinColor color = 0xFFFFFF) {
-  auto* l = new TRgnLabel(w, h);
+  auto* l = &parent->Add<TRgnLabel>(w, h);
   l->Left = x;
   l->Top = y;
   l->FontRef().Size = size;
   l->FontRef().Color = color;
   l->SetAlignment(align);
   l->SetText(text);
-  parent->AddChild(l);
   return l;
 }
 
 TRgnButton* Button(TRgnContainer* parent, int x, int y, int w, int h, const std::string& caption,
                    const std::string& image = {}, const std::string& hint = {}) {
-  auto* b = new TRgnButton(w, h, 4, 4);
+  auto* b = &parent->Add<TRgnButton>(w, h, 4, 4);
   b->Left = x;
   b->Top = y;
   if (!image.empty()) b->SetImageFile(ImgDir + image);
   b->SetCaption(caption);
   b->SetHint(hint);
-  parent->AddChild(b);
   return b;
+}
+
+// A modal window over a shade that covers the whole screen.
+void OpenModal(TRgnScreen& screen) {
+  auto owned = std::make_unique<TRgnWindow>(360, 160, 10, 10);
+  TRgnWindow* m = owned.get();
+  m->SetStyle(TRgnWindow::StyleModal);
+  m->SetCaption("Модальное окно");
+  Label(m, 16, 56, 328, 40, "Щелчок вне окна попадает на тень.", 0, 11);
+  TRgnButton* ok = Button(m, 240, 112, 100, 30, "OK");
+  // Freed later by the FlushClosed timer, never from inside its own button's handler.
+  ok->OnClick = [m](TRgnObject*) { m->Close(); };
+  screen.AddWindow(std::move(owned));
+  m->CenterOnScreen();
+  DrawTree(m);
+  screen.RefreshObject(m);
 }
 
 void BuildCorePage(TRgnScreen& screen, std::function<void()> quit) {
@@ -75,19 +89,21 @@ void BuildCorePage(TRgnScreen& screen, std::function<void()> quit) {
   screen.SetBackgroundImage(ImgDir + "bg.jpg");
 
   // A window behind the main one: drawn with the inactive veil.
-  auto* back = new TRgnWindow(300, 220, 10, 10);
+  auto backOwned = std::make_unique<TRgnWindow>(300, 220, 10, 10);
+  TRgnWindow* back = backOwned.get();
   back->Left = 650;
   back->Top = 40;
   back->SetCaption("Неактивное окно");
   Label(back, 16, 60, 268, 60, "Окно под активным покрыто белой вуалью.", 0, 11);
-  screen.AddWindow(back);
+  screen.AddWindow(std::move(backOwned));
 
-  auto* win = new TRgnWindow(600, 560, 10, 10);
+  auto winOwned = std::make_unique<TRgnWindow>(600, 560, 10, 10);
+  TRgnWindow* win = winOwned.get();
   win->Left = 40;
   win->Top = 40;
   win->SetCaption("Галерея виджетов VESK");
   win->OnClose = [quit](TRgnObject*) { quit(); };
-  screen.AddWindow(win);
+  screen.AddWindow(std::move(winOwned));
 
   Label(win, 16, 50, 568, 24, "Метки: слева, по центру, справа; рамка и закругление", 0, 11, 0xE0E0E0);
   Label(win, 16, 80, 180, 28, "Слева", 0, 12);
@@ -112,57 +128,45 @@ void BuildCorePage(TRgnScreen& screen, std::function<void()> quit) {
   const char* hints[] = {"Добавить", "Изменить", "Удалить", "Обновить", "Открыть файл"};
   for (int i = 0; i < 5; ++i) Button(win, 410 + i * 34, 225, 24, 24, "", icons[i], hints[i]);
 
-  auto* panel = new TRgnPanel(568, 150);
+  auto* panel = &win->Add<TRgnPanel>(568, 150);
   panel->Left = 16;
   panel->Top = 268;
   panel->SetBorderColor(0x80FFFFFF);
-  win->AddChild(panel);
   Label(panel, 12, 8, 540, 24, "Панель (TRgnPanel) с вложенными объектами", 0, 11);
-  auto* inner = new TRgnPanel(250, 90);
+  auto* inner = &panel->Add<TRgnPanel>(250, 90);
   inner->Left = 12;
   inner->Top = 44;
   inner->SetColor(0xFF2E5E8A);
-  panel->AddChild(inner);
   Label(inner, 8, 6, 234, 40, "Вложенная панель: дочерние объекты обрезаются по её краю", 0, 10)
       ->SetLineAlignment(0);
-  auto* clipped = new TRgnButton(120, 30, 4, 4);
+  auto* clipped = &inner->Add<TRgnButton>(120, 30, 4, 4);
   clipped->Left = 190;
   clipped->Top = 52;
   clipped->SetCaption("Обрезана");
-  inner->AddChild(clipped);
-  auto* wrapped = new TWrappedText(280, 100,
-                                   "DrawWrapped: текст переносится по словам на колонке 34 и "
-                                   "выравнивается по центру каждой строки.");
+  auto* wrapped = &panel->Add<TWrappedText>(280, 100,
+                                            "DrawWrapped: текст переносится по словам на колонке 34 и "
+                                            "выравнивается по центру каждой строки.");
   wrapped->Left = 276;
   wrapped->Top = 40;
   wrapped->FontRef().Color = 0xFFFFFF;
-  panel->AddChild(wrapped);
+  wrapped->Draw();
 
   Label(win, 16, 428, 568, 24, "Модальное окно, всплывающая подсказка и окно ожидания — справа", 0, 11, 0xE0E0E0);
   TRgnButton* showModal = Button(win, 16, 458, 200, 30, "Открыть модальное окно");
-  showModal->OnClick = [&screen](TRgnObject*) {
-    auto* m = new TRgnWindow(360, 160, 10, 10);
-    m->SetStyle(TRgnWindow::StyleModal);
-    m->SetCaption("Модальное окно");
-    Label(m, 16, 56, 328, 40, "Щелчок вне окна попадает на тень.", 0, 11);
-    TRgnButton* ok = Button(m, 240, 112, 100, 30, "OK");
-    ok->OnClick = [m, &screen](TRgnObject*) { m->Close(); screen.FlushClosed(); };
-    screen.AddWindow(m);
-    m->CenterOnScreen();
-    DrawTree(m);
-    screen.RefreshObject(m);
-  };
+  showModal->OnClick = [&screen](TRgnObject*) { OpenModal(screen); };
   Button(win, 226, 458, 100, 30, "Выход")->OnClick = [quit](TRgnObject*) { quit(); };
   focused->SetFocus();
 
-  auto* info = new TRgnInfoWnd(300, 60);
+  auto infoOwned = std::make_unique<TRgnInfoWnd>(300, 60);
+  TRgnInfoWnd* info = infoOwned.get();
   info->Left = 680;
   info->Top = 300;
   info->SetText("Загрузка данных...");
-  screen.AddWindow(info);
+  screen.AddWindow(std::move(infoOwned));
 
   // A hint pop-up as it looks under a hovered button.
-  auto* hint = new TRgnWindow(110, 34, 4, 4);
+  auto hintOwned = std::make_unique<TRgnWindow>(110, 34, 4, 4);
+  TRgnWindow* hint = hintOwned.get();
   hint->FontRef().Size = 11;
   hint->FontRef().Color = 0xFFFFFF;
   hint->SetStyle(TRgnWindow::StylePlain);
@@ -170,19 +174,20 @@ void BuildCorePage(TRgnScreen& screen, std::function<void()> quit) {
   hint->SetCaption("Подсказка");
   hint->Left = 690;
   hint->Top = 400;
-  screen.AddWindow(hint);
+  screen.AddWindow(std::move(hintOwned));
 
-  auto* pop = new TRgnWindow(200, 90, 6, 6);
+  auto popOwned = std::make_unique<TRgnWindow>(200, 90, 6, 6);
+  TRgnWindow* pop = popOwned.get();
   pop->SetColor(0xFF3C6E47);
   pop->Left = 700;
   pop->Top = 460;
-  screen.AddWindow(pop);
+  screen.AddWindow(std::move(popOwned));
   pop->SetStyle(TRgnWindow::StylePopup);
   Label(pop, 10, 10, 180, 70, "Всплывающее окно (стиль 2): закрывается щелчком вне его", 0, 10);
 
   // The main window on top, active.
   win->SetZIndex(win->TopZIndex());
-  for (TRgnObject* w : screen.Windows()) DrawTree(w);
+  for (const auto& w : screen.Windows()) DrawTree(w.get());
   screen.Compose(true);
 }
 
@@ -197,7 +202,7 @@ bool BuildGallery(TRgnScreen& screen, std::string_view page, const std::function
     screen.SetBackgroundMode(2);
     screen.SetBackgroundImage(ImgDir + "bg.jpg");
     p.Build(screen, quit);
-    for (TRgnObject* w : screen.Windows()) DrawTree(w);
+    for (const auto& w : screen.Windows()) DrawTree(w.get());
     screen.Compose(true);
     return true;
   }
@@ -226,6 +231,12 @@ int main(int argc, char** argv) {
   if (!screenshot.empty()) {
     TRgnScreen screen(kWidth, kHeight);
     if (!BuildGallery(screen, page, [] {})) return 2;
+    if (page.empty()) {
+      // The core frame shows the modal window too, with the windows behind it under the shade.
+      OpenModal(screen);
+      for (const auto& w : screen.Windows()) w->Draw();
+      screen.Compose(false);
+    }
     if (!screen.BackBuffer.SavePng(screenshot)) {
       std::fprintf(stderr, "vesk-gallery: cannot write %s\n", screenshot.c_str());
       return 1;

@@ -242,6 +242,27 @@ void BlendThroughMask(TScanLinedBMP& dest, TScanLinedBMP& source, TScanLinedBMP&
   }
 }
 
+void BlendThroughMaskArea(TScanLinedBMP& dest, TScanLinedBMP& source, TScanLinedBMP& mask, TRect area) {
+  area = IntersectRect(area, TRect{0, 0, std::min({dest.Width(), source.Width(), mask.Width()}),
+                                   std::min({dest.Height(), source.Height(), mask.Height()})});
+  for (int y = area.Top; y < area.Bottom; ++y) {
+    const std::uint8_t* s = source.ScanLine(y);
+    const std::uint8_t* m = mask.ScanLine(y);
+    std::uint8_t* d = dest.ScanLine(y);
+    for (int x = area.Left; x < area.Right; ++x) {
+      const int i = x * 3;
+      const int a = (m[i] + m[i + 1] + m[i + 2]) / 3;
+      if (a == 0) continue;
+      if (a == 255) { d[i] = s[i]; d[i + 1] = s[i + 1]; d[i + 2] = s[i + 2]; continue; }
+      for (int c = 0; c < 3; ++c) {
+        int n = (int(s[i + c]) - int(d[i + c])) * a;
+        int q = n >= 0 ? (n + 127) / 255 : -((-n + 127) / 255);
+        d[i + c] = std::uint8_t(d[i + c] + q);
+      }
+    }
+  }
+}
+
 void SplitARGB(const TBitmap& image, TScanLinedBMP& colorBmp, TScanLinedBMP& maskBmp) {
   colorBmp.SetSize(image.Width(), image.Height());
   maskBmp.Assign(colorBmp);

@@ -90,5 +90,8 @@ void AlphaBlendBitmap(TScanLinedBMP& dest, const TBitmap& source, int x, int y, 
 void BlendThroughMask(TScanLinedBMP& dest, TScanLinedBMP& source, TScanLinedBMP& mask,
                       int rowOffset, int colOffset);
 
+// The same limited to `area` of the destination (offsets 0); an opaque mask row part is copied.
+void BlendThroughMaskArea(TScanLinedBMP& dest, TScanLinedBMP& source, TScanLinedBMP& mask, TRect area);
+
 // Splits an ARGB picture into its colour (24-bit) and a grey picture of its alpha.
 void SplitARGB(const TBitmap& image, TScanLinedBMP& colorBmp, TScanLinedBMP& maskBmp);

@@ -11,7 +11,7 @@ class THeadlessHost : public THost {
   int ClientWidth() const override { return width_; }
   int ClientHeight() const override { return height_; }
   TPoint CursorPos() const override { return cursor_; }
-  void Present(const std::uint8_t* bgr, int width, int height, int stride) override;
+  void Present(const std::uint8_t* bgr, int width, int height, int stride, TRect dirty) override;
   void Invalidate() override { ++invalidations_; }
   void SetCursor(TCursorKind kind) override { cursorKind_ = kind; }
   std::string ClipboardText() override { return clipboard_; }

@@ -64,8 +64,10 @@ class THost {
   virtual int ClientHeight() const = 0;
   // The last known mouse position, in client coordinates (outside the client while captured).
   virtual TPoint CursorPos() const = 0;
-  // Shows a frame: rows of 3-byte blue-green-red pixels.
-  virtual void Present(const std::uint8_t* bgr, int width, int height, int stride) = 0;
+  // Shows a frame: rows of 3-byte blue-green-red pixels, of which only `dirty` changed since the
+  // last call (an empty rectangle means the whole frame). The picture reaches the display once
+  // per batch of events.
+  virtual void Present(const std::uint8_t* bgr, int width, int height, int stride, TRect dirty) = 0;
   // Asks for a HostPaint soon.
   virtual void Invalidate() = 0;
   virtual void SetCursor(TCursorKind kind) = 0;

@@ -14,6 +14,7 @@ struct TSdlHost::TImpl {
   int texW = 0, texH = 0;
   SDL_Cursor* cursors[4] = {};
   bool invalid = true;
+  bool pending = false;
 };
 
 namespace {
@@ -112,7 +113,7 @@ int TSdlHost::ClientHeight() const {
   return h;
 }
 
-void TSdlHost::Present(const std::uint8_t* bgr, int width, int height, int stride) {
+void TSdlHost::Present(const std::uint8_t* bgr, int width, int height, int stride, TRect dirty) {
   if (width <= 0 || height <= 0) return;
   if (!impl_->texture || impl_->texW != width || impl_->texH != height) {
     if (impl_->texture) SDL_DestroyTexture(impl_->texture);
@@ -120,12 +121,22 @@ void TSdlHost::Present(const std::uint8_t* bgr, int width, int height, int strid
                                        SDL_TEXTUREACCESS_STREAMING, width, height);
     impl_->texW = width;
     impl_->texH = height;
+    dirty = TRect{};
   }
-  SDL_UpdateTexture(impl_->texture, nullptr, bgr, stride);
-  SDL_Rect dst{0, 0, width, height};
+  dirty = dirty.Empty() ? TRect{0, 0, width, height} : IntersectRect(dirty, TRect{0, 0, width, height});
+  if (dirty.Empty()) return;
+  SDL_Rect r{dirty.Left, dirty.Top, dirty.Width(), dirty.Height()};
+  SDL_UpdateTexture(impl_->texture, &r, bgr + std::size_t(dirty.Top) * stride + dirty.Left * 3, stride);
+  impl_->pending = true;  // shown by ShowPending once the current batch of events is handled
+}
+
+void TSdlHost::ShowPending() {
+  if (!impl_->pending || !impl_->texture) return;
+  SDL_Rect dst{0, 0, impl_->texW, impl_->texH};
   SDL_RenderClear(impl_->renderer);
   SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, &dst);
   SDL_RenderPresent(impl_->renderer);
+  impl_->pending = false;
   impl_->invalid = false;
 }
 
@@ -245,5 +256,6 @@ void TSdlHost::Run(THostEvents& sink) {
     }
     TTimer::RunDue();
     if (impl_->invalid) sink.HostPaint();
+    ShowPending();
   }
 }

@@ -18,7 +18,7 @@ class TSdlHost : public THost {
   int ClientWidth() const override;
   int ClientHeight() const override;
   TPoint CursorPos() const override { return cursor_; }
-  void Present(const std::uint8_t* bgr, int width, int height, int stride) override;
+  void Present(const std::uint8_t* bgr, int width, int height, int stride, TRect dirty) override;
   void Invalidate() override;
   void SetCursor(TCursorKind kind) override;
   std::string ClipboardText() override;
@@ -34,6 +34,7 @@ class TSdlHost : public THost {
   std::function<void()> OnCloseQuery;
 
  private:
+  void ShowPending();
   struct TImpl;
   std::unique_ptr<TImpl> impl_;
   TPoint cursor_{};

@@ -91,8 +91,9 @@ void TRgnButton::Click() {
 
 void TRgnButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   Down = true;
+  auto life = Life();
   TRgnObject::MouseDown(button, shift, x, y);
-  Refresh();
+  if (!life.expired()) Refresh();
 }
 
 void TRgnButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
@@ -102,26 +103,30 @@ void TRgnButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
 }
 
 void TRgnButton::MouseEnter() {
+  auto life = Life();
   TRgnObject::MouseEnter();
-  Refresh();
+  if (!life.expired()) Refresh();
 }
 
 void TRgnButton::MouseLeave() {
+  auto life = Life();
   TRgnObject::MouseLeave();
-  Refresh();
+  if (!life.expired()) Refresh();
 }
 
 void TRgnButton::KeyDown(int& key, TShiftState shift) {
+  auto life = Life();
   TRgnInputObject::KeyDown(key, shift);
-  if (key == vk::Space) {
+  if (!life.expired() && key == vk::Space) {
     Down = true;
     Refresh();
   }
 }
 
 void TRgnButton::KeyUp(int& key, TShiftState shift) {
+  auto life = Life();
   TRgnInputObject::KeyUp(key, shift);
-  if (key == vk::Space) {
+  if (!life.expired() && key == vk::Space) {
     Down = false;
     Refresh();
     Click();
@@ -129,6 +134,7 @@ void TRgnButton::KeyUp(int& key, TShiftState shift) {
 }
 
 void TRgnButton::KeyPress(char& ch) {
+  auto life = Life();
   TRgnInputObject::KeyPress(ch);
-  if (ch == '\r') Click();
+  if (!life.expired() && ch == '\r') Click();
 }

@@ -14,63 +14,70 @@ TRgnContainer::TRgnContainer(const TRegion& region) : TRgnObject(region) {}
 
 TRgnContainer::~TRgnContainer() { ClearChildren(); }
 
-int TRgnContainer::AddChild(TRgnObject* obj) {
-  if (!obj || std::find(items_.begin(), items_.end(), obj) != items_.end()) return -1;
-  obj->DetachFromParent();
+int TRgnContainer::AddChild(std::unique_ptr<TRgnObject> obj) {
+  if (!obj) return -1;
   obj->SetParentLink(this);
   obj->Draw();
-  items_.push_back(obj);
+  items_.push_back(std::move(obj));
+  childrenChanged_ = true;
   return int(items_.size()) - 1;
 }
 
+int TRgnContainer::AddChild(TRgnObject* obj) {
+  if (!obj || IndexOf(obj) >= 0) return -1;
+  std::unique_ptr<TRgnObject> owned = obj->DetachFromParent();
+  if (!owned) {
+    if (obj->Parent()) return -1;  // its parent does not list it (a closed window): leave it
+    owned.reset(obj);              // a fresh object made with new: the container takes it over
+  }
+  return AddChild(std::move(owned));
+}
+
 void TRgnContainer::DeleteChild(TRgnObject* obj) {
-  auto it = std::find(items_.begin(), items_.end(), obj);
-  if (it == items_.end()) return;
-  delete obj;
-  items_.erase(std::find(items_.begin(), items_.end(), obj));
+  const int i = IndexOf(obj);
+  if (i < 0) return;
+  // Freed while still listed (as its destructor may look at the parent chain), then removed.
+  items_[i].reset();
+  items_.erase(items_.begin() + IndexOf(nullptr));
+  childrenChanged_ = true;
 }
 
 void TRgnContainer::ClearChildren() {
-  // Children are freed while still listed (their destructors may look at their parent), then the
-  // list is emptied.
-  std::vector<TRgnObject*> children = items_;
-  for (TRgnObject* c : children) {
-    delete c;
-    items_.erase(std::remove(items_.begin(), items_.end(), c), items_.end());
-  }
+  for (auto& child : items_) child.reset();
   items_.clear();
+  childrenChanged_ = true;
 }
 
 void TRgnContainer::RemoveAndFree(TRgnObject* obj) {
-  auto it = std::find(items_.begin(), items_.end(), obj);
-  if (it == items_.end()) return;
-  items_.erase(it);
-  delete obj;
+  std::unique_ptr<TRgnObject> owned;
+  if (obj && obj->Parent() == this) owned = obj->DetachFromParent();
+  if (!owned) return;
+  owned.reset();
   Draw();
 }
 
 TRgnObject* TRgnContainer::FindByName(const std::string& name) const {
   const std::string wanted = UpperCase(name);
-  for (TRgnObject* c : items_) {
-    if (UpperCase(c->Name) == wanted) return c;
-    if (auto* sub = dynamic_cast<TRgnContainer*>(c))
+  for (const auto& c : items_) {
+    if (UpperCase(c->Name) == wanted) return c.get();
+    if (auto* sub = dynamic_cast<TRgnContainer*>(c.get()))
       if (TRgnObject* found = sub->FindByName(name)) return found;
   }
   return nullptr;
 }
 
 bool TRgnContainer::Contains(const TRgnObject* obj) const {
-  for (TRgnObject* c : items_) {
-    if (c == obj) return true;
-    if (auto* sub = dynamic_cast<TRgnContainer*>(c); sub && sub->Contains(obj)) return true;
+  for (const auto& c : items_) {
+    if (c.get() == obj) return true;
+    if (auto* sub = dynamic_cast<TRgnContainer*>(c.get()); sub && sub->Contains(obj)) return true;
   }
   return false;
 }
 
 TRgnInputObject* TRgnContainer::FindFocused() const {
-  for (TRgnObject* c : items_) {
-    if (auto* in = dynamic_cast<TRgnInputObject*>(c); in && in->IsFocused()) return in;
-    if (auto* sub = dynamic_cast<TRgnContainer*>(c))
+  for (const auto& c : items_) {
+    if (auto* in = dynamic_cast<TRgnInputObject*>(c.get()); in && in->IsFocused()) return in;
+    if (auto* sub = dynamic_cast<TRgnContainer*>(c.get()))
       if (TRgnInputObject* f = sub->FindFocused()) return f;
   }
   return nullptr;
@@ -78,7 +85,7 @@ TRgnInputObject* TRgnContainer::FindFocused() const {
 
 TPoint TRgnContainer::ContentSize() const {
   TPoint p{0, 0};
-  for (TRgnObject* c : items_) {
+  for (const auto& c : items_) {
     p.X = std::max(p.X, c->Right());
     p.Y = std::max(p.Y, c->Bottom());
   }
@@ -86,7 +93,7 @@ TPoint TRgnContainer::ContentSize() const {
 }
 
 void TRgnContainer::OffsetChildren(int dx, int dy) {
-  for (TRgnObject* c : items_) {
+  for (const auto& c : items_) {
     c->Left += dx;
     c->Top += dy;
   }
@@ -99,16 +106,75 @@ void TRgnContainer::CenterOnScreen() {
   Top = (s->Height() - Height()) / 2;
 }
 
+namespace {
+// Where a child lands in its container's picture: its rectangle cut at the container's edges;
+// empty when it is not drawn.
+TRect PlaceOf(const TRgnObject& c, int width, int height) {
+  if (!c.Visible() || !c.Buffer()) return TRect{};
+  return IntersectRect(TRect{c.Left, c.Top, c.Right(), c.Bottom()}, TRect{0, 0, width, height});
+}
+
+TRect Union(const TRect& a, const TRect& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  return TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+               std::max(a.Bottom, b.Bottom)};
+}
+
+// Copies the part of child c inside `area` (container coordinates) into the picture.
+void BlendChildArea(TBitmap& picture, const TRgnObject& c, const TRect& area) {
+  TRect r = IntersectRect(TRect{c.Left, c.Top, c.Right(), c.Bottom()}, area);
+  if (r.Width() <= 0) return;
+  AlphaBlendBitmap(picture, *c.Buffer(), r.Left, r.Top,
+                   TRect{r.Left - c.Left, r.Top - c.Top, r.Right - c.Left, r.Bottom - c.Top});
+}
+}  // namespace
+
 void TRgnContainer::DrawChildren() {
   TBitmap& picture = EnsureBuffer();
-  for (TRgnObject* c : items_) {
-    if (!c->Visible() || !c->Buffer()) continue;
-    TRect r = IntersectRect(TRect{c->Left, c->Top, c->Right(), c->Bottom()}, TRect{0, 0, Width(), Height()});
-    if (r.Width() <= 0) continue;
-    const int sx = c->Left < 0 ? -c->Left : 0;
-    const int sy = c->Top < 0 ? -c->Top : 0;
-    AlphaBlendBitmap(picture, *c->Buffer(), r.Left, r.Top, TRect{sx, sy, sx + r.Width(), sy + r.Height()});
+  if (!inDrawChildren_) {
+    // Keep the picture without children for partial repaints (reusing the allocation).
+    if (!base_ || base_->Width() != picture.Width() || base_->Height() != picture.Height())
+      base_ = std::make_unique<TBitmap>(picture);
+    else
+      std::copy(picture.Data(), picture.Data() + std::size_t(picture.Width()) * picture.Height(), base_->Data());
   }
+  const TRect all{0, 0, Width(), Height()};
+  for (const auto& c : items_) {
+    c->BlendedRect = PlaceOf(*c, Width(), Height());
+    c->DrawnSinceBlend = false;
+    c->ChangedArea = TRect{};
+    if (!c->BlendedRect.Empty()) BlendChildArea(picture, *c, all);
+  }
+  childrenChanged_ = false;
+}
+
+bool TRgnContainer::RedrawChangedChildren(TRect& damage) {
+  damage = TRect{};
+  if (!CanRedrawChildrenOnly() || childrenChanged_ || !buffer_ || !base_ ||
+      base_->Width() != buffer_->Width() || base_->Height() != buffer_->Height())
+    return false;
+  for (const auto& c : items_) {
+    const TRect now = PlaceOf(*c, Width(), Height());
+    if (c->DrawnSinceBlend || !(now == c->BlendedRect)) {
+      damage = Union(damage, Union(c->BlendedRect, now));
+    } else if (!c->ChangedArea.Empty()) {
+      const TRect& a = c->ChangedArea;
+      damage = Union(damage, IntersectRect(TRect{c->Left + a.Left, c->Top + a.Top, c->Left + a.Right,
+                                                 c->Top + a.Bottom}, now));
+    }
+  }
+  if (damage.Empty()) return true;
+  TBitmap& picture = *buffer_;
+  for (int y = damage.Top; y < damage.Bottom; ++y)
+    std::copy(base_->Row(y) + damage.Left, base_->Row(y) + damage.Right, picture.Row(y) + damage.Left);
+  for (const auto& c : items_) {
+    c->BlendedRect = PlaceOf(*c, Width(), Height());
+    c->DrawnSinceBlend = false;
+    c->ChangedArea = TRect{};
+    if (!c->BlendedRect.Empty()) BlendChildArea(picture, *c, damage);
+  }
+  return true;
 }
 
 void TRgnContainer::Draw() {
@@ -147,7 +213,8 @@ TRgnWindow::~TRgnWindow() {
 }
 
 void TRgnWindow::CreateCloseButton() {
-  auto* b = new TRgnButton(19, 19, 8, 8);
+  auto owned = std::make_unique<TRgnButton>(19, 19, 8, 8);
+  TRgnButton* b = owned.get();
   TBitmap cross(48, 48);
   {
     TCanvas c(cross);
@@ -166,7 +233,7 @@ void TRgnWindow::CreateCloseButton() {
   b->Draw();
   b->OnClick = [this](TRgnObject*) { Close(); };
   CloseButton = b;
-  AddChild(b);
+  AddChild(std::move(owned));
 }
 
 void TRgnWindow::SetCaption(const std::string& s) {
@@ -199,8 +266,7 @@ void TRgnWindow::SetStyle(std::uint8_t s) {
     if (CloseButton) {
       TRgnButton* cb = CloseButton;
       CloseButton = nullptr;
-      items_.erase(std::remove(items_.begin(), items_.end(), cb), items_.end());
-      delete cb;
+      DeleteChild(cb);
     }
     if (s == StylePopup)
       if (TRgnScreen* screen = OwnerScreen()) screen->Popup = this;
@@ -208,9 +274,10 @@ void TRgnWindow::SetStyle(std::uint8_t s) {
     ShowClose = true;
     TRgnScreen* screen = OwnerScreen();
     if (!Shade && screen) {
-      auto* shade = new TRgnWindow(screen->Width(), screen->Height(), 0, 0);
+      auto owned = std::make_unique<TRgnWindow>(screen->Width(), screen->Height(), 0, 0);
+      TRgnWindow* shade = owned.get();
       shade->SetStyle(StylePlain);
-      screen->AddWindow(shade);
+      screen->AddWindow(std::move(owned));
       shade->SetColor(0x80202020);
       Shade = shade;
       SetZIndex(TopZIndex());  // directly above the shade
@@ -226,19 +293,17 @@ void TRgnWindow::Close() {
     Shade = nullptr;
     shade->Close();
   }
+  // Without a screen there is no closed list to wait in: the window stays where it is.
   TRgnScreen* screen = OwnerScreen();
-  DetachFromParent();
-  if (screen) {
-    auto& closed = screen->ClosedWindows();
-    if (std::find(closed.begin(), closed.end(), this) == closed.end()) closed.push_back(this);
-    if (Style == StylePopup && screen->Popup == this) screen->Popup = nullptr;
-  }
+  if (!screen) return;
+  if (std::unique_ptr<TRgnObject> self = DetachFromParent()) screen->ClosedWindows().push_back(std::move(self));
+  if (Style == StylePopup && screen->Popup == this) screen->Popup = nullptr;
 }
 
 bool TRgnWindow::IsActive() const {
   if (!parent_) return true;
   auto& list = parent_->ChildList();
-  return !list.empty() && list.back() == this;
+  return !list.empty() && list.back().get() == this;
 }
 
 void TRgnWindow::Draw() {
@@ -346,7 +411,7 @@ void TRgnPanel::Draw() {
 TRgnInfoWnd::TRgnInfoWnd(int width, int height, int cornerW, int cornerH)
     : TRgnWindow(width, height, cornerW, cornerH) {
   SetStyle(StylePlain);
-  label_ = new TRgnLabel(width - 16, height - 16);
+  label_ = &Add<TRgnLabel>(width - 16, height - 16);
   label_->Left = 8;
   label_->Top = 8;
   label_->FontRef().Size = 12;
@@ -354,7 +419,6 @@ TRgnInfoWnd::TRgnInfoWnd(int width, int height, int cornerW, int cornerH)
   color_ = 0xFFE0E0E0;
   label_->SetAlignment(saCenter);
   label_->SetLineAlignment(saCenter);
-  AddChild(label_);
 }
 
 void TRgnInfoWnd::SetText(const std::string& s) {

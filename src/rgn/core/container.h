@@ -18,11 +18,23 @@ class TRgnContainer : public TRgnObject, public TRgnParent {
 
   bool Busy = false;  // a long operation runs on this container (wheel events are swallowed)
 
-  std::vector<TRgnObject*>& ChildList() override { return items_; }
+  std::vector<std::unique_ptr<TRgnObject>>& ChildList() override { return items_; }
   TRgnObject* AsObject() override { return this; }
-  const std::vector<TRgnObject*>& Items() const { return items_; }
+  void ChildrenChanged() override { childrenChanged_ = true; }
+  const std::vector<std::unique_ptr<TRgnObject>>& Items() const { return items_; }
 
-  // Adds obj (taken from its old parent) and draws it; its index, or -1 if already a child.
+  // Makes a child in place (constructor arguments), adds it as AddChild does and returns it.
+  template <class T, class... Args>
+  T& Add(Args&&... args) {
+    auto child = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *child;
+    AddChild(std::move(child));
+    return ref;
+  }
+  // Takes a new object, draws it and appends it; returns its index.
+  int AddChild(std::unique_ptr<TRgnObject> obj);
+  // Moves an object that another parent owns (the screen or a container) into this one, or takes
+  // over a fresh object that no parent holds (made with new); -1 when it is already a child here.
   int AddChild(TRgnObject* obj);
   void DeleteChild(TRgnObject* obj);   // free and remove; nothing if not a child
   void ClearChildren();                // free every child
@@ -42,8 +54,24 @@ class TRgnContainer : public TRgnObject, public TRgnParent {
   // Object Draw, then DrawChildren.
   void Draw() override;
 
+  // Partial repaint for RefreshObject: re-copies only the area of the children whose pictures or
+  // places changed since they were last copied, over the container's own picture as it was before
+  // its children were drawn. Returns false (and changes nothing) when that is not possible: no
+  // saved picture yet, children added or removed or re-stacked, or the class paints over its
+  // children. `damage` receives the repainted area in own coordinates (empty when none).
+  bool RedrawChangedChildren(TRect& damage);
+
  protected:
-  std::vector<TRgnObject*> items_;
+  // False for classes whose Draw paints after DrawChildren or calls it twice: they always
+  // repaint whole.
+  virtual bool CanRedrawChildrenOnly() const { return true; }
+
+  std::vector<std::unique_ptr<TRgnObject>> items_;
+
+ private:
+  std::unique_ptr<TBitmap> base_;  // own picture before the children, from the last DrawChildren
+  bool childrenChanged_ = true;
+  bool inDrawChildren_ = false;
 };
 
 // A top-level window: caption, close button, rounded body, dragging, styles, own focus.
@@ -106,6 +134,9 @@ class TRgnInfoWnd : public TRgnWindow {
   TRgnLabel* TextLabel() const { return label_; }
   void SetText(const std::string& s);  // label text, Draw
   void Draw() override;
+
+ protected:
+  bool CanRedrawChildrenOnly() const override { return false; }  // draws its children twice
 
  private:
   TRgnLabel* label_ = nullptr;

@@ -22,6 +22,13 @@ void SetImgDirFromExecutable() {
   ImgDir = (dir / "Img").string() + "/";
 }
 
+int TRgnParent::IndexOf(const TRgnObject* obj) {
+  auto& list = ChildList();
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == obj) return int(i);
+  return -1;
+}
+
 // --- TRgnObject ----------------------------------------------------------------------------
 
 TRgnObject::TRgnObject(const TRegion& region) : region_(region) {
@@ -126,9 +133,7 @@ TRgnScreen* TRgnObject::OwnerScreen() const {
 
 int TRgnObject::ZIndex() const {
   if (!parent_) return 0;
-  auto& list = parent_->ChildList();
-  auto it = std::find(list.begin(), list.end(), this);
-  return it == list.end() ? 0 : int(it - list.begin());
+  return std::max(0, parent_->IndexOf(this));
 }
 
 int TRgnObject::TopZIndex() const {
@@ -140,12 +145,14 @@ void TRgnObject::SetZIndex(int index) {
   if (!parent_) return;
   if (auto* w = dynamic_cast<TRgnWindow*>(this); w && w->Style == TRgnWindow::StylePlain) return;
   auto& list = parent_->ChildList();
-  auto it = std::find(list.begin(), list.end(), this);
-  if (it == list.end() || list.empty()) return;
+  const int from = parent_->IndexOf(this);
+  if (from < 0) return;
   index = std::clamp(index, 0, int(list.size()) - 1);
-  TRgnObject* previous = list[index];
-  list.erase(it);
-  list.insert(list.begin() + index, this);
+  TRgnObject* previous = list[index].get();
+  std::unique_ptr<TRgnObject> self = std::move(list[from]);
+  list.erase(list.begin() + from);
+  list.insert(list.begin() + index, std::move(self));
+  if (from != index) parent_->ChildrenChanged();
   if (previous) previous->Draw();
   Draw();
 }
@@ -156,10 +163,15 @@ bool TRgnObject::IsBusy() const {
   return false;
 }
 
-void TRgnObject::DetachFromParent() {
-  if (!parent_) return;
+std::unique_ptr<TRgnObject> TRgnObject::DetachFromParent() {
+  if (!parent_) return nullptr;
+  const int i = parent_->IndexOf(this);
+  if (i < 0) return nullptr;
   auto& list = parent_->ChildList();
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  std::unique_ptr<TRgnObject> self = std::move(list[i]);
+  list.erase(list.begin() + i);
+  parent_->ChildrenChanged();
+  return self;
 }
 
 TBitmap& TRgnObject::EnsureBuffer() {
@@ -169,7 +181,10 @@ TBitmap& TRgnObject::EnsureBuffer() {
   return *buffer_;
 }
 
-void TRgnObject::Draw() { EnsureBuffer().Clear(0); }
+void TRgnObject::Draw() {
+  EnsureBuffer().Clear(0);
+  DrawnSinceBlend = true;
+}
 
 void TRgnObject::Click() {
   if (OnClick) OnClick(this);
@@ -181,8 +196,9 @@ void TRgnObject::DblClick() {
 
 void TRgnObject::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   Pressed = true;
+  auto life = Life();
   if (auto* in = dynamic_cast<TRgnInputObject*>(this); in && in->TabStop()) in->SetFocus();
-  if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+  if (!life.expired() && OnMouseDown) OnMouseDown(this, button, shift, x, y);
 }
 
 void TRgnObject::MouseMove(TShiftState shift, int x, int y) {
@@ -196,8 +212,9 @@ void TRgnObject::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
 
 void TRgnObject::MouseEnter() {
   Hovered = true;
+  auto life = Life();
   if (OnMouseEnter) OnMouseEnter(this);
-  if (Hint.empty()) return;
+  if (life.expired() || Hint.empty()) return;
   TRgnScreen* screen = OwnerScreen();
   if (!screen) return;
   TFont f;
@@ -210,7 +227,8 @@ void TRgnObject::MouseEnter() {
     HintWindow->HintOf = nullptr;
     HintWindow->Close();
   }
-  auto* hint = new TRgnWindow(tw + 24, th + 16, 4, 4);
+  auto owned = std::make_unique<TRgnWindow>(tw + 24, th + 16, 4, 4);
+  TRgnWindow* hint = owned.get();
   HintWindow = hint;
   hint->HintOf = this;
   hint->FontRef() = f;
@@ -219,14 +237,15 @@ void TRgnObject::MouseEnter() {
   hint->Left = AbsLeft();
   hint->Top = AbsTop() + Height();
   hint->SetCaption(Hint);
-  screen->AddWindow(hint);
+  screen->AddWindow(std::move(owned));
   screen->RefreshObject(hint);
 }
 
 void TRgnObject::MouseLeave() {
   Hovered = false;
+  auto life = Life();
   if (OnMouseLeave) OnMouseLeave(this);
-  if (HintWindow) {
+  if (!life.expired() && HintWindow) {
     TRgnWindow* hint = HintWindow;
     HintWindow = nullptr;
     hint->HintOf = nullptr;
@@ -298,7 +317,9 @@ void TRgnInputObject::KeyUp(int&, TShiftState shift) {
 
 void TRgnInputObject::KeyPress(char& ch) {
   if (ch != '\t') return;
+  auto life = Life();
   if (ShiftDown) FocusPrev(); else FocusNext();
+  if (life.expired()) return;
   if (TRgnScreen* s = OwnerScreen()) s->RefreshObject(this);
 }
 
@@ -310,10 +331,11 @@ void TRgnInputObject::SetFocus() {
   if (!w) return;
   TRgnInputObject* old = w->Focused;
   w->Focused = this;
+  auto oldLife = old ? old->Life() : std::weak_ptr<void>();
   DoEnter();
-  if (old) {
+  if (old && !oldLife.expired()) {
     old->DoExit();
-    old->Draw();
+    if (!oldLife.expired()) old->Draw();
   }
 }
 
@@ -326,8 +348,8 @@ std::vector<TRgnInputObject*> TRgnInputObject::FocusCandidates() const {
   std::vector<TRgnInputObject*> out;
   auto* parent = dynamic_cast<TRgnContainer*>(ParentObject());
   if (!parent) return out;
-  for (TRgnObject* o : parent->Items())
-    if (auto* in = dynamic_cast<TRgnInputObject*>(o); in && in->TabStop()) out.push_back(in);
+  for (const auto& o : parent->Items())
+    if (auto* in = dynamic_cast<TRgnInputObject*>(o.get()); in && in->TabStop()) out.push_back(in);
   return out;
 }
 
@@ -335,10 +357,13 @@ void TRgnInputObject::MoveFocusTo(TRgnInputObject* target) {
   TRgnWindow* w = OwnerWindow();
   if (!w || !target) return;
   w->Focused = target;
+  auto life = Life();
+  auto targetLife = target->Life();
   DoExit();
-  Draw();
+  if (!life.expired()) Draw();
+  if (targetLife.expired()) return;
   target->DoEnter();
-  target->Draw();
+  if (!targetLife.expired()) target->Draw();
 }
 
 void TRgnInputObject::FocusNext() {

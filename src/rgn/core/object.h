@@ -1,14 +1,16 @@
-// The object model of the region framework (Part 3.2): TRgnObject, the auto-height base
-// TRgnAutoHeightObject and the focusable base TRgnInputObject.
+// The object model of the region framework: TRgnObject, the auto-height base TRgnAutoHeightObject
+// and the focusable base TRgnInputObject.
 //
 // An object is a plain C++ object with a position relative to its parent, a size, a hit-test
 // region and its own 32-bit picture (Buffer). Parents are the screen (top-level objects) or a
-// container (Part 3.3); a parent owns its children. Events are std::function values fired only
-// when set. The Delphi constructors' InitDefaults chain is each class's constructor here: every
-// constructor sets its class's defaults after its base's.
+// container (container.h); a parent owns its children through std::unique_ptr. Events are
+// std::function values fired only when set. Each class's constructor sets that class's defaults
+// after its base's (the InitDefaults chain).
 //
-// Ownership and lifetime: destroying an object clears every reference the framework keeps to it
-// (the screen's Captured, Hovered and Popup, its window's Focused), so no later event reaches it.
+// Lifetime: destroying an object clears every pointer the framework keeps to it (the screen's
+// Captured, Hovered and Popup, its window's Focused), so no later event reaches it. Code that
+// fires a handler and then goes on using the object checks Life() first: the handler may have
+// freed it.
 #pragma once
 
 #include <cstdint>
@@ -38,9 +40,13 @@ using TMeasureExtraEvent = std::function<void(TRgnObject* sender, int& extra)>;
 class TRgnParent {
  public:
   virtual ~TRgnParent() = default;
-  virtual std::vector<TRgnObject*>& ChildList() = 0;
+  virtual std::vector<std::unique_ptr<TRgnObject>>& ChildList() = 0;
   virtual TRgnObject* AsObject() { return nullptr; }
   virtual TRgnScreen* AsScreen() { return nullptr; }
+  // Called after the list changed (added, removed, re-stacked): the next refresh repaints whole.
+  virtual void ChildrenChanged() {}
+  // Index of obj in the list, or -1.
+  int IndexOf(const TRgnObject* obj);
 };
 
 class TRgnObject {
@@ -111,10 +117,22 @@ class TRgnObject {
   virtual void UpdateRegion();  // region := rectangle (0, 0, Width, Height)
   virtual void Resize();        // buffer to the new size (dropped picture), UpdateRegion, Draw
 
+  // Expires when the object is destroyed: `auto life = Life(); Handler(); if (life.expired())`.
+  std::weak_ptr<void> Life() const { return life_; }
+
   // Internal: the parent pointer is kept by AddWindow / AddChild.
   void SetParentLink(TRgnParent* p) { parent_ = p; }
-  // Removes the object from its parent's list (the parent link stays).
-  void DetachFromParent();
+  // Takes the object out of its parent's list and hands over its ownership (the parent link
+  // stays); null when it is in no list.
+  std::unique_ptr<TRgnObject> DetachFromParent();
+
+  // Bookkeeping of the partial repaint (screen.h, RefreshObject): whether the picture changed
+  // since the parent last copied it, and where the parent copied it (parent coordinates).
+  // ChangedArea: the part of the picture that a partial repaint renewed (own coordinates), not
+  // yet copied into the parent.
+  bool DrawnSinceBlend = true;
+  TRect BlendedRect{};
+  TRect ChangedArea{};
 
  protected:
   TBitmap& EnsureBuffer();
@@ -130,6 +148,7 @@ class TRgnObject {
 
  private:
   void InitDefaults();
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 class TRgnAutoHeightObject : public TRgnObject {

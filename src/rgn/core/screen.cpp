@@ -1,6 +1,7 @@
 #include "rgn/core/screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "rgn/core/container.h"
 
@@ -8,6 +9,13 @@ namespace {
 std::vector<TRgnScreen*>& Live() {
   static std::vector<TRgnScreen*> screens;
   return screens;
+}
+
+TRect Union(const TRect& a, const TRect& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  return TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+               std::max(a.Bottom, b.Bottom)};
 }
 }  // namespace
 
@@ -22,12 +30,12 @@ TRgnScreen::TRgnScreen(int width, int height, THost* host)
 }
 
 TRgnScreen::~TRgnScreen() {
-  // Windows are freed one by one, each leaving the list first.
+  // One window at a time, each out of the list before it goes.
   while (!windows_.empty()) {
-    TRgnObject* w = windows_.front();
+    std::unique_ptr<TRgnObject> w = std::move(windows_.front());
     windows_.erase(windows_.begin());
     w->SetParentLink(nullptr);
-    delete w;
+    w.reset();
   }
   FlushClosed();
   Live().erase(std::remove(Live().begin(), Live().end(), this), Live().end());
@@ -37,29 +45,44 @@ void TRgnScreen::ForgetObject(TRgnObject* obj) {
   if (Captured == obj) Captured = nullptr;
   if (Hovered == obj) Hovered = nullptr;
   if (Popup == obj) Popup = nullptr;
-  for (TRgnObject* o : windows_)
-    if (auto* w = dynamic_cast<TRgnWindow*>(o); w && static_cast<TRgnObject*>(w->Focused) == obj)
+  for (const auto& o : windows_)
+    if (auto* w = dynamic_cast<TRgnWindow*>(o.get()); w && static_cast<TRgnObject*>(w->Focused) == obj)
       w->Focused = nullptr;
-  closed_.erase(std::remove(closed_.begin(), closed_.end(), obj), closed_.end());
 }
 
 // --- Windows -------------------------------------------------------------------------------
 
-void TRgnScreen::AddWindow(TRgnObject* obj) {
-  if (!obj) return;
-  obj->DetachFromParent();
-  closed_.erase(std::remove(closed_.begin(), closed_.end(), obj), closed_.end());
+TRgnObject* TRgnScreen::AddWindow(std::unique_ptr<TRgnObject> obj) {
+  if (!obj) return nullptr;
+  TRgnObject* raw = obj.get();
   obj->SetParentLink(this);
-  if (auto* w = dynamic_cast<TRgnWindow*>(obj); w && w->Style == TRgnWindow::StyleModal && !w->Shade) {
-    auto* shade = new TRgnWindow(width_, height_, 0, 0);
+  if (auto* w = dynamic_cast<TRgnWindow*>(raw); w && w->Style == TRgnWindow::StyleModal && !w->Shade) {
+    // The shade goes in first, directly under the modal window, and takes every click behind it.
+    auto shade = std::make_unique<TRgnWindow>(width_, height_, 0, 0);
     shade->SetStyle(TRgnWindow::StylePlain);
     shade->SetColor(0x80202020);
-    w->Shade = shade;
-    AddWindow(shade);
+    w->Shade = shade.get();
+    AddWindow(std::move(shade));
   }
-  windows_.erase(std::remove(windows_.begin(), windows_.end(), obj), windows_.end());
-  windows_.push_back(obj);
+  windows_.push_back(std::move(obj));
+  windowsChanged_ = true;
   if (windows_.size() >= 2) windows_[windows_.size() - 2]->Draw();
+  return raw;
+}
+
+void TRgnScreen::AddWindow(TRgnObject* obj) {
+  if (!obj) return;
+  std::unique_ptr<TRgnObject> owned = obj->DetachFromParent();
+  if (!owned) {
+    for (auto it = closed_.begin(); it != closed_.end(); ++it)
+      if (it->get() == obj) {
+        owned = std::move(*it);
+        closed_.erase(it);
+        break;
+      }
+  }
+  if (!owned && !obj->Parent()) owned.reset(obj);  // a fresh object made with new
+  if (owned) AddWindow(std::move(owned));
 }
 
 TRgnInputObject* TRgnScreen::FocusedObject() const {
@@ -69,9 +92,9 @@ TRgnInputObject* TRgnScreen::FocusedObject() const {
 
 std::vector<TRgnObject*> TRgnScreen::ObjectsAt(TPoint p, TRgnContainer* container) const {
   std::vector<TRgnObject*> out;
-  const std::vector<TRgnObject*>& list = container ? container->Items() : windows_;
-  for (TRgnObject* o : list)
-    if (o->Visible() && o->Region().Contains(p.X - o->Left, p.Y - o->Top)) out.push_back(o);
+  const auto& list = container ? container->Items() : windows_;
+  for (const auto& o : list)
+    if (o->Visible() && o->Region().Contains(p.X - o->Left, p.Y - o->Top)) out.push_back(o.get());
   return out;
 }
 
@@ -107,7 +130,8 @@ void TRgnScreen::RebuildBackground() {
         break;
       case 1:
         for (int y = 0; y < height_; y += h)
-          for (int x = 0; x < width_; x += w) g.DrawImageAlpha(BackgroundImage.get(), float(x), float(y), float(w), float(h), 0);
+          for (int x = 0; x < width_; x += w)
+            g.DrawImageAlpha(BackgroundImage.get(), float(x), float(y), float(w), float(h), 0);
         break;
       case 2:
         g.DrawImageAlpha(BackgroundImage.get(), 0, 0, float(width_), float(height_), 0);
@@ -119,28 +143,89 @@ void TRgnScreen::RebuildBackground() {
   SplitARGB(*BackgroundComposite, BackgroundColorBmp, BackgroundMaskBmp);
   BackgroundColorBmp.CacheRows();
   BackgroundMaskBmp.CacheRows();
+  // An opaque background (the usual case) is copied instead of blended, with the same result.
+  backgroundOpaque_ = true;
+  const std::uint32_t* px = BackgroundComposite->Data();
+  for (std::size_t i = 0, n = std::size_t(width_) * height_; i < n && backgroundOpaque_; ++i)
+    backgroundOpaque_ = (px[i] >> 24) == 255;
 }
 
-void TRgnScreen::Compose(bool rebuildBackground) {
-  if (rebuildBackground || !BackgroundComposite) RebuildBackground();
+namespace {
+// Where a top-level picture lands: its last column and row are not copied.
+TRect ComposedPlace(const TRgnObject& o, int width, int height) {
+  if (!o.Visible() || !o.Buffer()) return TRect{};
+  return IntersectRect(TRect{o.Left, o.Top, o.Left + o.Width() - 1, o.Top + o.Height() - 1},
+                       TRect{0, 0, width, height});
+}
+}  // namespace
+
+void TRgnScreen::ComposeArea(const TRect& area) {
+  if (area.Empty()) return;
   if (BackBuffer.BytesPerPixel != 3) BackBuffer.CacheRows();
-  BlendThroughMask(BackBuffer, BackgroundColorBmp, BackgroundMaskBmp, 0, 0);
-  for (TRgnObject* o : windows_) {
-    if (!o->Visible() || !o->Buffer()) continue;
-    AlphaBlendBitmap(BackBuffer, *o->Buffer(), o->Left, o->Top, TRect{0, 0, o->Width() - 1, o->Height() - 1});
+  if (backgroundOpaque_) {
+    for (int y = area.Top; y < area.Bottom; ++y)
+      std::memcpy(BackBuffer.ScanLine(y) + area.Left * 3, BackgroundColorBmp.ScanLine(y) + area.Left * 3,
+                  std::size_t(area.Width()) * 3);
+  } else {
+    BlendThroughMaskArea(BackBuffer, BackgroundColorBmp, BackgroundMaskBmp, area);
+  }
+  for (const auto& o : windows_) {
+    const TRect place = ComposedPlace(*o, width_, height_);
+    o->BlendedRect = place;
+    o->DrawnSinceBlend = false;
+    o->ChangedArea = TRect{};
+    const TRect r = IntersectRect(place, area);
+    if (r.Empty()) continue;
+    AlphaBlendBitmap(BackBuffer, *o->Buffer(), r.Left, r.Top,
+                     TRect{r.Left - o->Left, r.Top - o->Top, r.Right - o->Left, r.Bottom - o->Top});
   }
 }
 
-void TRgnScreen::Paint() {
-  if (host_) host_->Present(BackBuffer.Data(), BackBuffer.Width(), BackBuffer.Height(), BackBuffer.Stride());
+void TRgnScreen::Compose(bool rebuildBackground) {
+  if (rebuildBackground || !BackgroundComposite || BackgroundColorBmp.Width() != width_ ||
+      BackgroundColorBmp.Height() != height_)
+    RebuildBackground();
+  ComposeArea(TRect{0, 0, width_, height_});
+  windowsChanged_ = false;
+}
+
+TRect TRgnScreen::ComposeChanged(TRect area) {
+  const TRect screen{0, 0, width_, height_};
+  if (windowsChanged_ || !BackgroundComposite || BackgroundColorBmp.Width() != width_ ||
+      BackgroundColorBmp.Height() != height_) {
+    Compose(false);
+    return screen;
+  }
+  TRect d = IntersectRect(area, screen);
+  for (const auto& o : windows_) {
+    const TRect now = ComposedPlace(*o, width_, height_);
+    if (o->DrawnSinceBlend || !(now == o->BlendedRect)) {
+      d = Union(d, Union(o->BlendedRect, now));
+    } else if (!o->ChangedArea.Empty()) {
+      const TRect& a = o->ChangedArea;
+      d = Union(d, IntersectRect(TRect{o->Left + a.Left, o->Top + a.Top, o->Left + a.Right, o->Top + a.Bottom}, now));
+    }
+  }
+  ComposeArea(d);
+  return d;
+}
+
+void TRgnScreen::Paint(TRect dirty) {
+  if (host_) host_->Present(BackBuffer.Data(), BackBuffer.Width(), BackBuffer.Height(), BackBuffer.Stride(), dirty);
 }
 
 void TRgnScreen::RefreshObject(TRgnObject* obj) {
   if (!obj) return;
   obj->Draw();
-  for (TRgnObject* p = obj->ParentObject(); p; p = p->ParentObject()) p->Draw();
-  Compose(false);
-  Paint();
+  // Each ancestor re-copies the changed part of its children, or repaints whole when it cannot.
+  for (TRgnObject* p = obj->ParentObject(); p; p = p->ParentObject()) {
+    auto* c = dynamic_cast<TRgnContainer*>(p);
+    TRect changed;
+    if (c && c->RedrawChangedChildren(changed)) p->ChangedArea = Union(p->ChangedArea, changed);
+    else p->Draw();
+  }
+  const TRect done = ComposeChanged(TRect{});
+  if (!done.Empty()) Paint(done);
 }
 
 void TRgnScreen::SetBackgroundMode(std::uint8_t mode) {
@@ -152,6 +237,7 @@ bool TRgnScreen::SetBackgroundImage(const std::string& fileName) {
   BackgroundFile = fileName;
   BackgroundImage = LoadImageFile(fileName);
   RebuildBackground();
+  windowsChanged_ = true;  // the next composition covers the whole screen
   if (host_) host_->Invalidate();
   return BackgroundImage != nullptr;
 }
@@ -159,10 +245,10 @@ bool TRgnScreen::SetBackgroundImage(const std::string& fileName) {
 void TRgnScreen::FlushClosed() {
   bool freed = false;
   while (!closed_.empty()) {
-    TRgnObject* o = closed_.front();
+    std::unique_ptr<TRgnObject> o = std::move(closed_.front());
     closed_.erase(closed_.begin());
     o->SetParentLink(nullptr);
-    delete o;
+    o.reset();
     freed = true;
   }
   if (freed && !windows_.empty()) RefreshObject(TopWindow());
@@ -183,6 +269,8 @@ void TRgnScreen::SetClipboardText(const std::string& text) {
 }
 
 // --- Host events ---------------------------------------------------------------------------
+// Dispatch never touches an object after a call that may have freed it (a handler may close or
+// delete the very object it belongs to): such calls come last, or Life() is checked after them.
 
 void TRgnScreen::HostPaint() {
   if (!BackgroundComposite) Compose(true);
@@ -204,8 +292,10 @@ void TRgnScreen::HostMouseDown(TMouseButton button, TShiftState shift, int x, in
   if (!hit) return;
   if (Popup && hit != Popup && hit->OwnerWindow() != Popup) {
     TRgnWindow* popup = Popup;
-    popup->Close();
     Popup = nullptr;
+    auto life = hit->Life();
+    popup->Close();
+    if (life.expired()) return;  // the pop-up's OnClose freed the object under the mouse
   }
   if (hit->ParentObject()) {
     for (TRgnObject* p = hit->ParentObject(); p; p = p->ParentObject())
@@ -233,15 +323,19 @@ void TRgnScreen::HostMouseMove(TShiftState shift, int x, int y) {
     }
     return;
   }
+  auto life = hit->Life();
   if (hit != Hovered) {
     hit->MouseEnter();
     if (Hovered) {
+      TRgnObject* old = Hovered;
+      Hovered = nullptr;
       try {
-        Hovered->MouseLeave();
+        old->MouseLeave();
       } catch (...) {
         // An error of the old object's leave handler does not stop the hover change.
       }
     }
+    if (life.expired()) return;
     Hovered = hit;
   }
   hit->MouseMove(shift, p.X, p.Y);

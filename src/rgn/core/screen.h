@@ -1,6 +1,12 @@
-// TRgnScreen (Part 3.2): the one host control of the program. It owns the top-level objects
-// (Windows, index 0 at the bottom), composes their pictures over the background into the back
-// buffer, presents it through the host, and dispatches the host's mouse and keyboard events.
+// TRgnScreen: the one host control of the program. It owns the top-level objects (Windows,
+// index 0 at the bottom), composes their pictures over the background into the back buffer,
+// presents it through the host, and dispatches the host's mouse and keyboard events.
+//
+// Repainting is incremental: RefreshObject redraws the object, re-copies only the changed area
+// into each ancestor and recomposes only the screen area that changed (a window moved, hidden,
+// redrawn or re-stacked, or the changed part of one). The result is what redrawing every ancestor
+// and recomposing the whole screen would give, provided that whatever changed was drawn (the rule
+// of the framework: change the field, Draw the object, RefreshObject).
 //
 // Without a host (tests) it composes into BackBuffer all the same; the cursor position is then
 // the position of the last mouse event it received.
@@ -37,24 +43,34 @@ class TRgnScreen : public TRgnParent, public THostEvents {
   std::function<void(int& key, TShiftState shift)> OnKeyDown, OnKeyUp;
   std::function<void(char& ch)> OnKeyPress;
 
-  std::vector<TRgnObject*>& ChildList() override { return windows_; }
+  std::vector<std::unique_ptr<TRgnObject>>& ChildList() override { return windows_; }
   TRgnScreen* AsScreen() override { return this; }
-  std::vector<TRgnObject*>& Windows() { return windows_; }
-  std::vector<TRgnObject*>& ClosedWindows() { return closed_; }
+  void ChildrenChanged() override { windowsChanged_ = true; }
+  const std::vector<std::unique_ptr<TRgnObject>>& Windows() const { return windows_; }
+  std::vector<std::unique_ptr<TRgnObject>>& ClosedWindows() { return closed_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
   THost* Host() const { return host_; }
 
+  // Puts a new top-level object on top (a modal window gets its shade first); returns it.
+  TRgnObject* AddWindow(std::unique_ptr<TRgnObject> obj);
+  // The same for an object that a container or this screen owns already (it is moved), or a
+  // fresh one that no parent holds (made with new: the screen takes it over).
   void AddWindow(TRgnObject* obj);
-  TRgnObject* TopWindow() const { return windows_.empty() ? nullptr : windows_.back(); }
+  TRgnObject* TopWindow() const { return windows_.empty() ? nullptr : windows_.back().get(); }
   TRgnInputObject* FocusedObject() const;
   // Visible objects of `container` (or of Windows) whose region holds p, bottom first.
   std::vector<TRgnObject*> ObjectsAt(TPoint p, TRgnContainer* container) const;
   // Topmost hit in `container`, or (null) the deepest visible object under p on the screen.
   TRgnObject* HitTest(TPoint p, TRgnContainer* container = nullptr) const;
 
+  // The whole screen: background, then every visible top-level picture.
   void Compose(bool rebuildBackground);
-  void Paint();
+  // Only `area` (screen coordinates) plus whatever top-level objects changed; falls back to
+  // Compose(false) after the list of windows changed. Returns the recomposed rectangle.
+  TRect ComposeChanged(TRect area);
+  // Hands the back buffer (or its `dirty` part) to the host.
+  void Paint(TRect dirty = TRect{});
   // Draw obj and every ancestor, compose, paint. The call after every visual change.
   void RefreshObject(TRgnObject* obj);
   void SetBackgroundMode(std::uint8_t mode);
@@ -88,9 +104,12 @@ class TRgnScreen : public TRgnParent, public THostEvents {
 
  private:
   void RebuildBackground();
+  void ComposeArea(const TRect& area);
   int width_, height_;
   THost* host_;
-  std::vector<TRgnObject*> windows_;
-  std::vector<TRgnObject*> closed_;
+  std::vector<std::unique_ptr<TRgnObject>> windows_;
+  std::vector<std::unique_ptr<TRgnObject>> closed_;
   TPoint lastMouse_{};
+  bool windowsChanged_ = true;
+  bool backgroundOpaque_ = false;
 };

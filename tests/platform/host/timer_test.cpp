@@ -52,7 +52,7 @@ TEST(Timers, HandlerMayDeleteATimer) {
 TEST(HeadlessHost, KeepsFrameCursorAndClipboard) {
   THeadlessHost h(4, 2);
   std::vector<std::uint8_t> px(4 * 3 * 2, 7);
-  h.Present(px.data(), 4, 2, 12);
+  h.Present(px.data(), 4, 2, 12, TRect{});
   EXPECT_EQ(h.PresentCount(), 1);
   EXPECT_EQ(h.Frame().PixelColor(3, 1), 0x070707u);
   h.SetCursorPos({5, 6});

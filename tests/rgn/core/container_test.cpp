@@ -12,7 +12,7 @@
 #include "rgn/core/text_layout.h"
 
 namespace {
-TRgnObject* Solid(int w, int h, TArgb color) {
+std::unique_ptr<TRgnObject> Solid(int w, int h, TArgb color) {
   struct Box : TRgnObject {
     Box(int w, int h) : TRgnObject(w, h) {}
     void Draw() override {
@@ -20,7 +20,7 @@ TRgnObject* Solid(int w, int h, TArgb color) {
       Buffer()->Clear(Color());
     }
   };
-  auto* b = new Box(w, h);
+  auto b = std::make_unique<Box>(w, h);
   b->SetColor(color);
   return b;
 }
@@ -28,14 +28,16 @@ TRgnObject* Solid(int w, int h, TArgb color) {
 
 TEST(Container, ChildrenAreClippedToTheContainer) {
   TRgnContainer c(50, 40);
-  TRgnObject* inside = Solid(10, 10, 0xFFFF0000);
+  auto insideOwn = Solid(10, 10, 0xFFFF0000);
+  TRgnObject* inside = insideOwn.get();
   inside->Left = 45;  // half outside on the right
   inside->Top = 5;
-  TRgnObject* left = Solid(10, 10, 0xFF00FF00);
+  auto leftOwn = Solid(10, 10, 0xFF00FF00);
+  TRgnObject* left = leftOwn.get();
   left->Left = -6;  // only its right part shows
   left->Top = 20;
-  EXPECT_EQ(c.AddChild(inside), 0);
-  EXPECT_EQ(c.AddChild(left), 1);
+  EXPECT_EQ(c.AddChild(std::move(insideOwn)), 0);
+  EXPECT_EQ(c.AddChild(std::move(leftOwn)), 1);
   EXPECT_EQ(c.AddChild(left), -1);  // already a child
   c.Draw();
   const TBitmap& b = *c.Buffer();
@@ -72,12 +74,14 @@ TEST(Container, LaterChildrenCoverEarlierOnesAndAlphaIsRespected) {
 
 TEST(Container, FindByNameIsCaseInsensitiveForCyrillicAndNested) {
   TRgnContainer root(100, 100);
-  auto* panel = new TRgnPanel(50, 50);
+  auto panelOwn = std::make_unique<TRgnPanel>(50, 50);
+  auto* panel = panelOwn.get();
   panel->Name = "Panel";
-  root.AddChild(panel);
-  auto* group = new TRgnLabel(10, 10);
+  root.AddChild(std::move(panelOwn));
+  auto groupOwn = std::make_unique<TRgnLabel>(10, 10);
+  auto* group = groupOwn.get();
   group->Name = "\xC3\xF0\xF3\xEF\xEF\xE0";  // "Группа" in CP1251
-  panel->AddChild(group);
+  panel->AddChild(std::move(groupOwn));
   EXPECT_EQ(root.FindByName("\xE3\xd0\xd3\xcf\xcf\xc0"), group);  // "гРУППА"
   EXPECT_EQ(root.FindByName("PANEL"), panel);
   EXPECT_EQ(root.FindByName("none"), nullptr);
@@ -87,9 +91,10 @@ TEST(Container, FindByNameIsCaseInsensitiveForCyrillicAndNested) {
 
 TEST(Container, RemovingMovesBetweenParents) {
   TRgnContainer a(50, 50), b(50, 50);
-  TRgnObject* child = Solid(5, 5, 0xFFFFFFFF);
-  a.AddChild(child);
-  b.AddChild(child);
+  auto childOwn = Solid(5, 5, 0xFFFFFFFF);
+  TRgnObject* child = childOwn.get();
+  a.AddChild(std::move(childOwn));
+  EXPECT_EQ(b.AddChild(child), 0);  // moved over from a
   EXPECT_TRUE(a.Items().empty());
   EXPECT_EQ(child->Parent(), &b);
   EXPECT_EQ(child->ZIndex(), 0);
@@ -99,15 +104,18 @@ TEST(Container, RemovingMovesBetweenParents) {
 
 TEST(Container, CenterOnScreenAndFindFocused) {
   TRgnScreen screen(401, 301);
-  auto* w = new TRgnWindow(100, 50, 10, 10);
-  screen.AddWindow(w);
+  auto wOwn = std::make_unique<TRgnWindow>(100, 50, 10, 10);
+  auto* w = wOwn.get();
+  screen.AddWindow(std::move(wOwn));
   w->CenterOnScreen();
   EXPECT_EQ(w->Left, 150);
   EXPECT_EQ(w->Top, 125);
-  auto* panel = new TRgnPanel(80, 30);
-  w->AddChild(panel);
-  auto* button = new TRgnButton(24, 24, 4, 4);
-  panel->AddChild(button);
+  auto panelOwn = std::make_unique<TRgnPanel>(80, 30);
+  auto* panel = panelOwn.get();
+  w->AddChild(std::move(panelOwn));
+  auto buttonOwn = std::make_unique<TRgnButton>(24, 24, 4, 4);
+  auto* button = buttonOwn.get();
+  panel->AddChild(std::move(buttonOwn));
   EXPECT_EQ(w->FindFocused(), nullptr);
   button->SetFocus();
   EXPECT_EQ(w->FindFocused(), button);
@@ -200,15 +208,17 @@ TEST(Label, CentredTextSitsTwoPixelsLeftOfCentre) {
 
 TEST(Button, ClickKeysAndModalResult) {
   TRgnScreen screen(300, 200);
-  auto* w = new TRgnWindow(200, 100, 10, 10);
-  screen.AddWindow(w);
-  auto* b = new TRgnButton(60, 24, 4, 4);
+  auto wOwn = std::make_unique<TRgnWindow>(200, 100, 10, 10);
+  auto* w = wOwn.get();
+  screen.AddWindow(std::move(wOwn));
+  auto bOwn = std::make_unique<TRgnButton>(60, 24, 4, 4);
+  auto* b = bOwn.get();
   b->Left = 20;
   b->Top = 50;
   b->ModalResult = 7;
   int clicks = 0;
   b->OnClick = [&](TRgnObject*) { ++clicks; };
-  w->AddChild(b);
+  w->AddChild(std::move(bOwn));
   screen.HostMouseDown(TMouseButton::Left, ssLeft, 30, 60);
   EXPECT_TRUE(b->Down);
   EXPECT_TRUE(b->IsFocused());

@@ -32,11 +32,12 @@ struct Fixture : ::testing::Test {
     Release(x, y);
   }
   TRgnWindow* AddWindow(int x, int y, int w, int h, std::uint8_t style = TRgnWindow::StyleNormal) {
-    auto* win = new TRgnWindow(w, h, 10, 10);
+    auto winOwn = std::make_unique<TRgnWindow>(w, h, 10, 10);
+    auto* win = winOwn.get();
     win->Left = x;
     win->Top = y;
     win->SetStyle(style);
-    screen.AddWindow(win);
+    screen.AddWindow(std::move(winOwn));
     screen.RefreshObject(win);
     return win;
   }
@@ -79,18 +80,21 @@ bool Has(const std::vector<std::string>& log, const std::string& s) {
 
 TEST_F(Fixture, HitTestFindsTheDeepestVisibleObject) {
   TRgnWindow* win = AddWindow(10, 10, 200, 150);
-  auto* panel = new TRgnPanel(100, 80);
+  auto panelOwn = std::make_unique<TRgnPanel>(100, 80);
+  auto* panel = panelOwn.get();
   panel->Left = 20;
   panel->Top = 40;
-  win->AddChild(panel);
-  auto* a = new Recorder(30, 30);
+  win->AddChild(std::move(panelOwn));
+  auto aOwn = std::make_unique<Recorder>(30, 30);
+  auto* a = aOwn.get();
   a->Left = 10;
   a->Top = 10;
-  panel->AddChild(a);
-  auto* b = new Recorder(30, 30);  // overlaps a, added later: on top
+  panel->AddChild(std::move(aOwn));
+  auto bOwn = std::make_unique<Recorder>(30, 30);
+  auto* b = bOwn.get();  // overlaps a, added later: on top
   b->Left = 25;
   b->Top = 10;
-  panel->AddChild(b);
+  panel->AddChild(std::move(bOwn));
   EXPECT_EQ(screen.HitTest({10 + 20 + 15, 10 + 40 + 15}), a);
   EXPECT_EQ(screen.HitTest({10 + 20 + 30, 10 + 40 + 15}), b);  // overlap: the later wins
   EXPECT_EQ(screen.HitTest({10 + 20 + 90, 10 + 40 + 70}), panel);  // empty area of the panel
@@ -107,12 +111,14 @@ TEST_F(Fixture, HitTestFindsTheDeepestVisibleObject) {
 
 TEST_F(Fixture, CaptureSendsMouseUpToThePressedObjectWithoutClick) {
   TRgnWindow* win = AddWindow(0, 0, 300, 200);
-  auto* a = new Recorder(40, 40);
+  auto aOwn = std::make_unique<Recorder>(40, 40);
+  auto* a = aOwn.get();
   a->Left = 20; a->Top = 50;
-  auto* b = new Recorder(40, 40);
+  auto bOwn = std::make_unique<Recorder>(40, 40);
+  auto* b = bOwn.get();
   b->Left = 120; b->Top = 50;
-  win->AddChild(a);
-  win->AddChild(b);
+  win->AddChild(std::move(aOwn));
+  win->AddChild(std::move(bOwn));
   Press(30, 60);
   EXPECT_TRUE(Has(a->log, "down 10,10"));
   EXPECT_TRUE(a->Pressed);
@@ -129,9 +135,10 @@ TEST_F(Fixture, CaptureSendsMouseUpToThePressedObjectWithoutClick) {
 
 TEST_F(Fixture, HoverEntersAndLeaves) {
   TRgnWindow* win = AddWindow(0, 0, 300, 200);
-  auto* a = new Recorder(40, 40);
+  auto aOwn = std::make_unique<Recorder>(40, 40);
+  auto* a = aOwn.get();
   a->Left = 20; a->Top = 50;
-  win->AddChild(a);
+  win->AddChild(std::move(aOwn));
   Move(30, 60);
   EXPECT_EQ(screen.Hovered, a);
   EXPECT_TRUE(a->Hovered);
@@ -145,10 +152,11 @@ TEST_F(Fixture, HoverEntersAndLeaves) {
 
 TEST_F(Fixture, HintPopsUpBelowAndClosesOnLeave) {
   TRgnWindow* win = AddWindow(0, 0, 300, 200);
-  auto* a = new Recorder(40, 20);
+  auto aOwn = std::make_unique<Recorder>(40, 20);
+  auto* a = aOwn.get();
   a->Left = 20; a->Top = 50;
   a->SetHint("Help text");
-  win->AddChild(a);
+  win->AddChild(std::move(aOwn));
   Move(30, 55);
   ASSERT_NE(a->HintWindow, nullptr);
   TRgnWindow* hint = a->HintWindow;
@@ -206,18 +214,20 @@ TEST_F(Fixture, DraggingMovesATranslucentWindow) {
 
 TEST_F(Fixture, ModalWindowHasOneShadeThatCatchesClicks) {
   TRgnWindow* back = AddWindow(0, 0, 150, 100);
-  auto* behind = new Recorder(40, 40);
+  auto behindOwn = std::make_unique<Recorder>(40, 40);
+  auto* behind = behindOwn.get();
   behind->Left = 20; behind->Top = 40;
-  back->AddChild(behind);
-  auto* modal = new TRgnWindow(150, 100, 10, 10);
+  back->AddChild(std::move(behindOwn));
+  auto modalOwn = std::make_unique<TRgnWindow>(150, 100, 10, 10);
+  auto* modal = modalOwn.get();
   modal->SetStyle(TRgnWindow::StyleModal);
   modal->Left = 200;
   modal->Top = 150;
-  screen.AddWindow(modal);
+  screen.AddWindow(std::move(modalOwn));
   ASSERT_NE(modal->Shade, nullptr);
   ASSERT_EQ(screen.Windows().size(), 3u);
-  EXPECT_EQ(screen.Windows()[1], modal->Shade);
-  EXPECT_EQ(screen.Windows()[2], modal);
+  EXPECT_EQ(screen.Windows()[1].get(), modal->Shade);
+  EXPECT_EQ(screen.Windows()[2].get(), modal);
   modal->SetStyle(TRgnWindow::StyleModal);  // still one shade
   EXPECT_EQ(screen.Windows().size(), 3u);
   Click(30, 50);
@@ -231,8 +241,9 @@ TEST_F(Fixture, ModalWindowHasOneShadeThatCatchesClicks) {
   screen.FlushClosed();
   EXPECT_TRUE(screen.ClosedWindows().empty());
   // Another style removes the shade.
-  auto* m2 = new TRgnWindow(100, 100, 10, 10);
-  screen.AddWindow(m2);
+  auto m2Own = std::make_unique<TRgnWindow>(100, 100, 10, 10);
+  auto* m2 = m2Own.get();
+  screen.AddWindow(std::move(m2Own));
   m2->SetStyle(TRgnWindow::StyleModal);
   ASSERT_NE(m2->Shade, nullptr);
   EXPECT_EQ(screen.TopWindow(), m2);
@@ -244,13 +255,15 @@ TEST_F(Fixture, ModalWindowHasOneShadeThatCatchesClicks) {
 
 TEST_F(Fixture, PopupClosesOnClickOutsideAndTheClickIsDelivered) {
   TRgnWindow* w = AddWindow(0, 0, 200, 150);
-  auto* target = new Recorder(40, 40);
+  auto targetOwn = std::make_unique<Recorder>(40, 40);
+  auto* target = targetOwn.get();
   target->Left = 20; target->Top = 50;
-  w->AddChild(target);
-  auto* pop = new TRgnWindow(80, 60, 4, 4);
+  w->AddChild(std::move(targetOwn));
+  auto popOwn = std::make_unique<TRgnWindow>(80, 60, 4, 4);
+  auto* pop = popOwn.get();
   pop->Left = 250;
   pop->Top = 200;
-  screen.AddWindow(pop);
+  screen.AddWindow(std::move(popOwn));
   pop->SetStyle(TRgnWindow::StylePopup);
   EXPECT_EQ(screen.Popup, pop);
   Click(260, 210);  // inside: stays
@@ -259,8 +272,9 @@ TEST_F(Fixture, PopupClosesOnClickOutsideAndTheClickIsDelivered) {
   EXPECT_EQ(screen.Popup, nullptr);
   EXPECT_TRUE(Has(target->log, "click"));
   EXPECT_EQ(screen.ClosedWindows().size(), 1u);
-  auto* pop2 = new TRgnWindow(80, 60, 4, 4);
-  screen.AddWindow(pop2);
+  auto pop2Own = std::make_unique<TRgnWindow>(80, 60, 4, 4);
+  auto* pop2 = pop2Own.get();
+  screen.AddWindow(std::move(pop2Own));
   pop2->SetStyle(TRgnWindow::StylePopup);
   pop2->Close();
   EXPECT_EQ(screen.Popup, nullptr);
@@ -268,14 +282,23 @@ TEST_F(Fixture, PopupClosesOnClickOutsideAndTheClickIsDelivered) {
 
 TEST_F(Fixture, TabOrderWrapsWithinTheContainer) {
   TRgnWindow* w = AddWindow(0, 0, 300, 200);
-  auto* a = new Recorder(20, 20);
-  auto* b = new Recorder(20, 20);
-  auto* skip = new Recorder(20, 20);
-  auto* c = new Recorder(20, 20);
+  auto aOwn = std::make_unique<Recorder>(20, 20);
+  auto* a = aOwn.get();
+  auto bOwn = std::make_unique<Recorder>(20, 20);
+  auto* b = bOwn.get();
+  auto skipOwn = std::make_unique<Recorder>(20, 20);
+  auto* skip = skipOwn.get();
+  auto cOwn = std::make_unique<Recorder>(20, 20);
+  auto* c = cOwn.get();
   for (auto* r : {a, b, skip, c}) r->SetTabStop(true);
   skip->SetTabStop(false);
   int x = 10;
-  for (auto* r : {a, b, skip, c}) { r->Left = x; r->Top = 50; x += 30; w->AddChild(r); }
+  for (auto* owned : {&aOwn, &bOwn, &skipOwn, &cOwn}) {
+    (*owned)->Left = x;
+    (*owned)->Top = 50;
+    x += 30;
+    w->AddChild(std::move(*owned));
+  }
   Click(15, 55);  // mouse-down focuses a tab stop
   EXPECT_EQ(w->Focused, a);
   EXPECT_EQ(screen.FocusedObject(), a);
@@ -300,9 +323,10 @@ TEST_F(Fixture, TabOrderWrapsWithinTheContainer) {
 
 TEST_F(Fixture, KeysGoToTheFocusedObjectOnly) {
   TRgnWindow* w = AddWindow(0, 0, 300, 200);
-  auto* a = new Recorder(20, 20);
+  auto aOwn = std::make_unique<Recorder>(20, 20);
+  auto* a = aOwn.get();
   a->SetTabStop(true);
-  w->AddChild(a);
+  w->AddChild(std::move(aOwn));
   int formKeys = 0;
   screen.OnKeyDown = [&](int&, TShiftState) { ++formKeys; };
   Key(40);
@@ -318,11 +342,13 @@ TEST_F(Fixture, KeysGoToTheFocusedObjectOnly) {
 
 TEST_F(Fixture, WheelIsSwallowedWhileAContainerIsBusy) {
   TRgnWindow* w = AddWindow(0, 0, 300, 200);
-  auto* panel = new TRgnPanel(200, 100);
-  w->AddChild(panel);
-  auto* a = new Recorder(20, 20);
+  auto panelOwn = std::make_unique<TRgnPanel>(200, 100);
+  auto* panel = panelOwn.get();
+  w->AddChild(std::move(panelOwn));
+  auto aOwn = std::make_unique<Recorder>(20, 20);
+  auto* a = aOwn.get();
   a->SetTabStop(true);
-  panel->AddChild(a);
+  panel->AddChild(std::move(aOwn));
   a->SetFocus();
   EXPECT_TRUE(screen.HostMouseWheel(true, 0, {5, 5}));
   EXPECT_EQ(a->log.back(), "wheel");
@@ -338,10 +364,11 @@ TEST_F(Fixture, WheelIsSwallowedWhileAContainerIsBusy) {
 TEST_F(Fixture, ClosedWindowsWaitForFlushAndDestroyedObjectsAreForgotten) {
   TRgnWindow* w1 = AddWindow(0, 0, 100, 100);
   TRgnWindow* w2 = AddWindow(150, 0, 100, 100);
-  auto* a = new Recorder(20, 20);
+  auto aOwn = std::make_unique<Recorder>(20, 20);
+  auto* a = aOwn.get();
   a->SetTabStop(true);
   a->Left = 10; a->Top = 50;
-  w2->AddChild(a);
+  w2->AddChild(std::move(aOwn));
   Press(165, 55);
   EXPECT_EQ(screen.Captured, a);
   EXPECT_EQ(w2->Focused, a);
@@ -370,12 +397,13 @@ TEST_F(Fixture, ComposeBlendsWindowsOverTheBackground) {
   screen.BackgroundColor = 0xFF0000FF;
   screen.Compose(true);
   EXPECT_EQ(screen.BackBuffer.PixelColor(5, 5), 0xFF0000u);  // blue as a Windows colour
-  auto* w = new TRgnWindow(50, 40, 0, 0);
+  auto wOwn = std::make_unique<TRgnWindow>(50, 40, 0, 0);
+  auto* w = wOwn.get();
   w->SetStyle(TRgnWindow::StylePopup);
   w->SetColor(0xFFFF0000);
   w->Left = 100;
   w->Top = 100;
-  screen.AddWindow(w);
+  screen.AddWindow(std::move(wOwn));
   screen.RefreshObject(w);
   EXPECT_EQ(screen.BackBuffer.PixelColor(120, 120), 0x0000FFu);
   EXPECT_EQ(screen.BackBuffer.PixelColor(99, 120), 0xFF0000u);
