@@ -155,7 +155,7 @@ bool UsesUtf8(const std::string& odbc) {
 }  // namespace
 
 std::string OdbcConnectionString(std::string_view adoString, const std::string& userName,
-                                 const std::string& password) {
+                                 const std::string& password, int timeoutSeconds) {
   std::string odbc;
   for (const auto& [key, value] : SplitAdoString(adoString)) {
     if (SameText(key, "Provider") || SameText(key, "Persist Security Info") ||
@@ -174,6 +174,11 @@ std::string OdbcConnectionString(std::string_view adoString, const std::string& 
   const std::string upper = UpperCase(odbc);
   if (upper.find("CHARSET=") == std::string::npos && upper.find("CHARSET =") == std::string::npos)
     Append(odbc, "CHARSET=utf8mb4");
+  // The driver ignores the statement time-out attribute; its network time-outs bound every
+  // wait for the server instead, so a hung server fails a statement rather than the program.
+  if (timeoutSeconds > 0 && upper.find("READ_TIMEOUT=") == std::string::npos)
+    Append(odbc, "READ_TIMEOUT=" + std::to_string(timeoutSeconds) +
+                     ";WRITE_TIMEOUT=" + std::to_string(timeoutSeconds));
   Append(odbc, "UID=" + Braced(userName));
   Append(odbc, "PWD=" + Braced(password));
   return odbc;
@@ -229,7 +234,7 @@ void Connection::Open(const std::string& userName, const std::string& password) 
   TOdbcHandle dbc(SQL_HANDLE_DBC, impl.Environment.Get());
   SQLSetConnectAttrW(dbc.Get(), SQL_ATTR_LOGIN_TIMEOUT,
                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max(0, ConnectionTimeout))), 0);
-  std::string odbcText = OdbcConnectionString(ConnectionString, userName, password);
+  std::string odbcText = OdbcConnectionString(ConnectionString, userName, password, CommandTimeout);
   impl.Utf8Data = UsesUtf8(odbcText);
   std::u16string odbc = Cp1251ToUtf16(odbcText);
   const SQLRETURN rc = SQLDriverConnectW(dbc.Get(), nullptr, OdbcText(odbc), SQL_NTS, nullptr, 0,

@@ -24,7 +24,9 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   std::string ConnectionString;  // ADO style, see above
-  int CommandTimeout = 30;       // seconds each statement may run; 0 = no limit
+  // Seconds a statement may wait for the server; 0 = no limit. The value in force when the
+  // connection opens applies to it (the driver enforces it as its network time-outs).
+  int CommandTimeout = 30;
   int ConnectionTimeout = 15;    // seconds an open may take to log in
 
   // Fired after a successful Open and after Close of an open connection.
@@ -62,9 +64,10 @@ class Connection {
 // The ODBC connection string that Open uses for an ADO-style string and the credentials:
 // ADO's own keys (Provider, Persist Security Info) are dropped, Extended Properties are taken
 // as written, "Data Source" becomes DSN, other keys are kept; CHARSET=utf8mb4 is added unless
-// the string names a character set; user and password come last, braced.
+// the string names a character set; a positive `timeoutSeconds` adds the driver's read and
+// write time-outs; user and password come last, braced.
 std::string OdbcConnectionString(std::string_view adoString, const std::string& userName,
-                                 const std::string& password);
+                                 const std::string& password, int timeoutSeconds = 0);
 
 // Names of the installed ODBC drivers in the driver manager's order (the order of
 // odbcinst.ini); empty when there are none or the driver manager cannot list them.

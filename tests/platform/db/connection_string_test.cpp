@@ -36,6 +36,10 @@ TEST(OdbcConnectionString, FromAdoStrings) {
     SCOPED_TRACE(c.Id);
     EXPECT_EQ(OdbcConnectionString(c.Ado, c.User, c.Password), c.Odbc);
   }
+  EXPECT_EQ(OdbcConnectionString("Driver=X", "u", "p", 20),
+            "Driver=X;CHARSET=utf8mb4;READ_TIMEOUT=20;WRITE_TIMEOUT=20;UID={u};PWD={p}");
+  EXPECT_EQ(OdbcConnectionString("Driver=X;READ_TIMEOUT=5", "u", "p", 20),
+            "Driver=X;READ_TIMEOUT=5;CHARSET=utf8mb4;UID={u};PWD={p}");
 }
 
 TEST(OdbcDriverNames, ListsTheRegisteredDriverAfterThePackagesOwn) {

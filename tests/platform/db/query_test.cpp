@@ -320,6 +320,15 @@ TEST_F(DbLayer, ErrorsCarryTheDriverRecordsInCp1251) {
   EXPECT_FALSE(refused.Errors().empty());
 }
 
+TEST_F(DbLayer, CommandTimeoutBoundsTheWaitForTheServer) {
+  Connection db;
+  db.CommandTimeout = 1;
+  OpenTestDb(db);
+  Query q(db);
+  q.SetSQL("select sleep(3) as s");
+  EXPECT_THROW(q.Open(), DbError);
+}
+
 TEST_F(DbLayer, OpenAndCloseEvents) {
   std::vector<std::string> events;
   Connection db;
