@@ -1,0 +1,38 @@
+// TRgnScrollBox: a container that clips a content panel in a viewport and shows a vertical
+// and/or horizontal scroll bar only while the content is larger than the viewport. Screens put
+// the scrolled objects in with AddObject; every change of the content's size rebuilds the bars
+// and puts the view back at the top-left corner. The box does not re-lay itself out on resize.
+#pragma once
+
+#include "rgn/core/container.h"
+#include "rgn/widgets/scroll_bar.h"
+
+class TRgnScrollBox : public TRgnContainer {
+ public:
+  TRgnScrollBox(int width, int height);
+
+  TRgnScrollBar* VertBar = nullptr;  // exists only while needed
+  TRgnScrollBar* HorzBar = nullptr;
+  int BarSize = 10;                  // thickness of a bar, pixels
+  TRgnPanel* Viewport = nullptr;     // (W - 4) x (H - 4) at (2, 2), transparent, clips Content
+  TRgnPanel* Content = nullptr;      // child of Viewport; owns the scrolled objects
+
+  // Adds obj to the content panel; its index, or -1 when there is no content panel (or no
+  // object). Rebuilds the bars only when the content's size changed.
+  int AddObject(std::unique_ptr<TRgnObject> obj);
+  // Makes an object in the content panel (constructor arguments), as AddObject does.
+  template <class T, class... Args>
+  T& AddNew(Args&&... args) {
+    auto obj = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *obj;
+    AddObject(std::move(obj));
+    return ref;
+  }
+  TPoint ContentSize() const;
+  void UpdateScrollBars();
+
+  void Draw() override;
+
+ protected:
+  bool CanRedrawChildrenOnly() const override { return false; }  // outlines over its children
+};
