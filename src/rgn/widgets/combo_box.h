@@ -1,0 +1,52 @@
+// TRgnComboBox: the chosen item's text in a label with a drop button; a click on either opens
+// the box's own TRgnList in a pop-up window under the box, and a click on an item chooses it and
+// closes the pop-up. Closed, the list stays a child of the box below its bottom edge, clipped
+// out of sight. Screens fill it item by item (List->AddItem) or from a query (FillFromDataSet).
+#pragma once
+
+#include <string>
+
+#include "rgn/core/button.h"
+#include "rgn/core/container.h"
+#include "rgn/core/label.h"
+#include "rgn/widgets/list.h"
+
+class Query;
+
+class TRgnComboBox : public TRgnContainer {
+ public:
+  TRgnComboBox(int width, int height);
+  ~TRgnComboBox() override;
+
+  TRgnLabel* Label = nullptr;
+  TRgnButton* Button = nullptr;
+  TRgnWindow* DropWindow = nullptr;  // the pop-up while it is open
+  TRgnList* List = nullptr;          // the choices, owned by the box
+  TNotifyEvent OnChange;             // after a choice
+  int DropDownCount = 6;             // rows shown in the pop-up
+  int ListWidth = 0;                 // pop-up width, 0 = the box's width
+
+  // Opens dataSet if needed and appends one item per record from the first to the end (Id from
+  // idField as an integer, Text from textField). Neither clears nor selects. Throws DbError.
+  void FillFromDataSet(Query& dataSet, const std::string& idField, const std::string& textField);
+  void Clear() { List->Clear(); }
+  const std::string& Text() const { return Label->Text(); }
+  TRgnListItem* SelectedItem() const;
+  int SelectedId() const;  // 0 when nothing is selected
+  // Selects, shows the item's text (empty for an index outside the items), fires OnChange.
+  void SetItemIndex(int index);
+  // First item with this key (or text, exact), else item 0; nothing on an empty list. No OnChange.
+  void SelectById(int id);
+  void SelectByText(const std::string& text);
+  void SetListWidth(int w);
+  // Opens the pop-up; nothing when it is open already or the box is not on a screen.
+  void DropDown();
+
+  void Draw() override;
+  void FontChanged() override;
+
+ private:
+  void SelectQuietly(int index);
+  void Chosen();
+  void Returned();
+};

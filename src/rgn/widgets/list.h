@@ -1,0 +1,103 @@
+// TRgnList: a list of TRgnListItem (key and text) shown as one-line rows with a vertical scroll
+// bar and single selection by click. Only the rows that fit exist (TRgnListGraphicItem objects,
+// rebuilt by ItemsChanged and on resize); scrolling re-labels them. It takes no keyboard or wheel
+// input. TRgnCommonItem gives rows their hover and selection look.
+//
+// Geometry: ItemHeight = Round(TextHeight("Wq")) in the list's font; VisibleCount = panel height
+// / ItemHeight rounded up, so the last visible row may be cut. Scrolled away from the top, the
+// rows are shifted up (PixelOffset) so that the last one ends flush with the panel's bottom.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rgn/core/container.h"
+#include "rgn/widgets/scroll_bar.h"
+
+struct TRgnListItem {
+  std::int32_t Id = 0;    // key, a database id as a rule
+  std::int32_t Data = 0;  // free for the client; the widgets never read it
+  std::string Text;       // shown text (CP1251)
+};
+
+// A row look with a normal and a highlighted (hovered or selected) form.
+class TRgnCommonItem : public TRgnObject {
+ public:
+  TRgnCommonItem(int width, int height);
+
+  TArgb HighlightColor = WithAlpha(0xFFFF8000, 50);
+  TFont SelFont;  // font of the highlighted look
+
+  bool Selected() const { return selected_; }
+  void SetSelected(bool value);  // if different: store, refresh
+
+  void Draw() override;
+  void MouseEnter() override;
+  void MouseLeave() override;
+
+ protected:
+  virtual void DrawNormal() {}
+  virtual void DrawHighlighted() {}
+
+ private:
+  bool selected_ = false;
+};
+
+class TRgnListGraphicItem : public TRgnCommonItem {
+ public:
+  using TRgnCommonItem::TRgnCommonItem;
+
+  int ItemIndex = 0;  // index in the owning list's items of the item shown
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& text);  // store, Draw
+  void FontChanged() override;               // height = Round(TextHeight("Wq"))
+
+ protected:
+  void DrawNormal() override;
+  void DrawHighlighted() override;
+
+ private:
+  std::string caption_;
+};
+
+class TRgnList : public TRgnContainer {
+ public:
+  TRgnList(int width, int height);
+  ~TRgnList() override;
+
+  std::vector<std::unique_ptr<TRgnListItem>> ListItems;  // the data, owned
+  TRgnScrollBar* ScrollBar = nullptr;  // child, vertical, 10 px wide
+  TRgnPanel* Panel = nullptr;          // child holding and clipping the rows
+  int ItemIndex = -1;                  // selected item, -1 = none
+  int TopIndex = 0;                    // item in the first row
+  int PixelOffset = 0;                 // how far the rows are shifted up, pixels
+  std::vector<TRgnListGraphicItem*> Rows;  // the row objects (children of Panel)
+  TNotifyEvent OnChange;                   // ItemIndex changed
+
+  // Appends and nothing else: the rows change at the next ItemsChanged.
+  void AddItem(std::unique_ptr<TRgnListItem> item);
+  void AddItem(std::int32_t id, const std::string& text);
+  // Frees every item, then ItemsChanged. ItemIndex is kept.
+  void Clear();
+  TRgnListItem* ItemAt(int index) const;  // null outside 0 .. count - 1
+  // Selects index and scrolls so that it is the last visible row; nothing when unchanged.
+  void SetItemIndex(int index);
+  // Re-syncs scroll bar and rows with ListItems.
+  void ItemsChanged();
+  void SetRowCount(int n);  // panel height = n rows, list height = that + 2
+
+  int ItemHeight() const;
+  int VisibleCount() const;
+  int Count() const { return int(ListItems.size()); }
+
+  void Draw() override;
+  void Resize() override;
+
+ private:
+  void RebuildRows();
+  void LayoutRows();
+  void Scrolled();
+};
