@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "platform/text/encoding.h"
 
@@ -68,10 +70,21 @@ PangoFontDescription* Describe(const TFont& f) {
   return d;
 }
 
+// The descriptions of the few fonts the screens use, kept for the life of the process.
+const PangoFontDescription* CachedDescription(const TFont& font) {
+  static std::vector<std::pair<TFont, PangoFontDescription*>> cache;
+  for (const auto& [f, d] : cache)
+    if (f.Name == font.Name && f.Size == font.Size && f.Bold == font.Bold && f.Italic == font.Italic) return d;
+  if (cache.size() >= 64) {
+    pango_font_description_free(cache.front().second);
+    cache.erase(cache.begin());
+  }
+  cache.emplace_back(font, Describe(font));
+  return cache.back().second;
+}
+
 void Configure(PangoLayout* layout, const TFont& font, std::string_view text) {
-  PangoFontDescription* d = Describe(font);
-  pango_layout_set_font_description(layout, d);
-  pango_font_description_free(d);
+  pango_layout_set_font_description(layout, CachedDescription(font));
   std::string utf8 = Cp1251ToUtf8(text);
   pango_layout_set_text(layout, utf8.data(), int(utf8.size()));
   if (font.Underline || font.StrikeOut) {
@@ -381,10 +394,18 @@ void TCanvas::DrawTextInRect(std::string_view text, TRect rect, TArgb color, int
     cairo_clip(cr);
   }
   const double boxX = rect.Left - shift, boxW = w + shift;
-  PangoLayout* l = pango_cairo_create_layout(cr);
-  pango_cairo_context_set_font_options(pango_layout_get_context(l), FontOptions(TextHint));
-  pango_cairo_context_set_resolution(pango_layout_get_context(l), 96);
-  pango_layout_context_changed(l);
+  // One drawing context for all canvases (GUI thread only), brought up to date with this cairo
+  // context; making a fresh one per text costs more than laying the text out.
+  static PangoContext* drawContext = nullptr;
+  static int drawHint = -1;
+  if (!drawContext) drawContext = pango_font_map_create_context(pango_cairo_font_map_get_default());
+  if (drawHint != TextHint) {
+    pango_cairo_context_set_font_options(drawContext, FontOptions(TextHint));
+    pango_cairo_context_set_resolution(drawContext, 96);
+    drawHint = TextHint;
+  }
+  pango_cairo_update_context(cr, drawContext);
+  PangoLayout* l = pango_layout_new(drawContext);
   Configure(l, Font, text);
   const bool ellipsis = trimming >= 3 && trimming <= 5;
   const bool noWrap = flags & kFormatNoWrap;

@@ -1,0 +1,128 @@
+// bench_compose: the screen's two paths to the display on a 1024x720 screen with a stretched
+// background and three windows holding 41 objects, against memcpy of one 1024x720 ARGB frame in
+// the same run:
+//   full recompose  every top-level picture blended again over the background and the whole
+//                   frame handed to the host (Compose + Paint);
+//   small refresh   RefreshObject of one 200x28 label: the label drawn, its area re-copied into
+//                   its panel and window, that area recomposed and shown;
+// and, for reference, the same with a new text set first (SetText draws the label once more).
+// Prints the median of several runs of each, the ratios, and the targets (full <= 12 x memcpy,
+// small <= 1/20 of full).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/host/headless_host.h"
+#include "rgn/core/button.h"
+#include "rgn/core/container.h"
+#include "rgn/core/label.h"
+#include "rgn/core/screen.h"
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 720;
+
+// Median time of one call, in milliseconds, over `runs` batches of `perRun` calls.
+double MedianMs(int runs, int perRun, const std::function<void()>& work) {
+  std::vector<double> times;
+  for (int r = 0; r < runs; ++r) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < perRun; ++i) work();
+    const std::chrono::duration<double, std::milli> d = std::chrono::steady_clock::now() - start;
+    times.push_back(d.count() / perRun);
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+TRgnWindow* AddWindow(TRgnScreen& screen, int x, int y, int w, int h, const char* caption) {
+  auto owned = std::make_unique<TRgnWindow>(w, h, 10, 10);
+  TRgnWindow* win = owned.get();
+  win->Left = x;
+  win->Top = y;
+  win->SetCaption(caption);
+  screen.AddWindow(std::move(owned));
+  return win;
+}
+
+int objects = 0;
+
+TRgnLabel& AddLabel(TRgnContainer& parent, int x, int y, int w, int h, const std::string& text) {
+  auto& l = parent.Add<TRgnLabel>(w, h);
+  l.Left = x;
+  l.Top = y;
+  l.FontRef().Color = 0xFFFFFF;
+  l.SetText(text);
+  ++objects;
+  return l;
+}
+
+void AddButton(TRgnContainer& parent, int x, int y, const std::string& caption) {
+  auto& b = parent.Add<TRgnButton>(100, 28, 4, 4);
+  b.Left = x;
+  b.Top = y;
+  b.SetCaption(caption);
+  ++objects;
+}
+
+}  // namespace
+
+int main() {
+  SetImgDirFromExecutable();
+  THeadlessHost host(kWidth, kHeight);
+  TRgnScreen screen(kWidth, kHeight, &host);
+  screen.SetBackgroundMode(2);
+  if (!screen.SetBackgroundImage(ImgDir + "bg.jpg"))
+    std::fprintf(stderr, "bench_compose: no %sbg.jpg; composing over the plain colour\n", ImgDir.c_str());
+
+  TRgnWindow* back = AddWindow(screen, 640, 30, 340, 260, "Сведения");
+  TRgnWindow* side = AddWindow(screen, 660, 330, 320, 300, "Поиск");
+  TRgnWindow* main = AddWindow(screen, 30, 30, 600, 640, "Рабочее окно");
+  objects += 3 + 3;  // the windows and their close buttons
+  for (int i = 0; i < 6; ++i) AddLabel(*back, 16, 50 + i * 30, 300, 24, "Строка сведений " + std::to_string(i + 1));
+  for (int i = 0; i < 4; ++i) AddButton(*side, 16, 60 + i * 40, "Кнопка " + std::to_string(i + 1));
+  for (int i = 0; i < 5; ++i) AddLabel(*side, 130, 64 + i * 40, 170, 24, "Подпись " + std::to_string(i + 1));
+  auto& panel = main->Add<TRgnPanel>(560, 300);
+  panel.Left = 20;
+  panel.Top = 300;
+  ++objects;
+  for (int i = 0; i < 8; ++i) AddLabel(*main, 20, 50 + i * 30, 360, 24, "Поле формы " + std::to_string(i + 1));
+  for (int i = 0; i < 4; ++i) AddButton(*main, 440, 50 + i * 40, "Действие " + std::to_string(i + 1));
+  for (int i = 0; i < 6; ++i) AddLabel(panel, 12, 12 + i * 40, 360, 28, "Запись " + std::to_string(i + 1));
+  TRgnLabel& small = AddLabel(panel, 330, 250, 200, 28, "Осталось: 10:00");
+
+  for (const auto& w : screen.Windows()) screen.RefreshObject(w.get());
+  screen.Compose(true);
+  screen.Paint();
+
+  std::vector<std::uint32_t> from(std::size_t(kWidth) * kHeight, 0x12345678u), to(from.size());
+  const double copyMs = MedianMs(15, 200, [&] {
+    std::memcpy(to.data(), from.data(), from.size() * sizeof(std::uint32_t));
+    asm volatile("" : : "r"(to.data()) : "memory");
+  });
+  const double fullMs = MedianMs(15, 40, [&] {
+    screen.Compose(false);
+    screen.Paint();
+  });
+  const double smallMs = MedianMs(15, 200, [&] { screen.RefreshObject(&small); });
+  int tick = 0;
+  const double textMs = MedianMs(15, 200, [&] {
+    ++tick;
+    small.SetText("Осталось: " + std::to_string(9 - tick % 10) + ":" + std::to_string(10 + tick % 50));
+    screen.RefreshObject(&small);
+  });
+
+  std::printf("bench_compose: 1024x720 screen, stretched background, 3 windows, %d objects\n", objects);
+  std::printf("  memcpy of one 1024x720 ARGB frame (peer)  %8.3f ms\n", copyMs);
+  std::printf("  full recompose (Compose + Paint)           %8.3f ms  = %5.2f x memcpy   (target <= 12)\n",
+              fullMs, fullMs / copyMs);
+  std::printf("  small refresh (200x28 label)               %8.3f ms  = 1/%-6.1f of full (target >= 1/20)\n",
+              smallMs, fullMs / smallMs);
+  std::printf("  new text + small refresh                   %8.3f ms  = 1/%-6.1f of full\n", textMs,
+              fullMs / textMs);
+  return 0;
+}
