@@ -1,0 +1,217 @@
+#include "rgn/widgets/calendar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "rgn/core/screen.h"
+#include "rgn/widgets/combo_box.h"
+
+const TDayNameRec DayNames[7] = {
+    {"понедельник", "пн"}, {"вторник", "вт"}, {"среда", "ср"},       {"четверг", "чт"},
+    {"пятница", "пт"},     {"суббота", "сб"}, {"воскресенье", "вс"},
+};
+
+const char* const MonthNames[12] = {"январь", "февраль", "март",     "апрель",  "май",    "июнь",
+                                    "июль",   "август",  "сентябрь", "октябрь", "ноябрь", "декабрь"};
+
+namespace {
+constexpr TWinColor kDarkRed = 128;  // the weekend font colour, 0x00BBGGRR
+
+int DaysInMonth(int year, int month) {
+  const int nextYear = month == 12 ? year + 1 : year;
+  const int nextMonth = month == 12 ? 1 : month + 1;
+  return int(DaysFromCivil(nextYear, nextMonth, 1) - DaysFromCivil(year, month, 1));
+}
+
+bool IsWeekend(TDateTime d) { return DayOfWeek(d) > 5; }
+}  // namespace
+
+// --- TRgnCalendarItem ------------------------------------------------------------------------
+
+TRgnCalendarItem::TRgnCalendarItem(int width, int height) : TRgnLabel(width, height) {
+  SetAlignment(saCenter);
+  SetLineAlignment(saCenter);
+}
+
+void TRgnCalendarItem::Draw() {
+  TRgnObject::Draw();
+  TCanvas g(*buffer_);
+  g.Font = font_;
+  const int w = Width(), h = Height();
+  const int s = std::min(w, h);
+  const int x = (w - s) / 2, y = (h - s) / 2;
+  const float r = float(s / 2 - 1);
+  g.FillRoundRect(x, y, s - 1, s - 1, r, r, 0, 0, color_);
+  if (Hovered && Kind == 2) g.FillRoundRect(x, y, s - 1, s - 1, r, r, 0, 0, HighlightColor);
+  g.DrawTextInRect(Text(), TRect{0, 2, w, h}, ColorRefToARGB(font_.Color, std::uint8_t(Alpha & 255)),
+                   Alignment() == saCenter ? 5 : 0, 0, 0, Alignment(), LineAlignment());
+}
+
+void TRgnCalendarItem::MouseEnter() {
+  TRgnLabel::MouseEnter();
+  if (TRgnScreen* s = OwnerScreen()) s->RefreshObject(this);
+}
+
+void TRgnCalendarItem::MouseLeave() {
+  TRgnLabel::MouseLeave();
+  if (TRgnScreen* s = OwnerScreen()) s->RefreshObject(this);
+}
+
+// --- TRgnCalendar ----------------------------------------------------------------------------
+
+TDateTime TRgnCalendar::Today() { return std::trunc(Now()); }
+
+TRgnCalendar::TRgnCalendar(int width, int height) : TRgnContainer(width, height) {
+  date_ = Today();
+  color_ = 0xFFFFFFFF;
+  WeekendFont = font_;
+  WeekendFont.Color = kDarkRed;
+  const int m = Margin, w = width, h = height;
+  const int rowHeight = (h - 2 * m) / 8;
+  const TStamp shown = DecodeStamp(date_);
+
+  MonthBox = &Add<TRgnComboBox>((w - 2 * m) / 10 * 5, rowHeight);
+  MonthBox->SetFont(font_);
+  MonthBox->SetColor(0xFFFFFFFF);
+  MonthBox->Left = m;
+  MonthBox->Top = m;
+  for (int i = 0; i < 12; ++i) MonthBox->List->AddItem(i + 1, MonthNames[i]);
+  MonthBox->List->ItemsChanged();
+  MonthBox->SelectByText(MonthNames[shown.Month - 1]);
+  MonthBox->OnChange = [this](TRgnObject*) { MonthChosen(); };
+  MonthBox->Draw();
+
+  YearBox = &Add<TRgnComboBox>((w - 2 * m) / 10 * 4, rowHeight);
+  YearBox->SetFont(font_);
+  YearBox->SetColor(0xFFFFFFFF);
+  YearBox->Left = w - m - YearBox->Width();
+  YearBox->Top = m;
+  const int thisYear = DecodeStamp(Today()).Year;
+  for (int i = 0; i <= 20; ++i) YearBox->List->AddItem(i - 10, std::to_string(thisYear + i - 10));
+  YearBox->List->ItemsChanged();
+  // A year outside the list selects its first item.
+  YearBox->SelectByText(std::to_string(shown.Year));
+  YearBox->OnChange = [this](TRgnObject*) { YearChosen(); };
+  YearBox->Draw();
+
+  DaysPanel = &Add<TRgnPanel>(w - 2 * m, rowHeight * 6);
+  DaysPanel->Left = m;
+  DaysPanel->Top = h - m - DaysPanel->Height();
+  DaysPanel->SetColor(0);
+  BuildDays();
+}
+
+TRgnCalendar::~TRgnCalendar() = default;
+
+void TRgnCalendar::Refresh() {
+  if (TRgnScreen* s = OwnerScreen()) s->RefreshObject(this);
+  else Draw();
+}
+
+// One cell per day of the shown month; the row advances at each Monday after the 1st (the
+// ISO week changes there), so a month starting on Sunday puts the 1st alone in row 0.
+void TRgnCalendar::BuildDays() {
+  const TStamp shown = DecodeStamp(date_);
+  const int days = DaysInMonth(shown.Year, shown.Month);
+  const float cellWidth = float(DaysPanel->Width()) / 7;
+  const float cellHeight = float(DaysPanel->Height()) / 6;
+  const int cw = int(cellWidth), ch = int(cellHeight);
+  int row = 0;
+  for (int d = 1; d <= days; ++d) {
+    auto& cell = DaysPanel->Add<TRgnCalendarItem>(cw, ch);
+    char caption[16];
+    std::snprintf(caption, sizeof caption, " %d ", d);
+    TStamp stamp{shown.Year, shown.Month, std::uint16_t(d), 999, 59, 59, 23};
+    cell.Date = EncodeStamp(stamp);
+    cell.OnClick = [this](TRgnObject* sender) {
+      if (OnDayClick) OnDayClick(sender);
+    };
+    const int weekday = DayOfWeek(cell.Date);
+    if (d > 1 && weekday == 1) ++row;
+    cell.Left = cw * (weekday - 1);
+    cell.Top = ch * row;
+    cell.FontRef() = weekday < 6 ? font_ : WeekendFont;
+    cell.SetText(caption);  // draws the cell
+  }
+  DaysPanel->Draw();
+}
+
+void TRgnCalendar::SetDate(TDateTime d) {
+  if (d == date_) return;
+  date_ = d;
+  DaysPanel->ClearChildren();
+  BuildDays();
+}
+
+void TRgnCalendar::ApplyMarks() {
+  TodayRect = {};
+  for (const auto& o : DaysPanel->Items()) {
+    auto* cell = dynamic_cast<TRgnCalendarItem*>(o.get());
+    if (!cell) {
+      o->Draw();
+      continue;
+    }
+    cell->FontRef() = cell->Kind == 2 && IsWeekend(cell->Date) ? WeekendFont : font_;
+    const double day = std::floor(cell->Date);
+    auto mark = std::find_if(Marks.begin(), Marks.end(),
+                             [day](const TCalendarMark& m) { return std::floor(m.Date) == day; });
+    cell->SetColor(mark != Marks.end() ? mark->Color : 0);
+  }
+  DaysPanel->Draw();
+}
+
+void TRgnCalendar::MonthChosen() {
+  const TRgnListItem* item = MonthBox->SelectedItem();
+  if (!item) return;
+  TStamp first{DecodeStamp(date_).Year, std::uint16_t(item->Id), 1, 0, 0, 0, 0};
+  SetDate(EncodeStamp(first));
+  ApplyMarks();
+  Refresh();
+}
+
+void TRgnCalendar::YearChosen() {
+  const int year = std::atoi(YearBox->Text().c_str());
+  if (year <= 0) return;
+  TStamp first{std::uint16_t(year), DecodeStamp(date_).Month, 1, 0, 0, 0, 0};
+  SetDate(EncodeStamp(first));
+  ApplyMarks();
+  Refresh();
+}
+
+void TRgnCalendar::Draw() {
+  TRgnObject::Draw();
+  TCanvas g(*buffer_);
+  const int w = Width(), h = Height(), m = Margin;
+  g.FillRoundRect(0, 0, w - 1, h - 1, 5, 5, 1.6f, 0, color_);
+  g.FillRoundRect(1, 1, w - 3, h - 3, 4, 4, 1.6f, BlendColors(color_, 0xFF000000, 50), 0);
+
+  const double cw = double(w - 2 * m) / 7, rh = double(h - 2 * m) / 8;
+  const auto round = [](double v) { return int(std::nearbyint(v)); };
+  for (int d = 1; d <= 7; ++d) {
+    g.Font = d >= 6 ? WeekendFont : font_;
+    g.DrawTextInRect(DayNames[d - 1].Short,
+                     TRect{round((d - 1) * cw) + m, round(rh) + m, round(d * cw) + m, round(2 * rh) + m},
+                     ColorRefToARGB(g.Font.Color, 255), 0, 0, 0, saCenter, saCenter);
+  }
+  DrawChildren();
+
+  TodayRect = {};
+  const TDateTime today = Today();
+  for (const auto& o : DaysPanel->Items())
+    if (auto* cell = dynamic_cast<TRgnCalendarItem*>(o.get()); cell && std::trunc(cell->Date) == today) {
+      TodayRect = TRect{cell->Left + DaysPanel->Left, cell->Top + DaysPanel->Top,
+                        cell->Right() + DaysPanel->Left, cell->Bottom() + DaysPanel->Top};
+      break;
+    }
+  if (TodayRect.Empty()) return;
+  const int d = std::max(TodayRect.Width(), TodayRect.Height());
+  TPath ring;
+  ring.StartFigure();
+  ring.AddArc(float(TodayRect.Left + (TodayRect.Width() - d) / 2 + 2),
+              float(TodayRect.Top + (TodayRect.Height() - d) / 2 + 2), float(d - 5), float(d - 5), 0, 360);
+  ring.CloseFigure();
+  g.DrawPath(ring, WithAlpha(0xFF800000, 175), 2.5f);
+}

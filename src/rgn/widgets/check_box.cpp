@@ -1,0 +1,98 @@
+#include "rgn/widgets/check_box.h"
+
+#include "rgn/core/screen.h"
+
+namespace {
+// The tick on a 48 x 48 picture: two strokes with round caps meeting at the bottom point.
+std::unique_ptr<TBitmap> MakeCheckImage() {
+  auto image = std::make_unique<TBitmap>(48, 48);
+  TCanvas g(*image);
+  constexpr float s = 48 / 8;
+  g.DrawStyledLine(2 * s, 5 * s, 4 * s, 6 * s, 0xFF404040, 7.0f, lcRound, lcRound);
+  g.DrawStyledLine(4 * s, 6 * s, 6 * s, 2 * s, 0xFF404040, 7.0f, lcRound, lcRound);
+  return image;
+}
+}  // namespace
+
+TRgnCheckBox::TRgnCheckBox(int width, int height)
+    : TRgnInputObject(width, height), checkImage_(MakeCheckImage()) {
+  tabStop_ = true;
+}
+
+TRgnCheckBox::~TRgnCheckBox() = default;
+
+void TRgnCheckBox::Refresh() {
+  if (TRgnScreen* s = OwnerScreen()) s->RefreshObject(this);
+  else Draw();
+}
+
+void TRgnCheckBox::SetCaption(const std::string& s) {
+  caption_ = s;
+  Draw();
+}
+
+void TRgnCheckBox::SetChecked(bool b) {
+  checked_ = b;
+  Draw();
+  if (OnChange) OnChange(this);
+}
+
+void TRgnCheckBox::SetBoxSize(int n) {
+  boxSize_ = n;
+  if (Height() < n) SetHeight(n);
+  Draw();
+}
+
+// A toggle from the user, by mouse or key. The key toggle fires OnChange like the mouse one:
+// a single-choice question unchecks its other answers from OnChange, and a keyboard toggle
+// that skipped it would leave two answers checked.
+void TRgnCheckBox::Toggle() {
+  checked_ = !checked_;
+  if (OnChange) OnChange(this);
+}
+
+// Event table:
+//   left button down           -> focus, toggle, OnChange, refresh
+//   right/middle button down   -> focus only
+//   Enter or space (focused)   -> toggle, OnChange, refresh
+//   Tab                        -> focus moves on (base), no toggle
+//   mouse enter / leave        -> hover veil on / off, refresh
+void TRgnCheckBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  TRgnInputObject::MouseDown(button, shift, x, y);
+  if (button != TMouseButton::Left) return;
+  Toggle();
+  Refresh();
+}
+
+void TRgnCheckBox::KeyPress(char& ch) {
+  TRgnInputObject::KeyPress(ch);
+  if (ch != '\r' && ch != ' ') return;
+  Toggle();
+  Refresh();
+}
+
+void TRgnCheckBox::MouseEnter() {
+  TRgnInputObject::MouseEnter();
+  Refresh();
+}
+
+void TRgnCheckBox::MouseLeave() {
+  TRgnInputObject::MouseLeave();
+  Refresh();
+}
+
+void TRgnCheckBox::Draw() {
+  TRgnObject::Draw();
+  TCanvas g(*buffer_);
+  g.Font = font_;
+  const int w = Width(), h = Height();
+  if (Hovered) g.FillRoundRect(0, 0, w - 1, h - 1, 4, 4, 1.6f, 0, WithAlpha(0xFF00FF00, 64));
+  if (IsFocused()) g.FillRoundRect(0, 0, w - 1, h - 1, 4, 4, 1.0f, WithAlpha(0xFFFF8000, 208), 0);
+  const int boxTop = (h - boxSize_) / 2;
+  g.FillRoundRect(Margin, boxTop, boxSize_, boxSize_, 4, 4, 1.6f, BlendColors(color_, 0xFF000000, 50),
+                  BlendColors(color_, 0xFFFFFFFF, 50));
+  g.DrawTextInRect(caption_, TRect{2 * Margin + boxSize_, Margin, w - Margin, h - Margin},
+                   ColorRefToARGB(font_.Color, 255), 0, 0, 0, saNear, saCenter);
+  if (checked_)
+    g.DrawImageAlpha(checkImage_.get(), float(Margin), float(boxTop), float(boxSize_), float(boxSize_), 0);
+}

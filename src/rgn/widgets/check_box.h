@@ -1,0 +1,42 @@
+// TRgnCheckBox: a focusable rounded box with a drawn check mark and a caption to its right.
+// A left click, Enter or space toggles it; every toggle fires OnChange.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "rgn/core/object.h"
+
+class TRgnCheckBox : public TRgnInputObject {
+ public:
+  TRgnCheckBox(int width, int height);
+  ~TRgnCheckBox() override;
+
+  int Margin = 4;        // pixels: left margin of the box and the gap between box and text
+  TNotifyEvent OnChange; // fired by every toggle (mouse, keys) and by SetChecked
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& s);  // store, Draw
+  bool Checked() const { return checked_; }
+  void SetChecked(bool b);                // store, Draw, then OnChange
+  int BoxSize() const { return boxSize_; }
+  void SetBoxSize(int n);                 // store; the height grows to n when smaller; Draw
+  void SetMargin(int n) { Margin = n; }
+  // The check mark, 48 x 48, drawn once; scaled into the box when checked.
+  const TBitmap& CheckImage() const { return *checkImage_; }
+
+  void Draw() override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseEnter() override;
+  void MouseLeave() override;
+  void KeyPress(char& ch) override;
+
+ private:
+  void Toggle();
+  void Refresh();
+
+  std::string caption_;
+  bool checked_ = false;
+  int boxSize_ = 16;
+  std::unique_ptr<TBitmap> checkImage_;
+};

@@ -1,0 +1,162 @@
+#include "rgn/widgets/page_control.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "platform/text/case_mapping.h"
+#include "rgn/core/screen.h"
+
+// --- TRgnPageItem ----------------------------------------------------------------------------
+
+TRgnPageItem::TRgnPageItem(int width, int height)
+    : TRgnObject(width, height), ownPage_(std::make_unique<TRgnPagePanel>(width, height)) {
+  Page = ownPage_.get();
+  pageLife_ = Page->Life();
+  font_.Size = 11;
+  color_ = 0xFFE0E0E0;
+  Page->SetColor(0xFFE0E0E0);
+}
+
+TRgnPageItem::~TRgnPageItem() {
+  // Once adopted, the page belongs to the container beside the tab: take it out and free it.
+  if (!ownPage_ && !pageLife_.expired()) Page->DetachFromParent().reset();
+  if (auto* control = dynamic_cast<TRgnPageControl*>(ParentObject())) std::erase(control->Tabs, this);
+}
+
+void TRgnPageItem::SetCaption(const std::string& s) {
+  caption_ = s;
+  SetWidth(int(std::nearbyint(float(Height() / 4 * 2) + TextWidth(font_, s) + 12.0f)));
+}
+
+void TRgnPageItem::SetActive(bool b) {
+  if (b == active_) return;
+  active_ = b;
+  Page->SetVisible(b);
+  if (b && Parent()) {
+    SetZIndex(TopZIndex());
+    TRgnPageItem* previous = nullptr;
+    std::vector<TRgnObject*> siblings;
+    for (const auto& sibling : Parent()->ChildList()) siblings.push_back(sibling.get());
+    for (TRgnObject* sibling : siblings) {
+      auto* tab = dynamic_cast<TRgnPageItem*>(sibling);
+      if (!tab || tab == this || !tab->Active()) continue;
+      tab->SetActive(false);
+      previous = tab;
+    }
+    if (OnActivate) OnActivate(nullptr, previous, this);
+  }
+  Draw();
+}
+
+void TRgnPageItem::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  TRgnObject::MouseDown(button, shift, x, y);
+  SetActive(true);
+  if (TRgnScreen* s = OwnerScreen()) s->RefreshObject(this);
+}
+
+void TRgnPageItem::Draw() {
+  TRgnObject::Draw();
+  TCanvas g(*buffer_);
+  g.Font = font_;
+  const float w = float(Width()), h = float(Height());
+  const int q = Height() / 4;
+  // Slanted sides from the bottom corners up into the two rounded top corners.
+  TPath path;
+  path.StartFigure();
+  path.AddLine(0, h, 0, h);
+  path.AddArc(float(q), 0, 15, 15, 200, 70);
+  path.AddArc(w - float(q) - 15, 0, 15, 15, 270, 70);
+  path.AddLine(w - 1, h, w - 1, h);
+  path.CloseFigure();
+  g.FillPath(path, active_ ? color_ : BlendColors(color_, 0xFF808080, 50));
+  g.DrawTextInRect(caption_, TRect{q + 4, 2, Width() - q - 4, Height()}, ColorRefToARGB(font_.Color, 255),
+                   0, 0x2000, 3, saCenter, saCenter);
+  const TArgb edge = BlendColors(color_, 0xFF000000, 50);
+  g.DrawPath(path, edge, 1.2f);
+  // Inactive tabs are closed at the bottom; the active one opens into its page.
+  if (!active_) g.DrawStyledLine(1, h - 1, w - 1, h - 1, edge, 1.2f, lcNoAnchor, lcNoAnchor);
+}
+
+// --- TRgnPageControl -------------------------------------------------------------------------
+
+TRgnPageControl::TRgnPageControl(int width, int height) : TRgnContainer(width, height) {
+  color_ = 0xFFE0E0E0;
+}
+
+TRgnPageControl::~TRgnPageControl() {
+  // Tabs first: each takes its page with it, so the container's own clean-up never meets a page
+  // that a tab has already freed.
+  while (!Tabs.empty()) {
+    TRgnPageItem* tab = Tabs.back();
+    std::unique_ptr<TRgnObject> owned = tab->DetachFromParent();
+    if (!owned) Tabs.pop_back();  // not listed: nothing to free
+    owned.reset();                // the tab's destructor erases it from Tabs
+  }
+}
+
+TRgnPageItem* TRgnPageControl::AddPage(const std::string& caption) {
+  auto owned = std::make_unique<TRgnPageItem>(80, 24);
+  TRgnPageItem* tab = owned.get();
+  tab->Left = Tabs.empty() ? 0 : Tabs.back()->Right() - TabHeight / 3;
+  tab->FontRef() = font_;
+  tab->SetCaption(caption);
+  TRgnPagePanel* page = tab->Page;
+  page->SetBounds(4, TabHeight + 4, Width() - 8, Height() - TabHeight - 8);
+  page->SetColor(0xFFE0E0E0);
+  page->SetBorderColor(BlendColors(page->Color(), 0xFF000000, 50));
+  tab->OnActivate = [this](TRgnObject*, TRgnPageItem* previous, TRgnPageItem* current) {
+    PageActivated(previous, current);
+  };
+  AddChild(std::move(owned));
+  AddChild(tab->TakePage());
+  tab->SetActive(true);
+  Tabs.push_back(tab);
+  return tab;
+}
+
+void TRgnPageControl::SetActivePage(int index) {
+  if (Tabs.empty()) return;
+  Tabs[std::size_t(std::clamp(index, 0, int(Tabs.size()) - 1))]->SetActive(true);
+}
+
+TRgnPagePanel* TRgnPageControl::PageOf(int index) const {
+  return index >= 0 && index < int(Tabs.size()) ? Tabs[std::size_t(index)]->Page : nullptr;
+}
+
+TRgnPagePanel* TRgnPageControl::PageByCaption(const std::string& caption) const {
+  TRgnPagePanel* found = nullptr;
+  const std::string wanted = UpperCase(caption);
+  for (TRgnPageItem* tab : Tabs)
+    if (UpperCase(tab->Caption()) == wanted) found = tab->Page;
+  return found;
+}
+
+int TRgnPageControl::PageWidth() const { return Tabs.empty() ? 0 : Tabs.front()->Page->Width(); }
+int TRgnPageControl::PageHeight() const { return Tabs.empty() ? 0 : Tabs.front()->Page->Height(); }
+
+// A focused object on the page being hidden loses the focus, so keys no longer reach it.
+void TRgnPageControl::PageActivated(TRgnPageItem* previous, TRgnPageItem* current) {
+  if (previous && previous != current) {
+    if (TRgnWindow* window = OwnerWindow()) {
+      TRgnInputObject* focused = window->Focused;
+      if (focused && previous->Page->Contains(focused)) {
+        window->Focused = nullptr;
+        focused->DoExit();
+        focused->Draw();
+        for (TRgnObject* p = focused->ParentObject(); p; p = p->ParentObject()) p->Draw();
+      }
+    }
+  }
+  Draw();
+}
+
+void TRgnPageControl::Draw() {
+  TRgnObject::Draw();
+  TCanvas g(*buffer_);
+  const TPath frame = RoundRectPathEx(0, TabHeight - 1, Width() - 1, Height() - TabHeight,
+                                      {0, 0, 0, 0, 5, 5, 5, 5}, false);
+  g.FillPath(frame, color_);
+  g.DrawPath(frame, BlendColors(color_, 0xFF000000, 50), 1.2f);
+  DrawChildren();
+}

@@ -1,0 +1,83 @@
+// TRgnPageControl: a tabbed container. Each page is a TRgnPageItem (the tab, a trapezoid with
+// rounded top corners) with its TRgnPagePanel (the page body); the tabs are laid left to right,
+// each overlapping the previous by a third of TabHeight, and exactly one is active: its page is
+// shown, its tab drawn on top and open into the page.
+//
+// Ownership: the control owns tabs and pages as children; destroying a tab frees its page too.
+// Remove a tab with RemoveAndFree (or destroy the control); ClearChildren on the control is not
+// supported, as a tab would free its page while the list is being cleared.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rgn/core/container.h"
+
+class TRgnPageItem;
+
+// The panel that serves as a page body.
+class TRgnPagePanel : public TRgnPanel {
+ public:
+  using TRgnPanel::TRgnPanel;
+};
+
+// (sender, previous active tab or null, the tab now active); sender is always null.
+using TPageActivateEvent =
+    std::function<void(TRgnObject* sender, TRgnPageItem* previous, TRgnPageItem* current)>;
+
+class TRgnPageItem : public TRgnObject {
+ public:
+  TRgnPageItem(int width, int height);
+  ~TRgnPageItem() override;  // frees the page too, taking it out of its parent
+
+  TRgnPagePanel* Page = nullptr;  // the page body
+  TPageActivateEvent OnActivate;  // fired when the tab becomes active
+
+  // Hands the page over to the container that shows it (AddPage); null after the first call.
+  std::unique_ptr<TRgnPagePanel> TakePage() { return std::move(ownPage_); }
+
+  bool Active() const { return active_; }
+  // Shows or hides the page. Activating brings the tab to the top of its parent, deactivates
+  // every other active tab beside it and fires OnActivate; then the tab is drawn.
+  void SetActive(bool b);
+  const std::string& Caption() const { return caption_; }
+  // Stores the caption and sizes the tab to it: Round((height div 4) x 2 + text width + 12).
+  void SetCaption(const std::string& s);
+
+  void Draw() override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+
+ private:
+  bool active_ = false;
+  std::string caption_;
+  std::unique_ptr<TRgnPagePanel> ownPage_;  // the page until AddPage adopts it
+  std::weak_ptr<void> pageLife_;            // expires when the page is freed
+};
+
+class TRgnPageControl : public TRgnContainer {
+ public:
+  TRgnPageControl(int width, int height);
+  ~TRgnPageControl() override;
+
+  int TabHeight = 24;               // pixels from the top to the page frame
+  std::vector<TRgnPageItem*> Tabs;  // in order of addition (children of the control)
+
+  // Adds a tab with its page, right of the last tab, and activates it. Returns the tab.
+  TRgnPageItem* AddPage(const std::string& caption);
+  // Activates tab `index` clamped to the tabs; nothing when there are none.
+  void SetActivePage(int index);
+  TRgnPagePanel* PageOf(int index) const;  // null outside the tabs
+  // Page of the last tab whose caption equals `caption` ignoring case (Cyrillic included);
+  // null when none does.
+  TRgnPagePanel* PageByCaption(const std::string& caption) const;
+  // Size of the first tab's page; 0 without pages.
+  int PageWidth() const;
+  int PageHeight() const;
+
+  void Draw() override;
+
+ private:
+  void PageActivated(TRgnPageItem* previous, TRgnPageItem* current);
+};

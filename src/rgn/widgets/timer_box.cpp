@@ -1,0 +1,74 @@
+#include "rgn/widgets/timer_box.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "rgn/core/screen.h"
+
+namespace {
+long long SteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+TRgnTimerBox::TRgnTimerBox(int width, int height, TClock clock)
+    : TRgnObject(width, height), clock_(clock ? std::move(clock) : TClock(SteadyMs)) {
+  font_.Size = 14;
+  font_.Color = 0xFFFFFF;
+  color_ = 0xFF404040;
+  timer_.OnTimer = [this] { Tick(); };
+}
+
+TRgnTimerBox::~TRgnTimerBox() {
+  timer_.SetEnabled(false);
+  timer_.OnTimer = nullptr;
+}
+
+void TRgnTimerBox::SetMinutes(int m) {
+  Minutes = m;
+  remainingSeconds_ = m > 0 ? 60LL * m : 0;
+  startMs_ = clock_();
+  secondsAtStart_ = remainingSeconds_;
+}
+
+void TRgnTimerBox::SetInterval(int ms) { timer_.SetInterval(ms); }
+
+void TRgnTimerBox::SetEnabled(bool b) {
+  if (b && !timer_.Enabled()) {
+    startMs_ = clock_();
+    secondsAtStart_ = remainingSeconds_;
+  }
+  timer_.SetEnabled(b);
+  if (!b && OnTimeOut) OnTimeOut(this);
+}
+
+void TRgnTimerBox::Tick() {
+  if (!timer_.Enabled()) return;  // a tick that was queued before the box stopped
+  const long long elapsedMs = clock_() - startMs_;
+  const long long leftMs = secondsAtStart_ * 1000 - elapsedMs;
+  remainingSeconds_ = leftMs <= 0 ? 0 : std::llround(std::nearbyint(double(leftMs) / 1000.0));
+  const bool timeUp = remainingSeconds_ <= 0;
+  if (timeUp) timer_.SetEnabled(false);
+  if (TRgnScreen* s = OwnerScreen()) s->RefreshObject(this);
+  else Draw();
+  // Last: the handler may free this box (a finished test closing its window).
+  if (timeUp && OnTimeOut) OnTimeOut(this);
+}
+
+std::string TRgnTimerBox::Text() const {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lld:%02lld", remainingSeconds_ / 60, remainingSeconds_ % 60);
+  return text;
+}
+
+void TRgnTimerBox::Draw() {
+  TRgnObject::Draw();
+  TCanvas g(*buffer_);
+  g.Font = font_;
+  const int w = Width(), h = Height();
+  g.FillRoundRect(0, 0, w - 1, h - 1, 0, 0, 1.4f, BlendColors(color_, 0xFF000000, 40), color_);
+  g.DrawTextInRect(Text(), TRect{0, 0, w - 1, h - 1}, ColorRefToARGB(font_.Color, 255), 0, 0, 0,
+                   saCenter, saCenter);
+}

@@ -1,0 +1,53 @@
+// TRgnTimerBox: a minutes:seconds count-down shown in a dark box, ticking on a platform timer
+// (the screens use 1000 ms) and firing OnTimeOut once when the time is used up or when the box
+// is stopped.
+//
+// The time left is computed at each tick from a monotonic clock, not by taking one second off
+// per tick: a tick that comes late (a busy GUI thread, a modal dialog, a slow query) must not
+// give the student extra time. It is counted in whole seconds (rounded to nearest), so a
+// one-minute count-down ticked on time runs 60 ticks and ends on the 60th, and no floating-point
+// remainder can add a 61st.
+#pragma once
+
+#include <functional>
+
+#include "platform/host/timer.h"
+#include "rgn/core/object.h"
+
+class TRgnTimerBox : public TRgnObject {
+ public:
+  // Milliseconds of a monotonic clock; only differences between two readings are used.
+  using TClock = std::function<long long()>;
+
+  // `clock` defaults to std::chrono::steady_clock.
+  TRgnTimerBox(int width, int height, TClock clock = {});
+  ~TRgnTimerBox() override;  // stops the timer before freeing it
+
+  int Minutes = 0;         // length of the count-down, set by SetMinutes
+  TNotifyEvent OnTimeOut;  // the time is up, or the box was stopped with SetEnabled(false)
+
+  TTimer& Timer() { return timer_; }
+  // Time left in days (1 second = 1/86400), always a whole number of seconds.
+  double Remaining() const { return remainingSeconds_ / 86400.0; }
+  long long RemainingSeconds() const { return remainingSeconds_; }
+  void SetMinutes(int m);           // Minutes := m; the time left := m minutes
+  int Interval() const { return timer_.Interval(); }
+  void SetInterval(int ms);         // the timer's period
+  bool Enabled() const { return timer_.Enabled(); }
+  // Starts or stops the count-down. Stopping fires OnTimeOut (it ends the time); starting counts
+  // from the time left now.
+  void SetEnabled(bool b);
+  // The timer's tick: recomputes the time left; at zero stops the timer and fires OnTimeOut.
+  void Tick();
+  // "MM:SS" of the time left; minutes are not wrapped at 60 ("120:00").
+  std::string Text() const;
+
+  void Draw() override;
+
+ private:
+  TClock clock_;
+  TTimer timer_;
+  long long remainingSeconds_ = 0;
+  long long startMs_ = 0;          // clock reading when the count-down was (re)started
+  long long secondsAtStart_ = 0;   // time left at that moment
+};
