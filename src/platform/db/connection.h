@@ -4,8 +4,8 @@
 //   Provider=MSDASQL.1;Persist Security Info=False;Extended Properties="Driver=MySQL ODBC;
 //   SERVER={127.0.0.1};DATABASE=ravn;PORT=3307;COLUMN_SIZE_S32=1"
 // Opening turns that into an ODBC connection string (the Extended Properties, the other keys
-// that are not ADO's own, the character set the driver needs, the user and password) without
-// changing ConnectionString itself. All texts are CP1251.
+// that are not ADO's own, the character set and time-outs the driver needs, the user and
+// password) without changing ConnectionString itself. All texts are CP1251.
 #pragma once
 
 #include <functional>
