@@ -406,9 +406,9 @@ def main():
     insert("faculties", ["id", "fname", "id_parent"],
            [["1", q(FACULTY), "NULL"]] + [[str(i + 2), q(s), "1"] for i, s in enumerate(SPECIALITIES)])
     insert("`groups`", ["id", "gname", "id_faculty", "cdate"],
-           [[str(i + 1), q(g), str(spec + 2),
+           [[str(i + 1), q(g), str(speciality + 2),
              f"DATE_SUB(DATE_FORMAT(CURDATE(), '%Y-%m-01'), INTERVAL {months} MONTH)"]
-            for i, (g, spec, months) in enumerate(GROUPS)])
+            for i, (g, speciality, months) in enumerate(GROUPS)])
     emit()
 
     # Disciplines and plans.
