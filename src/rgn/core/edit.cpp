@@ -1,0 +1,566 @@
+#include "rgn/core/edit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "rgn/core/container.h"
+#include "rgn/core/screen.h"
+
+// --- TCaret ----------------------------------------------------------------------------------
+
+TCaret::TCaret(TRgnEdit* owner) : Owner(owner) {
+  Timer.SetInterval(300);
+  Timer.OnTimer = [this] { Blink(); };
+}
+
+void TCaret::SetCol(int n) {
+  if (n == col_) return;
+  col_ = n;
+  if (OnMove) OnMove(Owner);
+}
+
+void TCaret::SetLine(int n) {
+  if (n == line_) return;
+  line_ = n;
+  if (OnMove) OnMove(Owner);
+}
+
+void TCaret::SetActive(bool active) {
+  Shown = active;
+  Timer.SetEnabled(active);
+  if (active) {
+    if (OnShow) OnShow(Owner);
+  } else if (OnHide) {
+    OnHide(Owner);
+  }
+}
+
+void TCaret::Blink() {
+  // Focus may have moved away without the edit being told (its window lost the focus object).
+  if (!Owner->IsFocused()) {
+    SetActive(false);
+    return;
+  }
+  Shown = !Shown;
+  if (Shown) {
+    if (OnShow) OnShow(Owner);
+  } else if (OnHide) {
+    OnHide(Owner);
+  }
+}
+
+// --- TRgnEdit: state -------------------------------------------------------------------------
+
+TRgnEdit::TRgnEdit(int width, int height) : TRgnInputObject(width, height) {
+  color_ = 0xFFFFFFFF;
+  tabStop_ = true;
+  OnMeasureExtra = [this](TRgnObject*, int& extra) { extra = 2 * TopMargin; };
+  Caret.OnShow = [this](TRgnObject*) {
+    RenderText();
+    Refresh();
+  };
+  Caret.OnHide = [this](TRgnObject*) {
+    if (!Caret.Active()) return;
+    RenderText();
+    Refresh();
+  };
+  Caret.OnMove = [this](TRgnObject*) {
+    if (Caret.Active()) RenderText();
+  };
+  MeasureVisibleLines();
+}
+
+TRgnEdit::~TRgnEdit() {
+  // The timer must not fire into a half-destroyed edit.
+  Caret.Timer.SetEnabled(false);
+  Caret.Timer.OnTimer = nullptr;
+}
+
+void TRgnEdit::Refresh() {
+  if (TRgnScreen* screen = OwnerScreen()) screen->RefreshObject(this);
+}
+
+void TRgnEdit::TextChanged() { text_ = Text(); }
+
+std::string TRgnEdit::Text() const {
+  std::string out;
+  for (std::size_t i = 0; i < Lines.size(); ++i) {
+    if (i) out += "\r\n";
+    out += Lines[i];
+  }
+  return out;
+}
+
+void TRgnEdit::SetText(const std::string& s) {
+  Lines.clear();
+  if (!s.empty()) {
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (s[i] != '\r' && s[i] != '\n') continue;
+      Lines.push_back(s.substr(begin, i - begin));
+      if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+      begin = i + 1;
+    }
+    Lines.push_back(s.substr(begin));
+  }
+  text_ = s;
+  Caret.SetLine(1);
+  // The column must stay inside the (new) first line.
+  Caret.SetCol(std::min<int>(Caret.Col(), Lines.empty() ? 0 : int(Lines[0].size())));
+  TopLine = 0;
+  ScrollX = 0;
+  SelStart = SelEnd = {};
+  if (autoHeight_) SetHeight(MeasureHeight(0));
+  MeasureVisibleLines();
+  RenderText();
+  Draw();
+}
+
+void TRgnEdit::SetPasswordChar(char c) { passwordChar_ = Multiline ? '\0' : c; }
+
+std::string TRgnEdit::Displayed(const std::string& line) const {
+  if (passwordChar_ != '\0' && !Multiline) return std::string(line.size(), passwordChar_);
+  return line;
+}
+
+float TRgnEdit::TextPixels(const std::string& shownText) const {
+  return shownText.empty() ? 0.0f : TextWidth(font_, shownText, TextHint);
+}
+
+void TRgnEdit::EnsureLine() {
+  if (Lines.empty()) {
+    Lines.emplace_back();
+    Caret.SetLine(1);
+    Caret.SetCol(0);
+  }
+}
+
+void TRgnEdit::SetCaret(int col, int line) {
+  Caret.SetLine(line);
+  Caret.SetCol(col);
+}
+
+std::size_t TRgnEdit::Offset(TEditPos pos) const {
+  // Position in the whole text, a line break counting two characters.
+  std::size_t offset = pos.Col;
+  for (int i = 0; i < pos.Line - 1 && i < int(Lines.size()); ++i) offset += Lines[i].size() + 2;
+  return offset;
+}
+
+void TRgnEdit::MeasureVisibleLines() {
+  const float avail = float(Height() - 2 * TopMargin);
+  // Heights of 1, 2, ... lines of a sample until they no longer fit; the fractional count of
+  // lines that fit follows from the last two.
+  std::string sample = "Aq";
+  float previous = 0;
+  for (int n = 1; n <= 1000; ++n) {
+    const float height = TextHeight(font_, sample, TextHint);
+    if (height > avail || n == 1000) {
+      LineHeight = height / float(n);
+      VisibleLines = LineHeight > 0 ? float(n - 1) + (avail - previous) / LineHeight : 1.0f;
+      return;
+    }
+    previous = height;
+    sample += "\r\nAq";
+  }
+}
+
+void TRgnEdit::Resize() {
+  TRgnInputObject::Resize();
+  MeasureVisibleLines();
+}
+
+// --- Drawing ---------------------------------------------------------------------------------
+
+void TRgnEdit::Draw() {
+  TRgnObject::Draw();
+  if (Width() < 1 || Height() < 1) return;
+  TCanvas g(*buffer_);
+  g.Font = font_;
+  g.TextHint = TextHint;
+  const int w = Width() - 1, h = Height() - 1;
+  g.FillRoundRect(0, 0, w, h, 4, 4, 0, 0, color_);
+  g.FillRoundRect(0, 0, w, h, 4, 4, 1.6f, 0xA0000000, 0);
+  g.FillRoundRect(1, 1, w - 1, h - 1, 3, 3, 1.6f, 0x60000000, 0);
+  const bool focused = IsFocused();
+  if (Lines.empty() && !focused)
+    g.DrawTextInRect("[пусто]", TRect{LeftMargin, TopMargin, Width() - LeftMargin, Height()},
+                     0x48000000, 0, kFormatNoWrap, 0, saNear, saNear);
+  if (!TextImage || TextImage->Width() != Width() || TextImage->Height() != Height()) RenderText();
+  g.DrawBitmap(*TextImage, 0, 0);
+  if (focused) g.FillRoundRect(0, 0, w, h, 4, 4, 1.2f, WithAlpha(0xFFFF8000, 196), 0);
+}
+
+void TRgnEdit::RenderText() {
+  if (Width() < 1 || Height() < 1) return;
+  if (!TextImage || TextImage->Width() != Width() || TextImage->Height() != Height())
+    TextImage = std::make_unique<TBitmap>(Width(), Height());
+  TCanvas g(*TextImage);
+  g.Clear(0);
+  g.Font = font_;
+  g.TextHint = TextHint;
+  const int visible = int(std::ceil(VisibleLines)) + 1;
+  const TArgb selection = ColorRefToARGB(SelColor, std::uint8_t(std::clamp(SelAlpha, 0, 255)));
+  // The selection as a range of whole-text offsets, start first.
+  TEditPos from = SelStart, to = SelEnd;
+  if (Offset(to) < Offset(from)) std::swap(from, to);
+  const bool selected = SelStart != SelEnd;
+  for (int i = TopLine; i < int(Lines.size()) && i < TopLine + visible; ++i) {
+    const int y = TopMargin + int(std::lround(float(i - TopLine) * LineHeight));
+    const std::string shown = Displayed(Lines[i]);
+    const int line = i + 1;
+    if (selected && line >= from.Line && line <= to.Line) {
+      const int first = line == from.Line ? from.Col : 0;
+      const int last = line == to.Line ? to.Col : int(shown.size());
+      const float x1 = TextPixels(shown.substr(0, std::min<std::size_t>(first, shown.size())));
+      const float x2 = TextPixels(shown.substr(0, std::min<std::size_t>(last, shown.size())));
+      if (x2 > x1)
+        g.FillRect(float(LeftMargin) + x1 - float(ScrollX), float(y), x2 - x1, LineHeight, selection);
+    }
+    g.DrawTextInRect(shown, TRect{LeftMargin, y, Width() - LeftMargin, y + int(std::ceil(LineHeight))},
+                     0xFF000000, ScrollX, kFormatNoWrap, 0, saNear, saNear);
+  }
+  if (Caret.Active() && Caret.Shown) {
+    const std::string line =
+        Caret.Line() >= 1 && Caret.Line() <= int(Lines.size()) ? Displayed(Lines[Caret.Line() - 1]) : "";
+    const int prefix = int(std::lround(TextPixels(line.substr(0, std::min<std::size_t>(Caret.Col(), line.size())))));
+    const float x = float(std::max(LeftMargin + 1, LeftMargin + prefix - 2) - ScrollX);
+    const int y1 = std::max(TopMargin, TopMargin + int(std::lround(float(Caret.Line() - 1 - TopLine) * LineHeight)));
+    const int y2 = std::min(y1 + int(std::lround(LineHeight)), Height() - TopMargin);
+    g.DrawStyledLine(x, float(y1), x, float(y2), 0xFF000000, LineHeight / 24 + 1, lcNoAnchor, lcNoAnchor);
+  }
+}
+
+// --- Selection and scrolling -----------------------------------------------------------------
+
+bool TRgnEdit::ClearSelection() {
+  const bool had = SelStart != SelEnd;
+  SelStart = SelEnd = {};
+  Selecting = false;
+  return had;
+}
+
+bool TRgnEdit::DeleteSelection() {
+  if (SelStart == SelEnd || Offset(SelStart) == Offset(SelEnd)) return false;
+  TEditPos from = SelStart, to = SelEnd;
+  if (Offset(to) < Offset(from)) std::swap(from, to);
+  if (from.Line < 1 || to.Line > int(Lines.size())) {
+    ClearSelection();
+    return false;
+  }
+  std::string& first = Lines[from.Line - 1];
+  const std::string tail = Lines[to.Line - 1].substr(std::min<std::size_t>(to.Col, Lines[to.Line - 1].size()));
+  first = first.substr(0, std::min<std::size_t>(from.Col, first.size())) + tail;
+  Lines.erase(Lines.begin() + from.Line, Lines.begin() + to.Line);
+  SetCaret(from.Col, from.Line);
+  ClearSelection();
+  if (TopLine > Caret.Line() - 1) TopLine = Caret.Line() - 1;
+  TextChanged();
+  return true;
+}
+
+void TRgnEdit::ScrollToCaret() {
+  const int v = int(std::lround(VisibleLines));
+  const int line = Caret.Line();
+  if (float(line - TopLine) > VisibleLines) TopLine = std::min(int(Lines.size()) - v, line - v);
+  if (line - TopLine < 1) TopLine = std::max(line - 1, 0);
+  TopLine = std::max(TopLine, 0);
+  if (Lines.empty() || line < 1 || line > int(Lines.size())) return;
+  const std::string shown = Displayed(Lines[line - 1]);
+  const float x = TextPixels(shown.substr(0, std::min<std::size_t>(Caret.Col(), shown.size())));
+  const float w = TextPixels(shown);
+  const float avail = float(Width() - 2 * LeftMargin - HScrollStep);
+  if (x - float(ScrollX) > avail) {
+    ScrollX = int(std::lround(x - avail));
+    const int most = int(std::lround(w)) - Width() + 2 * LeftMargin;
+    if (ScrollX > most) ScrollX = std::max(most, 0);
+  } else if (ScrollX + LeftMargin + HScrollStep > int(std::lround(x))) {
+    ScrollX = std::max(int(std::lround(x)) - LeftMargin - HScrollStep, 0);
+  }
+}
+
+// --- Keyboard --------------------------------------------------------------------------------
+
+void TRgnEdit::MovedCaret(TShiftState shift, TEditPos before) {
+  if (shift & ssShift) {
+    // Shift may have gone down before the edit had the focus, or typing ended the last
+    // selection while Shift stayed down: the selection then starts where the caret was.
+    if (!Selecting || SelStart == TEditPos{}) {
+      Selecting = true;
+      SelStart = before;
+    }
+    SelEnd = CaretPos();
+  } else {
+    ClearSelection();
+  }
+}
+
+void TRgnEdit::Paste() {
+  TRgnScreen* screen = OwnerScreen();
+  if (!screen) return;
+  std::string text = screen->ClipboardText();
+  if (text.empty()) return;
+  // Only the first line goes in, and no more of it than an edit line can sensibly hold.
+  text = text.substr(0, text.find_first_of("\r\n"));
+  if (text.size() > kMaxPaste) text.resize(kMaxPaste);
+  DeleteSelection();
+  EnsureLine();
+  std::string& line = Lines[Caret.Line() - 1];
+  const std::size_t col = std::min<std::size_t>(Caret.Col(), line.size());
+  line.insert(col, text);
+  Caret.SetCol(int(col + text.size()));
+  TextChanged();
+}
+
+void TRgnEdit::KeyDown(int& key, TShiftState shift) {
+  auto life = Life();
+  Caret.SetActive(false);
+  const TEditPos before = CaretPos();
+  const int count = int(Lines.size());
+  const int line = Caret.Line();
+  const int col = Caret.Col();
+  const int length = line >= 1 && line <= count ? int(Lines[line - 1].size()) : 0;
+  const int page = int(std::lround(VisibleLines));
+  bool moved = true;
+  switch (key) {
+    case vk::Shift:
+      moved = false;
+      if (!Selecting) {
+        Selecting = true;
+        SelStart = SelEnd = CaretPos();
+      }
+      break;
+    case vk::Control:
+      moved = false;
+      CtrlDown = true;
+      break;
+    case vk::Left:
+      if (col > 0) Caret.SetCol(col - 1);
+      else if (line > 1) SetCaret(int(Lines[line - 2].size()), line - 1);
+      break;
+    case vk::Right:
+      if (count == 0) break;
+      if (col < length) Caret.SetCol(col + 1);
+      else if (line < count) SetCaret(0, line + 1);
+      break;
+    case vk::Up:
+      if (!Multiline) break;
+      if (line > 1) SetCaret(std::min<int>(col, int(Lines[line - 2].size())), line - 1);
+      break;
+    case vk::Down:
+      if (!Multiline) break;
+      if (line < count) SetCaret(std::min<int>(col, int(Lines[line].size())), line + 1);
+      break;
+    case vk::Home:
+      Caret.SetCol(0);
+      break;
+    case vk::End:
+      Caret.SetCol(length);
+      break;
+    case vk::Prior:
+      Caret.SetLine(std::max(1, line - page));
+      TopLine = std::max(0, TopLine - page);
+      if (Caret.Line() <= count) Caret.SetCol(std::min<int>(col, int(Lines[Caret.Line() - 1].size())));
+      break;
+    case vk::Next:
+      Caret.SetLine(std::max(1, std::min(count, line + page)));
+      TopLine = std::min(std::max(count - page, 0), TopLine + page);
+      if (Caret.Line() <= count) Caret.SetCol(std::min<int>(col, int(Lines[Caret.Line() - 1].size())));
+      break;
+    case vk::Delete:
+      moved = false;
+      if (DeleteSelection()) break;
+      if (line < 1 || line > count) break;
+      if (col >= length && line < count) {
+        Lines[line - 1] += Lines[line];
+        Lines.erase(Lines.begin() + line);
+      } else if (col < length) {
+        Lines[line - 1].erase(col, 1);
+      }
+      TextChanged();
+      break;
+    case 'V':
+      moved = false;
+      if (shift & ssCtrl) Paste();
+      break;
+    default:
+      moved = false;
+      break;
+  }
+  if (moved) MovedCaret(shift, before);
+  ScrollToCaret();
+  Caret.SetActive(true);
+  if (!life.expired()) TRgnInputObject::KeyDown(key, shift);
+}
+
+void TRgnEdit::KeyUp(int& key, TShiftState shift) {
+  if (key == vk::Shift) Selecting = false;
+  if (key == vk::Control) CtrlDown = false;
+  TRgnInputObject::KeyUp(key, shift);
+}
+
+void TRgnEdit::KeyPress(char& ch) {
+  auto life = Life();
+  TRgnInputObject::KeyPress(ch);
+  if (life.expired()) return;
+  const auto code = static_cast<unsigned char>(ch);
+  if (ch == '\t') {
+    ClearSelection();
+    return;
+  }
+  Caret.SetActive(false);
+  if (code >= 32) {
+    DeleteSelection();
+    EnsureLine();
+    // Ctrl with the V key, whichever keyboard layout is on, pastes.
+    if (CtrlDown && (ch == 'V' || ch == 'v' || ch == 'М' || ch == 'м')) {
+      Paste();
+    } else {
+      Lines[Caret.Line() - 1].insert(std::min<std::size_t>(Caret.Col(), Lines[Caret.Line() - 1].size()), 1, ch);
+      Caret.SetCol(Caret.Col() + 1);
+      TextChanged();
+    }
+    ClearSelection();
+  } else if (ch == '\b') {
+    if (!DeleteSelection() && !Lines.empty()) {
+      const int line = Caret.Line();
+      if (Caret.Col() > 0) {
+        Lines[line - 1].erase(Caret.Col() - 1, 1);
+        Caret.SetCol(Caret.Col() - 1);
+      } else if (line > 1) {
+        const int join = int(Lines[line - 2].size());
+        Lines[line - 2] += Lines[line - 1];
+        Lines.erase(Lines.begin() + (line - 1));
+        SetCaret(join, line - 1);
+        if (Caret.Line() <= TopLine) TopLine = std::max(TopLine - 1, 0);
+      }
+      TextChanged();
+    }
+  } else if (ch == '\r' && Multiline) {
+    DeleteSelection();
+    EnsureLine();
+    const int line = Caret.Line();
+    std::string& current = Lines[line - 1];
+    const int col = std::min<int>(Caret.Col(), int(current.size()));
+    if (col > 0) {
+      const std::string tail = current.substr(col);
+      current.resize(col);
+      Lines.insert(Lines.begin() + line, tail);
+    } else {
+      Lines.insert(Lines.begin() + (line - 1), std::string());
+    }
+    SetCaret(0, line + 1);
+    ClearSelection();
+    TextChanged();
+  } else if (ch == '\x1B') {
+    SetCaret(0, 1);
+    TopLine = 0;
+    const std::string saved = SavedText;
+    SetText(saved);
+    ClearSelection();
+  }
+  ScrollToCaret();
+  Caret.SetActive(true);
+}
+
+void TRgnEdit::ArrowKeyDown(TKeyMsg& msg) {
+  if (msg.Key == vk::Left || msg.Key == vk::Right ||
+      (Multiline && (msg.Key == vk::Up || msg.Key == vk::Down)))
+    RenderText();
+}
+
+void TRgnEdit::PreKeyUp(TKeyMsg& msg) { ArrowKeyDown(msg); }
+
+// --- Mouse and focus -------------------------------------------------------------------------
+
+void TRgnEdit::PlaceCaretAt(int x, int y) {
+  if (Lines.empty()) {
+    Caret.SetCol(0);
+    return;
+  }
+  int line = 1;
+  if (Multiline && LineHeight > 0)
+    line = std::clamp(int(std::trunc(float(y - TopMargin) / LineHeight)) + TopLine + 1, 1, int(Lines.size()));
+  Caret.SetLine(line);
+  Caret.SetCol(CharIndexAt(font_, Displayed(Lines[line - 1]), x + ScrollX - LeftMargin, TextHint));
+  ScrollToCaret();
+}
+
+void TRgnEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  auto life = Life();
+  TRgnObject::MouseDown(button, shift, x, y);
+  if (life.expired() || button != TMouseButton::Left) return;
+  leftDown_ = true;
+  ClearSelection();
+  Caret.SetActive(false);
+  PlaceCaretAt(x, y);
+  if (!IsFocused()) SetFocus();
+  if (life.expired()) return;
+  SelStart = SelEnd = CaretPos();
+  Caret.SetActive(true);
+}
+
+void TRgnEdit::MouseMove(TShiftState shift, int x, int y) {
+  auto life = Life();
+  TRgnObject::MouseMove(shift, x, y);
+  if (life.expired() || !leftDown_ || !Pressed) return;
+  const TEditPos before = CaretPos();
+  PlaceCaretAt(x, y);
+  if (CaretPos() != before) {
+    SelEnd = CaretPos();
+    RenderText();
+    Refresh();
+  } else {
+    Caret.SetActive(true);
+  }
+}
+
+void TRgnEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (button == TMouseButton::Left) leftDown_ = false;
+  TRgnObject::MouseUp(button, shift, x, y);
+}
+
+void TRgnEdit::MouseEnter() {
+  auto life = Life();
+  TRgnInputObject::MouseEnter();
+  if (life.expired()) return;
+  if (TRgnScreen* screen = OwnerScreen()) screen->SetCursor(TCursorKind::IBeam);
+}
+
+void TRgnEdit::MouseLeave() {
+  auto life = Life();
+  TRgnInputObject::MouseLeave();
+  if (life.expired()) return;
+  if (TRgnScreen* screen = OwnerScreen()) screen->SetCursor(TCursorKind::Default);
+}
+
+void TRgnEdit::DoEnter() {
+  Caret.SetActive(true);
+  SavedText = Text();
+  ClearSelection();
+  RenderText();
+  Draw();
+  TRgnInputObject::DoEnter();
+}
+
+void TRgnEdit::DoExit() {
+  Caret.SetActive(false);
+  ClearSelection();
+  RenderText();
+  Draw();
+  TRgnInputObject::DoExit();
+}
+
+bool TRgnEdit::MouseWheelDown(TShiftState, TPoint) {
+  Caret.SetActive(false);
+  TopLine = std::min(TopLine + WheelStep, std::max(int(Lines.size()) - int(std::trunc(VisibleLines)), 0));
+  Caret.SetActive(true);
+  return true;
+}
+
+bool TRgnEdit::MouseWheelUp(TShiftState, TPoint) {
+  Caret.SetActive(false);
+  TopLine = std::max(TopLine - WheelStep, 0);
+  Caret.SetActive(true);
+  return true;
+}

@@ -1,0 +1,138 @@
+// TRgnEdit: the framework's text editor, one line (names, passwords) or several, with a
+// blinking caret (TCaret, 300 ms), keyboard and mouse selection, clipboard paste, a password
+// character, Escape back to the text it had when it took the focus, scrolling that keeps the
+// caret in view, wheel scrolling and an "[пусто]" placeholder when empty.
+//
+// The text is a list of CP1251 lines; caret and selection are (column, line) pairs with the
+// column counted in characters before the caret (0 = line start) and the line 1-based. The
+// visible text is rendered once into TextImage and reused until text, caret, scroll or focus
+// change. Keyboard semantics (key x state -> result):
+//   Left / Right          caret one character, across line ends; nothing at the text's ends
+//   Up / Down             caret one line (multi-line), column clamped to the line's length
+//   Home / End            start / end of the caret line
+//   Page Up / Page Down   one visible page of lines
+//   Shift + movement      extends the selection from where Shift went down
+//   Delete                selection, else the character after the caret, else joins the next line
+//   Backspace             selection, else the character before the caret, else joins onto the previous line
+//   Ctrl+V                first line of the clipboard text at the caret (selection replaced)
+//   Enter                 splits the line (multi-line only)
+//   Escape                the text of focus time, caret at the start
+//   a character >= 32     replaces the selection, inserted at the caret
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/timer.h"
+#include "rgn/core/object.h"
+
+class TRgnEdit;
+
+// The caret of an edit: its position and its blinking phase.
+class TCaret {
+ public:
+  explicit TCaret(TRgnEdit* owner);
+
+  TTimer Timer;        // blink, 300 ms, enabled only while active
+  bool Shown = false;  // in the visible phase of the blink
+  TRgnEdit* Owner;
+  TNotifyEvent OnHide, OnMove, OnShow;
+
+  int Col() const { return col_; }
+  int Line() const { return line_; }
+  void SetCol(int n);   // if different: store, OnMove
+  void SetLine(int n);  // if different: store, OnMove
+  bool Active() const { return Timer.Enabled(); }
+  void SetActive(bool active);  // Shown := active; timer on/off; OnShow or OnHide
+
+ private:
+  void Blink();
+  int col_ = 0;
+  int line_ = 1;
+};
+
+// A caret or selection end: column (characters before it) and 1-based line; (0, 0) = unset.
+struct TEditPos {
+  int Col = 0;
+  int Line = 0;
+  friend bool operator==(const TEditPos&, const TEditPos&) = default;
+};
+
+class TRgnEdit : public TRgnInputObject {
+ public:
+  TRgnEdit(int width, int height);
+  ~TRgnEdit() override;
+
+  // Longest text a paste inserts, so that a clipboard of megabytes keeps the edit responsive.
+  static constexpr std::size_t kMaxPaste = 32767;
+
+  bool Multiline = false;
+  std::vector<std::string> Lines;
+  std::string SavedText;  // the text when the edit took the focus (for Escape)
+  int LeftMargin = 4;
+  int TopMargin = 4;      // the auto-height extra is 2 x TopMargin
+  TCaret Caret{this};
+  float LineHeight = 0;
+  float VisibleLines = 1.0f;  // lines (fractional) that fit into Height - 2 x TopMargin
+  int TopLine = 0;            // 0-based index of the first visible line
+  int ScrollX = 0;            // horizontal scroll of the text in pixels
+  int WheelStep = 1;          // lines per wheel notch
+  int HScrollStep = 32;       // pixels kept between the caret and the edge while scrolling
+  TEditPos SelStart, SelEnd;  // equal = no selection
+  bool Selecting = false;     // Shift is held
+  bool CtrlDown = false;
+  TWinColor SelColor = 0x0080FF;  // orange, platform colour order
+  int SelAlpha = 96;
+  std::unique_ptr<TBitmap> TextImage;
+
+  // Lines := the text split at line breaks; caret to line 1.
+  void SetText(const std::string& s) override;
+  // The lines joined with "\r\n".
+  std::string Text() const;
+  char PasswordChar() const { return passwordChar_; }
+  void SetPasswordChar(char c);  // ignored (kept 0) in a multi-line edit
+  void SetMultiline(bool b) { Multiline = b; }
+
+  void Draw() override;
+  virtual void RenderText();
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseEnter() override;
+  void MouseLeave() override;
+  void Resize() override;
+  void DoEnter() override;
+  void DoExit() override;
+  void ArrowKeyDown(TKeyMsg& msg) override;
+  void PreKeyUp(TKeyMsg& msg) override;
+  void KeyDown(int& key, TShiftState shift) override;
+  void KeyUp(int& key, TShiftState shift) override;
+  void KeyPress(char& ch) override;
+  bool MouseWheelDown(TShiftState shift, TPoint pos) override;
+  bool MouseWheelUp(TShiftState shift, TPoint pos) override;
+
+  // Selection helpers: true when there was a selection to clear or delete.
+  bool ClearSelection();
+  bool DeleteSelection();
+  // Recomputes LineHeight and VisibleLines from the font and the height.
+  void MeasureVisibleLines();
+  void ScrollToCaret();
+
+ private:
+  TEditPos CaretPos() const { return {Caret.Col(), Caret.Line()}; }
+  void SetCaret(int col, int line);
+  // The caret line as shown: bullets instead of characters in a password edit.
+  std::string Displayed(const std::string& line) const;
+  float TextPixels(const std::string& shownText) const;
+  void EnsureLine();
+  void TextChanged();  // keeps the base's Text field in step with Lines
+  void Paste();
+  void PlaceCaretAt(int x, int y);
+  void MovedCaret(TShiftState shift, TEditPos before);
+  void Refresh();
+  std::size_t Offset(TEditPos pos) const;
+
+  char passwordChar_ = 0;
+  bool leftDown_ = false;
+};

@@ -1,0 +1,235 @@
+// The text editor: caret movement and selection by keys, editing at line ends, Escape, the
+// password look, paste (foreign characters, huge clipboards), mouse placement, the wheel and
+// the blinking caret.
+#include "rgn/core/edit.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/host/headless_host.h"
+#include "platform/host/timer.h"
+#include "rgn/core/container.h"
+#include "rgn/core/screen.h"
+
+namespace {
+
+struct EditFixture : ::testing::Test {
+  THeadlessHost host{400, 300};
+  TRgnScreen screen{400, 300, &host};
+  TRgnWindow* window = nullptr;
+  TRgnEdit* edit = nullptr;
+
+  void SetUp() override {
+    TTimer::UseManualClock(true);
+    auto owned = std::make_unique<TRgnWindow>(360, 260, 10, 10);
+    window = owned.get();
+    window->Left = 20;
+    window->Top = 20;
+    screen.AddWindow(std::move(owned));
+    edit = &window->Add<TRgnEdit>(300, 28);
+    edit->Left = 20;
+    edit->Top = 40;
+    screen.RefreshObject(window);
+  }
+  void TearDown() override { TTimer::UseManualClock(false); }
+
+  void Focus() { edit->SetFocus(); }
+  // A key as the host delivers it: key-down, the character (if any), key-up.
+  void Key(int key, TShiftState shift = 0, char ch = 0) {
+    TKeyMsg msg{key, false};
+    screen.HostPreKeyDown(msg);
+    screen.HostKeyDown(key, shift);
+    if (ch) screen.HostKeyPress(ch);
+    screen.HostKeyUp(key, shift);
+  }
+  void Type(const std::string& text) {
+    for (char c : text) Key(0, 0, c);
+  }
+  void ShiftDown() {
+    int key = vk::Shift;
+    screen.HostKeyDown(key, ssShift);
+  }
+  void ShiftUp() {
+    int key = vk::Shift;
+    screen.HostKeyUp(key, 0);
+  }
+  TEditPos Caret() const { return {edit->Caret.Col(), edit->Caret.Line()}; }
+};
+
+TEST_F(EditFixture, KeysMoveTheCaret) {
+  struct {
+    const char* id;
+    bool multiline;
+    TEditPos start;
+    int key;
+    TEditPos expected;
+  } cases[] = {
+      {"left at start does nothing", true, {0, 1}, vk::Left, {0, 1}},
+      {"left at line start goes to previous end", true, {0, 2}, vk::Left, {3, 1}},
+      {"right at line end goes to next start", true, {3, 1}, vk::Right, {0, 2}},
+      {"right at text end does nothing", true, {2, 3}, vk::Right, {2, 3}},
+      {"up clamps the column", true, {5, 2}, vk::Up, {3, 1}},
+      {"down clamps the column", true, {5, 2}, vk::Down, {2, 3}},
+      {"down on the last line does nothing", true, {1, 3}, vk::Down, {1, 3}},
+      {"down in a single-line edit does nothing", false, {1, 1}, vk::Down, {1, 1}},
+      {"home", true, {4, 2}, vk::Home, {0, 2}},
+      {"end", true, {1, 2}, vk::End, {5, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    edit->Multiline = c.multiline;
+    edit->SetText(c.multiline ? "abc\r\ndefgh\r\nij" : "abcdef");
+    Focus();
+    edit->Caret.SetLine(c.start.Line);
+    edit->Caret.SetCol(c.start.Col);
+    Key(c.key);
+    EXPECT_EQ(Caret(), c.expected);
+  }
+}
+
+TEST_F(EditFixture, ShiftSelectsAndTypingReplaces) {
+  edit->SetText("abcdef");
+  Focus();
+  ShiftDown();
+  for (int i = 0; i < 3; ++i) Key(vk::Right, ssShift);
+  ShiftUp();
+  EXPECT_EQ(edit->SelStart, (TEditPos{0, 1}));
+  EXPECT_EQ(edit->SelEnd, (TEditPos{3, 1}));
+  Type("X");
+  EXPECT_EQ(edit->Text(), "Xdef");
+  EXPECT_EQ(Caret(), (TEditPos{1, 1}));
+  EXPECT_EQ(edit->SelStart, edit->SelEnd);
+  // Backwards across a line break, then Delete removes the selection with the break.
+  edit->Multiline = true;
+  edit->SetText("ab\r\ncd");
+  Focus();
+  edit->Caret.SetLine(2);
+  edit->Caret.SetCol(1);
+  ShiftDown();
+  Key(vk::Left, ssShift);
+  Key(vk::Left, ssShift);
+  ShiftUp();
+  Key(vk::Delete);
+  EXPECT_EQ(edit->Text(), "abd");
+  EXPECT_EQ(Caret(), (TEditPos{2, 1}));
+}
+
+TEST_F(EditFixture, EditingAtLineEnds) {
+  edit->Multiline = true;
+  edit->SetText("one\r\ntwo");
+  Focus();
+  edit->Caret.SetLine(2);
+  edit->Caret.SetCol(0);
+  Key(vk::Back, 0, '\b');  // joins onto line 1, caret at the join
+  EXPECT_EQ(edit->Lines, (std::vector<std::string>{"onetwo"}));
+  EXPECT_EQ(Caret(), (TEditPos{3, 1}));
+  Key(vk::Return, 0, '\r');  // splits again
+  EXPECT_EQ(edit->Lines, (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(Caret(), (TEditPos{0, 2}));
+  Key(vk::Up);
+  Key(vk::End);
+  Key(vk::Delete);  // at the end of line 1: joins the next line
+  EXPECT_EQ(edit->Text(), "onetwo");
+  // A single-line edit ignores Enter; an empty edit gets its first line on typing.
+  edit->Multiline = false;
+  edit->SetText("");
+  Focus();
+  Key(vk::Return, 0, '\r');
+  Type("Ёж");
+  EXPECT_EQ(edit->Lines, (std::vector<std::string>{"Ёж"}));
+  EXPECT_EQ(Caret(), (TEditPos{2, 1}));
+}
+
+TEST_F(EditFixture, EscapeRestoresTheTextOfFocusTime) {
+  edit->SetText("Иванов");
+  Focus();
+  Key(vk::End);
+  Type("ский");
+  Key(vk::Back, 0, '\b');
+  EXPECT_EQ(edit->Text(), "Ивановски");
+  Key(vk::Escape, 0, '\x1B');
+  EXPECT_EQ(edit->Text(), "Иванов");
+  EXPECT_EQ(Caret(), (TEditPos{0, 1}));
+}
+
+TEST_F(EditFixture, PasswordIsShownAndMeasuredAsBullets) {
+  edit->SetPasswordChar('\x95');
+  edit->SetText("WWWWii");
+  Focus();
+  // Clicking just right of the second bullet puts the caret after it, whatever the letters are.
+  const float bullet = TextWidth(edit->Font(), "\x95", edit->TextHint);
+  const int x = edit->AbsLeft() + edit->LeftMargin + int(2 * bullet) + 1;
+  screen.HostMouseDown(TMouseButton::Left, ssLeft, x, edit->AbsTop() + 10);
+  screen.HostMouseUp(TMouseButton::Left, 0, x, edit->AbsTop() + 10);
+  EXPECT_EQ(Caret().Col, 3);
+  // A multi-line edit has no password character.
+  edit->Multiline = true;
+  edit->SetPasswordChar('\x95');
+  EXPECT_EQ(edit->PasswordChar(), '\0');
+}
+
+TEST_F(EditFixture, PasteTakesTheFirstLineAndStaysBounded) {
+  edit->SetText("ab");
+  Focus();
+  Key(vk::End);
+  host.SetClipboardText("x?y\r\nsecond line");  // the host already turned foreign characters into '?'
+  Key('V', ssCtrl);
+  EXPECT_EQ(edit->Text(), "abx?y");
+  EXPECT_EQ(Caret(), (TEditPos{5, 1}));
+  host.SetClipboardText(std::string(5 << 20, 'z'));  // five megabytes on one line
+  Key('V', ssCtrl);
+  EXPECT_EQ(edit->Text().size(), 5 + TRgnEdit::kMaxPaste);
+  host.SetClipboardText("");
+  Key('V', ssCtrl);  // nothing to paste: nothing changes
+  EXPECT_EQ(edit->Text().size(), 5 + TRgnEdit::kMaxPaste);
+}
+
+TEST_F(EditFixture, WheelStopsAtTheLastFullPage) {
+  edit->Multiline = true;
+  edit->SetHeight(100);
+  std::string text;
+  for (int i = 1; i <= 20; ++i) text += (i > 1 ? "\r\n" : "") + std::to_string(i);
+  edit->SetText(text);
+  Focus();
+  const int lastTop = 20 - int(edit->VisibleLines);
+  ASSERT_GT(lastTop, 0);
+  for (int i = 0; i < 40; ++i) screen.HostMouseWheel(true, 0, {30, 70});
+  EXPECT_EQ(edit->TopLine, lastTop);
+  for (int i = 0; i < 40; ++i) screen.HostMouseWheel(false, 0, {30, 70});
+  EXPECT_EQ(edit->TopLine, 0);
+}
+
+TEST_F(EditFixture, CaretBlinksOnlyWhileFocused) {
+  edit->SetText("abc");
+  Focus();
+  ASSERT_TRUE(edit->Caret.Active());
+  EXPECT_TRUE(edit->Caret.Shown);
+  TTimer::AdvanceManualClock(300);
+  EXPECT_FALSE(edit->Caret.Shown);
+  TTimer::AdvanceManualClock(300);
+  EXPECT_TRUE(edit->Caret.Shown);
+  // Focus taken away behind the edit's back: the next tick stops the caret.
+  window->Focused = nullptr;
+  TTimer::AdvanceManualClock(300);
+  EXPECT_FALSE(edit->Caret.Active());
+}
+
+TEST_F(EditFixture, PlaceholderOnlyWhenEmptyAndUnfocused) {
+  // Dark placeholder text lies in the left part of an empty, unfocused edit.
+  const auto darkPixels = [&] {
+    int dark = 0;
+    const TBitmap& b = *edit->Buffer();
+    for (int y = 6; y < b.Height() - 6; ++y)
+      for (int x = 6; x < 60; ++x)
+        if (AlphaOf(b.Pixel(x, y)) == 255 && RedOf(b.Pixel(x, y)) < 200) ++dark;
+    return dark;
+  };
+  edit->SetText("");
+  edit->Draw();
+  EXPECT_GT(darkPixels(), 10);
+  Focus();
+  edit->Caret.SetActive(false);
+  edit->Draw();
+  EXPECT_EQ(darkPixels(), 0);
+}
+
+}  // namespace
