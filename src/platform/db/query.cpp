@@ -104,6 +104,10 @@ class TRecordSetLoader {
     Impl.Check(SQLNumResultCols(Statement.Get(), &count), Statement);
     if (count <= 0) Impl.Fail("Запрос не вернул набора записей");
     Describe(count);
+    // The driver holds the whole result already and knows its size; a guess only.
+    SQLLEN rows = 0;
+    if (Succeeded(SQLRowCount(Statement.Get(), &rows)) && rows > 0 && rows < (1 << 24))
+      Query_.Cells.reserve(static_cast<std::size_t>(rows) * Infos.size());
     const bool anyLong = std::any_of(Infos.begin(), Infos.end(), [](auto& c) { return c.Long; });
     if (anyLong)
       LoadByPieces();
