@@ -17,5 +17,8 @@ struct TGalleryPage {
   TGalleryBuilder Build;
 };
 
+void BuildControlsPage(TRgnScreen& screen, const std::function<void()>& quit);
+
 inline const std::vector<TGalleryPage> kGalleryPages = {
+    {"controls", BuildControlsPage},
 };
