@@ -1,0 +1,427 @@
+// The record list: header, rows, scrolling, keys, wheel, GotoRecord and Reload.
+//
+// Row keys (n = rows, R = RecordCount; "bar" = the vertical bar set to TopRecord with
+// notification, which re-loads the rows and puts the query back on the focused row's record):
+//   Page Up    first row: TopRecord -= n (not below 0), bar     other row: focus the first row
+//   Page Down  last row:  TopRecord += n (not above R - n), bar other row: focus the last row
+//   Up         first row: TopRecord -= 1, bar                  other row: focus the previous row
+//   Down       last row:  TopRecord += 1, bar                  other row: focus the next row
+// Wheel (step = n div 4, at least 1) on the last row moves the rows down by step, on another
+// row focuses the last row; wheel up likewise with the first row. Nothing moves past either end.
+#include "rgn/widgets/record_list.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/db/db_error.h"
+#include "platform/db/query.h"
+#include "platform/dialogs/dialogs.h"
+#include "rgn/core/label.h"
+#include "rgn/core/screen.h"
+
+namespace {
+constexpr TArgb kGridLine = 0xFFE0E0E0;
+constexpr TArgb kFocusColor = 0xFFFF8000;
+constexpr int kHeaderHeight = 32;
+constexpr int kAutoWidthCap = 100;  // characters, for a column sized from its longest value
+}  // namespace
+
+// --- TRgnDBRecordItem ------------------------------------------------------------------------
+
+TRgnDBRecordItem::TRgnDBRecordItem(int width, int height, TRgnDBRecordList* owner)
+    : TRgnInputObject(width, height), Owner(owner) {
+  tabStop_ = true;
+}
+
+void TRgnDBRecordItem::Load(int n) {
+  RecNo = 0;
+  // Values of another record must never stay on a row that no longer shows it.
+  Values.clear();
+  Query* q = Owner->DataSet();
+  if (q && q->Active() && n >= 1 && n <= q->RecordCount()) {
+    q->SetRecNo(n);
+    RecNo = q->RecNo();
+    Values.resize(Owner->Columns.size());
+    for (std::size_t i = 0; i < Owner->Columns.size(); ++i) {
+      // A declared column whose field the query lacks shows empty cells.
+      const auto field = q->FindField(Owner->Columns[i].FieldName);
+      if (!field) continue;
+      if (field->DataType() == TDataType::Blob)
+        Values[i].Blob = std::make_unique<std::istringstream>(field->AsString());
+      else
+        Values[i].Text = field->AsString();
+    }
+  }
+  Draw();
+}
+
+void TRgnDBRecordItem::Draw() {
+  TRgnInputObject::Draw();
+  const int w = Width(), h = Height();
+  TCanvas g(*Buffer());
+  g.Font = font_;
+  const auto& labels = Owner->Header->Items();
+  const TArgb textColor = ColorRefToARGB(font_.Color, std::uint8_t(std::min<int>(Alpha, 255)));
+  for (std::size_t i = 0; i < Values.size() && i < labels.size(); ++i) {
+    const TRgnObject* label = labels[i].get();
+    g.DrawTextInRect(Values[i].Text, TRect{label->Left, 2, label->Right(), h - 2}, textColor, 0,
+                     0x2000, 3, saNear, saCenter);
+    if (i > 0)
+      g.DrawStyledLine(float(label->Left - 4), 0, float(label->Left - 4), float(h), kGridLine, 1.0f,
+                       lcNoAnchor, lcNoAnchor);
+  }
+  if (IsFocused()) {
+    g.FillRoundRect(0, 0, 4, h - 1, 0, 0, 1.0f, 0, kFocusColor);
+    g.FillRoundRect(4, 0, w - 4, h - 1, 0, 0, 1.0f, 0, WithAlpha(kFocusColor, 64));
+  }
+  g.DrawStyledLine(0, float(h - 1), float(w - 1), float(h - 1), kGridLine, 1.0f, lcNoAnchor, lcNoAnchor);
+}
+
+bool TRgnDBRecordItem::IsFirst() const {
+  const auto& items = Owner->RowsPanel->Items();
+  return !items.empty() && items.front().get() == this;
+}
+
+bool TRgnDBRecordItem::IsLast() const {
+  const auto& items = Owner->RowsPanel->Items();
+  return !items.empty() && items.back().get() == this;
+}
+
+void TRgnDBRecordItem::DoEnter() {
+  TRgnInputObject::DoEnter();
+  if (Query* q = Owner->DataSet(); q && q->Active() && RecNo > 0) q->SetRecNo(RecNo);
+  TRgnPanel* panel = Owner->RowsPanel;
+  if (IsFirst() && Top < 0) panel->OffsetChildren(0, -Top);
+  if (IsLast() && Bottom() > panel->Height()) panel->OffsetChildren(0, panel->Height() - Bottom());
+}
+
+void TRgnDBRecordItem::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  TRgnInputObject::MouseDown(button, shift, x, y);
+  SetFocus();
+  if (Query* q = Owner->DataSet(); q && q->Active() && RecNo > 0) q->SetRecNo(RecNo);
+  RefreshOrDraw(Owner->RowsPanel);
+}
+
+void TRgnDBRecordItem::KeyDown(int& key, TShiftState shift) {
+  TRgnInputObject::KeyDown(key, shift);
+  Owner->RowKey(this, key);
+}
+
+bool TRgnDBRecordItem::MouseWheelDown(TShiftState, TPoint) {
+  Owner->RowWheel(this, true);
+  return true;
+}
+
+bool TRgnDBRecordItem::MouseWheelUp(TShiftState, TPoint) {
+  Owner->RowWheel(this, false);
+  return true;
+}
+
+// --- TRgnDBRecordList ------------------------------------------------------------------------
+
+TRgnDBRecordList::TRgnDBRecordList(int width, int height, Connection* connection)
+    : TRgnContainer(width, height) {
+  color_ = 0xFFFFFFFF;
+  const int w = width, h = height;
+  Header = &Add<TRgnPanel>(w - 2, kHeaderHeight);
+  Header->Left = 1;
+  Header->Top = 1;
+  Header->CornerW = Header->CornerH = 0;
+  Header->FontRef().Size = 10;
+  Header->SetColor(0xFFE0E0E0);
+
+  RowsPanel = &Add<TRgnPanel>(w - 10, h - 8 - Header->Bottom());
+  RowsPanel->Top = Header->Bottom() - 1;
+  RowsPanel->Left = 1;
+  RowsPanel->CornerW = RowsPanel->CornerH = 0;
+  RowsPanel->SetColor(0xFFFFFFFF);
+
+  VertBar = &Add<TRgnScrollBar>(8, h - 10);
+  VertBar->Top = 1;
+  VertBar->Left = w - 8 - 1;
+  VertBar->SetVertical(true);
+  VertBar->OnChange = [this](TRgnObject*) { VertScrolled(); };
+  VertBar->SetMax(0);
+  VertBar->SetPosition(0);
+
+  HorzBar = &Add<TRgnScrollBar>(w - 10, 8);
+  HorzBar->Top = h - 8 - 1;
+  HorzBar->Left = 1;
+  HorzBar->OnChange = [this](TRgnObject*) { HorzScrolled(); };
+  HorzBar->SetMax(0);
+  HorzBar->SetPosition(0);
+
+  if (connection) {
+    OwnQuery = std::make_unique<Query>(*connection);
+    SetDataSet(OwnQuery.get());
+  }
+}
+
+TRgnDBRecordList::~TRgnDBRecordList() {
+  if (dataSet_) {
+    dataSet_->OnAfterOpen = nullptr;
+    dataSet_->OnAfterClose = nullptr;
+    dataSet_->OnAfterScroll = nullptr;
+  }
+  // Rows refer to the query through the list: free them while it is still here.
+  if (RowsPanel) RowsPanel->ClearChildren();
+}
+
+void TRgnDBRecordList::SetDataSet(Query* dataSet) {
+  dataSet_ = dataSet;
+  if (!dataSet_) return;
+  dataSet_->OnAfterOpen = [this](Query&) { Opened(); };
+  dataSet_->OnAfterClose = [this](Query&) { Closed(); };
+  dataSet_->OnAfterScroll = [](Query&) {};
+}
+
+void TRgnDBRecordList::AddColumn(const std::string& fieldName, const std::string& caption, int width) {
+  TRgnDBRecListColumn column{fieldName, width, caption.empty() ? fieldName : caption};
+  if (width == 0 && dataSet_ && dataSet_->Active()) {
+    // The display width of a field is the length of its longest value here (capped), as the
+    // record set keeps no declared column sizes.
+    int chars = 0;
+    if (dataSet_->FindField(fieldName)) {
+      const int saved = dataSet_->RecNo();
+      for (int r = 1; r <= dataSet_->RecordCount(); ++r) {
+        dataSet_->SetRecNo(r);
+        chars = std::max<int>(chars, int(dataSet_->FieldByName(fieldName).AsString().size()));
+      }
+      if (saved > 0) dataSet_->SetRecNo(saved);
+    }
+    column.Width = int(std::nearbyint(TextWidth(RowsPanel->Font(), "Q"))) * std::min(chars, kAutoWidthCap);
+  }
+  Columns.push_back(column);
+}
+
+int TRgnDBRecordList::RowCount() const { return int(RowsPanel->Items().size()); }
+
+TRgnDBRecordItem* TRgnDBRecordList::Row(int i) const {
+  return i >= 0 && i < RowCount() ? static_cast<TRgnDBRecordItem*>(RowsPanel->Items()[i].get()) : nullptr;
+}
+
+void TRgnDBRecordList::BuildHeader() {
+  Header->ClearChildren();
+  int x = 4;
+  auto add = [&](int width, const std::string& caption) {
+    auto label = std::make_unique<TRgnLabel>(width, Header->Height());
+    label->FontRef() = Header->Font();
+    label->SetLineAlignment(saCenter);
+    label->Left = x;
+    label->SetText(caption);
+    x += label->Width() + 8;
+    Header->AddChild(std::move(label));
+  };
+  if (Columns.empty()) {
+    for (int i = 0; i < dataSet_->FieldCount(); ++i) add(80, dataSet_->Fields(i).FieldName());
+  } else {
+    for (const TRgnDBRecListColumn& column : Columns) add(column.Width, column.Caption);
+  }
+  Header->SetWidth(x);
+  RowsPanel->SetWidth(x);
+  HorzBar->SetMax(x);
+  HorzBar->SetPageSize(Width() - 10);
+  Header->Draw();
+}
+
+void TRgnDBRecordList::FillRows() {
+  if (!dataSet_ || !dataSet_->Active()) return;
+  const int records = dataSet_->RecordCount();
+  if (RowsPanel->Items().empty()) {
+    for (int y = 0, i = 0; y < RowsPanel->Height() && TopRecord + i + 1 <= records; ++i) {
+      auto owned = std::make_unique<TRgnDBRecordItem>(RowsPanel->Width(), RowHeight, this);
+      TRgnDBRecordItem* row = owned.get();
+      row->FontRef() = font_;
+      row->OnClick = [this, row](TRgnObject*) {
+        if (OnRecordClick) OnRecordClick(this, row->RecNo);
+      };
+      row->OnDblClick = [this, row](TRgnObject*) {
+        if (OnRecordDblClick) OnRecordDblClick(this, row->RecNo);
+      };
+      row->OnWheelDown = row->OnWheelUp = [this](TRgnObject*) {
+        if (OnCurrentChange) OnCurrentChange(this);
+      };
+      row->Load(TopRecord + i + 1);
+      row->Top = y;
+      RowsPanel->AddChild(std::move(owned));
+      y += row->Height() - 1;  // rows share their separator line
+    }
+  } else {
+    for (int i = 0; i < RowCount(); ++i) Row(i)->Load(TopRecord + i + 1);
+  }
+  // Loading walked the query over every row; the focused row's record is the current one.
+  if (auto* focused = dynamic_cast<TRgnDBRecordItem*>(RowsPanel->FindFocused()); focused && focused->RecNo > 0)
+    dataSet_->SetRecNo(focused->RecNo);
+  RowsPanel->Draw();
+  VertBar->SetPositionEx(TopRecord, false);
+  RefreshOrDraw(RowsPanel);
+}
+
+void TRgnDBRecordList::Opened() {
+  loadError_.clear();
+  TopRecord = 0;
+  BuildHeader();
+  FillRows();
+  VertBar->Max = dataSet_->RecordCount();
+  VertBar->PageSize = RowCount();
+  VertBar->UpdateThumb();
+}
+
+void TRgnDBRecordList::Closed() {
+  TopRecord = 0;
+  RowsPanel->ClearChildren();
+}
+
+void TRgnDBRecordList::VertScrolled() {
+  TopRecord = int(std::nearbyint(VertBar->Position));
+  FillRows();
+  if (auto* focused = dynamic_cast<TRgnDBRecordItem*>(RowsPanel->FindFocused())) focused->DoEnter();
+  RefreshOrDraw(RowsPanel);
+}
+
+void TRgnDBRecordList::HorzScrolled() {
+  Header->Left = RowsPanel->Left = -int(std::nearbyint(HorzBar->Position));
+  RowsPanel->Draw();
+  RefreshOrDraw(this);
+}
+
+void TRgnDBRecordList::SetBarPosition() {
+  VertBar->SetPosition(TopRecord);
+  VertBar->Draw();
+}
+
+void TRgnDBRecordList::RowKey(TRgnDBRecordItem* row, int key) {
+  if (!dataSet_ || !dataSet_->Active()) return;
+  const int n = RowCount(), records = dataSet_->RecordCount();
+  auto move = [&](int top) {
+    TopRecord = top;
+    FillRows();
+    SetBarPosition();
+  };
+  auto refocus = [&](void (TRgnInputObject::*step)()) {
+    (row->*step)();
+    RefreshOrDraw(RowsPanel);
+  };
+  switch (key) {
+    case vk::Prior:
+      if (!row->IsFirst()) refocus(&TRgnInputObject::FocusFirst);
+      else if (TopRecord > 0) move(std::max(0, TopRecord - n));
+      break;
+    case vk::Next:
+      if (!row->IsLast()) refocus(&TRgnInputObject::FocusLast);
+      else if (n + TopRecord < records) move(std::min(TopRecord + n, records - n));
+      break;
+    case vk::Up:
+      if (!row->IsFirst()) refocus(&TRgnInputObject::FocusPrev);
+      else if (TopRecord > 0) move(TopRecord - 1);
+      break;
+    case vk::Down:
+      if (!row->IsLast()) refocus(&TRgnInputObject::FocusNext);
+      else if (n + TopRecord < records) move(TopRecord + 1);
+      break;
+    default:
+      break;
+  }
+}
+
+void TRgnDBRecordList::RowWheel(TRgnDBRecordItem* row, bool down) {
+  if (!dataSet_ || !dataSet_->Active()) return;
+  const int n = RowCount(), records = dataSet_->RecordCount();
+  const int step = std::max(1, n / 4);
+  TNotifyEvent& event = down ? row->OnWheelDown : row->OnWheelUp;
+  const bool atEdge = down ? row->IsLast() : row->IsFirst();
+  if (!atEdge) {
+    if (down) row->FocusLast(); else row->FocusFirst();
+    if (event) event(row);
+    SetBarPosition();
+    return;
+  }
+  if (down ? n + TopRecord >= records : TopRecord <= 0) return;
+  TopRecord = down ? std::min(TopRecord + step, records - n) : std::max(TopRecord - step, 0);
+  FillRows();
+  auto* focused = dynamic_cast<TRgnDBRecordItem*>(RowsPanel->FindFocused());
+  if (!focused) focused = Row(down ? n - 1 : 0);
+  if (focused) focused->DoEnter();
+  SetBarPosition();
+  if (event) event(row);
+}
+
+void TRgnDBRecordList::GotoRecord(int recNo) {
+  if (!dataSet_ || !dataSet_->Active() || recNo < 1 || recNo > dataSet_->RecordCount()) return;
+  for (int i = 0; i < RowCount(); ++i) {
+    if (Row(i)->RecNo != recNo) continue;
+    Row(i)->SetFocus();
+    FillRows();
+    RefreshOrDraw(Row(i));
+    return;
+  }
+  const int n = RowCount();
+  if (n == 0) return;
+  if (recNo > TopRecord) {
+    TopRecord = recNo - n;
+    Row(0)->FocusLast();
+    if (TRgnInputObject* focused = RowsPanel->FindFocused())
+      RowsPanel->OffsetChildren(0, RowsPanel->Height() - focused->Bottom());
+  } else {
+    TopRecord = recNo - 1;
+    Row(0)->FocusFirst();
+    if (TRgnInputObject* focused = RowsPanel->FindFocused()) RowsPanel->OffsetChildren(0, -focused->Top);
+  }
+  FillRows();
+}
+
+bool TRgnDBRecordList::Reload(bool reopen) {
+  if (!dataSet_) return true;
+  try {
+    if (reopen) {
+      const int recNo = CurrentRecNo();
+      dataSet_->Close();
+      dataSet_->Open();
+      GotoRecord(recNo);
+    }
+    FillRows();
+    return true;
+  } catch (const DbError& e) {
+    // The rows went with the close; the list says plainly that it holds nothing current.
+    RowsPanel->ClearChildren();
+    TopRecord = 0;
+    loadError_ = "Список не загружен: ошибка при обращении к серверу.\rОбновите список ещё раз.";
+    RefreshOrDraw(this);
+    ShowMessage("Ошибка при загрузке данных:\r" + std::string(e.what()));
+    return false;
+  }
+}
+
+int TRgnDBRecordList::CurrentRecNo() const {
+  if (auto* focused = dynamic_cast<TRgnDBRecordItem*>(RowsPanel->FindFocused())) return focused->RecNo;
+  if (dataSet_ && dataSet_->Active()) return dataSet_->RecNo();
+  return 0;
+}
+
+void TRgnDBRecordList::Resize() {
+  TRgnContainer::Resize();
+  if (!RowsPanel || !VertBar || !HorzBar) return;
+  const int w = Width(), h = Height();
+  RowsPanel->SetBounds(RowsPanel->Left, RowsPanel->Top, w - 10, h - 8 - Header->Bottom());
+  VertBar->SetBounds(w - VertBar->Width() - 1, VertBar->Top, VertBar->Width(), h - 10);
+  HorzBar->SetBounds(HorzBar->Left, h - HorzBar->Height() - 1, w - 10, HorzBar->Height());
+  RowsPanel->ClearChildren();
+  FillRows();
+}
+
+void TRgnDBRecordList::Draw() {
+  TRgnObject::Draw();
+  const int w = Width(), h = Height();
+  {
+    TCanvas g(*Buffer());
+    g.FillRoundRect(0, 0, w - 1, h - 1, 0, 0, 1.0f, 0, color_);
+  }
+  DrawChildren();
+  TCanvas g(*Buffer());
+  if (!loadError_.empty()) {
+    g.Font = font_;
+    g.DrawTextInRect(loadError_, TRect{RowsPanel->Left + 8, RowsPanel->Top + 8, w - 18, RowsPanel->Bottom() - 8},
+                     0xFFA02020, 0, 0, 3, saCenter, saNear);
+  }
+  g.FillRoundRect(0, 0, w - 1, h - 1, 0, 0, 1.6f, BlendColors(color_, 0xFF000000, 40), 0);
+}

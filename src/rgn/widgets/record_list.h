@@ -1,0 +1,119 @@
+// TRgnDBRecordList: the records of an open query as a grid of one-line rows under a header of
+// column captions, with a vertical (records) and a horizontal (columns) scroll bar. Only the rows
+// that fit exist (TRgnDBRecordItem); scrolling re-loads them from other record numbers, so a
+// query of thousands of records costs as many row objects as fit on the screen.
+//
+// The list binds itself to the query's open and close events, moves the query's current record
+// to the row the user clicks or enters (screens read the chosen key from the query in their
+// handlers), and takes arrows, Page Up/Down and the wheel on the focused row. It reads only the
+// client-side record set; the server is reached by the query's own Open, in Reload.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "rgn/core/container.h"
+#include "rgn/widgets/scroll_bar.h"
+
+class Connection;
+class Query;
+class TRgnDBRecordList;
+
+struct TRgnDBRecListColumn {
+  std::string FieldName;
+  int Width = 0;  // pixels
+  std::string Caption;
+};
+
+struct TFieldValue {
+  std::string Text;                      // the field's value as text (NULL: empty)
+  std::unique_ptr<std::istringstream> Blob;  // set instead of Text for binary large objects
+};
+
+using TRecordEvent = std::function<void(TRgnObject* sender, int recNo)>;
+
+// One row: the values of one record, in column order.
+class TRgnDBRecordItem : public TRgnInputObject {
+ public:
+  TRgnDBRecordItem(int width, int height, TRgnDBRecordList* owner);
+
+  TRgnDBRecordList* Owner;
+  std::vector<TFieldValue> Values;
+  int RecNo = 0;  // record shown, 0 = none
+  TNotifyEvent OnWheelDown, OnWheelUp;  // after wheel moves
+
+  // Shows record n (1-based); outside 1 .. RecordCount or without an open query the row is
+  // emptied (RecNo 0, no values). Moves the query's current record to n.
+  void Load(int n);
+
+  void Draw() override;
+  void DoEnter() override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void KeyDown(int& key, TShiftState shift) override;
+  bool MouseWheelDown(TShiftState shift, TPoint pos) override;
+  bool MouseWheelUp(TShiftState shift, TPoint pos) override;
+
+  bool IsFirst() const;  // first / last child of the rows panel
+  bool IsLast() const;
+};
+
+class TRgnDBRecordList : public TRgnContainer {
+ public:
+  // With a connection the list makes its own query on it (OwnQuery, set as the data set);
+  // without one the screen gives it a query with SetDataSet.
+  TRgnDBRecordList(int width, int height, Connection* connection = nullptr);
+  ~TRgnDBRecordList() override;
+
+  TRgnPanel* Header = nullptr;     // column captions, (W - 2) x 32 at (1, 1)
+  TRgnPanel* RowsPanel = nullptr;  // holds the rows
+  std::vector<TRgnDBRecListColumn> Columns;
+  TRgnScrollBar* VertBar = nullptr;  // records
+  TRgnScrollBar* HorzBar = nullptr;  // columns
+  int TopRecord = 0;   // records above the first row (the first row shows TopRecord + 1)
+  int RowHeight = 24;  // height of rows created later
+  std::unique_ptr<Query> OwnQuery;  // the list's own query, when made with a connection
+  TRecordEvent OnRecordClick, OnRecordDblClick;
+  TNotifyEvent OnCurrentChange;  // after a wheel move of the focus or of the rows
+
+  // Takes the query (not owned) and installs its after-open, after-close and after-scroll
+  // handlers, replacing whatever was there.
+  void SetDataSet(Query* dataSet);
+  Query* DataSet() const { return dataSet_; }
+  // Declares a column; width 0 on an open query: the field's display width in "Q" widths.
+  void AddColumn(const std::string& fieldName, const std::string& caption, int width);
+  void SetRowHeight(int h) { RowHeight = h; }
+  // Reopen: re-queries (close, open) and returns to the same record number; otherwise only
+  // re-loads the rows. A failed re-open is shown in the program's message box, the list stays
+  // empty with a notice instead of old rows, and false is returned; a later Reload retries.
+  bool Reload(bool reopen);
+  void GotoRecord(int recNo);  // into view and focused; nothing outside 1 .. RecordCount
+  int CurrentRecNo() const;
+  // The notice shown instead of rows after a failed re-open; empty when the rows are current.
+  const std::string& LoadError() const { return loadError_; }
+
+  // Re-loads every row from TopRecord + 1 on (creating them when there are none).
+  void FillRows();
+  int RowCount() const;
+  TRgnDBRecordItem* Row(int i) const;
+
+  void Draw() override;
+  void Resize() override;
+  bool CanRedrawChildrenOnly() const override { return false; }  // outline and notice on top
+
+  // Used by the rows.
+  void RowKey(TRgnDBRecordItem* row, int key);
+  void RowWheel(TRgnDBRecordItem* row, bool down);
+
+ private:
+  void Opened();
+  void Closed();
+  void BuildHeader();
+  void VertScrolled();
+  void HorzScrolled();
+  void SetBarPosition();
+  Query* dataSet_ = nullptr;
+  std::string loadError_;
+};

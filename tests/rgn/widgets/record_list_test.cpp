@@ -1,0 +1,326 @@
+// The record list over real queries on the private test database: rows, keys, wheel, GotoRecord,
+// Reload, clicks, and a re-query that fails while the server is unreachable.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+
+#include "platform/db/command.h"
+#include "platform/db/query.h"
+#include "platform/db/test_database.h"
+#include "platform/dialogs/scripted_dialogs.h"
+#include "rgn/core/screen.h"
+#include "rgn/widgets/combo_box.h"
+#include "rgn/widgets/record_list.h"
+
+namespace {
+
+// 400 x 271: the rows panel is 230 high and holds exactly ten 24-pixel rows (23 apart).
+constexpr int kListW = 400, kListH = 271;
+
+class RecordList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VESK_REQUIRE_TEST_DB();
+    OpenTestDb(Db);
+    Window = static_cast<TRgnWindow*>(Screen.AddWindow(std::make_unique<TRgnWindow>(700, 560, 10, 10)));
+  }
+  void TearDown() override { SetDialogs(nullptr); }
+
+  // A list with its own query over records 1..count (id, name), columns declared.
+  TRgnDBRecordList& Make(int count, bool columns = true) {
+    return MakeWith("select seq as id, concat('Запись ', seq) as name from seq_1_to_" +
+                        std::to_string(count),
+                    columns);
+  }
+  TRgnDBRecordList& MakeWith(const std::string& sql, bool columns = true) {
+    auto& list = Window->Add<TRgnDBRecordList>(kListW, kListH, &Db);
+    list.Left = 20;
+    list.Top = 50;
+    list.OwnQuery->SetSQL(sql);
+    if (columns) {
+      list.AddColumn("id", "#", 40);
+      list.AddColumn("name", "Название", 200);
+    }
+    list.OwnQuery->Open();
+    return list;
+  }
+
+  int Focused(const TRgnDBRecordList& list) const {
+    for (int i = 0; i < list.RowCount(); ++i)
+      if (list.Row(i)->IsFocused()) return i;
+    return -1;
+  }
+  void Press(int key) {
+    TKeyMsg msg{key};
+    Screen.HostPreKeyDown(msg);
+    Screen.HostKeyDown(key, 0);
+  }
+  void Wheel(bool down) { Screen.HostMouseWheel(down, 0, TPoint{100, 100}); }
+  void Click(TRgnObject* obj, bool twice = false) {
+    const int x = obj->AbsLeft() + 10, y = obj->AbsTop() + 5;
+    Screen.HostMouseDown(TMouseButton::Left, 0, x, y);
+    Screen.HostClick();
+    Screen.HostMouseUp(TMouseButton::Left, 0, x, y);
+    if (!twice) return;
+    Screen.HostDblClick();
+    Screen.HostMouseDown(TMouseButton::Left, ssDouble, x, y);
+    Screen.HostMouseUp(TMouseButton::Left, 0, x, y);
+  }
+
+  Connection Db;
+  TRgnScreen Screen{800, 600};
+  TRgnWindow* Window = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RecordList, FewRecordsMakeFewRowsAndAFullThumb) {
+  TRgnDBRecordList& list = Make(3);
+  ASSERT_EQ(list.RowCount(), 3);
+  EXPECT_DOUBLE_EQ(list.VertBar->Max, 3);
+  EXPECT_DOUBLE_EQ(list.VertBar->PageSize, 3);
+  EXPECT_EQ(list.VertBar->ThumbLength, list.VertBar->Height());
+  EXPECT_EQ(list.Row(2)->Values[1].Text, "Запись 3");
+  Click(list.Row(2));
+  Press(vk::Down);  // last row, nothing below
+  EXPECT_EQ(list.TopRecord, 0);
+  EXPECT_EQ(Focused(list), 2);
+  EXPECT_EQ(list.CurrentRecNo(), 3);
+}
+
+TEST_F(RecordList, KeysMoveTheFocusWithinTheRowsAndScrollAtTheirEdges) {
+  TRgnDBRecordList& list = Make(100);
+  ASSERT_EQ(list.RowCount(), 10);
+  Click(list.Row(0));
+  struct {
+    const char* Id;
+    int Key, TopRecord, FocusedRow;
+  } steps[] = {
+      {"Down inside", vk::Down, 0, 1},
+      {"Page Down inside: to the last row", vk::Next, 0, 9},
+      {"Down on the last row scrolls one", vk::Down, 1, 9},
+      {"Page Down on the last row scrolls a page", vk::Next, 11, 9},
+      {"Page Up inside: to the first row", vk::Prior, 11, 0},
+      {"Up on the first row scrolls one", vk::Up, 10, 0},
+      {"Page Up on the first row scrolls a page", vk::Prior, 0, 0},
+      {"Up at the very top: nothing", vk::Up, 0, 0},
+      {"Page Up at the very top: nothing", vk::Prior, 0, 0},
+      {"Up inside", vk::Down, 0, 1},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.Id);
+    Press(s.Key);
+    EXPECT_EQ(list.TopRecord, s.TopRecord);
+    ASSERT_EQ(Focused(list), s.FocusedRow);
+    const int recNo = s.TopRecord + s.FocusedRow + 1;
+    EXPECT_EQ(list.CurrentRecNo(), recNo);
+    EXPECT_EQ(list.OwnQuery->RecNo(), recNo);  // the query stands on the focused record
+    EXPECT_EQ(list.Row(0)->RecNo, s.TopRecord + 1);
+    EXPECT_DOUBLE_EQ(list.VertBar->Position, s.TopRecord);
+  }
+}
+
+TEST_F(RecordList, PageDownStopsWithTheLastRecordInTheLastRow) {
+  TRgnDBRecordList& list = Make(100);
+  Click(list.Row(9));
+  std::vector<int> tops;
+  for (int i = 0; i < 11; ++i) {
+    Press(vk::Next);
+    tops.push_back(list.TopRecord);
+  }
+  EXPECT_EQ(tops, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 90, 90}));
+  EXPECT_EQ(list.Row(9)->RecNo, 100);
+  EXPECT_EQ(list.OwnQuery->FieldByName("id").AsInteger(), 100);
+}
+
+TEST_F(RecordList, WheelMovesByAQuarterOfTheRowsAndStopsAtBothEnds) {
+  TRgnDBRecordList& list = Make(100);
+  int changes = 0;
+  list.OnCurrentChange = [&](TRgnObject* sender) {
+    EXPECT_EQ(sender, &list);
+    ++changes;
+  };
+  Click(list.Row(0));
+  Wheel(false);  // first row at the top: nothing moves
+  EXPECT_EQ(list.TopRecord, 0);
+  EXPECT_EQ(Focused(list), 0);
+  EXPECT_EQ(changes, 0);
+  Wheel(true);  // not the last row: the focus goes to the last row
+  EXPECT_EQ(list.TopRecord, 0);
+  EXPECT_EQ(Focused(list), 9);
+  EXPECT_EQ(changes, 1);
+  Wheel(true);  // last row: the rows move by 10 div 4 = 2
+  EXPECT_EQ(list.TopRecord, 2);
+  EXPECT_EQ(list.CurrentRecNo(), 12);
+  EXPECT_EQ(list.OwnQuery->RecNo(), 12);
+  EXPECT_EQ(changes, 2);
+  for (int i = 0; i < 60; ++i) Wheel(true);
+  EXPECT_EQ(list.TopRecord, 90);  // never past the end
+  EXPECT_EQ(list.CurrentRecNo(), 100);
+  Wheel(false);  // to the first row
+  EXPECT_EQ(Focused(list), 0);
+  Wheel(false);
+  EXPECT_EQ(list.TopRecord, 88);
+  for (int i = 0; i < 60; ++i) Wheel(false);
+  EXPECT_EQ(list.TopRecord, 0);
+  EXPECT_EQ(list.CurrentRecNo(), 1);
+}
+
+TEST_F(RecordList, GotoRecordBringsARecordIntoTheLastOrFirstRow) {
+  TRgnDBRecordList& list = Make(100);
+  struct {
+    const char* Id;
+    int RecNo, TopRecord, FocusedRow;
+  } steps[] = {
+      {"below: the last row", 50, 40, 9},
+      {"in view: only the focus moves", 45, 40, 4},
+      {"above: the first row", 20, 19, 0},
+      {"0: nothing", 0, 19, 0},
+      {"past the end: nothing", 101, 19, 0},
+      {"the last record", 100, 90, 9},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.Id);
+    list.GotoRecord(s.RecNo);
+    EXPECT_EQ(list.TopRecord, s.TopRecord);
+    ASSERT_EQ(Focused(list), s.FocusedRow);
+    EXPECT_EQ(list.OwnQuery->RecNo(), s.TopRecord + s.FocusedRow + 1);
+  }
+  // The last row is shown whole: the rows were moved up by the part that did not fit.
+  EXPECT_EQ(list.Row(9)->Bottom(), list.RowsPanel->Height());
+}
+
+TEST_F(RecordList, ReloadAfterADeleteKeepsTheSameRecordNumber) {
+  const std::string prefix = "reload " + std::to_string(getpid()) + " ";
+  auto run = [&](const std::string& sql) {
+    Command c(Db);
+    c.SetSQL(sql);
+    c.SetStringParam("p", prefix);
+    c.Execute();
+  };
+  run("insert into ravn.disciplines(dname) select concat(:p, lpad(seq, 2, '0')) from seq_1_to_30");
+  auto& list = Window->Add<TRgnDBRecordList>(kListW, kListH, &Db);
+  list.AddColumn("dname", "Дисциплина", 200);
+  list.OwnQuery->SetSQL("select id, dname from ravn.disciplines where dname like :p order by id");
+  list.OwnQuery->SetStringParam("p", prefix + "%");
+  list.OwnQuery->Open();
+  list.GotoRecord(15);
+  ASSERT_EQ(list.CurrentRecNo(), 15);
+  run("delete from ravn.disciplines where dname = concat(:p, '15')");
+  const bool reloaded = list.Reload(true);
+  run("delete from ravn.disciplines where dname like concat(:p, '%')");
+  ASSERT_TRUE(reloaded);
+  EXPECT_EQ(list.OwnQuery->RecordCount(), 29);
+  EXPECT_EQ(list.CurrentRecNo(), 15);
+  EXPECT_EQ(list.OwnQuery->FieldByName("dname").AsString(), prefix + "16");
+  ASSERT_GE(Focused(list), 0);
+  EXPECT_EQ(list.Row(Focused(list))->Values[0].Text, prefix + "16");
+}
+
+TEST_F(RecordList, ClickMovesTheQueryBeforeTheEventsFire) {
+  TRgnDBRecordList& list = Make(20);
+  std::vector<std::pair<int, int>> clicks, doubles;  // (event's record, query's id then)
+  list.OnRecordClick = [&](TRgnObject* sender, int recNo) {
+    EXPECT_EQ(sender, &list);
+    clicks.emplace_back(recNo, list.OwnQuery->FieldByName("id").AsInteger());
+  };
+  list.OnRecordDblClick = [&](TRgnObject*, int recNo) {
+    doubles.emplace_back(recNo, list.OwnQuery->FieldByName("id").AsInteger());
+  };
+  Click(list.Row(4));
+  Click(list.Row(7), true);
+  EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{5, 5}, {8, 8}}));
+  EXPECT_EQ(doubles, (std::vector<std::pair<int, int>>{{8, 8}}));
+  EXPECT_EQ(Focused(list), 7);
+}
+
+TEST_F(RecordList, WithoutDeclaredColumnsTheHeaderNamesEveryFieldAndRowsShowNoValues) {
+  TRgnDBRecordList& list = MakeWith("select 1 as id, 'a' as name, 2 as kind", false);
+  const auto& labels = list.Header->Items();
+  ASSERT_EQ(labels.size(), 3u);
+  const char* names[] = {"id", "name", "kind"};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(names[i]);
+    const auto* label = static_cast<const TRgnLabel*>(labels[i].get());
+    EXPECT_EQ(label->Left, 4 + 88 * i);
+    EXPECT_EQ(label->Width(), 80);
+    EXPECT_EQ(label->Text(), names[i]);
+  }
+  EXPECT_EQ(list.Header->Width(), 4 + 88 * 3);
+  ASSERT_EQ(list.RowCount(), 1);
+  EXPECT_TRUE(list.Row(0)->Values.empty());
+}
+
+TEST_F(RecordList, ColumnsShowTheTextsOfTheQueryAndEmptyCellsForNull) {
+  auto& list = Window->Add<TRgnDBRecordList>(kListW, kListH, &Db);
+  list.AddColumn("mark", "Оценка", 0);  // width 0 before the query is open
+  list.AddColumn("active", "", 60);
+  list.AddColumn("missing", "Нет поля", 60);
+  EXPECT_EQ(list.Columns[0].Width, 0);
+  EXPECT_EQ(list.Columns[1].Caption, "active");
+  list.OwnQuery->SetSQL(
+      "select case when 1=1 and m.mark is not null and m.mark > 2 then 'зачтено' else m.mark end "
+      "as mark, case when m.a = 0 then 'нет' when m.a = 1 then 'есть' end as active "
+      "from (select 4 as mark, 1 as a union all select 2, 0 union all select null, null) m");
+  list.OwnQuery->Open();
+  ASSERT_EQ(list.RowCount(), 3);
+  const char* expected[3][3] = {{"зачтено", "есть", ""}, {"2", "нет", ""}, {"", "", ""}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      SCOPED_TRACE("row " + std::to_string(r) + " column " + std::to_string(c));
+      EXPECT_EQ(list.Row(r)->Values[c].Text, expected[r][c]);
+    }
+  list.AddColumn("mark", "", 0);  // open now: the longest value in "Q" widths
+  EXPECT_EQ(list.Columns.back().Width, int(std::nearbyint(TextWidth(list.RowsPanel->Font(), "Q"))) * 7);
+}
+
+TEST_F(RecordList, AFailedRequeryShowsTheErrorKeepsNoStaleRowsAndRecovers) {
+  auto dialogs = std::make_unique<TScriptedDialogs>(std::vector<std::string>{});
+  TScriptedDialogs& shown = *dialogs;
+  SetDialogs(std::move(dialogs));
+  TRgnDBRecordList& list = Make(30);
+  list.GotoRecord(5);
+  {
+    Query id(Db);
+    id.SetSQL("select connection_id() as id");
+    id.Open();
+    Connection killer;
+    OpenTestDb(killer);
+    Command kill(killer);
+    kill.SetSQL("KILL :id");
+    kill.SetIntegerParam("id", id.FieldByName("id").AsLargeInt());
+    kill.Execute();
+  }
+  EXPECT_FALSE(list.Reload(true));
+  ASSERT_EQ(shown.Shown().size(), 1u);
+  EXPECT_EQ(shown.Shown()[0].Text.rfind("Ошибка при загрузке данных:\r", 0), 0u);
+  EXPECT_EQ(list.RowCount(), 0);
+  EXPECT_FALSE(list.LoadError().empty());
+  EXPECT_EQ(list.CurrentRecNo(), 0);
+  Press(vk::Down);  // keys and wheel on an empty list do nothing
+  Wheel(true);
+  EXPECT_TRUE(list.Reload(false));
+
+  Db.Close();  // the session's connection check would reconnect
+  OpenTestDb(Db);
+  ASSERT_TRUE(list.Reload(true));
+  EXPECT_TRUE(list.LoadError().empty());
+  EXPECT_EQ(list.RowCount(), 10);
+  EXPECT_EQ(list.Row(0)->Values[1].Text, "Запись 1");
+  EXPECT_EQ(shown.Shown().size(), 1u);
+}
+
+TEST_F(RecordList, ComboFilledTwiceFromAQueryListsEveryRecordTwice) {
+  auto& box = Window->Add<TRgnComboBox>(200, 24);
+  Query q(Db);
+  q.SetSQL("select seq as id, concat('Вариант ', seq) as name from seq_1_to_3");
+  box.FillFromDataSet(q, "id", "name");
+  box.FillFromDataSet(q, "id", "name");
+  ASSERT_EQ(box.List->Count(), 6);
+  EXPECT_EQ(box.List->ItemAt(3)->Id, 1);
+  EXPECT_EQ(box.List->ItemAt(5)->Text, "Вариант 3");
+  EXPECT_EQ(box.List->ItemIndex, -1);
+  EXPECT_TRUE(q.Eof());
+}
