@@ -46,9 +46,12 @@ void TRgnCheckBox::SetBoxSize(int n) {
 // A toggle from the user, by mouse or key. The key toggle fires OnChange like the mouse one:
 // a single-choice question unchecks its other answers from OnChange, and a keyboard toggle
 // that skipped it would leave two answers checked.
-void TRgnCheckBox::Toggle() {
+// Returns false when OnChange freed the box.
+bool TRgnCheckBox::Toggle() {
   checked_ = !checked_;
+  const auto life = Life();
   if (OnChange) OnChange(this);
+  return !life.expired();
 }
 
 // Event table:
@@ -58,17 +61,16 @@ void TRgnCheckBox::Toggle() {
 //   Tab                        -> focus moves on (base), no toggle
 //   mouse enter / leave        -> hover veil on / off, refresh
 void TRgnCheckBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  TRgnInputObject::MouseDown(button, shift, x, y);
-  if (button != TMouseButton::Left) return;
-  Toggle();
-  Refresh();
+  const auto life = Life();
+  TRgnInputObject::MouseDown(button, shift, x, y);  // OnMouseDown may free the box
+  if (life.expired() || button != TMouseButton::Left) return;
+  if (Toggle()) Refresh();
 }
 
 void TRgnCheckBox::KeyPress(char& ch) {
-  TRgnInputObject::KeyPress(ch);
+  TRgnInputObject::KeyPress(ch);  // Tab moves the focus on
   if (ch != '\r' && ch != ' ') return;
-  Toggle();
-  Refresh();
+  if (Toggle()) Refresh();
 }
 
 void TRgnCheckBox::MouseEnter() {

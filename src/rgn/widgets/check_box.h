@@ -32,7 +32,7 @@ class TRgnCheckBox : public TRgnInputObject {
   void KeyPress(char& ch) override;
 
  private:
-  void Toggle();
+  bool Toggle();
   void Refresh();
 
   std::string caption_;

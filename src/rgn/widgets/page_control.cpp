@@ -44,14 +44,19 @@ void TRgnPageItem::SetActive(bool b) {
       tab->SetActive(false);
       previous = tab;
     }
+    const auto life = Life();
     if (OnActivate) OnActivate(nullptr, previous, this);
+    if (life.expired()) return;
   }
   Draw();
 }
 
 void TRgnPageItem::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  const auto life = Life();
   TRgnObject::MouseDown(button, shift, x, y);
+  if (life.expired()) return;
   SetActive(true);
+  if (life.expired()) return;
   if (TRgnScreen* s = OwnerScreen()) s->RefreshObject(this);
 }
 

@@ -77,4 +77,11 @@ TEST_F(CheckBoxFixture, TheTickShowsOnlyWhenChecked) {
   EXPECT_EQ(box->CheckImage().Pixel(24, 36), 0xFF404040u);
 }
 
+TEST_F(CheckBoxFixture, OnChangeMayFreeTheBox) {
+  box->OnChange = [this](TRgnObject* sender) { window->DeleteChild(sender); };
+  screen.HostMouseDown(TMouseButton::Left, ssLeft, 30, 72);
+  screen.HostMouseUp(TMouseButton::Left, 0, 30, 72);
+  EXPECT_EQ(window->FindFocused(), nullptr);
+}
+
 }  // namespace
