@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kWidth = 1024, kHeight = 720;
 
-// A paragraph drawn with the wrapped-text helpers of Part 1.4.
+// A paragraph drawn with the wrapped-text helpers.
 class TWrappedText : public TRgnObject {
  public:
   TWrappedText(int w, int h, std::string text) : TRgnObject(w, h), text_(std::move(text)) {}

@@ -38,10 +38,15 @@ inline TArgb Unpremultiply(std::uint32_t p) {
 // dest * (255 - a) / 255, rounded to nearest (there are no ties with an integer numerator).
 inline unsigned Scale255(unsigned v, unsigned f) { return (v * f + 127) / 255; }
 
-bool LoadPixels(const std::string& fileName, int& w, int& h, std::vector<std::uint32_t>& out) {
-  int n = 0;
-  unsigned char* px = stbi_load(fileName.c_str(), &w, &h, &n, 4);
+// Pictures larger than this are refused as damaged rather than allocated.
+constexpr long long kMaxPixels = 64LL * 1024 * 1024;
+
+bool ConvertPixels(unsigned char* px, int w, int h, std::vector<std::uint32_t>& out) {
   if (!px) return false;
+  if (w <= 0 || h <= 0 || (long long)w * h > kMaxPixels) {
+    stbi_image_free(px);
+    return false;
+  }
   out.resize(std::size_t(w) * h);
   for (std::size_t i = 0; i < out.size(); ++i) {
     const unsigned char* s = px + i * 4;
@@ -49,6 +54,12 @@ bool LoadPixels(const std::string& fileName, int& w, int& h, std::vector<std::ui
   }
   stbi_image_free(px);
   return true;
+}
+
+bool LoadPixels(const std::string& fileName, int& w, int& h, std::vector<std::uint32_t>& out) {
+  int n = 0;
+  unsigned char* px = stbi_load(fileName.c_str(), &w, &h, &n, 4);
+  return ConvertPixels(px, w, h, out);
 }
 
 }  // namespace
@@ -77,6 +88,18 @@ bool TBitmap::LoadFromFile(const std::string& fileName) {
   int w = 0, h = 0;
   std::vector<std::uint32_t> px;
   if (!LoadPixels(fileName, w, h, px)) return false;
+  width_ = w;
+  height_ = h;
+  data_ = std::move(px);
+  return true;
+}
+
+bool TBitmap::LoadFromMemory(const void* data, std::size_t size) {
+  if (!data || size == 0 || size > 0x7FFFFFFF) return false;
+  int w = 0, h = 0, n = 0;
+  std::vector<std::uint32_t> px;
+  unsigned char* pixels = stbi_load_from_memory(static_cast<const stbi_uc*>(data), int(size), &w, &h, &n, 4);
+  if (!ConvertPixels(pixels, w, h, px)) return false;
   width_ = w;
   height_ = h;
   data_ = std::move(px);

@@ -1,4 +1,4 @@
-// Pictures of the drawing layer (Part 3.1).
+// Pictures of the drawing layer.
 //
 // TBitmap: a 32-bit ARGB picture, stored premultiplied (as the platform's per-pixel alpha blend
 // and cairo expect), one uint32_t per pixel, rows top to bottom. Pixel() and SetPixel() speak
@@ -36,8 +36,10 @@ class TBitmap {
   const std::uint32_t* Data() const { return data_.data(); }
   int Stride() const { return width_ * 4; }
 
-  // Loads a PNG or JPEG file (UTF-8 name). False, and the bitmap unchanged, on failure.
+  // Loads a PNG, JPEG or BMP file (UTF-8 name). False, and the bitmap unchanged, on failure.
   bool LoadFromFile(const std::string& fileName);
+  // The same from the bytes of such a file (a picture stored in the database).
+  bool LoadFromMemory(const void* data, std::size_t size);
   // Writes the picture as a PNG file. False on failure.
   bool SavePng(const std::string& fileName) const;
 

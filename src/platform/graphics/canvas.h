@@ -1,4 +1,4 @@
-// Drawing on pictures (Part 3.1): the GDI+ part of the platform done with cairo and pango.
+// Drawing on pictures: what the Windows program did with GDI+, done with cairo and pango.
 //
 // TCanvas is "a graphics object on a picture": anti-aliased, pixel units, carrying the font that
 // the platform would have selected into the device context. Text is CP1251; fonts are measured
@@ -58,7 +58,7 @@ float TextHeight(const TFont& font, std::string_view text, int hint = TextRender
 // Height of the text laid out into a box `layoutWidth` wide (word-wrapped), unlimited height.
 float MeasureTextHeight(const TFont& font, std::string_view text, float layoutWidth,
                         int hint = TextRenderingHint);
-// 1-based index of the character under x (Part 3.1): the text's length when the text is narrower
+// 1-based index of the character under x: the text's length when the text is narrower
 // than x, else the first N whose prefix is at least x wide (0 for x <= 0).
 int CharIndexAt(const TFont& font, std::string_view text, int x, int hint = TextRenderingHint);
 // Bounds of the characters [first, first + length) (0-based) of one line of text laid out from
@@ -99,7 +99,7 @@ class TCanvas {
                       TDashStyle dash = dsSolid, TLineCap dashCap = lcFlat);
   void FillRect(float x, float y, float w, float h, TArgb color);
 
-  // Text in a rectangle (Part 3.1, DrawTextInRect): clipped to `rect`, laid out in the box
+  // Text in a rectangle: clipped to `rect`, laid out in the box
   // widened `shift` pixels to the left; flags as in GDI+; the previous clip is restored.
   void DrawTextInRect(std::string_view text, TRect rect, TArgb color, int shift, int flags,
                       int trimming, int alignment, int lineAlignment);

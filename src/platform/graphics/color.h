@@ -1,4 +1,4 @@
-// ARGB colour arithmetic (Part 3.1). An ARGB colour is 32 bits: alpha in bits 24..31, then red,
+// ARGB colour arithmetic. An ARGB colour is 32 bits: alpha in bits 24..31, then red,
 // green, blue. A Windows colour is the platform's 0x00BBGGRR form.
 #pragma once
 

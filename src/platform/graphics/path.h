@@ -1,4 +1,4 @@
-// Vector paths for the drawing layer (Part 3.1): figures of lines and elliptic arcs in the GDI+
+// Vector paths for the drawing layer: figures of lines and elliptic arcs in the GDI+
 // convention (angles in degrees, 0 = three o'clock, positive = clockwise on screen).
 #pragma once
 
@@ -37,7 +37,7 @@ class TPath {
   std::vector<TFigure> figures_;
 };
 
-// Rounded rectangle path of Part 3.1: four arcs of radii (rx, ry) joined by the straight edges,
+// Rounded rectangle path: four arcs of radii (rx, ry) joined by the straight edges,
 // closed; flattened when `flatten` is true. The caller owns the result.
 TPath RoundRectPath(int x, int y, int w, int h, float rx, float ry, bool flatten);
 // The same with per-corner integer radii: (r0, r1) top-left, (r2, r3) top-right,

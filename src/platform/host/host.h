@@ -1,4 +1,4 @@
-// The host control of the region framework (Part 3.2): one platform window that shows the
+// The host control of the region framework: one platform window that shows the
 // screen's back buffer and hands its mouse and keyboard events to the screen.
 //
 // THostEvents is what the screen implements; THost is what the screen asks of the platform

@@ -4,6 +4,10 @@
 
 #include <stdexcept>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "platform/host/timer.h"
 #include "platform/text/encoding.h"
 
@@ -74,8 +78,20 @@ TMouseButton ButtonOf(Uint8 b) {
 
 }  // namespace
 
+namespace {
+// SDL's video drivers keep some allocations for the life of the process (and unload the modules
+// that made them); the leak checker of the sanitizer builds is told to look away meanwhile.
+struct TLeakCheckPause {
+#if defined(__SANITIZE_ADDRESS__)
+  TLeakCheckPause() { __lsan_disable(); }
+  ~TLeakCheckPause() { __lsan_enable(); }
+#endif
+};
+}  // namespace
+
 TSdlHost::TSdlHost(const std::string& title, int width, int height, bool borderless)
     : impl_(std::make_unique<TImpl>()) {
+  TLeakCheckPause pause;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
   Uint32 flags = SDL_WINDOW_SHOWN | (borderless ? SDL_WINDOW_BORDERLESS : 0);
@@ -98,6 +114,7 @@ TSdlHost::~TSdlHost() {
   if (impl_->texture) SDL_DestroyTexture(impl_->texture);
   if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
   if (impl_->window) SDL_DestroyWindow(impl_->window);
+  TLeakCheckPause pause;
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -115,6 +132,7 @@ int TSdlHost::ClientHeight() const {
 
 void TSdlHost::Present(const std::uint8_t* bgr, int width, int height, int stride, TRect dirty) {
   if (width <= 0 || height <= 0) return;
+  TLeakCheckPause pause;
   if (!impl_->texture || impl_->texW != width || impl_->texH != height) {
     if (impl_->texture) SDL_DestroyTexture(impl_->texture);
     impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_BGR24,
@@ -132,6 +150,7 @@ void TSdlHost::Present(const std::uint8_t* bgr, int width, int height, int strid
 
 void TSdlHost::ShowPending() {
   if (!impl_->pending || !impl_->texture) return;
+  TLeakCheckPause pause;
   SDL_Rect dst{0, 0, impl_->texW, impl_->texH};
   SDL_RenderClear(impl_->renderer);
   SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, &dst);
@@ -177,7 +196,11 @@ void TSdlHost::Run(THostEvents& sink) {
     int wait = TTimer::MsUntilNext();
     if (wait < 0 || wait > 50) wait = 50;
     SDL_Event e;
-    bool got = SDL_WaitEventTimeout(&e, wait) != 0;
+    bool got;
+    {
+      TLeakCheckPause pause;
+      got = SDL_WaitEventTimeout(&e, wait) != 0;
+    }
     while (got && !quit_) {
       switch (e.type) {
         case SDL_QUIT:
@@ -252,6 +275,7 @@ void TSdlHost::Run(THostEvents& sink) {
         default:
           break;
       }
+      TLeakCheckPause pause;
       got = SDL_PollEvent(&e) != 0;
     }
     TTimer::RunDue();

@@ -1,6 +1,6 @@
-// TRgnButton (Part 3.4): a rounded, shaded push button with caption, optional image, hover
+// TRgnButton: a rounded, shaded push button with caption, optional image, hover
 // veil, focus ring, pressed look, keyboard activation and a modal result. Part of the core
-// because every window's close button is one (Part 3.3).
+// because every window's close button is one.
 #pragma once
 
 #include <memory>

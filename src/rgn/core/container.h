@@ -1,4 +1,4 @@
-// Containers and windows of the region framework (Part 3.3).
+// Containers and windows of the region framework.
 #pragma once
 
 #include <string>

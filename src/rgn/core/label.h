@@ -1,5 +1,5 @@
-// TRgnLabel (Part 3.4): text in an optional rounded box, with alignment, trimming and
-// automatic height. Part of the core because the information window (Part 3.3) shows one.
+// TRgnLabel: text in an optional rounded box, with alignment, trimming and
+// automatic height. Part of the core because the information window shows one.
 #pragma once
 
 #include "rgn/core/object.h"

@@ -65,7 +65,7 @@ class TRgnObject {
   std::uint16_t Alpha = 255;  // opacity used by descendants when drawing
   bool Hovered = false;       // between MouseEnter and MouseLeave
   bool Pressed = false;       // between MouseDown and MouseUp
-  std::string Name;           // for FindByName (Part 3.3)
+  std::string Name;           // for FindByName
   std::string Hint;           // text of the hover pop-up; empty = none
   TRgnWindow* HintWindow = nullptr;  // the pop-up of the last MouseEnter
   TNotifyEvent OnClick, OnDblClick, OnMouseEnter, OnMouseLeave, OnVisibleChange;
@@ -103,7 +103,7 @@ class TRgnObject {
   void SetZIndex(int index);        // move within the parent's list (style-1 windows never move)
   bool IsBusy() const;              // a TRgnContainer ancestor is Busy
 
-  // --- Overridable operations (Part 3.2, slot order) ---
+  // --- Overridable operations ---
   // Repaint own Buffer: the base creates it if missing and clears it to transparent.
   virtual void Draw();
   virtual void FontChanged() {}
@@ -194,7 +194,7 @@ class TRgnInputObject : public TRgnAutoHeightObject {
   virtual bool MouseWheelDown(TShiftState shift, TPoint pos);
   virtual bool MouseWheelUp(TShiftState shift, TPoint pos);
 
-  // Focus within the owning window (Part 3.2).
+  // Focus within the owning window; Tab order is the order of the siblings.
   void SetFocus();
   bool IsFocused() const;
   void FocusFirst();

@@ -26,7 +26,7 @@ class TRgnScreen : public TRgnParent, public THostEvents {
   TRgnScreen(const TRgnScreen&) = delete;
   TRgnScreen& operator=(const TRgnScreen&) = delete;
 
-  // --- Fields (Part 3.2) ---
+  // --- Fields ---
   std::uint8_t BackgroundMode = 0;  // 0 once at the origin, 1 tiled, 2 stretched
   std::unique_ptr<TBitmap> BackgroundImage;
   std::unique_ptr<TBitmap> BackgroundComposite;

@@ -1,4 +1,4 @@
-// The canvas forms of the text-layout helpers of Part 1.4, used by the message window: text
+// The canvas forms of the wrapped-text helpers (WrapLines of platform/text), used by the message window: text
 // word-wrapped at a column (WrapLines of platform/text) measured and drawn with the canvas font.
 #pragma once
 

@@ -20,7 +20,7 @@ TEST(Colors, BlendColorsEnds) {
   // 0x40 + round((0x80 - 0x40) / 100 * 50) = 0x60; ties go to even: 0 + round(5 / 100 * 50) = 2.
   EXPECT_EQ(BlendColors(0xFF404040, 0xFF808080, 50), 0xFF606060u);
   EXPECT_EQ(BlendColors(0xFF000000, 0xFF050505, 50), 0xFF020202u);
-  // The window panel colour of Part 3.3.
+  // The panel colour.
   EXPECT_EQ(BlendColors(0xFF404040, 0xFF000080, 80), 0xFF0D0D73u);
 }
 
@@ -296,4 +296,24 @@ TEST(Images, LoadsPngAndJpeg) {
   ASSERT_TRUE(s.LoadFromFile(out));
   EXPECT_EQ(s.PixelColor(2, 1), 0x0C0B0Au);
   std::filesystem::remove(out);
+}
+
+TEST(Images, LoadsFromMemoryAndRefusesDamagedBytes) {
+  // A 2 x 1 BMP, 24 bits, bottom-up: a red pixel, then a blue one; rows padded to 4 bytes.
+  const unsigned char bmp[] = {
+      'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
+      40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0,
+      0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // info header
+      0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0, 0};                     // B G R, B G R, padding
+  TBitmap b;
+  ASSERT_TRUE(b.LoadFromMemory(bmp, sizeof bmp));
+  EXPECT_EQ(b.Width(), 2);
+  EXPECT_EQ(b.Pixel(0, 0), 0xFFFF0000u);
+  EXPECT_EQ(b.Pixel(1, 0), 0xFF0000FFu);
+  for (std::size_t cut : {std::size_t(0), std::size_t(2), std::size_t(10), std::size_t(40)}) {
+    SCOPED_TRACE(cut);
+    TBitmap t;
+    EXPECT_FALSE(t.LoadFromMemory(bmp, cut));
+    EXPECT_TRUE(t.Empty());
+  }
 }

@@ -1,5 +1,5 @@
-// Containers, windows, panels, the information window, labels and buttons (Parts 3.3, 3.4) and
-// the canvas text helpers of Part 1.4.
+// Containers, windows, panels, the information window, labels and buttons, and
+// the canvas text helpers.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,4 +1,4 @@
-// The screen and object model (Part 3.2): hit tests, mouse and key dispatch, capture, hover,
+// The screen and object model: hit tests, mouse and key dispatch, capture, hover,
 // focus and Tab order, hints, composition and the freeing of closed windows.
 #include <gtest/gtest.h>
 

@@ -1,0 +1,57 @@
+// The SDL window in SDL's offscreen mode: the loop reports the size, paints, runs the timers and
+// stops on Quit. Skipped where SDL offers no offscreen video driver.
+#include "platform/host/sdl_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/host/timer.h"
+
+namespace {
+struct Sink : THostEvents {
+  std::vector<std::string> log;
+  void HostPaint() override { log.push_back("paint"); }
+  void HostResize(int w, int h) override { log.push_back("size " + std::to_string(w) + "x" + std::to_string(h)); }
+  void HostMouseDown(TMouseButton, TShiftState, int, int) override {}
+  void HostMouseMove(TShiftState, int, int) override {}
+  void HostMouseUp(TMouseButton, TShiftState, int, int) override {}
+  void HostClick() override {}
+  void HostDblClick() override {}
+  bool HostMouseWheel(bool, TShiftState, TPoint) override { return true; }
+  void HostPreKeyDown(TKeyMsg&) override {}
+  void HostPreKeyUp(TKeyMsg&) override {}
+  void HostKeyDown(int&, TShiftState) override {}
+  void HostKeyUp(int&, TShiftState) override {}
+  void HostKeyPress(char&) override {}
+};
+}  // namespace
+
+TEST(SdlHost, LoopRunsTimersAndStopsOnQuit) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  std::unique_ptr<TSdlHost> host;
+  try {
+    host = std::make_unique<TSdlHost>("test", 320, 200, true);
+  } catch (const std::runtime_error& e) {
+    GTEST_SKIP() << e.what();
+  }
+  EXPECT_EQ(host->ClientWidth(), 320);
+  EXPECT_EQ(host->ClientHeight(), 200);
+  std::vector<std::uint8_t> frame(320 * 200 * 3, 128);
+  host->Present(frame.data(), 320, 200, 320 * 3, TRect{});
+  host->Present(frame.data(), 320, 200, 320 * 3, TRect{10, 10, 20, 20});
+  Sink sink;
+  TTimer stop;
+  int ticks = 0;
+  stop.SetInterval(10);
+  stop.OnTimer = [&] {
+    if (++ticks == 3) host->Quit();
+  };
+  stop.SetEnabled(true);
+  host->Run(sink);
+  EXPECT_EQ(ticks, 3);
+  ASSERT_FALSE(sink.log.empty());
+  EXPECT_EQ(sink.log.front(), "size 320x200");
+}
