@@ -1,20 +1,12 @@
 #include "rgn/widgets/timer_box.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 
 #include "rgn/core/screen.h"
 
-namespace {
-long long SteadyMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-}  // namespace
-
 TRgnTimerBox::TRgnTimerBox(int width, int height, TClock clock)
-    : TRgnObject(width, height), clock_(clock ? std::move(clock) : TClock(SteadyMs)) {
+    : TRgnObject(width, height), clock_(clock ? std::move(clock) : TClock(&TTimer::NowMs)) {
   font_.Size = 14;
   font_.Color = 0xFFFFFF;
   color_ = 0xFF404040;

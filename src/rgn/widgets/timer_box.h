@@ -19,7 +19,8 @@ class TRgnTimerBox : public TRgnObject {
   // Milliseconds of a monotonic clock; only differences between two readings are used.
   using TClock = std::function<long long()>;
 
-  // `clock` defaults to std::chrono::steady_clock.
+  // `clock` defaults to the timers' own clock (TTimer::NowMs: std::chrono::steady_clock, or the
+  // manual clock of tests that drive the timers), so ticks and time left never disagree.
   TRgnTimerBox(int width, int height, TClock clock = {});
   ~TRgnTimerBox() override;  // stops the timer before freeing it
 

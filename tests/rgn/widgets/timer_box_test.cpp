@@ -88,7 +88,7 @@ TEST(TimerBox, StoppingARunningBoxEndsTheTime) {
 
 TEST(TimerBox, ThePlatformTimerDrivesItAndTheTimeOutHandlerMayFreeTheBox) {
   TTimer::UseManualClock(true);
-  auto box = std::make_unique<TRgnTimerBox>(80, 30, [] { return TTimer::NowMs(); });
+  auto box = std::make_unique<TRgnTimerBox>(80, 30);  // on the timers' clock
   int timeOuts = 0;
   box->OnTimeOut = [&](TRgnObject*) {
     ++timeOuts;
