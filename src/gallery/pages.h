@@ -18,7 +18,9 @@ struct TGalleryPage {
 };
 
 void BuildControlsPage(TRgnScreen& screen, const std::function<void()>& quit);
+void BuildListsPage(TRgnScreen& screen, const std::function<void()>& quit);
 
 inline const std::vector<TGalleryPage> kGalleryPages = {
     {"controls", BuildControlsPage},
+    {"lists", BuildListsPage},
 };

@@ -17,17 +17,9 @@ class TRgnScrollBox : public TRgnContainer {
   TRgnPanel* Viewport = nullptr;     // (W - 4) x (H - 4) at (2, 2), transparent, clips Content
   TRgnPanel* Content = nullptr;      // child of Viewport; owns the scrolled objects
 
-  // Adds obj to the content panel; its index, or -1 when there is no content panel (or no
-  // object). Rebuilds the bars only when the content's size changed.
+  // Adds obj, already placed, to the content panel; its index, or -1 when there is no content
+  // panel (or no object). Rebuilds the bars only when the content's size changed.
   int AddObject(std::unique_ptr<TRgnObject> obj);
-  // Makes an object in the content panel (constructor arguments), as AddObject does.
-  template <class T, class... Args>
-  T& AddNew(Args&&... args) {
-    auto obj = std::make_unique<T>(std::forward<Args>(args)...);
-    T& ref = *obj;
-    AddObject(std::move(obj));
-    return ref;
-  }
   TPoint ContentSize() const;
   void UpdateScrollBars();
 
