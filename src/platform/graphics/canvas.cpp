@@ -25,7 +25,9 @@ extern "C" __attribute__((weak, used)) const char* __lsan_default_options() {
 }
 extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libpango-1.0.so\nleak:libpangocairo-1.0.so\n"
-         "leak:libpangoft2-1.0.so\nleak:libharfbuzz.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\n";
+         "leak:libpangoft2-1.0.so\nleak:libharfbuzz.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\n"
+         // The display libraries under SDL keep their connection state for the process.
+         "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n";
 }
 
 namespace {
@@ -379,6 +381,14 @@ void TCanvas::FillRect(float x, float y, float w, float h, TArgb color) {
   cairo_rectangle(cr, x, y, w, h);
   SetSource(cr, color);
   cairo_fill(cr);
+}
+
+void TCanvas::FillRegionClipped(const TRegion& region, TArgb color, TRect clip) {
+  SetClipRect(float(clip.Left), float(clip.Top), float(clip.Width()), float(clip.Height()));
+  const TRect b = region.Bounds();
+  FillPath(RoundRectPath(b.Left, b.Top, b.Width(), b.Height(), region.EllipseW() / 2.0f,
+                         region.EllipseH() / 2.0f, false),
+           color);
 }
 
 void TCanvas::DrawTextInRect(std::string_view text, TRect rect, TArgb color, int shift, int flags,

@@ -98,6 +98,8 @@ class TCanvas {
                       TLineCap startCap = lcFlat, TLineCap endCap = lcFlat,
                       TDashStyle dash = dsSolid, TLineCap dashCap = lcFlat);
   void FillRect(float x, float y, float w, float h, TArgb color);
+  // Clips to `clip` (replacing the clip, which stays set) and fills `region` with `color`.
+  void FillRegionClipped(const TRegion& region, TArgb color, TRect clip);
 
   // Text in a rectangle: clipped to `rect`, laid out in the box
   // widened `shift` pixels to the left; flags as in GDI+; the previous clip is restored.

@@ -308,6 +308,7 @@ bool TRgnWindow::IsActive() const {
 
 void TRgnWindow::Draw() {
   TRgnObject::Draw();
+  drawnActive_ = IsActive();
   TBitmap& picture = *buffer_;
   {
     TCanvas g(picture);

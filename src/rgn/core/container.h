@@ -112,8 +112,14 @@ class TRgnWindow : public TRgnContainer {
   void MouseMove(TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
+ protected:
+  // The veil depends on the stacking: a window that became active or inactive since it was drawn
+  // repaints whole.
+  bool CanRedrawChildrenOnly() const override { return IsActive() == drawnActive_; }
+
  private:
   void CreateCloseButton();
+  bool drawnActive_ = true;
 };
 
 // A plain rounded container.

@@ -158,6 +158,17 @@ TEST(Canvas, FillRoundRectFillsInsideAndRoundsCorners) {
   EXPECT_GT(AlphaOf(o.Pixel(9, 0)), 100);    // the outline
 }
 
+TEST(Canvas, FillRegionClipped) {
+  TBitmap b(40, 40);
+  {
+    TCanvas c(b);
+    c.FillRegionClipped(TRegion::RoundRect(0, 0, 40, 40, 20, 20), 0xFF00FF00, TRect{0, 0, 20, 40});
+  }
+  EXPECT_EQ(b.Pixel(10, 20), 0xFF00FF00u);
+  EXPECT_EQ(b.Pixel(30, 20), 0u);          // outside the clip
+  EXPECT_EQ(AlphaOf(b.Pixel(0, 0)), 0);    // outside the rounded corner
+}
+
 TEST(Canvas, GradientDarkensTowardsTheRim) {
   TBitmap b(60, 60);
   {

@@ -213,6 +213,7 @@ TEST_F(Lifetime, IncrementalRefreshEqualsFullRedraw) {
   other.Left = 20;
   other.Top = 185;
   screen.RefreshObject(w);
+  TRgnWindow* top = Window(100, 200, 120, 80);  // w is drawn inactive under it
   FullRedraw(screen);
 
   struct Step {
@@ -228,6 +229,7 @@ TEST_F(Lifetime, IncrementalRefreshEqualsFullRedraw) {
       {"moved window", [&] { back->Left = 150; back->Top = 60; }, back},
       {"child deleted", [&] { w->DeleteChild(&other); }, &panel},
       {"window caption", [&] { w->SetCaption("Title"); }, &label},
+      {"top window closed", [&] { top->Close(); }, &label},  // w active again: no veil
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
