@@ -1,0 +1,201 @@
+#include "rgn/core/text_block.h"
+
+#include <algorithm>
+#include <cmath>
+
+TTextBlockItem::TTextBlockItem() : bitmap_(std::make_unique<TBitmap>()) {}
+
+void TTextBlockItem::SetWidth(int w) {
+  width_ = w;
+  bitmap_->SetSize(width_, height_);
+}
+
+void TTextBlockItem::SetHeight(int h) {
+  height_ = h;
+  bitmap_->SetSize(width_, height_);
+}
+
+void TTextBlockItem::Render() {
+  if (bitmap_->Width() != width_ || bitmap_->Height() != height_) bitmap_->SetSize(width_, height_);
+  else bitmap_->Clear(0);
+}
+
+void TTextBlockPictureItem::SetPicture(const TBitmap& picture) {
+  picture_ = std::make_unique<TBitmap>(picture);
+  width_ = picture.Width();
+  height_ = picture.Height();
+  Render();
+}
+
+void TTextBlockPictureItem::Render() {
+  TTextBlockItem::Render();
+  if (picture_) AlphaBlendBitmap(*bitmap_, *picture_, 0, 0, TRect{0, 0, width_, height_});
+}
+
+void TTextBlockTextItem::SetText(const std::string& s) {
+  text_ = s;
+  width_ = int(std::nearbyint(TextWidth(Font, text_))) + 1;
+  height_ = int(std::nearbyint(TextHeight(Font, text_))) + 1;
+  Render();
+}
+
+void TTextBlockTextItem::Render() {
+  TTextBlockItem::Render();
+  DrawTextOnBitmap(*bitmap_, Font, text_, TRect{0, 0, width_, height_}, ColorRefToARGB(Font.Color, 255),
+                   0, 0, 0, saNear, saNear);
+}
+
+TFitPiece FitText(const TFont& font, std::string_view s, int start, bool wordWrap, int maxWidth,
+                  int len) {
+  const int end = std::min(len, int(s.size()));
+  TFitPiece piece;
+  if (start < 1 || start > end) {
+    piece.EndIndex = end;
+    return piece;
+  }
+  auto chars = [&](int from, int to) { return s.substr(std::size_t(from - 1), std::size_t(to - from + 1)); };
+  auto width = [&](int from, int to) { return int(std::nearbyint(TextWidth(font, chars(from, to)))); };
+
+  const std::string_view tail = chars(start, end);
+  const int whole = width(start, end);
+  if (whole <= maxWidth) {
+    piece.Text = std::string(tail);
+    piece.EndIndex = end;
+    piece.Width = whole;
+    piece.HasSpace = tail.find(' ') != std::string_view::npos;
+    return piece;
+  }
+  // The first K whose prefix start..K is wider than maxWidth. Prefix widths grow with K, so a
+  // binary search finds it with a handful of measurements even in a long paragraph.
+  int lo = start, hi = end;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (width(start, mid) > maxWidth) hi = mid;
+    else lo = mid + 1;
+  }
+  const int k = lo;
+  int lastSpace = 0;
+  for (int i = start; i < k; ++i)
+    if (s[std::size_t(i - 1)] == ' ') lastSpace = i;
+  const int lastFitting = k == start ? k : k - 1;  // at least one character
+  if (wordWrap) {
+    piece.EndIndex = lastSpace ? lastSpace : lastFitting;
+    if (lastSpace) piece.Text = std::string(chars(start, lastSpace));
+  } else {
+    piece.EndIndex = lastFitting;
+    piece.Text = std::string(chars(start, lastFitting));
+  }
+  piece.Width = width(start, piece.EndIndex) + 4;
+  piece.HasSpace = lastSpace != 0;
+  return piece;
+}
+
+TRgnTextBlock::TRgnTextBlock(int width, int height) : TRgnObject(width, height) {}
+
+TRgnTextBlock::~TRgnTextBlock() = default;
+
+TTextBlockPictureItem& TRgnTextBlock::AddPicture(int position, const TBitmap& bitmap) {
+  auto item = std::make_unique<TTextBlockPictureItem>();
+  item->Position = position;
+  item->SetPicture(bitmap);
+  pictures_.push_back(std::move(item));
+  return *pictures_.back();
+}
+
+void TRgnTextBlock::SetAutoHeight(bool b) {
+  autoHeight_ = b;
+  if (b) SetHeight(Height());
+}
+
+void TRgnTextBlock::AddText(const std::string& text) {
+  auto item = std::make_unique<TTextBlockTextItem>();
+  item->Font = font_;
+  item->SetText(text);
+  pieces_.push_back(item.get());
+  textItems_.push_back(std::move(item));
+}
+
+// Text before a picture: pieces that fill the rest of the current line first, then whole lines.
+void TRgnTextBlock::LayOutSegment(std::string_view segment, int& x) {
+  const int len = int(segment.size());
+  for (int j = 1; j <= len;) {
+    TFitPiece piece = FitText(font_, segment, j, true, Width() - x, len);
+    std::string text = piece.Text;
+    if (text.empty()) {
+      x = 0;
+      piece = FitText(font_, segment, j, true, Width(), len);
+      // A word longer than the block: cut where the block's width ends.
+      text = piece.Text.empty() ? std::string(segment.substr(std::size_t(j - 1), std::size_t(piece.EndIndex - j + 1)))
+                                : piece.Text;
+    }
+    x += piece.Width;
+    AddText(text);
+    j = piece.EndIndex + 1;
+  }
+}
+
+int TRgnTextBlock::Layout() {
+  pieces_.clear();
+  textItems_.clear();
+  lines_.clear();
+  const int textLen = int(Text.size());
+  int pos = 1;
+  int x = 0;
+  for (const auto& picture : pictures_) {
+    // The segment before the picture: characters pos..stop-1 (none past the text's end).
+    const int stop = std::max(pos, std::min(picture->Position, textLen + 1));
+    if (pos <= textLen) LayOutSegment(std::string_view(Text).substr(std::size_t(pos - 1), std::size_t(stop - pos)), x);
+    pieces_.push_back(picture.get());
+    x += picture->Width();
+    if (x >= Width()) x = 0;
+    pos = stop + 1;  // the placeholder character is not shown
+  }
+
+  // The text after the last picture. A piece that ends without a blank is fitted again at the
+  // whole width: it goes onto a new line rather than being cut at the end of this one.
+  const std::string_view rest = pos <= textLen ? std::string_view(Text).substr(std::size_t(pos - 1))
+                                               : std::string_view();
+  const int len = int(rest.size());
+  for (int j = 1; j <= len;) {
+    TFitPiece piece = FitText(font_, rest, j, true, Width() - x, len);
+    if (!piece.HasSpace) piece = FitText(font_, rest, j, true, Width(), len);
+    x = 0;
+    AddText(piece.Text.empty()
+                ? std::string(rest.substr(std::size_t(j - 1), std::size_t(piece.EndIndex - j + 1)))
+                : piece.Text);
+    j = piece.EndIndex + 1;
+  }
+
+  // Lines: greedy; a piece wider than the block stands on a line of its own.
+  int total = 0;
+  for (int i = 0; i < int(pieces_.size());) {
+    TLine line{0, i, 0};
+    int sum = 0;
+    while (i < int(pieces_.size())) {
+      const int w = pieces_[std::size_t(i)]->Width();
+      if (line.PieceCount > 0 && sum + w > Width()) break;
+      sum += w;
+      line.Height = std::max(line.Height, pieces_[std::size_t(i)]->Height());
+      ++line.PieceCount;
+      ++i;
+    }
+    total += line.Height;
+    lines_.push_back(line);
+  }
+  return total;
+}
+
+void TRgnTextBlock::Draw() {
+  TRgnObject::Draw();
+  int y = 0;
+  for (const TLine& line : lines_) {
+    int x = 0;
+    for (int i = line.FirstPiece; i < line.FirstPiece + line.PieceCount; ++i) {
+      const TTextBlockItem& piece = *pieces_[std::size_t(i)];
+      AlphaBlendBitmap(*buffer_, piece.Bitmap(), x, y + (line.Height - piece.Height()) / 2,
+                       TRect{0, 0, piece.Width(), piece.Height()});
+      x += piece.Width();
+    }
+    y += line.Height;
+  }
+}

@@ -1,0 +1,112 @@
+// TRgnTextBlock: a paragraph of text with inline pictures, laid out into lines of pieces (used
+// for test questions and answers). A picture stands at a 1-based character position of the text;
+// that character is a placeholder and is not shown. Words wrap at blanks; a word longer than the
+// block is broken at the block's width.
+//
+// The pieces are cached pictures: the layout renders each text piece once, Draw only blends them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rgn/core/object.h"
+
+// One laid-out piece of a text block: its picture, size in pixels and, for a picture, its
+// position in the text.
+class TTextBlockItem {
+ public:
+  TTextBlockItem();
+  virtual ~TTextBlockItem() = default;
+
+  int Position = 0;  // pictures: 1-based character position in the block's text
+  TBitmap& Bitmap() { return *bitmap_; }
+  const TBitmap& Bitmap() const { return *bitmap_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetWidth(int w);   // store, resize the picture
+  void SetHeight(int h);  // store, resize the picture
+  // The picture at Width x Height, cleared to transparent.
+  virtual void Render();
+
+ protected:
+  std::unique_ptr<TBitmap> bitmap_;
+  int width_ = 0, height_ = 0;
+};
+
+class TTextBlockPictureItem : public TTextBlockItem {
+ public:
+  const TBitmap* Picture() const { return picture_.get(); }
+  // A copy of `picture`; the item takes its size.
+  void SetPicture(const TBitmap& picture);
+  void Render() override;
+
+ private:
+  std::unique_ptr<TBitmap> picture_;
+};
+
+class TTextBlockTextItem : public TTextBlockItem {
+ public:
+  TFont Font;  // set by the block before SetText
+  const std::string& Text() const { return text_; }
+  // Store; size := measured text + 1 pixel each way; Render.
+  void SetText(const std::string& s);
+  void Render() override;
+
+ private:
+  std::string text_;
+};
+
+// A piece of a line as FitText finds it.
+struct TFitPiece {
+  std::string Text;   // empty: no whole word fits (word wrap only)
+  int EndIndex = 0;   // 1-based index of the piece's last character in the string
+  int Width = 0;      // pixels
+  bool HasSpace = false;
+};
+
+// Fits as much of s[start..min(len, length)] (1-based) as possible into maxWidth pixels. What fits
+// whole is returned as it is. Otherwise, with wordWrap, the piece ends at the last blank before the
+// overflow (Text empty when there is none; EndIndex then marks where the block width cut the
+// word); without it the piece ends at the last character that fits. A piece always holds at least
+// one character, so callers always move on.
+TFitPiece FitText(const TFont& font, std::string_view s, int start, bool wordWrap, int maxWidth,
+                  int len);
+
+class TRgnTextBlock : public TRgnObject {
+ public:
+  struct TLine {
+    int Height = 0;
+    int FirstPiece = 0;
+    int PieceCount = 0;
+  };
+
+  TRgnTextBlock(int width, int height);
+  ~TRgnTextBlock() override;
+
+  std::string Text;  // assigned by the application; Layout shows it
+
+  // Adds a copy of `bitmap` standing at `position` (1-based; add in increasing order).
+  TTextBlockPictureItem& AddPicture(int position, const TBitmap& bitmap);
+  int PictureCount() const { return int(pictures_.size()); }
+  TTextBlockPictureItem& PictureAt(int i) { return *pictures_.at(std::size_t(i)); }
+  // Lays Text and the pictures out into Lines; returns the total height (the caller sets it).
+  int Layout();
+  const std::vector<TTextBlockItem*>& Pieces() const { return pieces_; }
+  const std::vector<TLine>& Lines() const { return lines_; }
+  bool AutoHeight() const { return autoHeight_; }
+  void SetAutoHeight(bool b);  // store; when set, the current height is applied again
+
+  void Draw() override;
+
+ private:
+  void AddText(const std::string& text);
+  void LayOutSegment(std::string_view segment, int& x);
+
+  std::vector<std::unique_ptr<TTextBlockPictureItem>> pictures_;
+  std::vector<std::unique_ptr<TTextBlockTextItem>> textItems_;
+  std::vector<TTextBlockItem*> pieces_;
+  std::vector<TLine> lines_;
+  bool autoHeight_ = false;
+};
