@@ -82,10 +82,10 @@ e2e_pixel() {
 # True while the program is running.
 e2e_running() { kill -0 "$E2E_PROGRAM_PID" 2>/dev/null; }
 
-# Waits up to $2 seconds (default 10) for the program to end.
+# Waits up to $1 seconds (default 10) for the program to end.
 e2e_wait_exit() {
   local i
-  for i in $(seq $((${2:-10} * 20))); do
+  for i in $(seq $((${1:-10} * 20))); do
     e2e_running || return 0
     sleep 0.05
   done

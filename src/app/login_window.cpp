@@ -1,0 +1,77 @@
+#include "app/login_window.h"
+
+#include "platform/text/functions.h"
+
+namespace {
+
+TRgnLabel& AddLabel(TRgnContainer& parent, int left, int top, int width, int height,
+                    const std::string& text, TWinColor color, int size) {
+  auto& label = parent.Add<TRgnLabel>(width, height);
+  label.Left = left;
+  label.Top = top;
+  label.FontRef().Color = color;
+  label.FontRef().Size = size;
+  label.SetText(text);
+  return label;
+}
+
+TRgnButton& AddButton(TRgnContainer& parent, int left, int top, int width, int height,
+                      const std::string& caption, const TFont& font, TArgb color) {
+  auto& button = parent.Add<TRgnButton>(width, height, 4, 4);
+  button.Left = left;
+  button.Top = top;
+  button.FontRef() = font;
+  button.SetColor(color);
+  button.SetCaption(caption);
+  return button;
+}
+
+}  // namespace
+
+TWndLogin::TWndLogin() : TRgnWindow(kWidth, kHeight, 16, 16) { SetCaption("Вход в систему ВЕСК"); }
+
+void TWndLogin::BuildChildren() {
+  StatusLabel = &AddLabel(*this, 12, 28, 240, 28, "соединение с БД установлено", kConnectedColor, 10);
+
+  NameCaption = &AddLabel(*this, 16, 60, 160, 28, "Имя пользователя:", 0xFFFFFF, 12);
+  PasswordCaption = &AddLabel(*this, 16, 90, 160, 28, "Пароль:", 0xFFFFFF, 12);
+  for (TRgnLabel* caption : {NameCaption, PasswordCaption}) {
+    caption->SetAlignment(2);
+    caption->SetLineAlignment(1);
+  }
+
+  // Each edit fills the room right of its caption, leaving 40 pixels to the window's edge.
+  const auto addEdit = [this](const TRgnLabel& caption) -> TRgnEdit& {
+    auto& edit = Add<TRgnEdit>(Width() - caption.Right() - 40, 28);
+    edit.Left = caption.Right() + 8;
+    edit.Top = caption.Top;
+    edit.FontRef().Size = 12;
+    edit.SetText("");
+    return edit;
+  };
+  LoginEdit = &addEdit(*NameCaption);
+  PasswordEdit = &addEdit(*PasswordCaption);
+  PasswordEdit->SetPasswordChar('\x95');
+
+  const int buttonsTop = Height() - 32 - 24;
+  LoginButton = &AddButton(*this, Width() - 224, buttonsTop, 80, 32, "Вход", NameCaption->Font(), 0xFF008000);
+  CancelButton = &AddButton(*this, LoginButton->Right() + 8, buttonsTop, 96, 32, "Отмена",
+                            NameCaption->Font(), BlendColors(0xFF800000, 0xFF404040, 50));
+  LoginButton->OnClick = [this](TRgnObject*) {
+    if (OnLogin) OnLogin();
+  };
+  CancelButton->OnClick = [this](TRgnObject*) {
+    if (OnLoginCancel) OnLoginCancel();
+  };
+
+  VersionLabel = &AddLabel(*this, 204, 8, 120, 20, "версия " + FileVersionText(""), 0xD0D0D0, 9);
+
+  LoginEdit->SetFocus();
+}
+
+void TWndLogin::ShowConnectionFailure() {
+  StatusLabel->FontRef().Color = kDisconnectedColor;
+  StatusLabel->SetText("нет соединения с сервером");
+  LoginButton->SetVisible(false);
+  Draw();
+}

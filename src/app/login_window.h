@@ -1,0 +1,40 @@
+// TWndLogin: the first window of the program, 400 x 200, centred on the background: the
+// connection status, the user name and password edits, "Вход" and "Отмена", and the version.
+// It only lays itself out and reports presses; the main form decides what a press does.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "rgn/core/button.h"
+#include "rgn/core/container.h"
+#include "rgn/core/edit.h"
+#include "rgn/core/label.h"
+
+class TWndLogin : public TRgnWindow {
+ public:
+  static constexpr int kWidth = 400;
+  static constexpr int kHeight = 200;
+  // Status colours in the platform's blue-green-red order.
+  static constexpr TWinColor kConnectedColor = 0xB0FFB0;     // light green
+  static constexpr TWinColor kDisconnectedColor = 0xB0B0FF;  // light red
+
+  TWndLogin();
+
+  // Creates the children; the login edit has the focus afterwards.
+  void BuildChildren();
+  // The connection failed: red status text, no "Вход" button; only "Отмена" is left.
+  void ShowConnectionFailure();
+
+  bool LoginAttempted = false;
+  std::function<void()> OnLogin, OnLoginCancel;
+
+  TRgnLabel* StatusLabel = nullptr;
+  TRgnLabel* NameCaption = nullptr;
+  TRgnLabel* PasswordCaption = nullptr;
+  TRgnEdit* LoginEdit = nullptr;
+  TRgnEdit* PasswordEdit = nullptr;
+  TRgnButton* LoginButton = nullptr;
+  TRgnButton* CancelButton = nullptr;
+  TRgnLabel* VersionLabel = nullptr;
+};

@@ -1,0 +1,114 @@
+#include "app/main_form.h"
+
+#include <algorithm>
+
+#include "app/auth.h"
+#include "app/config.h"
+#include "app/session.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/text/debug_log.h"
+
+TFormPlacement PlaceForm(int desktopWidth, int desktopHeight) {
+  TFormPlacement placement;
+  placement.Width = std::min(desktopWidth, 1024);
+  placement.Height = std::min(desktopHeight, 720);
+  placement.Left = (desktopWidth - placement.Width) / 2;
+  placement.Top = (desktopHeight - placement.Height) / 2;
+  return placement;
+}
+
+TForm1::TForm1(THost& host, std::string programDir) : Host(host), ProgramDir(std::move(programDir)) {
+  Timer1.SetInterval(20);
+  Timer1.OnTimer = [this] { Timer1Timer(); };
+}
+
+TForm1::~TForm1() {
+  Timer1.SetEnabled(false);
+  Timer1.OnTimer = nullptr;
+}
+
+void TForm1::CentreLoginWindow() {
+  if (!LoginWindow) return;
+  LoginWindow->Left = Screen_->Width() / 2 - LoginWindow->Width() / 2;
+  LoginWindow->Top = Screen_->Height() / 2 - LoginWindow->Height() / 2;
+}
+
+void TForm1::FormCreate() {
+  Screen_ = std::make_unique<TRgnScreen>(Host.ClientWidth(), Host.ClientHeight(), &Host);
+  Screen_->SetBackgroundMode(2);
+  Screen_->SetBackgroundImage(ImgDir + "bg.jpg");
+
+  auto login = std::make_unique<TWndLogin>();
+  LoginWindow = login.get();
+  CentreLoginWindow();
+  LoginWindow->BuildChildren();
+  LoginWindow->OnLogin = [this] { OnLogin(); };
+  LoginWindow->OnLoginCancel = [this] { OnLoginCancel(); };
+  LoginWindow->OnClose = [this](TRgnObject*) { OnLoginClosed(); };
+  Screen_->AddWindow(std::move(login));
+  EnteredLogin.clear();
+  EnteredPassword.clear();
+  Timer1.SetEnabled(true);
+}
+
+void TForm1::FormShow() {
+  IniFile = std::make_unique<TIniFile>(ProgramDir + "main.ini");
+  const TConfig config = ReadConfig(*IniFile);
+
+  if (Screen_->Width() != Host.ClientWidth() || Screen_->Height() != Host.ClientHeight())
+    Screen_->HostResize(Host.ClientWidth(), Host.ClientHeight());
+  CentreLoginWindow();
+  Screen_->Compose(true);
+  Screen_->RefreshObject(LoginWindow);
+
+  MainConnection.ConnectionString = ConnectionStringFor(config);
+  try {
+    SavedConnectionString = MainConnection.ConnectionString;
+    OpenWithStoredCredentials(MainConnection);
+  } catch (const std::exception&) {
+    // No message box: the login window says it, and only "Отмена" is left.
+    DebugLog("login: нет соединения с сервером");
+    if (LoginWindow) {
+      LoginWindow->ShowConnectionFailure();
+      Screen_->RefreshObject(LoginWindow);
+    }
+  }
+}
+
+void TForm1::Timer1Timer() {
+  if (Screen_) Screen_->FlushClosed();
+}
+
+void TForm1::OnLogin() {
+  TWndLogin* window = LoginWindow;
+  if (!window) return;
+  window->LoginAttempted = true;
+  EnteredLogin = window->LoginEdit->Text();
+  EnteredPassword = window->PasswordEdit->Text();
+  const std::string role = Authenticate(MainConnection, EnteredLogin, EnteredPassword);
+  DebugLog("login: " + role);
+  if (role.find("AUTH_") != std::string::npos) {
+    ShowMessage(AuthFailureMessage(role));
+    // The window may have gone while the message was up (a dialog runs its own loop).
+    if (LoginWindow == window) {
+      window->LoginButton->SetFocus();
+      Screen_->RefreshObject(window);
+    }
+    return;
+  }
+  window->Close();
+  LoginWindow = nullptr;
+  if (OnBuildMainScreen) OnBuildMainScreen(role);
+}
+
+void TForm1::OnLoginCancel() {
+  if (!LoginWindow) return;
+  LoginWindow->LoginAttempted = false;
+  LoginWindow->Close();
+}
+
+void TForm1::OnLoginClosed() {
+  const bool attempted = LoginWindow ? LoginWindow->LoginAttempted : true;
+  LoginWindow = nullptr;
+  if (!attempted && OnCloseForm) OnCloseForm();
+}

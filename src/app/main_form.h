@@ -1,0 +1,57 @@
+// TForm1: the program's one form. It owns the region screen over the whole client area with the
+// stretched background, reads main.ini, opens the database session, shows the login window and,
+// after a login, hands the screen over to the main screen of the user's role. Its 20 ms timer
+// frees the windows closed since the last tick.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/login_window.h"
+#include "platform/host/host.h"
+#include "platform/host/timer.h"
+#include "platform/text/ini_file.h"
+#include "rgn/core/screen.h"
+
+// Where the form sits on a desktop: at most 1024 x 720, centred (halves rounded toward zero).
+struct TFormPlacement {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+TFormPlacement PlaceForm(int desktopWidth, int desktopHeight);
+
+class TForm1 {
+ public:
+  // `host` shows the form's client area; `programDir` (UTF-8, with a trailing '/') holds main.ini.
+  TForm1(THost& host, std::string programDir);
+  ~TForm1();
+
+  // Screen with its background, the login window centred, the entered texts emptied.
+  void FormCreate();
+  // Configuration, geometry (the host already has the placement's size), the connection.
+  void FormShow();
+  void Timer1Timer();
+
+  // Login flow, bound to the login window.
+  void OnLogin();
+  void OnLoginCancel();
+  void OnLoginClosed();
+
+  // What the rest of the program provides: building the main screen for a role, ending the
+  // program and minimising it.
+  std::function<void(const std::string& role)> OnBuildMainScreen;
+  std::function<void()> OnCloseForm;
+
+  TRgnScreen& Screen() { return *Screen_; }
+  TWndLogin* LoginWindow = nullptr;
+  TTimer Timer1;
+  std::unique_ptr<TIniFile> IniFile;
+  std::string EnteredLogin, EnteredPassword;
+
+ private:
+  void CentreLoginWindow();
+
+  THost& Host;
+  std::string ProgramDir;
+  std::unique_ptr<TRgnScreen> Screen_;
+};
