@@ -1,15 +1,5 @@
-// The canvas forms of the wrapped-text helpers (WrapLines of platform/text), used by the message window: text
-// word-wrapped at a column (WrapLines of platform/text) measured and drawn with the canvas font.
+// The canvas forms of the wrapped-text helpers live in the drawing layer (the message box below
+// the region framework uses them too); this header keeps the framework's include working.
 #pragma once
 
-#include <string_view>
-
-#include "platform/graphics/canvas.h"
-
-// Pixel width, with the canvas font, of the widest line of `text` wrapped at `maxCol`.
-int WrappedMaxWidth(const TCanvas& canvas, std::string_view text, int maxCol);
-// Draws the wrapped lines from y down, each h + round(lineSpacing * 0.1 * h) below the previous
-// (h = height of "1"); align 0: lines start at x, 1: end at x, 2: centred on x. Colour: the font
-// colour, opaque. Returns the number of lines.
-int DrawWrapped(TCanvas& canvas, int x, int y, int align, int lineSpacing, int maxCol,
-                std::string_view text);
+#include "platform/graphics/wrapped_text.h"
