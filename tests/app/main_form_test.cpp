@@ -1,0 +1,56 @@
+// The main form: its placement on the desktop, and a start-up whose connection fails.
+#include "app/main_form.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/host/headless_host.h"
+
+TEST(MainForm, Placement) {
+  struct {
+    int desktopW, desktopH;
+    TFormPlacement expected;
+  } cases[] = {
+      {1920, 1080, {448, 180, 1024, 720}},
+      {800, 600, {0, 0, 800, 600}},
+      {1025, 721, {0, 0, 1024, 720}},
+      {1280, 700, {128, 0, 1024, 700}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.desktopW) + "x" + std::to_string(c.desktopH));
+    const TFormPlacement p = PlaceForm(c.desktopW, c.desktopH);
+    EXPECT_EQ(p.Left, c.expected.Left);
+    EXPECT_EQ(p.Top, c.expected.Top);
+    EXPECT_EQ(p.Width, c.expected.Width);
+    EXPECT_EQ(p.Height, c.expected.Height);
+  }
+}
+
+TEST(MainForm, UnreachableServerLeavesOnlyCancel) {
+  // A main.ini naming a port where nothing listens (port 1 is never a database).
+  const auto dir = std::filesystem::temp_directory_path() / ("vesk_form_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "main.ini") << "[Main]\nServer=127.0.0.1\nPort=1\n";
+  THeadlessHost host{1024, 720};
+  TForm1 form(host, dir.string() + "/");
+  bool closed = false;
+  form.OnCloseForm = [&] { closed = true; };
+  form.FormCreate();
+  ASSERT_NE(form.LoginWindow, nullptr);
+  EXPECT_EQ(form.LoginWindow->Left, 312);
+  EXPECT_EQ(form.LoginWindow->Top, 260);
+  EXPECT_TRUE(form.LoginWindow->LoginEdit->IsFocused());
+  form.FormShow();
+  EXPECT_EQ(form.LoginWindow->StatusLabel->Text(), "нет соединения с сервером");
+  EXPECT_EQ(form.LoginWindow->StatusLabel->Font().Color, TWndLogin::kDisconnectedColor);
+  EXPECT_FALSE(form.LoginWindow->LoginButton->Visible());
+  // "Отмена" closes the window, and with no login attempted, the program.
+  form.LoginWindow->CancelButton->Click();
+  EXPECT_TRUE(closed);
+  form.Timer1Timer();
+  EXPECT_TRUE(form.Screen().Windows().empty());
+  std::filesystem::remove_all(dir);
+}
