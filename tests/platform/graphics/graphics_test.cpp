@@ -176,9 +176,20 @@ TEST(Canvas, GradientDarkensTowardsTheRim) {
     TPath p = RoundRectPath(0, 0, 59, 59, 0, 0, false);
     c.GradientFillPath(p, 30, 30, 0xFFFFFFFF, 0xFF000000);
   }
-  EXPECT_GT(RedOf(b.Pixel(30, 30)), 240);
-  EXPECT_LT(RedOf(b.Pixel(1, 30)), 80);
-  EXPECT_GT(RedOf(b.Pixel(1, 30)), 30);
+  // Share of the centre colour: 1.0 at the centre, 0.8 half-way out, 0.5 at three quarters, 0.2
+  // at the edge; between those it runs linearly. Pixel centres lie half a pixel inside.
+  struct {
+    int x;
+    double share;
+  } rows[] = {{29, 1.0 - 0.2 * (0.5 / 30 / 0.5)},
+              {15, 1.0 - 0.2 * (14.5 / 30 / 0.5)},
+              {7, 0.5},
+              {0, 0.5 - 0.3 * ((29.5 / 30 - 0.75) / 0.25)}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.x);
+    EXPECT_NEAR(RedOf(b.Pixel(r.x, 30)), 255 * r.share, 4);
+    EXPECT_EQ(AlphaOf(b.Pixel(r.x, 30)), 255);
+  }
 }
 
 TEST(Canvas, DrawImageAlpha) {
