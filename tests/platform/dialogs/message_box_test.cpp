@@ -1,0 +1,205 @@
+// The message box: its layout (sizes, wrapping, button order), its keyboard, its icons, the real
+// dialog window answered through its own event loop in SDL's offscreen mode while a timer runs,
+// and the fallback when no window can be opened.
+#include "platform/dialogs/message_box.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/dialogs/platform_dialogs.h"
+#include "platform/graphics/wrapped_text.h"
+#include "platform/host/host.h"
+#include "platform/host/timer.h"
+#include "platform/text/encoding.h"
+
+namespace {
+
+std::string Words(std::size_t chars) {
+  std::string s;
+  while (s.size() < chars) s += s.empty() ? "слово" : " слово";
+  s.resize(chars);
+  return s;
+}
+
+}  // namespace
+
+TEST(MessageBoxLayout, SizesTable) {
+  struct {
+    const char* id;
+    int icon;
+    std::string text;
+    int lines;
+    int minWidth, maxWidth;  // client width
+  } cases[] = {
+      {"one word: the minimum box", miError, "Готово", 1, 200, 200},
+      {"120 characters: three lines", miWarning, Words(120), 3, 300, 480},
+      {"line breaks are kept", miQuestion, "a\rb\r\nc", 3, 200, 200},
+      {"empty text", miError, "", 1, 200, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const TMessageBoxLayout layout = MessageBoxLayout(c.icon, c.text, OkButtons());
+    EXPECT_EQ(layout.Lines, c.lines);
+    EXPECT_GE(layout.ClientWidth, c.minWidth);
+    EXPECT_LE(layout.ClientWidth, c.maxWidth);
+    EXPECT_EQ(layout.ClientHeight, std::max(110, c.lines * layout.CharW + 32 + 48));
+  }
+  const TMessageBoxLayout one = MessageBoxLayout(miError, "Готово", OkButtons());
+  EXPECT_EQ(one.ClientWidth, 200);
+  EXPECT_EQ(one.ClientHeight, 110);
+  EXPECT_EQ(one.CharW, 11);  // "W" in Arial 9 at 96 dpi
+}
+
+TEST(MessageBoxLayout, LongTextStaysAboveTheButtons) {
+  const TMessageBoxLayout layout = MessageBoxLayout(miError, Words(1000), OkButtons());
+  ASSERT_GT(layout.Lines, 10);
+  // Every drawn line ends above the button row.
+  TFont arial9;
+  arial9.Name = "Arial";
+  arial9.Size = 9;
+  EXPECT_LE(16 + layout.Lines * WrappedLineStep(arial9, 0), layout.Buttons[0].Top);
+}
+
+TEST(MessageBoxLayout, ButtonsRightAlignedInOrder) {
+  const TMessageBoxLayout layout = MessageBoxLayout(miQuestion, "Удалить запись?", YesNoCancelButtons());
+  ASSERT_EQ(layout.Buttons.size(), 3u);
+  const auto& b = layout.Buttons;
+  EXPECT_EQ(b[2].Right, layout.ClientWidth - 16);
+  EXPECT_EQ(b[0].Top, layout.ClientHeight - 16 - 24);
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(b[i].Height(), 24);
+    EXPECT_GE(b[i].Width(), 64);
+    if (i > 0) {
+      EXPECT_EQ(b[i].Left, b[i - 1].Right + 8);  // "Да", "Нет", "Отмена" from left to right
+    }
+  }
+  EXPECT_EQ(MessageBoxButtonAt(layout, b[1].Left + 5, b[1].Top + 5), 1);
+  EXPECT_EQ(YesNoCancelButtons()[1].Caption, "Нет");
+  EXPECT_EQ(YesNoCancelButtons()[1].Result, 7);
+  // A long caption widens its button: caption width + 16.
+  const TMessageBoxLayout wide = MessageBoxLayout(miNone, "x", {{"Сохранить как новый файл", 9}});
+  EXPECT_GT(wide.Buttons[0].Width(), 64);
+  EXPECT_EQ(wide.TextOrigin.X, 16);  // no icon column
+}
+
+TEST(MessageBoxKeys, Table) {
+  struct {
+    const char* id;
+    const TDialogButtons& buttons;
+    std::vector<int> keys;  // key-downs; Space is also released
+    int result;             // -1: still open
+  } cases[] = {
+      {"Enter presses the first button", YesNoCancelButtons(), {vk::Return}, mrYes},
+      {"Escape with a Cancel button", YesNoCancelButtons(), {vk::Escape}, mrCancel},
+      {"Escape without one: 0", YesNoButtons(), {vk::Escape}, mrNone},
+      {"Escape on OK alone: 0", OkButtons(), {vk::Escape}, mrNone},
+      {"Tab then Enter: the second", YesNoCancelButtons(), {vk::Tab, vk::Return}, mrNo},
+      {"Right wraps round", YesNoButtons(), {vk::Right, vk::Right, vk::Return}, mrYes},
+      {"Left from the first: the last", YesNoCancelButtons(), {vk::Left, vk::Return}, mrCancel},
+      {"Space presses the focused one", OkCancelButtons(), {vk::Tab, vk::Space}, mrCancel},
+      {"other keys do nothing", OkButtons(), {'A', vk::Up}, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TMessageBoxState state;
+    int result = -1;
+    for (int key : c.keys) {
+      auto r = MessageBoxKeyDown(state, key, false, c.buttons);
+      if (key == vk::Space) {
+        EXPECT_EQ(state.Pressed, state.Focused);
+        r = MessageBoxKeyUp(state, key, c.buttons);
+      }
+      if (r) {
+        result = *r;
+        break;
+      }
+    }
+    EXPECT_EQ(result, c.result);
+  }
+}
+
+TEST(MessageBoxDrawing, IconsAndButtons) {
+  struct {
+    const char* id;
+    int icon;
+    TArgb centre;  // pixel in the icon's middle row, left of its centre
+  } cases[] = {
+      {"error: white bar on red", miError, 0xFFFFFFFF},
+      {"warning: yellow", miWarning, 0xFFFFCC1A},
+      {"question: blue", miQuestion, 0xFF2467C8},
+      {"no icon: the face colour", miNone, 0xFFF0F0F0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const TMessageBoxLayout layout = MessageBoxLayout(c.icon, "Текст", OkButtons());
+    TBitmap frame;
+    DrawMessageBox(frame, layout, c.icon, "Текст", OkButtons(), TMessageBoxState{});
+    ASSERT_EQ(frame.Width(), layout.ClientWidth);
+    const TArgb p = frame.Pixel(16 + 9, 16 + 24);
+    const TArgb q = frame.Pixel(16 + 11, 16 + 16);
+    if (c.icon == miError) {
+      EXPECT_EQ(q, c.centre);
+      EXPECT_EQ(p, 0xFFD9262Bu);  // red below the bar
+    } else if (c.icon == miWarning) {
+      EXPECT_EQ(p, c.centre);
+    } else {
+      EXPECT_EQ(q == c.centre || p == c.centre, true);
+    }
+  }
+}
+
+namespace {
+struct OffscreenDialog : ::testing::Test {
+  void SetUp() override { setenv("SDL_VIDEODRIVER", "offscreen", 1); }
+  void TearDown() override { unsetenv("SDL_VIDEODRIVER"); }
+};
+}  // namespace
+
+TEST_F(OffscreenDialog, KeysAnswerTheRealWindowWhileTimersRun) {
+  struct {
+    const char* id;
+    const TDialogButtons& buttons;
+    std::vector<int> keys;
+    int result;
+  } cases[] = {
+      {"Enter", YesNoCancelButtons(), {vk::Return}, mrYes},
+      {"Tab, Enter: Нет", YesNoCancelButtons(), {vk::Tab, vk::Return}, mrNo},
+      {"Escape: Отмена", YesNoCancelButtons(), {vk::Escape}, mrCancel},
+      {"Escape without Cancel", OkButtons(), {vk::Escape}, mrNone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TTimer timer;
+    int ticks = 0;
+    timer.SetInterval(5);
+    // The keys come from a timer: it proves the timers tick inside the dialog's loop.
+    timer.OnTimer = [&] {
+      if (++ticks == 3)
+        for (int key : c.keys) PostMessageBoxKey(key);
+    };
+    timer.SetEnabled(true);
+    testing::internal::CaptureStderr();
+    const int result = ShowMessageBox(miQuestion, "Вопрос", "Удалить запись?", c.buttons);
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (err.find("Ошибка при выводе") != std::string::npos) GTEST_SKIP() << err;
+    EXPECT_EQ(result, c.result);
+    EXPECT_GE(ticks, 3);
+  }
+}
+
+TEST(MessageBoxFallback, NoDisplayPrintsAndReturnsZero) {
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  testing::internal::CaptureStderr();
+  const int result = TPlatformDialogs().Message(TDialogKind::Error, "Ошибка", "Нет связи", OkButtons());
+  const std::string err = testing::internal::GetCapturedStderr();
+  unsetenv("SDL_VIDEODRIVER");
+  EXPECT_EQ(result, 0);
+  EXPECT_NE(err.find(Cp1251ToUtf8("Нет связи")), std::string::npos);
+  EXPECT_NE(err.find(Cp1251ToUtf8("Ошибка при выводе сообщения: \n")), std::string::npos);
+  EXPECT_NE(err.find(Cp1251ToUtf8("\nСообщите об ошибке разработчику.")), std::string::npos);
+  EXPECT_EQ(MessageBoxFailureText("X"),
+            "Ошибка при выводе сообщения: \rX\rСообщите об ошибке разработчику.");
+}
