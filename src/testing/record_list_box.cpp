@@ -1,0 +1,35 @@
+#include "testing/record_list_box.h"
+
+#include "rgn/core/screen.h"
+
+TVeskDBRecordListBox::TVeskDBRecordListBox(int width, int height, Connection* connection)
+    : TRgnContainer(width, height) {
+  ToolBar = &Add<TRgnToolBar>(width, 1);
+  RecordList = &Add<TRgnDBRecordList>(width, height - ToolBar->Bottom(), connection);
+  RecordList->Top = ToolBar->Bottom();
+}
+
+void TVeskDBRecordListBox::SetupToolbar() {
+  ToolBar->SetHeight(32);
+  RecordList->Top = ToolBar->Bottom();
+  RecordList->SetHeight(Height() - ToolBar->Bottom());
+  ToolBar->SetButtonSize(28);
+  for (const char* image : {"Btn/add.png", "Btn/edit.png", "Btn/del.png", "Btn/refresh.png"}) {
+    auto& button = ToolBar->AddNewButton<TRgnButton>(24, 24, 4, 4);
+    button.SetColor(kButtonColor);
+    button.SetImageFile(ImgDir + image);
+  }
+  TRgnButton* refresh = Button(3);
+  refresh->SetHint("Обновить список");
+  refresh->OnClick = [this](TRgnObject*) { Refresh(); };
+  Draw();
+}
+
+void TVeskDBRecordListBox::Refresh() {
+  RecordList->Reload(true);
+  if (TRgnScreen* screen = OwnerScreen()) screen->RefreshObject(this);
+}
+
+TRgnButton* TVeskDBRecordListBox::Button(int index) const {
+  return dynamic_cast<TRgnButton*>(ToolBar->ButtonAt(index));
+}

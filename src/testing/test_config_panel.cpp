@@ -1,0 +1,67 @@
+#include "testing/test_config_panel.h"
+
+#include <charconv>
+
+#include "platform/dialogs/dialogs.h"
+#include "rgn/core/screen.h"
+
+bool ParseDecimal(const std::string& text, int& value) {
+  std::size_t begin = 0;
+  while (begin < text.size() && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
+  if (begin < text.size() && text[begin] == '+') ++begin;
+  const char* first = text.data() + begin;
+  const char* last = text.data() + text.size();
+  const auto [end, error] = std::from_chars(first, last, value);
+  return first != last && error == std::errc() && end == last;
+}
+
+TVeskTestConfigPanel::TVeskTestConfigPanel(int width, int height) : TRgnContainer(width, height) {
+  struct TRow {
+    const char* caption;
+    int editWidth;
+    TRgnEdit** edit;
+  } rows[] = {
+      {"Название теста:", 300, &NameEdit},
+      {"Описание:", 300, &NoteEdit},
+      {"Кол-во вопросов на вариант:", 60, &CountEdit},
+      {"Время тестирования (в минутах):", 60, &TimeEdit},
+  };
+  int top = 0;
+  for (const TRow& row : rows) {
+    auto& label = Add<TRgnLabel>(220, 24);
+    label.Top = top;
+    label.SetLineAlignment(1);
+    label.SetText(row.caption);
+    auto& edit = Add<TRgnEdit>(row.editWidth, 24);
+    edit.Left = label.Right() + 8;
+    edit.Top = top;
+    *row.edit = &edit;
+    top = label.Bottom() + 8;
+  }
+  SetHeight(TimeEdit->Bottom() + 2);
+}
+
+void TVeskTestConfigPanel::SetEditText(TRgnEdit& edit, const std::string& text) {
+  edit.SetText(text);
+  Draw();
+  if (TRgnScreen* screen = OwnerScreen()) screen->RefreshObject(this);
+}
+
+void TVeskTestConfigPanel::SetName(const std::string& text) { SetEditText(*NameEdit, text); }
+void TVeskTestConfigPanel::SetNote(const std::string& text) { SetEditText(*NoteEdit, text); }
+void TVeskTestConfigPanel::SetQCount(int n) { SetEditText(*CountEdit, std::to_string(n)); }
+void TVeskTestConfigPanel::SetTime(int n) { SetEditText(*TimeEdit, std::to_string(n)); }
+
+int TVeskTestConfigPanel::GetQCount() const {
+  int value = 0;
+  if (ParseDecimal(CountEdit->Text(), value)) return value;
+  ShowMessage("Ошибка в количестве вопросов!");
+  return 0;
+}
+
+int TVeskTestConfigPanel::GetTime() const {
+  int value = 0;
+  if (ParseDecimal(TimeEdit->Text(), value)) return value;
+  ShowMessage("Ошибка во времени тестирования!");
+  return 0;
+}

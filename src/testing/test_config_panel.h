@@ -1,0 +1,39 @@
+// TVeskTestConfigPanel: the header of a test outside testing mode: four captioned edits for the
+// test's name, description, questions per set and time limit. Filled when a test is loaded or
+// imported, read when an imported test is saved.
+#pragma once
+
+#include <string>
+
+#include "rgn/core/container.h"
+#include "rgn/core/edit.h"
+#include "rgn/core/label.h"
+
+class TVeskTestConfigPanel : public TRgnContainer {
+ public:
+  // The height given is replaced by the laid-out height (122).
+  TVeskTestConfigPanel(int width, int height);
+
+  std::string GetName() const { return NameEdit->Text(); }
+  std::string GetNote() const { return NoteEdit->Text(); }
+  // The edit's text as a decimal number (blanks before it allowed); otherwise the message
+  // "Ошибка в количестве вопросов!" (or "Ошибка во времени тестирования!") and 0.
+  int GetQCount() const;
+  int GetTime() const;
+  void SetName(const std::string& text);
+  void SetNote(const std::string& text);
+  void SetQCount(int n);
+  void SetTime(int n);
+
+  TRgnEdit* NameEdit = nullptr;
+  TRgnEdit* NoteEdit = nullptr;
+  TRgnEdit* CountEdit = nullptr;
+  TRgnEdit* TimeEdit = nullptr;
+
+ private:
+  void SetEditText(TRgnEdit& edit, const std::string& text);
+};
+
+// A whole decimal number with optional blanks before it, as the panel reads its number edits;
+// false for anything else (empty, letters after the digits, out of range).
+bool ParseDecimal(const std::string& text, int& value);

@@ -1,0 +1,119 @@
+// The test header panel (layout, reading its number edits) and the record list box (tool bar,
+// refresh that keeps the record number even when rows vanished meanwhile).
+#include <gtest/gtest.h>
+
+#include "platform/db/command.h"
+#include "platform/db/query.h"
+#include "platform/db/test_database.h"
+#include "platform/host/headless_host.h"
+#include "rgn/core/screen.h"
+#include "platform/dialogs/scripted_dialogs.h"
+#include "testing/record_list_box.h"
+#include "testing/test_config_panel.h"
+
+namespace {
+
+TScriptedDialogs& ScriptDialogs() {
+  auto dialogs = std::make_unique<TScriptedDialogs>(std::vector<std::string>{});
+  TScriptedDialogs& installed = *dialogs;
+  SetDialogs(std::move(dialogs));
+  return installed;
+}
+
+}  // namespace
+
+TEST(TestConfigPanel, Layout) {
+  TVeskTestConfigPanel panel(600, 10);
+  EXPECT_EQ(panel.Height(), 122);
+  struct {
+    TRgnEdit* edit;
+    int left, top, width;
+  } cases[] = {{panel.NameEdit, 228, 0, 300}, {panel.NoteEdit, 228, 32, 300},
+               {panel.CountEdit, 228, 64, 60}, {panel.TimeEdit, 228, 96, 60}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.top);
+    EXPECT_EQ(c.edit->Left, c.left);
+    EXPECT_EQ(c.edit->Top, c.top);
+    EXPECT_EQ(c.edit->Width(), c.width);
+    EXPECT_EQ(c.edit->Height(), 24);
+  }
+}
+
+TEST(TestConfigPanel, NumberEdits) {
+  TScriptedDialogs& dialogs = ScriptDialogs();
+  TVeskTestConfigPanel panel(600, 10);
+  struct {
+    const char* text;
+    int expected;
+    bool error;
+  } cases[] = {{"25", 25, false}, {"  30", 30, false}, {"", 0, true},     {"30мин", 0, true},
+               {"3 0", 0, true},  {"99999999999", 0, true}, {"0", 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::size_t shownBefore = dialogs.Shown().size();
+    panel.TimeEdit->SetText(c.text);
+    EXPECT_EQ(panel.GetTime(), c.expected);
+    ASSERT_EQ(dialogs.Shown().size(), shownBefore + (c.error ? 1 : 0));
+    if (c.error) {
+      EXPECT_EQ(dialogs.Shown().back().Text, "Ошибка во времени тестирования!");
+    }
+  }
+  panel.CountEdit->SetText("");
+  EXPECT_EQ(panel.GetQCount(), 0);
+  EXPECT_EQ(dialogs.Shown().back().Text, "Ошибка в количестве вопросов!");
+  panel.SetQCount(15);
+  panel.SetName("Основы экономики");
+  EXPECT_EQ(panel.GetQCount(), 15);
+  EXPECT_EQ(panel.GetName(), "Основы экономики");
+  SetDialogs(nullptr);
+}
+
+TEST(RecordListBox, Toolbar) {
+  TVeskDBRecordListBox box(400, 300);
+  EXPECT_EQ(box.ToolBar->Height(), 1);
+  box.SetupToolbar();
+  EXPECT_EQ(box.ToolBar->Height(), 32);
+  EXPECT_EQ(box.RecordList->Top, 32);
+  EXPECT_EQ(box.RecordList->Height(), 268);
+  ASSERT_EQ(box.ToolBar->ButtonCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(box.Button(i), nullptr);
+    EXPECT_EQ(box.Button(i)->Color(), 0xFF9A9AB3u);
+    EXPECT_EQ(box.Button(i)->Width(), 28);  // the tool bar's cell
+  }
+  EXPECT_EQ(BlendColors(0xFF000080, 0xFFC0C0C0, 80), TVeskDBRecordListBox::kButtonColor);
+  EXPECT_EQ(box.Button(3)->Hint, "Обновить список");
+}
+
+TEST(RecordListBox, RefreshKeepsTheRecordNumber) {
+  VESK_REQUIRE_TEST_DB();
+  Connection db;
+  OpenTestDb(db);
+  const auto exec = [&](const std::string& sql) {
+    Command command(db);
+    command.SetSQL(sql);
+    command.Execute();
+  };
+  exec("delete from ravn.dealership where city like 'Обновление%'");
+  for (int i = 1; i <= 8; ++i) exec("insert into ravn.dealership(city) values ('Обновление " + std::to_string(i) + "')");
+  // Focus, and with it the current row, lives in a window.
+  THeadlessHost host{500, 400};
+  TRgnScreen screen{500, 400, &host};
+  auto window = std::make_unique<TRgnWindow>(480, 380, 8, 8);
+  TVeskDBRecordListBox& box = window->Add<TVeskDBRecordListBox>(400, 300, &db);
+  screen.AddWindow(std::move(window));
+  box.SetupToolbar();
+  Query& query = *box.RecordList->OwnQuery;
+  query.SetSQL("select id, city from ravn.dealership where city like 'Обновление%' order by city");
+  box.RecordList->AddColumn("city", "Город", 200);
+  query.Open();
+  box.RecordList->GotoRecord(5);
+  ASSERT_EQ(box.RecordList->CurrentRecNo(), 5);
+  exec("delete from ravn.dealership where city = 'Обновление 5'");  // the current row goes
+  box.Button(3)->Click();
+  EXPECT_EQ(query.RecordCount(), 7);
+  EXPECT_EQ(box.RecordList->CurrentRecNo(), 5);
+  EXPECT_EQ(query.FieldByName("city").AsString(), "Обновление 6");
+  exec("delete from ravn.dealership where city like 'Обновление%'");
+}
