@@ -8,6 +8,7 @@
 
 #include "app/main_form.h"
 
+#include "platform/dialogs/platform_dialogs.h"
 #include "platform/host/desktop.h"
 #include "platform/host/sdl_host.h"
 #include "screens/main_screen.h"
@@ -34,6 +35,9 @@ int main() {
     }
     const TFormPlacement placement = PlaceForm(desktopWidth, desktopHeight);
     TSdlHost host("Form1", placement.Width, placement.Height, true);
+    // Messages and file choices through our own dialog window and zenity (unless a test script
+    // answers them: VESK_DIALOG_SCRIPT).
+    SetDialogs(std::make_unique<TPlatformDialogs>());
 
 
     TForm1 form(host, ProgramDir());
