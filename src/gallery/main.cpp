@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "gallery/pages.h"
+#include "platform/dialogs/platform_dialogs.h"
 #include "platform/graphics/canvas.h"
 #include "platform/host/sdl_host.h"
 #include "platform/host/timer.h"
@@ -223,8 +224,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) screenshot = argv[++i];
     else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) page = argv[++i];
+    else if (std::strcmp(argv[i], "--message-box-screenshot") == 0 && i + 1 < argc)
+      return SaveMessageBoxScreenshot(argv[++i]) ? 0 : 1;
     else if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("usage: vesk-gallery [--page NAME] [--screenshot FILE.png]\n");
+      std::printf("usage: vesk-gallery [--page NAME] [--screenshot FILE.png] [--message-box-screenshot FILE.png]\n");
       return 0;
     }
   }
@@ -243,6 +246,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  SetDialogs(std::make_unique<TPlatformDialogs>());  // message boxes in windows of their own
   try {
     TSdlHost host("VESK gallery", kWidth, kHeight, false);
     TRgnScreen screen(kWidth, kHeight, &host);

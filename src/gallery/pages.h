@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,8 +20,13 @@ struct TGalleryPage {
 
 void BuildControlsPage(TRgnScreen& screen, const std::function<void()>& quit);
 void BuildListsPage(TRgnScreen& screen, const std::function<void()>& quit);
+void BuildInputPage(TRgnScreen& screen, const std::function<void()>& quit);
+
+// The message box of every icon, drawn without a window, one under another in a PNG file.
+bool SaveMessageBoxScreenshot(const std::string& fileName);
 
 inline const std::vector<TGalleryPage> kGalleryPages = {
     {"controls", BuildControlsPage},
     {"lists", BuildListsPage},
+    {"input", BuildInputPage},
 };
