@@ -11,6 +11,7 @@
 #include "platform/dialogs/platform_dialogs.h"
 #include "platform/host/desktop.h"
 #include "platform/host/sdl_host.h"
+#include "platform/text/debug_log.h"
 #include "screens/main_screen.h"
 
 namespace {
@@ -47,6 +48,12 @@ int main() {
     };
     form.FormCreate();
     form.FormShow();
+    bool firstFrameShown = false;
+    host.OnFramePresented = [&firstFrameShown] {
+      if (firstFrameShown) return;
+      firstFrameShown = true;
+      DebugLog("first frame shown");
+    };
     host.Run(form.Screen());
     return 0;
   } catch (const std::exception& error) {

@@ -157,6 +157,7 @@ void TSdlHost::ShowPending() {
   SDL_RenderPresent(impl_->renderer);
   impl_->pending = false;
   impl_->invalid = false;
+  if (OnFramePresented) OnFramePresented();
 }
 
 void TSdlHost::Invalidate() { impl_->invalid = true; }

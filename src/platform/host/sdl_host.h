@@ -32,6 +32,8 @@ class TSdlHost : public THost {
   void CenterOnDisplay();
   // Called when the user closes the window; the default quits the loop.
   std::function<void()> OnCloseQuery;
+  // Called after each frame reached the display (start-up timing, tests).
+  std::function<void()> OnFramePresented;
 
  private:
   void ShowPending();

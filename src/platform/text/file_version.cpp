@@ -59,8 +59,10 @@ std::optional<std::string> VersionInNotes(const std::vector<unsigned char>& note
       return std::nullopt;
     if (type == 1 && nameSize == 5 && std::memcmp(&notes[nameAt], "VESK", 5) == 0 && descSize == 8) {
       std::string text;
-      for (int i = 0; i < 4; ++i)
-        text += (i ? "." : "") + std::to_string(Little(notes, descAt + 2 * i, 2));
+      for (int i = 0; i < 4; ++i) {
+        if (i) text.push_back('.');
+        text.append(std::to_string(Little(notes, descAt + 2 * i, 2)));
+      }
       return text;
     }
     at = descAt + align4(descSize);

@@ -1,0 +1,132 @@
+// Start-up time of the client: from launching `vesk` to its first frame (the login window on
+// the background) reaching the display, against a minimal SDL program that only opens and
+// clears a window of the same size, measured in the same run. Each program is started several
+// times and the median is taken. The client connects to the database named by VESK_DB_PORT
+// (default 3307, the private server of scripts/db); without a server it measures a failed
+// connection instead. Needs a display: when DISPLAY is unset a private Xvfb is started.
+//
+// usage: bench_startup PATH/TO/vesk PATH/TO/bench_startup_peer [runs]
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using TClock = std::chrono::steady_clock;
+
+pid_t Spawn(const std::vector<std::string>& args, int stderrFd, int stdoutFd = -1) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (stderrFd >= 0) posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO);
+  if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Milliseconds from launch until the program writes "first frame shown" on stderr; -1 on failure.
+double TimeToFirstFrame(const std::string& program) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const auto start = TClock::now();
+  const pid_t pid = Spawn({program}, fds[1]);
+  close(fds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    return -1;
+  }
+  std::string seen;
+  double ms = -1;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
+    seen.append(buffer, std::size_t(n));
+    if (seen.find("first frame shown") != std::string::npos) {
+      ms = std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+      break;
+    }
+  }
+  kill(pid, SIGTERM);
+  close(fds[0]);
+  waitpid(pid, nullptr, 0);
+  if (ms < 0) std::fprintf(stderr, "bench_startup: %s never showed a frame:\n%s\n", program.c_str(), seen.c_str());
+  return ms;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? -1 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: bench_startup PATH/TO/vesk PATH/TO/bench_startup_peer [runs]\n");
+    return 2;
+  }
+  const fs::path vesk = fs::absolute(argv[1]);
+  const std::string peer = fs::absolute(argv[2]).string();
+  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
+
+  pid_t xvfb = -1;
+  if (!std::getenv("DISPLAY")) {
+    int fds[2];
+    if (pipe(fds) != 0) return 1;
+    const std::string fd = std::to_string(fds[1]);
+    xvfb = Spawn({"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, -1);
+    close(fds[1]);
+    char number[32] = {};
+    const ssize_t n = read(fds[0], number, sizeof number - 1);
+    close(fds[0]);
+    if (xvfb < 0 || n <= 0) {
+      std::fprintf(stderr, "bench_startup: no display and Xvfb did not start\n");
+      return 1;
+    }
+    setenv("DISPLAY", (":" + std::string(number, std::size_t(n) - (number[n - 1] == '\n'))).c_str(), 1);
+  }
+
+  // The client runs from a folder of its own with a main.ini for the private server.
+  const fs::path dir = fs::temp_directory_path() / ("vesk_bench_startup_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  fs::copy_file(vesk, dir / "vesk", fs::copy_options::overwrite_existing);
+  fs::copy(vesk.parent_path() / "Img", dir / "Img", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::copy_file(vesk.parent_path() / "fonts.conf", dir / "fonts.conf", fs::copy_options::overwrite_existing);
+  const char* port = std::getenv("VESK_DB_PORT");
+  std::ofstream(dir / "main.ini") << "[Main]\r\nServer=127.0.0.1\r\nPort=" << (port ? port : "3307") << "\r\n";
+  setenv("VESK_DEBUG", "1", 1);
+
+  std::vector<double> ours, theirs;
+  for (int i = 0; i < runs; ++i) {
+    theirs.push_back(TimeToFirstFrame(peer));
+    ours.push_back(TimeToFirstFrame((dir / "vesk").string()));
+  }
+  fs::remove_all(dir);
+  if (xvfb > 0) {
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
+  }
+  const double a = Median(ours), b = Median(theirs);
+  if (a < 0 || b < 0) return 1;
+  std::printf("start-up to first frame, median of %d runs\n", runs);
+  std::printf("  vesk (login window on the background): %8.1f ms\n", a);
+  std::printf("  minimal SDL window, cleared:           %8.1f ms\n", b);
+  std::printf("  ratio vesk / minimal window:           %8.2f\n", a / b);
+  return 0;
+}

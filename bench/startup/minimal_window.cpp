@@ -1,0 +1,22 @@
+// The peer of the start-up benchmark: the least a program can do to show a window of the
+// client's size: open it, clear it, present it, say so on stderr, then wait to be ended.
+#include <SDL.h>
+
+#include <cstdio>
+
+int main() {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+  SDL_Window* window = SDL_CreateWindow("peer", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        1024, 720, SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS);
+  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+  if (!renderer) return 1;
+  SDL_SetRenderDrawColor(renderer, 16, 48, 80, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderPresent(renderer);
+  std::fprintf(stderr, "vesk: first frame shown\n");
+  std::fflush(stderr);
+  for (SDL_Event e; SDL_WaitEvent(&e);)
+    if (e.type == SDL_QUIT) break;
+  SDL_Quit();
+  return 0;
+}
