@@ -135,3 +135,17 @@ TEST_F(Authentication, ErrorsAreReportedNotThrown) {
 }
 
 }  // namespace
+
+// A password whose length leaves 3 when divided by 4 hashes to sixteen zeros, and then any such
+// password opens the account: no account of the database may carry that hash.
+TEST(AccountData, NoAccountHasTheAllZeroHash) {
+  VESK_REQUIRE_TEST_DB();
+  Connection db;
+  OpenTestDb(db);
+  Query query(db);
+  query.SetSQL("select count(*) as n from ravn.accounts_list where apsw = :zero");
+  query.SetStringParam("zero", PasswordHash("abc"));
+  query.Open();
+  EXPECT_EQ(PasswordHash("abc"), "0000000000000000");
+  EXPECT_EQ(query.FieldByName("n").AsInteger(), 0);
+}
