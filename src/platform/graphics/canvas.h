@@ -1,4 +1,4 @@
-// Drawing on pictures: what the Windows program did with GDI+, done with cairo and pango.
+// Drawing on pictures with cairo and pango: paths, gradients, images and text.
 //
 // TCanvas is "a graphics object on a picture": anti-aliased, pixel units, carrying the font that
 // the platform would have selected into the device context. Text is CP1251; fonts are measured
@@ -20,16 +20,16 @@
 // without anti-aliasing; other values anti-alias.
 extern int TextRenderingHint;
 
-// String-format flags of GDI+ that the program uses.
+// String-format flags that the program uses (the numbering its screens were written with).
 constexpr int kFormatMeasureTrailingSpaces = 0x0800;
 constexpr int kFormatNoWrap = 0x1000;
 constexpr int kFormatNoClip = 0x4000;
 
-// Trimming modes (GDI+): 0 none, 1 character, 2 word, 3 ellipsis character, 4 ellipsis word,
+// Trimming modes: 0 none, 1 character, 2 word, 3 ellipsis character, 4 ellipsis word,
 // 5 ellipsis path. Alignments: 0 near, 1 centre, 2 far.
 enum TStringAlign { saNear = 0, saCenter = 1, saFar = 2 };
 
-// Line caps and dash styles (GDI+ numbering).
+// Line caps and dash styles, numbered as the screens use them.
 enum TLineCap { lcFlat = 0, lcSquare = 1, lcRound = 2, lcTriangle = 3, lcNoAnchor = 16 };
 enum TDashStyle { dsSolid = 0, dsDash = 1, dsDot = 2, dsDashDot = 3, dsDashDotDot = 4 };
 
@@ -102,7 +102,7 @@ class TCanvas {
   void FillRegionClipped(const TRegion& region, TArgb color, TRect clip);
 
   // Text in a rectangle: clipped to `rect`, laid out in the box
-  // widened `shift` pixels to the left; flags as in GDI+; the previous clip is restored.
+  // widened `shift` pixels to the left; flags as above; the previous clip is restored.
   void DrawTextInRect(std::string_view text, TRect rect, TArgb color, int shift, int flags,
                       int trimming, int alignment, int lineAlignment);
   // One line of text with its top-left corner at (x, y), in `color`.

@@ -1,5 +1,5 @@
-// Vector paths for the drawing layer: figures of lines and elliptic arcs in the GDI+
-// convention (angles in degrees, 0 = three o'clock, positive = clockwise on screen).
+// Vector paths for the drawing layer: figures of lines and elliptic arcs (angles in degrees,
+// 0 = three o'clock, positive = clockwise on screen).
 #pragma once
 
 #include <array>
