@@ -116,9 +116,6 @@ long long ColumnNumber(std::string_view letters) {
 
 // --- Multi-line text ----------------------------------------------------------------------
 
-namespace {
-
-// Splits at CR LF, lone LF or lone CR.
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t begin = 0;
@@ -131,6 +128,8 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   lines.push_back(text.substr(begin));
   return lines;
 }
+
+namespace {
 
 bool IsBreakChar(char c) { return c == ' ' || c == '-' || c == '\t'; }
 

@@ -51,6 +51,9 @@ std::string FileVersionText(const std::string& fileName);
 
 // --- Multi-line text ----------------------------------------------------------------------
 
+// The lines of `text`, split at CR LF, lone LF or lone CR; an empty text is one empty line.
+std::vector<std::string_view> SplitLines(std::string_view text);
+
 struct TTextPos {
   int Column = 0;  // caret column, 0 = before the first character
   int Line = 1;    // 1-based

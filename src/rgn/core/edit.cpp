@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/text/functions.h"
 #include "rgn/core/container.h"
 #include "rgn/core/screen.h"
 
@@ -93,16 +94,9 @@ std::string TRgnEdit::Text() const {
 
 void TRgnEdit::SetText(const std::string& s) {
   Lines.clear();
-  if (!s.empty()) {
-    std::size_t begin = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-      if (s[i] != '\r' && s[i] != '\n') continue;
-      Lines.push_back(s.substr(begin, i - begin));
-      if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-      begin = i + 1;
-    }
-    Lines.push_back(s.substr(begin));
-  }
+  // An empty text has no lines at all (the placeholder shows); typing makes the first.
+  if (!s.empty())
+    for (std::string_view line : SplitLines(s)) Lines.emplace_back(line);
   text_ = s;
   Caret.SetLine(1);
   // The column must stay inside the (new) first line.
