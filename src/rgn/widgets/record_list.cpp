@@ -33,7 +33,7 @@ TRgnDBRecordItem::TRgnDBRecordItem(int width, int height, TRgnDBRecordList* owne
   tabStop_ = true;
 }
 
-void TRgnDBRecordItem::Load(int n) {
+void TRgnDBRecordItem::Load(int n, bool draw) {
   RecNo = 0;
   // Values of another record must never stay on a row that no longer shows it.
   Values.clear();
@@ -52,7 +52,7 @@ void TRgnDBRecordItem::Load(int n) {
         Values[i].Text = field->AsString();
     }
   }
-  Draw();
+  if (draw) Draw();
 }
 
 void TRgnDBRecordItem::Draw() {
@@ -99,7 +99,7 @@ void TRgnDBRecordItem::MouseDown(TMouseButton button, TShiftState shift, int x, 
   TRgnInputObject::MouseDown(button, shift, x, y);
   SetFocus();
   if (Query* q = Owner->DataSet(); q && q->Active() && RecNo > 0) q->SetRecNo(RecNo);
-  RefreshOrDraw(Owner->RowsPanel);
+  Owner->RefreshRows();
 }
 
 void TRgnDBRecordItem::KeyDown(int& key, TShiftState shift) {
@@ -219,9 +219,11 @@ void TRgnDBRecordList::BuildHeader() {
   }
   Header->SetWidth(x);
   RowsPanel->SetWidth(x);
-  HorzBar->SetMax(x);
-  HorzBar->SetPageSize(Width() - 10);
+  HorzBar->Max = x;
+  HorzBar->PageSize = Width() - 10;
+  HorzBar->FitThumb();
   Header->Draw();
+  dirty_ = true;
 }
 
 void TRgnDBRecordList::FillRows() {
@@ -241,7 +243,7 @@ void TRgnDBRecordList::FillRows() {
       row->OnWheelDown = row->OnWheelUp = [this](TRgnObject*) {
         if (OnCurrentChange) OnCurrentChange(this);
       };
-      row->Load(TopRecord + i + 1);
+      row->Load(TopRecord + i + 1, false);  // AddChild draws it
       row->Top = y;
       RowsPanel->AddChild(std::move(owned));
       y += row->Height() - 1;  // rows share their separator line
@@ -252,19 +254,35 @@ void TRgnDBRecordList::FillRows() {
   // Loading walked the query over every row; the focused row's record is the current one.
   if (auto* focused = dynamic_cast<TRgnDBRecordItem*>(RowsPanel->FindFocused()); focused && focused->RecNo > 0)
     dataSet_->SetRecNo(focused->RecNo);
-  RowsPanel->Draw();
   VertBar->SetPositionEx(TopRecord, false);
-  RefreshOrDraw(RowsPanel);
+  RefreshRows();
+}
+
+// Steps of one user action (a key, a wheel notch, GotoRecord, Reload) each ask for a refresh;
+// the screen is repainted once, when the outermost step ends.
+TRgnDBRecordList::TQuiet::TQuiet(TRgnDBRecordList& list) : List(list) { ++List.quiet_; }
+
+TRgnDBRecordList::TQuiet::~TQuiet() {
+  if (--List.quiet_ > 0 || !List.dirty_) return;
+  List.dirty_ = false;
+  RefreshOrDraw(List.RowsPanel);
+}
+
+void TRgnDBRecordList::RefreshRows() {
+  if (quiet_ > 0) dirty_ = true;
+  else RefreshOrDraw(RowsPanel);
 }
 
 void TRgnDBRecordList::Opened() {
+  TQuiet quiet(*this);
   loadError_.clear();
   TopRecord = 0;
   BuildHeader();
   FillRows();
   VertBar->Max = dataSet_->RecordCount();
   VertBar->PageSize = RowCount();
-  VertBar->UpdateThumb();
+  VertBar->FitThumb();
+  dirty_ = true;
 }
 
 void TRgnDBRecordList::Closed() {
@@ -273,10 +291,11 @@ void TRgnDBRecordList::Closed() {
 }
 
 void TRgnDBRecordList::VertScrolled() {
+  TQuiet quiet(*this);
   TopRecord = int(std::nearbyint(VertBar->Position));
   FillRows();
   if (auto* focused = dynamic_cast<TRgnDBRecordItem*>(RowsPanel->FindFocused())) focused->DoEnter();
-  RefreshOrDraw(RowsPanel);
+  RefreshRows();
 }
 
 void TRgnDBRecordList::HorzScrolled() {
@@ -285,22 +304,26 @@ void TRgnDBRecordList::HorzScrolled() {
   RefreshOrDraw(this);
 }
 
+// The bar to TopRecord with notification: the vertical handler re-loads the rows and puts the
+// query back on the focused row's record.
 void TRgnDBRecordList::SetBarPosition() {
-  VertBar->SetPosition(TopRecord);
+  TQuiet quiet(*this);
+  VertBar->SetPositionEx(TopRecord, true);
   VertBar->Draw();
+  dirty_ = true;
 }
 
 void TRgnDBRecordList::RowKey(TRgnDBRecordItem* row, int key) {
   if (!dataSet_ || !dataSet_->Active()) return;
+  TQuiet quiet(*this);
   const int n = RowCount(), records = dataSet_->RecordCount();
   auto move = [&](int top) {
     TopRecord = top;
-    FillRows();
     SetBarPosition();
   };
   auto refocus = [&](void (TRgnInputObject::*step)()) {
     (row->*step)();
-    RefreshOrDraw(RowsPanel);
+    RefreshRows();
   };
   switch (key) {
     case vk::Prior:
@@ -326,6 +349,7 @@ void TRgnDBRecordList::RowKey(TRgnDBRecordItem* row, int key) {
 
 void TRgnDBRecordList::RowWheel(TRgnDBRecordItem* row, bool down) {
   if (!dataSet_ || !dataSet_->Active()) return;
+  TQuiet quiet(*this);
   const int n = RowCount(), records = dataSet_->RecordCount();
   const int step = std::max(1, n / 4);
   TNotifyEvent& event = down ? row->OnWheelDown : row->OnWheelUp;
@@ -338,21 +362,17 @@ void TRgnDBRecordList::RowWheel(TRgnDBRecordItem* row, bool down) {
   }
   if (down ? n + TopRecord >= records : TopRecord <= 0) return;
   TopRecord = down ? std::min(TopRecord + step, records - n) : std::max(TopRecord - step, 0);
-  FillRows();
-  auto* focused = dynamic_cast<TRgnDBRecordItem*>(RowsPanel->FindFocused());
-  if (!focused) focused = Row(down ? n - 1 : 0);
-  if (focused) focused->DoEnter();
   SetBarPosition();
   if (event) event(row);
 }
 
 void TRgnDBRecordList::GotoRecord(int recNo) {
   if (!dataSet_ || !dataSet_->Active() || recNo < 1 || recNo > dataSet_->RecordCount()) return;
+  TQuiet quiet(*this);
   for (int i = 0; i < RowCount(); ++i) {
     if (Row(i)->RecNo != recNo) continue;
     Row(i)->SetFocus();
     FillRows();
-    RefreshOrDraw(Row(i));
     return;
   }
   const int n = RowCount();
@@ -372,6 +392,7 @@ void TRgnDBRecordList::GotoRecord(int recNo) {
 
 bool TRgnDBRecordList::Reload(bool reopen) {
   if (!dataSet_) return true;
+  TQuiet quiet(*this);
   try {
     if (reopen) {
       const int recNo = CurrentRecNo();

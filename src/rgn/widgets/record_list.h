@@ -47,7 +47,7 @@ class TRgnDBRecordItem : public TRgnInputObject {
 
   // Shows record n (1-based); outside 1 .. RecordCount or without an open query the row is
   // emptied (RecNo 0, no values). Moves the query's current record to n.
-  void Load(int n);
+  void Load(int n, bool draw = true);
 
   void Draw() override;
   void DoEnter() override;
@@ -106,6 +106,7 @@ class TRgnDBRecordList : public TRgnContainer {
   // Used by the rows.
   void RowKey(TRgnDBRecordItem* row, int key);
   void RowWheel(TRgnDBRecordItem* row, bool down);
+  void RefreshRows();  // the rows panel on the screen, once per user action
 
  private:
   void Opened();
@@ -114,6 +115,13 @@ class TRgnDBRecordList : public TRgnContainer {
   void VertScrolled();
   void HorzScrolled();
   void SetBarPosition();
+  struct TQuiet {
+    explicit TQuiet(TRgnDBRecordList& list);
+    ~TQuiet();
+    TRgnDBRecordList& List;
+  };
   Query* dataSet_ = nullptr;
   std::string loadError_;
+  int quiet_ = 0;      // nesting of user actions under way
+  bool dirty_ = false; // a refresh was asked for during one
 };

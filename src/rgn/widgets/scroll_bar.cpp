@@ -92,6 +92,11 @@ void TRgnScrollBar::SetVertical(bool value) {
 }
 
 void TRgnScrollBar::UpdateThumb() {
+  FitThumb();
+  RefreshOrDraw(this);
+}
+
+void TRgnScrollBar::FitThumb() {
   if (!Thumb) CreateThumb(Max > 0 ? int(PageSize / Max * Width()) : 0);
   int length = 0;
   if (Max > 0) {
@@ -102,7 +107,7 @@ void TRgnScrollBar::UpdateThumb() {
   if (vertical_) Thumb->SetBounds(Thumb->Left, Thumb->Top, Width(), length);
   else Thumb->SetBounds(Thumb->Left, Thumb->Top, length, Height());
   Thumb->Draw();
-  RefreshOrDraw(this);
+  Draw();
 }
 
 int TRgnScrollBar::ThumbOffset() const {

@@ -46,7 +46,10 @@ class TRgnScrollBar : public TRgnContainer {
   void SetMax(double value);       // store, UpdateThumb; Position is not clamped
   void SetPageSize(double value);  // store, UpdateThumb
   // Thumb length = PageSize / Max of the track, at least the bar's thickness; 0 when Max <= 0.
+  // Refreshes the bar.
   void UpdateThumb();
+  // The same, drawing the bar but leaving the screen to the caller's one refresh.
+  void FitThumb();
   // Thumb offset along the axis (its top when vertical, else its left).
   int ThumbOffset() const;
 
