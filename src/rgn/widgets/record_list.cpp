@@ -395,10 +395,13 @@ bool TRgnDBRecordList::Reload(bool reopen) {
   TQuiet quiet(*this);
   try {
     if (reopen) {
-      const int recNo = CurrentRecNo();
+      // After a failed re-query the rows are gone; the record shown before it is kept.
+      const int current = CurrentRecNo();
+      recNoBeforeError_ = current > 0 ? current : recNoBeforeError_;
       dataSet_->Close();
       dataSet_->Open();
-      GotoRecord(recNo);
+      GotoRecord(recNoBeforeError_);
+      recNoBeforeError_ = 0;
     }
     FillRows();
     return true;

@@ -122,6 +122,7 @@ class TRgnDBRecordList : public TRgnContainer {
   };
   Query* dataSet_ = nullptr;
   std::string loadError_;
+  int recNoBeforeError_ = 0;  // record to return to once a failed re-query succeeds
   int quiet_ = 0;      // nesting of user actions under way
   bool dirty_ = false; // a refresh was asked for during one
 };

@@ -192,6 +192,17 @@ TEST_F(RecordList, GotoRecordBringsARecordIntoTheLastOrFirstRow) {
   EXPECT_EQ(list.Row(9)->Bottom(), list.RowsPanel->Height());
 }
 
+TEST_F(RecordList, RowsPastTheLastRecordShowNothingRatherThanTheirOldValues) {
+  TRgnDBRecordList& list = Make(12);
+  list.VertBar->SetPosition(list.VertBar->Max);  // the bar allows up to Max: 12 records above
+  EXPECT_EQ(list.TopRecord, 12);
+  for (int i = 0; i < list.RowCount(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(list.Row(i)->RecNo, 0);
+    EXPECT_TRUE(list.Row(i)->Values.empty());
+  }
+}
+
 TEST_F(RecordList, ReloadAfterADeleteKeepsTheSameRecordNumber) {
   const std::string prefix = "reload " + std::to_string(getpid()) + " ";
   auto run = [&](const std::string& sql) {
@@ -308,6 +319,7 @@ TEST_F(RecordList, AFailedRequeryShowsTheErrorKeepsNoStaleRowsAndRecovers) {
   ASSERT_TRUE(list.Reload(true));
   EXPECT_TRUE(list.LoadError().empty());
   EXPECT_EQ(list.RowCount(), 10);
+  EXPECT_EQ(list.CurrentRecNo(), 5);  // where it was before the failure
   EXPECT_EQ(list.Row(0)->Values[1].Text, "Запись 1");
   EXPECT_EQ(shown.Shown().size(), 1u);
 }
