@@ -2,8 +2,9 @@
 // empty one with its placeholder), buttons in their four looks, a picture in each scale mode, a
 // text block with a picture inside the text, and buttons that open each kind of message box.
 //
-// For the end-to-end test: "Выход" writes the text of the edit that had the focus last, in
-// UTF-8, to the file named by VESK_GALLERY_EDIT_FILE (when set) before it quits.
+// For the end-to-end tests: "Выход" writes the text of the edit that had the focus last, in
+// UTF-8, to the file named by VESK_GALLERY_EDIT_FILE (when set) before it quits; each message
+// box prints its result on stdout ("message box: 7").
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -166,6 +167,8 @@ void MessageBoxes(TRgnScreen& screen, TRgnWindow& win) {
     TRgnButton& b = Button(win, 500 + (i % 3) * 150, 280 + (i / 3) * 38, 140, k.caption);
     b.OnClick = [&screen, &result, &k](TRgnObject*) {
       const int r = Dialogs().Message(k.kind, k.title, k.text, k.buttons);
+      std::printf("message box: %d\n", r);  // read by the end-to-end test
+      std::fflush(stdout);
       result.SetText("Результат: " + std::to_string(r));
       screen.RefreshObject(&result);
     };
