@@ -63,7 +63,9 @@ TEST(List, SelectionScrollsTheItemIntoTheLastRowAndShiftsRowsFlushWithTheBottom)
     EXPECT_EQ(list.PixelOffset, s.PixelOffset);
     const TRgnListGraphicItem* last = list.Rows.back();
     EXPECT_EQ(last->ItemIndex, s.Select < 7 ? 6 : s.Select);
-    if (s.TopIndex > 0) EXPECT_EQ(last->Bottom(), list.Panel->Height());
+    if (s.TopIndex > 0) {
+      EXPECT_EQ(last->Bottom(), list.Panel->Height());
+    }
     for (const TRgnListGraphicItem* row : list.Rows) {
       EXPECT_EQ(row->Selected(), row->ItemIndex == s.Select);
       EXPECT_EQ(row->Caption(), "Item " + std::to_string(row->ItemIndex));
@@ -103,7 +105,9 @@ TEST(List, ClearKeepsItemIndexAndALaterRefillScrollsToIt) {
   list.Clear();
   Fill(list, 10);
   for (const TRgnListGraphicItem* row : list.Rows)
-    if (!list.ItemAt(row->ItemIndex)) EXPECT_EQ(row->Caption(), "");
+    if (!list.ItemAt(row->ItemIndex)) {
+      EXPECT_EQ(row->Caption(), "");
+    }
 }
 
 TEST(List, ClickOnARowSelectsItsItemOnce) {
