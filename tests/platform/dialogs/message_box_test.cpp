@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/dialogs/platform_dialogs.h"
@@ -202,4 +204,21 @@ TEST(MessageBoxFallback, NoDisplayPrintsAndReturnsZero) {
   EXPECT_NE(err.find(Cp1251ToUtf8("\nСообщите об ошибке разработчику.")), std::string::npos);
   EXPECT_EQ(MessageBoxFailureText("X"),
             "Ошибка при выводе сообщения: \rX\rСообщите об ошибке разработчику.");
+}
+
+TEST(PlatformDialogs, ScriptChosenByTheEnvironmentStaysInCharge) {
+  const std::string script = testing::TempDir() + "message_box_script.txt";
+  {
+    std::FILE* f = std::fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs((Cp1251ToUtf8("Нет") + "\n").c_str(), f);  // scripts are UTF-8
+    std::fclose(f);
+  }
+  setenv("VESK_DIALOG_SCRIPT", script.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);  // a window, were one opened, would answer 0
+  SetDialogs(std::make_unique<TPlatformDialogs>());
+  const int result = Dialogs().Message(TDialogKind::Question, "Сохранение", "Сохранить?", YesNoCancelButtons());
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("VESK_DIALOG_SCRIPT");
+  EXPECT_EQ(result, mrNo);
 }
