@@ -73,7 +73,6 @@ void Edits(TRgnWindow& win, TRgnEdit** lastFocused) {
   Caption(win, 16, 108, 110, "Пароль", 10);
   TRgnEdit& password = Edit(win, 130, 106, 330, 28, "secret", lastFocused);
   password.SetPasswordChar(char(149));  // bullets
-  password.RenderText();
   Caption(win, 16, 142, 110, "Ввод", 10);
   TRgnEdit& typing = Edit(win, 130, 140, 330, 28, "", lastFocused);
   typing.Name = "typing";

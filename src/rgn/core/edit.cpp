@@ -110,7 +110,13 @@ void TRgnEdit::SetText(const std::string& s) {
   Draw();
 }
 
-void TRgnEdit::SetPasswordChar(char c) { passwordChar_ = Multiline ? '\0' : c; }
+void TRgnEdit::SetPasswordChar(char c) {
+  const char shown = Multiline ? '\0' : c;
+  if (shown == passwordChar_) return;
+  passwordChar_ = shown;
+  RenderText();
+  Draw();
+}
 
 std::string TRgnEdit::Displayed(const std::string& line) const {
   if (passwordChar_ != '\0' && !Multiline) return std::string(line.size(), passwordChar_);
@@ -218,7 +224,8 @@ void TRgnEdit::RenderText() {
     const std::string line =
         Caret.Line() >= 1 && Caret.Line() <= int(Lines.size()) ? Displayed(Lines[Caret.Line() - 1]) : "";
     const int prefix = int(std::lround(TextPixels(line.substr(0, std::min<std::size_t>(Caret.Col(), line.size())))));
-    const float x = float(std::max(LeftMargin + 1, LeftMargin + prefix - 2) - ScrollX);
+    // On the boundary after the prefix: the text is drawn from LeftMargin exactly.
+    const float x = float(std::max(LeftMargin + 1, LeftMargin + prefix) - ScrollX);
     const int y1 = std::max(TopMargin, TopMargin + int(std::lround(float(Caret.Line() - 1 - TopLine) * LineHeight)));
     const int y2 = std::min(y1 + int(std::lround(LineHeight)), Height() - TopMargin);
     g.DrawStyledLine(x, float(y1), x, float(y2), 0xFF000000, LineHeight / 24 + 1, lcNoAnchor, lcNoAnchor);
