@@ -194,46 +194,65 @@ bool ClipBlend(int destW, int destH, int srcW, int srcH, int& x, int& y, TRect& 
 }
 }  // namespace
 
-void AlphaBlendBitmap(TBitmap& dest, const TBitmap& source, int x, int y, TRect r) {
-  if (!ClipBlend(dest.Width(), dest.Height(), source.Width(), source.Height(), x, y, r)) return;
-  for (int sy = r.Top; sy < r.Bottom; ++sy) {
-    const std::uint32_t* s = source.Row(sy) + r.Left;
-    std::uint32_t* d = dest.Row(y + sy - r.Top) + x;
-    for (int i = 0, n = r.Width(); i < n; ++i) {
-      std::uint32_t sp = s[i];
-      unsigned a = sp >> 24;
-      if (a == 255) { d[i] = sp; continue; }
-      if (sp == 0) continue;
-      std::uint32_t dp = d[i];
-      unsigned f = 255 - a;
-      unsigned ra = std::min(255u, a + Scale255(dp >> 24, f));
-      unsigned rr = std::min(255u, ((sp >> 16) & 255) + Scale255((dp >> 16) & 255, f));
-      unsigned rg = std::min(255u, ((sp >> 8) & 255) + Scale255((dp >> 8) & 255, f));
-      unsigned rb = std::min(255u, (sp & 255) + Scale255(dp & 255, f));
-      d[i] = (ra << 24) | (rr << 16) | (rg << 8) | rb;
+namespace {
+// One pixel of source-over with a premultiplied source: d := s + d * (255 - a) / 255 per channel.
+// An opaque source gives s and a transparent one leaves d, so the run loops below may copy and
+// skip those without changing a result.
+inline std::uint32_t Over(std::uint32_t sp, std::uint32_t dp) {
+  const unsigned f = 255 - (sp >> 24);
+  const unsigned ra = std::min(255u, (sp >> 24) + Scale255(dp >> 24, f));
+  const unsigned rr = std::min(255u, ((sp >> 16) & 255) + Scale255((dp >> 16) & 255, f));
+  const unsigned rg = std::min(255u, ((sp >> 8) & 255) + Scale255((dp >> 8) & 255, f));
+  const unsigned rb = std::min(255u, (sp & 255) + Scale255(dp & 255, f));
+  return (ra << 24) | (rr << 16) | (rg << 8) | rb;
+}
+
+// Pictures are mostly long runs of opaque pixels (panels, backgrounds) or of transparent ones
+// (around text): a run of either is copied or skipped whole; the pixels between are blended.
+inline void BlendRow(std::uint32_t* d, const std::uint32_t* s, int n) {
+  int i = 0;
+  while (i < n) {
+    const std::uint32_t a = s[i] >> 24;
+    int j = i + 1;
+    if (a == 255) {
+      while (j < n && (s[j] >> 24) == 255) ++j;
+      std::memcpy(d + i, s + i, std::size_t(j - i) * 4);
+    } else if (s[i] == 0) {
+      while (j < n && s[j] == 0) ++j;
+    } else {
+      d[i] = Over(s[i], d[i]);
+    }
+    i = j;
+  }
+}
+
+// The same onto 24-bit blue-green-red pixels (taken as opaque).
+inline void BlendRow24(std::uint8_t* d, const std::uint32_t* s, int n) {
+  for (int i = 0; i < n; ++i, d += 3) {
+    const std::uint32_t sp = s[i];
+    const unsigned a = sp >> 24;
+    if (a == 255) {
+      d[0] = sp & 255; d[1] = (sp >> 8) & 255; d[2] = (sp >> 16) & 255;
+    } else if (sp != 0) {
+      const unsigned f = 255 - a;
+      d[0] = std::uint8_t(std::min(255u, (sp & 255) + Scale255(d[0], f)));
+      d[1] = std::uint8_t(std::min(255u, ((sp >> 8) & 255) + Scale255(d[1], f)));
+      d[2] = std::uint8_t(std::min(255u, ((sp >> 16) & 255) + Scale255(d[2], f)));
     }
   }
+}
+}  // namespace
+
+void AlphaBlendBitmap(TBitmap& dest, const TBitmap& source, int x, int y, TRect r) {
+  if (!ClipBlend(dest.Width(), dest.Height(), source.Width(), source.Height(), x, y, r)) return;
+  for (int sy = r.Top; sy < r.Bottom; ++sy)
+    BlendRow(dest.Row(y + sy - r.Top) + x, source.Row(sy) + r.Left, r.Width());
 }
 
 void AlphaBlendBitmap(TScanLinedBMP& dest, const TBitmap& source, int x, int y, TRect r) {
   if (!ClipBlend(dest.Width(), dest.Height(), source.Width(), source.Height(), x, y, r)) return;
-  for (int sy = r.Top; sy < r.Bottom; ++sy) {
-    const std::uint32_t* s = source.Row(sy) + r.Left;
-    std::uint8_t* d = dest.ScanLine(y + sy - r.Top) + x * 3;
-    for (int i = 0, n = r.Width(); i < n; ++i, d += 3) {
-      std::uint32_t sp = s[i];
-      unsigned a = sp >> 24;
-      if (a == 255) {
-        d[0] = sp & 255; d[1] = (sp >> 8) & 255; d[2] = (sp >> 16) & 255;
-        continue;
-      }
-      if (sp == 0) continue;
-      unsigned f = 255 - a;
-      d[0] = std::min(255u, (sp & 255) + Scale255(d[0], f));
-      d[1] = std::min(255u, ((sp >> 8) & 255) + Scale255(d[1], f));
-      d[2] = std::min(255u, ((sp >> 16) & 255) + Scale255(d[2], f));
-    }
-  }
+  for (int sy = r.Top; sy < r.Bottom; ++sy)
+    BlendRow24(dest.ScanLine(y + sy - r.Top) + x * 3, source.Row(sy) + r.Left, r.Width());
 }
 
 void BlendThroughMask(TScanLinedBMP& dest, TScanLinedBMP& source, TScanLinedBMP& mask,

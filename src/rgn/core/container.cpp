@@ -174,6 +174,7 @@ bool TRgnContainer::RedrawChangedChildren(TRect& damage) {
     c->ChangedArea = TRect{};
     if (!c->BlendedRect.Empty()) BlendChildArea(picture, *c, damage);
   }
+  DrawOverChildren(damage);
   return true;
 }
 

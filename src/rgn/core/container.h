@@ -62,9 +62,12 @@ class TRgnContainer : public TRgnObject, public TRgnParent {
   bool RedrawChangedChildren(TRect& damage);
 
  protected:
-  // False for classes whose Draw paints after DrawChildren or calls it twice: they always
-  // repaint whole.
+  // False for classes whose Draw paints after DrawChildren (other than through DrawOverChildren)
+  // or calls it twice: they always repaint whole.
   virtual bool CanRedrawChildrenOnly() const { return true; }
+  // What a class paints over its children (an outline), limited to `area` (own coordinates);
+  // Draw calls it after DrawChildren with the whole picture, a partial repaint with its damage.
+  virtual void DrawOverChildren(const TRect& area) { (void)area; }
 
   std::vector<std::unique_ptr<TRgnObject>> items_;
 

@@ -214,16 +214,27 @@ void TRgnScreen::Paint(TRect dirty) {
   if (host_) host_->Present(BackBuffer.Data(), BackBuffer.Width(), BackBuffer.Height(), BackBuffer.Stride(), dirty);
 }
 
+namespace {
+// The object re-copies the changed part of its children, or repaints whole when it cannot.
+void RedrawChanged(TRgnObject* p) {
+  auto* c = dynamic_cast<TRgnContainer*>(p);
+  TRect changed;
+  if (c && c->RedrawChangedChildren(changed)) p->ChangedArea = Union(p->ChangedArea, changed);
+  else p->Draw();
+}
+}  // namespace
+
 void TRgnScreen::RefreshObject(TRgnObject* obj) {
   if (!obj) return;
   obj->Draw();
-  // Each ancestor re-copies the changed part of its children, or repaints whole when it cannot.
-  for (TRgnObject* p = obj->ParentObject(); p; p = p->ParentObject()) {
-    auto* c = dynamic_cast<TRgnContainer*>(p);
-    TRect changed;
-    if (c && c->RedrawChangedChildren(changed)) p->ChangedArea = Union(p->ChangedArea, changed);
-    else p->Draw();
-  }
+  for (TRgnObject* p = obj->ParentObject(); p; p = p->ParentObject()) RedrawChanged(p);
+  const TRect done = ComposeChanged(TRect{});
+  if (!done.Empty()) Paint(done);
+}
+
+void TRgnScreen::RefreshChildren(TRgnContainer* container) {
+  if (!container) return;
+  for (TRgnObject* p = container; p; p = p->ParentObject()) RedrawChanged(p);
   const TRect done = ComposeChanged(TRect{});
   if (!done.Empty()) Paint(done);
 }

@@ -73,6 +73,10 @@ class TRgnScreen : public TRgnParent, public THostEvents {
   void Paint(TRect dirty = TRect{});
   // Draw obj and every ancestor, compose, paint. The call after every visual change.
   void RefreshObject(TRgnObject* obj);
+  // The same for a container whose children were drawn already and whose own look did not
+  // change: only the changed children are re-copied into it (a whole Draw when it cannot do
+  // that), then the ancestors, compose and paint as RefreshObject does.
+  void RefreshChildren(TRgnContainer* container);
   void SetBackgroundMode(std::uint8_t mode);
   bool SetBackgroundImage(const std::string& fileName);  // UTF-8 path; false if unreadable
   void FlushClosed();

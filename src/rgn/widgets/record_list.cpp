@@ -265,12 +265,17 @@ TRgnDBRecordList::TQuiet::TQuiet(TRgnDBRecordList& list) : List(list) { ++List.q
 TRgnDBRecordList::TQuiet::~TQuiet() {
   if (--List.quiet_ > 0 || !List.dirty_) return;
   List.dirty_ = false;
-  RefreshOrDraw(List.RowsPanel);
+  List.ShowRows();
 }
 
 void TRgnDBRecordList::RefreshRows() {
   if (quiet_ > 0) dirty_ = true;
-  else RefreshOrDraw(RowsPanel);
+  else ShowRows();
+}
+
+void TRgnDBRecordList::ShowRows() {
+  if (TRgnScreen* screen = RowsPanel->OwnerScreen()) screen->RefreshChildren(RowsPanel);
+  else RowsPanel->Draw();
 }
 
 void TRgnDBRecordList::Opened() {
@@ -441,11 +446,20 @@ void TRgnDBRecordList::Draw() {
     g.FillRoundRect(0, 0, w - 1, h - 1, 0, 0, 1.0f, 0, color_);
   }
   DrawChildren();
-  TCanvas g(*Buffer());
   if (!loadError_.empty()) {
+    TCanvas g(*Buffer());
     g.Font = font_;
     g.DrawTextInRect(loadError_, TRect{RowsPanel->Left + 8, RowsPanel->Top + 8, w - 18, RowsPanel->Bottom() - 8},
                      0xFFA02020, 0, 0, 3, saCenter, saNear);
   }
+  DrawOverChildren(TRect{0, 0, w, h});
+}
+
+void TRgnDBRecordList::DrawOverChildren(const TRect& area) {
+  // The outline touches only the edge pixels; a changed area inside them needs nothing.
+  const int w = Width(), h = Height();
+  if (area.Left > 2 && area.Top > 2 && area.Right < w - 3 && area.Bottom < h - 3) return;
+  TCanvas g(*Buffer());
+  g.SetClipRect(float(area.Left), float(area.Top), float(area.Width()), float(area.Height()));
   g.FillRoundRect(0, 0, w - 1, h - 1, 0, 0, 1.6f, BlendColors(color_, 0xFF000000, 40), 0);
 }

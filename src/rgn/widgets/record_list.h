@@ -101,12 +101,17 @@ class TRgnDBRecordList : public TRgnContainer {
 
   void Draw() override;
   void Resize() override;
-  bool CanRedrawChildrenOnly() const override { return false; }  // outline and notice on top
+  // The notice goes over the rows as text: the list then repaints whole. The outline alone is
+  // repainted over whatever part of the children changed.
+  bool CanRedrawChildrenOnly() const override { return loadError_.empty(); }
+  void DrawOverChildren(const TRect& area) override;
 
   // Used by the rows.
   void RowKey(TRgnDBRecordItem* row, int key);
   void RowWheel(TRgnDBRecordItem* row, bool down);
-  void RefreshRows();  // the rows panel on the screen, once per user action
+  // The rows panel on the screen, once per user action: the rows draw themselves as they load,
+  // so only the changed ones are copied into the panel and up to the screen.
+  void RefreshRows();
 
  private:
   void Opened();
@@ -115,6 +120,7 @@ class TRgnDBRecordList : public TRgnContainer {
   void VertScrolled();
   void HorzScrolled();
   void SetBarPosition();
+  void ShowRows();
   struct TQuiet {
     explicit TQuiet(TRgnDBRecordList& list);
     ~TQuiet();

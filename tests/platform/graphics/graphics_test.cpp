@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
@@ -98,6 +101,49 @@ TEST(Bitmaps, AlphaBlendIsSourceOverAndClipped) {
   AlphaBlendBitmap(back, opaque, -1, -1, TRect{0, 0, 2, 2});
   EXPECT_EQ(back.PixelColor(0, 0), 0x332211u);
   EXPECT_EQ(back.PixelColor(1, 1), 0u);
+}
+
+// The blend copies runs of opaque pixels and skips runs of transparent ones: every pixel of
+// rows that mix runs and partial pixels must still equal the per-pixel source-over formula.
+TEST(Bitmaps, AlphaBlendOfMixedRunsMatchesThePerPixelFormula) {
+  auto over = [](std::uint32_t s, std::uint32_t d) {
+    const unsigned f = 255 - (s >> 24);
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const unsigned v = ((s >> shift) & 255) + (((d >> shift) & 255) * f + 127) / 255;
+      out |= std::min(255u, v) << shift;
+    }
+    return out;
+  };
+  // Premultiplied source pixels in runs: opaque, transparent, partial, with single ones between.
+  const std::vector<std::uint32_t> pattern = {0xFF102030, 0xFF102030, 0xFF405060, 0, 0, 0, 0x80402010,
+                                              0x01000000, 0, 0xFFFFFFFF, 0x7F7F7F7F, 0, 0xFE010203};
+  const std::vector<std::uint32_t> backs = {0xFF0000FF, 0x80808080, 0, 0xFFFFFFFF};
+  const int w = int(pattern.size());
+  TBitmap src(w, 3), dest(w + 2, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < w; ++x) src.Row(y)[x] = pattern[(x + y * 5) % w];
+  for (std::uint32_t back : backs) {
+    SCOPED_TRACE(back);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < w + 2; ++x) dest.Row(y)[x] = back;
+    AlphaBlendBitmap(dest, src, 1, 0, TRect{0, 0, w, 3});
+    TScanLinedBMP screen;
+    screen.SetSize(w, 3);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < w; ++x) screen.SetPixelColor(x, y, ((back & 255) << 16) | (back & 0xFF00) | ((back >> 16) & 255));
+    AlphaBlendBitmap(screen, src, 0, 0, TRect{0, 0, w, 3});
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < w; ++x) {
+        const std::uint32_t want = over(src.Row(y)[x], back);
+        EXPECT_EQ(dest.Row(y)[x + 1], want) << x << "," << y;
+        const std::uint32_t opaqueWant = over(src.Row(y)[x], back | 0xFF000000) & 0xFFFFFF;
+        EXPECT_EQ(screen.PixelColor(x, y), ((opaqueWant & 255) << 16) | (opaqueWant & 0xFF00) | (opaqueWant >> 16))
+            << x << "," << y;
+      }
+    EXPECT_EQ(dest.Row(0)[0], back);
+    EXPECT_EQ(dest.Row(2)[w + 1], back);
+  }
 }
 
 TEST(Bitmaps, BlendThroughMask) {

@@ -4,7 +4,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "platform/db/command.h"
 #include "platform/db/query.h"
@@ -133,6 +137,48 @@ TEST_F(RecordList, PageDownStopsWithTheLastRecordInTheLastRow) {
   EXPECT_EQ(tops, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 90, 90}));
   EXPECT_EQ(list.Row(9)->RecNo, 100);
   EXPECT_EQ(list.OwnQuery->FieldByName("id").AsInteger(), 100);
+}
+
+// The list repaints only what changed (the rows it re-loaded, copied up through the panel, the
+// list and the window): after every step the screen must hold what repainting everything gives.
+TEST_F(RecordList, EachStepShowsWhatAWholeRepaintShows) {
+  TRgnDBRecordList& list = Make(100);
+  Screen.Compose(true);
+  auto wholeRepaint = [&] {
+    for (int i = 0; i < list.RowCount(); ++i) list.Row(i)->Draw();
+    list.RowsPanel->Draw();
+    list.Draw();
+    Window->Draw();
+    Screen.Compose(false);
+  };
+  auto shown = [&] {
+    const std::uint8_t* p = Screen.BackBuffer.Data();
+    return std::vector<std::uint8_t>(p, p + std::size_t(Screen.BackBuffer.Stride()) * Screen.BackBuffer.Height());
+  };
+  struct {
+    const char* Id;
+    std::function<void()> Step;
+  } steps[] = {
+      {"click on the fifth row", [&] { Click(list.Row(4)); }},
+      {"Page Down inside", [&] { Press(vk::Next); }},
+      {"Page Down on the last row", [&] { Press(vk::Next); }},
+      {"Down on the last row", [&] { Press(vk::Down); }},
+      {"wheel up on the last row", [&] { Wheel(false); }},
+      {"Page Up twice", [&] { Press(vk::Prior); Press(vk::Prior); }},
+      {"GotoRecord past the rows", [&] { list.GotoRecord(77); }},
+      {"Reload with a re-query", [&] { list.Reload(true); }},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.Id);
+    s.Step();
+    const std::vector<std::uint8_t> partial = shown();
+    wholeRepaint();
+    const std::vector<std::uint8_t> whole = shown();
+    ASSERT_EQ(partial.size(), whole.size());
+    const auto diff = std::mismatch(partial.begin(), partial.end(), whole.begin());
+    EXPECT_TRUE(diff.first == partial.end())
+        << "first different pixel at byte " << (diff.first - partial.begin());
+  }
 }
 
 TEST_F(RecordList, WheelMovesByAQuarterOfTheRowsAndStopsAtBothEnds) {
