@@ -209,18 +209,32 @@ inline std::uint32_t Over(std::uint32_t sp, std::uint32_t dp) {
 
 // Pictures are mostly long runs of opaque pixels (panels, backgrounds) or of transparent ones
 // (around text): a run of either is copied or skipped whole; the pixels between are blended.
+// Runs are found four pixels at a time: all four opaque when the AND of their alphas is 255, all
+// four transparent when their OR is 0.
+inline int OpaqueRunEnd(const std::uint32_t* s, int j, int n) {
+  while (j + 4 <= n && ((s[j] & s[j + 1] & s[j + 2] & s[j + 3]) >> 24) == 255) j += 4;
+  while (j < n && (s[j] >> 24) == 255) ++j;
+  return j;
+}
+
+inline int TransparentRunEnd(const std::uint32_t* s, int j, int n) {
+  while (j + 4 <= n && (s[j] | s[j + 1] | s[j + 2] | s[j + 3]) == 0) j += 4;
+  while (j < n && s[j] == 0) ++j;
+  return j;
+}
+
 inline void BlendRow(std::uint32_t* d, const std::uint32_t* s, int n) {
   int i = 0;
   while (i < n) {
-    const std::uint32_t a = s[i] >> 24;
-    int j = i + 1;
-    if (a == 255) {
-      while (j < n && (s[j] >> 24) == 255) ++j;
+    int j;
+    if ((s[i] >> 24) == 255) {
+      j = OpaqueRunEnd(s, i + 1, n);
       std::memcpy(d + i, s + i, std::size_t(j - i) * 4);
     } else if (s[i] == 0) {
-      while (j < n && s[j] == 0) ++j;
+      j = TransparentRunEnd(s, i + 1, n);
     } else {
       d[i] = Over(s[i], d[i]);
+      j = i + 1;
     }
     i = j;
   }

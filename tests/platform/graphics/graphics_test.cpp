@@ -116,8 +116,10 @@ TEST(Bitmaps, AlphaBlendOfMixedRunsMatchesThePerPixelFormula) {
     return out;
   };
   // Premultiplied source pixels in runs: opaque, transparent, partial, with single ones between.
-  const std::vector<std::uint32_t> pattern = {0xFF102030, 0xFF102030, 0xFF405060, 0, 0, 0, 0x80402010,
-                                              0x01000000, 0, 0xFFFFFFFF, 0x7F7F7F7F, 0, 0xFE010203};
+  const std::vector<std::uint32_t> pattern = {
+      0xFF102030, 0xFF102030, 0xFF405060, 0, 0, 0, 0x80402010, 0x01000000, 0, 0xFFFFFFFF, 0x7F7F7F7F,
+      0, 0xFE010203, 0xFF010203, 0xFF040506, 0xFF070809, 0xFF0A0B0C, 0xFF0D0E0F, 0xFF101112, 0,
+      0, 0, 0, 0, 0, 0, 0, 0, 0x40404040, 0xFF202020, 0xFF212121, 0xFF222222, 0xFF232323};
   const std::vector<std::uint32_t> backs = {0xFF0000FF, 0x80808080, 0, 0xFFFFFFFF};
   const int w = int(pattern.size());
   TBitmap src(w, 3), dest(w + 2, 3);
