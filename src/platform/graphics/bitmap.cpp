@@ -255,7 +255,61 @@ inline void BlendRow24(std::uint8_t* d, const std::uint32_t* s, int n) {
     }
   }
 }
+// d := s over b, for the fused copy-and-blend.
+inline void BlendRowOnto(std::uint32_t* d, const std::uint32_t* b, const std::uint32_t* s, int n) {
+  int i = 0;
+  while (i < n) {
+    int j;
+    if ((s[i] >> 24) == 255) {
+      j = OpaqueRunEnd(s, i + 1, n);
+      std::memcpy(d + i, s + i, std::size_t(j - i) * 4);
+    } else if (s[i] == 0) {
+      j = TransparentRunEnd(s, i + 1, n);
+      std::memcpy(d + i, b + i, std::size_t(j - i) * 4);
+    } else {
+      d[i] = Over(s[i], b[i]);
+      j = i + 1;
+    }
+    i = j;
+  }
+}
+
+inline void BlendRow24Onto(std::uint8_t* d, const std::uint8_t* b, const std::uint32_t* s, int n) {
+  for (int i = 0; i < n; ++i, d += 3, b += 3) {
+    const std::uint32_t sp = s[i];
+    const unsigned a = sp >> 24;
+    if (a == 255) {
+      d[0] = sp & 255; d[1] = (sp >> 8) & 255; d[2] = (sp >> 16) & 255;
+    } else if (sp == 0) {
+      d[0] = b[0]; d[1] = b[1]; d[2] = b[2];
+    } else {
+      const unsigned f = 255 - a;
+      d[0] = std::uint8_t(std::min(255u, (sp & 255) + Scale255(b[0], f)));
+      d[1] = std::uint8_t(std::min(255u, ((sp >> 8) & 255) + Scale255(b[1], f)));
+      d[2] = std::uint8_t(std::min(255u, ((sp >> 16) & 255) + Scale255(b[2], f)));
+    }
+  }
+}
 }  // namespace
+
+void AlphaBlendOnto(TBitmap& dest, const TBitmap& under, const TBitmap& source, int x, int y, TRect r) {
+  if (under.Width() != dest.Width() || under.Height() != dest.Height()) return;
+  if (!ClipBlend(dest.Width(), dest.Height(), source.Width(), source.Height(), x, y, r)) return;
+  for (int sy = r.Top; sy < r.Bottom; ++sy) {
+    const int dy = y + sy - r.Top;
+    BlendRowOnto(dest.Row(dy) + x, under.Row(dy) + x, source.Row(sy) + r.Left, r.Width());
+  }
+}
+
+void AlphaBlendOnto(TScanLinedBMP& dest, const TScanLinedBMP& under, const TBitmap& source, int x, int y,
+                    TRect r) {
+  if (under.Width() != dest.Width() || under.Height() != dest.Height()) return;
+  if (!ClipBlend(dest.Width(), dest.Height(), source.Width(), source.Height(), x, y, r)) return;
+  for (int sy = r.Top; sy < r.Bottom; ++sy) {
+    const int dy = y + sy - r.Top;
+    BlendRow24Onto(dest.ScanLine(dy) + x * 3, under.ScanLine(dy) + x * 3, source.Row(sy) + r.Left, r.Width());
+  }
+}
 
 void AlphaBlendBitmap(TBitmap& dest, const TBitmap& source, int x, int y, TRect r) {
   if (!ClipBlend(dest.Width(), dest.Height(), source.Width(), source.Height(), x, y, r)) return;

@@ -86,6 +86,12 @@ class TScanLinedBMP {
 // skipped.
 void AlphaBlendBitmap(TBitmap& dest, const TBitmap& source, int x, int y, TRect sourceRect);
 void AlphaBlendBitmap(TScanLinedBMP& dest, const TBitmap& source, int x, int y, TRect sourceRect);
+// The same blended over `under` instead of over dest's own pixels (under has dest's size and the
+// same place): a copy of under's part followed by the blend above, in one pass over the pixels.
+void AlphaBlendOnto(TBitmap& dest, const TBitmap& under, const TBitmap& source, int x, int y,
+                    TRect sourceRect);
+void AlphaBlendOnto(TScanLinedBMP& dest, const TScanLinedBMP& under, const TBitmap& source, int x,
+                    int y, TRect sourceRect);
 
 // Straight alpha blend of `source` through the grey level of `mask` (same size as source) onto
 // `dest`, offset by rows and columns: dest += round((source - dest) / 255 * grey).

@@ -166,13 +166,30 @@ bool TRgnContainer::RedrawChangedChildren(TRect& damage) {
   }
   if (damage.Empty()) return true;
   TBitmap& picture = *buffer_;
-  for (int y = damage.Top; y < damage.Bottom; ++y)
-    std::copy(base_->Row(y) + damage.Left, base_->Row(y) + damage.Right, picture.Row(y) + damage.Left);
+  // The lowest child that shows in the damage, when it covers all of it (a list's rows panel, a
+  // window's list), goes over the saved picture in the same pass that copies it.
+  const TRgnObject* under = nullptr;
+  for (const auto& c : items_) {
+    const TRect place = PlaceOf(*c, Width(), Height());
+    if (IntersectRect(place, damage).Empty()) continue;
+    if (place.Left <= damage.Left && place.Top <= damage.Top && place.Right >= damage.Right &&
+        place.Bottom >= damage.Bottom)
+      under = c.get();
+    break;
+  }
+  if (under) {
+    AlphaBlendOnto(picture, *base_, *under->Buffer(), damage.Left, damage.Top,
+                   TRect{damage.Left - under->Left, damage.Top - under->Top, damage.Right - under->Left,
+                         damage.Bottom - under->Top});
+  } else {
+    for (int y = damage.Top; y < damage.Bottom; ++y)
+      std::copy(base_->Row(y) + damage.Left, base_->Row(y) + damage.Right, picture.Row(y) + damage.Left);
+  }
   for (const auto& c : items_) {
     c->BlendedRect = PlaceOf(*c, Width(), Height());
     c->DrawnSinceBlend = false;
     c->ChangedArea = TRect{};
-    if (!c->BlendedRect.Empty()) BlendChildArea(picture, *c, damage);
+    if (!c->BlendedRect.Empty() && c.get() != under) BlendChildArea(picture, *c, damage);
   }
   DrawOverChildren(damage);
   return true;

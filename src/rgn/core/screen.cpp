@@ -162,7 +162,24 @@ TRect ComposedPlace(const TRgnObject& o, int width, int height) {
 void TRgnScreen::ComposeArea(const TRect& area) {
   if (area.Empty()) return;
   if (BackBuffer.BytesPerPixel != 3) BackBuffer.CacheRows();
+  // Over an opaque background, the lowest window in the area, when it covers all of it, goes over
+  // the background in the same pass that copies it.
+  const TRgnObject* under = nullptr;
   if (backgroundOpaque_) {
+    for (const auto& o : windows_) {
+      const TRect place = ComposedPlace(*o, width_, height_);
+      if (IntersectRect(place, area).Empty()) continue;
+      if (place.Left <= area.Left && place.Top <= area.Top && place.Right >= area.Right &&
+          place.Bottom >= area.Bottom)
+        under = o.get();
+      break;
+    }
+  }
+  if (under) {
+    AlphaBlendOnto(BackBuffer, BackgroundColorBmp, *under->Buffer(), area.Left, area.Top,
+                   TRect{area.Left - under->Left, area.Top - under->Top, area.Right - under->Left,
+                         area.Bottom - under->Top});
+  } else if (backgroundOpaque_) {
     for (int y = area.Top; y < area.Bottom; ++y)
       std::memcpy(BackBuffer.ScanLine(y) + area.Left * 3, BackgroundColorBmp.ScanLine(y) + area.Left * 3,
                   std::size_t(area.Width()) * 3);
@@ -175,7 +192,7 @@ void TRgnScreen::ComposeArea(const TRect& area) {
     o->DrawnSinceBlend = false;
     o->ChangedArea = TRect{};
     const TRect r = IntersectRect(place, area);
-    if (r.Empty()) continue;
+    if (r.Empty() || o.get() == under) continue;
     AlphaBlendBitmap(BackBuffer, *o->Buffer(), r.Left, r.Top,
                      TRect{r.Left - o->Left, r.Top - o->Top, r.Right - o->Left, r.Bottom - o->Top});
   }

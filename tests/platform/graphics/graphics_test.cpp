@@ -145,6 +145,24 @@ TEST(Bitmaps, AlphaBlendOfMixedRunsMatchesThePerPixelFormula) {
       }
     EXPECT_EQ(dest.Row(0)[0], back);
     EXPECT_EQ(dest.Row(2)[w + 1], back);
+    // The one-pass form over an untouched copy gives the same pixels and leaves the rest alone.
+    TBitmap under(w + 2, 3), onto(w + 2, 3);
+    under.Clear(0);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < w + 2; ++x) under.Row(y)[x] = back;
+    onto.Clear(0xFF123456);
+    AlphaBlendOnto(onto, under, src, 1, 0, TRect{0, 0, w, 3});
+    for (int y = 0; y < 3; ++y)
+      for (int x = 1; x < w + 1; ++x) EXPECT_EQ(onto.Row(y)[x], dest.Row(y)[x]) << x << "," << y;
+    EXPECT_EQ(onto.Pixel(0, 0), 0xFF123456u);
+    TScanLinedBMP screenUnder, screenOnto;
+    screenUnder.SetSize(w, 3);
+    screenOnto.SetSize(w, 3);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < w; ++x) screenUnder.SetPixelColor(x, y, ((back & 255) << 16) | (back & 0xFF00) | ((back >> 16) & 255));
+    AlphaBlendOnto(screenOnto, screenUnder, src, 0, 0, TRect{0, 0, w, 3});
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < w; ++x) EXPECT_EQ(screenOnto.PixelColor(x, y), screen.PixelColor(x, y)) << x << "," << y;
   }
 }
 
