@@ -1,6 +1,7 @@
 #include "rgn/core/container.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/text/case_mapping.h"
 #include "rgn/core/button.h"
@@ -166,31 +167,35 @@ bool TRgnContainer::RedrawChangedChildren(TRect& damage) {
   }
   if (damage.Empty()) return true;
   TBitmap& picture = *buffer_;
-  // The lowest child that shows in the damage, when it covers all of it (a list's rows panel, a
-  // window's list), goes over the saved picture in the same pass that copies it.
-  const TRgnObject* under = nullptr;
-  for (const auto& c : items_) {
-    const TRect place = PlaceOf(*c, Width(), Height());
-    if (IntersectRect(place, damage).Empty()) continue;
-    if (place.Left <= damage.Left && place.Top <= damage.Top && place.Right >= damage.Right &&
-        place.Bottom >= damage.Bottom)
-      under = c.get();
-    break;
-  }
-  if (under) {
-    AlphaBlendOnto(picture, *base_, *under->Buffer(), damage.Left, damage.Top,
-                   TRect{damage.Left - under->Left, damage.Top - under->Top, damage.Right - under->Left,
-                         damage.Bottom - under->Top});
-  } else {
-    for (int y = damage.Top; y < damage.Bottom; ++y)
-      std::copy(base_->Row(y) + damage.Left, base_->Row(y) + damage.Right, picture.Row(y) + damage.Left);
-  }
+  // Row by row, the saved picture goes under the children. Where the lowest child in a row spans
+  // the whole width of the damage (a row of a list, a window's only panel), it is blended over the
+  // saved picture in the same pass that copies it.
+  std::vector<char> laid(std::size_t(damage.Height()), 0);
+  auto copyBase = [&](int y) {
+    std::copy(base_->Row(y) + damage.Left, base_->Row(y) + damage.Right, picture.Row(y) + damage.Left);
+  };
   for (const auto& c : items_) {
     c->BlendedRect = PlaceOf(*c, Width(), Height());
     c->DrawnSinceBlend = false;
     c->ChangedArea = TRect{};
-    if (!c->BlendedRect.Empty() && c.get() != under) BlendChildArea(picture, *c, damage);
+    const TRect r = IntersectRect(c->BlendedRect, damage);
+    if (r.Empty()) continue;
+    const bool spans = r.Left == damage.Left && r.Right == damage.Right;
+    const TBitmap& source = *c->Buffer();
+    for (int y = r.Top; y < r.Bottom; ++y) {
+      const TRect row{r.Left - c->Left, y - c->Top, r.Right - c->Left, y - c->Top + 1};
+      char& done = laid[std::size_t(y - damage.Top)];
+      if (!done && spans) {
+        AlphaBlendOnto(picture, *base_, source, r.Left, y, row);
+      } else {
+        if (!done) copyBase(y);
+        AlphaBlendBitmap(picture, source, r.Left, y, row);
+      }
+      done = 1;
+    }
   }
+  for (int y = damage.Top; y < damage.Bottom; ++y)
+    if (!laid[std::size_t(y - damage.Top)]) copyBase(y);
   DrawOverChildren(damage);
   return true;
 }
