@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
@@ -56,25 +57,58 @@ void TRgnDBRecordItem::Load(int n, bool draw) {
 }
 
 void TRgnDBRecordItem::Draw() {
-  TRgnInputObject::Draw();
   const int w = Width(), h = Height();
-  TCanvas g(*Buffer());
-  g.Font = font_;
   const auto& labels = Owner->Header->Items();
+  const std::size_t cells = std::min(Values.size(), labels.size());
+  const bool focused = IsFocused();
+  // An unfocused row starts from the shared picture of its separators: the texts never touch
+  // them (a cell's text is clipped 3 pixels short of its separator and 2 above the bottom line),
+  // so drawing them first gives the same pixels as drawing them after the texts.
+  const TBitmap* ground = focused ? nullptr : Owner->RowGround(w, h, cells);
+  if (ground) {
+    TBitmap& picture = EnsureBuffer();
+    std::copy(ground->Data(), ground->Data() + std::size_t(w) * h, picture.Data());
+    DrawnSinceBlend = true;
+  } else {
+    TRgnInputObject::Draw();
+  }
+  std::optional<TCanvas> canvas;
+  auto g = [&]() -> TCanvas& {
+    if (!canvas) {
+      canvas.emplace(*Buffer());
+      canvas->Font = font_;
+    }
+    return *canvas;
+  };
   const TArgb textColor = ColorRefToARGB(font_.Color, std::uint8_t(std::min<int>(Alpha, 255)));
-  for (std::size_t i = 0; i < Values.size() && i < labels.size(); ++i) {
+  for (std::size_t i = 0; i < cells; ++i) {
     const TRgnObject* label = labels[i].get();
-    g.DrawTextInRect(Values[i].Text, TRect{label->Left, 2, label->Right(), h - 2}, textColor, 0,
-                     0x2000, 3, saNear, saCenter);
-    if (i > 0)
-      g.DrawStyledLine(float(label->Left - 4), 0, float(label->Left - 4), float(h), kGridLine, 1.0f,
-                       lcNoAnchor, lcNoAnchor);
+    const TRect cell{label->Left, 2, label->Right(), h - 2};
+    const std::string& text = Values[i].Text;
+    if (!text.empty() && (cell.Width() <= 0 || cell.Height() <= 0)) {
+      g().DrawTextInRect(text, cell, textColor, 0, 0x2000, 3, saNear, saCenter);
+    } else if (!text.empty()) {
+      // The cell is still transparent here: its text alone is what the cache keeps and copies.
+      const std::string key = TRgnDBRecordList::CellKey(text, cell.Width(), cell.Height(), font_, textColor);
+      if (const auto* kept = Owner->FindCell(key)) {
+        if (!kept->Ink.Empty())
+          AlphaBlendBitmap(*Buffer(), kept->Ink, cell.Left + kept->Left, cell.Top + kept->Top,
+                           TRect{0, 0, kept->Ink.Width(), kept->Ink.Height()});
+      } else {
+        g().DrawTextInRect(text, cell, textColor, 0, 0x2000, 3, saNear, saCenter);
+        Owner->KeepCell(key, *Buffer(), cell);
+      }
+    }
+    if (i > 0 && !ground)
+      g().DrawStyledLine(float(label->Left - 4), 0, float(label->Left - 4), float(h), kGridLine, 1.0f,
+                         lcNoAnchor, lcNoAnchor);
   }
-  if (IsFocused()) {
-    g.FillRoundRect(0, 0, 4, h - 1, 0, 0, 1.0f, 0, kFocusColor);
-    g.FillRoundRect(4, 0, w - 4, h - 1, 0, 0, 1.0f, 0, WithAlpha(kFocusColor, 64));
+  if (ground) return;
+  if (focused) {
+    g().FillRoundRect(0, 0, 4, h - 1, 0, 0, 1.0f, 0, kFocusColor);
+    g().FillRoundRect(4, 0, w - 4, h - 1, 0, 0, 1.0f, 0, WithAlpha(kFocusColor, 64));
   }
-  g.DrawStyledLine(0, float(h - 1), float(w - 1), float(h - 1), kGridLine, 1.0f, lcNoAnchor, lcNoAnchor);
+  g().DrawStyledLine(0, float(h - 1), float(w - 1), float(h - 1), kGridLine, 1.0f, lcNoAnchor, lcNoAnchor);
 }
 
 bool TRgnDBRecordItem::IsFirst() const {
@@ -118,6 +152,76 @@ bool TRgnDBRecordItem::MouseWheelUp(TShiftState, TPoint) {
 }
 
 // --- TRgnDBRecordList ------------------------------------------------------------------------
+
+const TBitmap* TRgnDBRecordList::RowGround(int w, int h, std::size_t cells) {
+  const auto& labels = Header->Items();
+  if (w <= 0 || h <= 0 || cells > labels.size()) return nullptr;
+  std::vector<int> key{w, h, int(cells)};
+  for (std::size_t i = 0; i < cells; ++i) key.push_back(labels[i]->Left);
+  if (key == groundKey_ && ground_.Width() == w && ground_.Height() == h) return &ground_;
+  ground_.SetSize(w, h);
+  {
+    TCanvas g(ground_);
+    for (std::size_t i = 1; i < cells; ++i) {
+      const float x = float(labels[i]->Left - 4);
+      g.DrawStyledLine(x, 0, x, float(h), kGridLine, 1.0f, lcNoAnchor, lcNoAnchor);
+    }
+    g.DrawStyledLine(0, float(h - 1), float(w - 1), float(h - 1), kGridLine, 1.0f, lcNoAnchor, lcNoAnchor);
+  }
+  groundKey_ = std::move(key);
+  return &ground_;
+}
+
+std::string TRgnDBRecordList::CellKey(const std::string& text, int w, int h, const TFont& font, TArgb color) {
+  const int numbers[] = {w, h, font.Size, int(color), TextRenderingHint,
+                         font.Bold | font.Italic << 1 | font.Underline << 2 | font.StrikeOut << 3};
+  std::string key(reinterpret_cast<const char*>(numbers), sizeof numbers);
+  key += font.Name;
+  key += '\0';
+  key += text;
+  return key;
+}
+
+const TRgnDBRecordList::TCellPicture* TRgnDBRecordList::FindCell(const std::string& key) {
+  const auto it = cells_.find(key);
+  if (it == cells_.end()) return nullptr;
+  it->second.Used = ++cellUses_;
+  return &it->second;
+}
+
+void TRgnDBRecordList::KeepCell(const std::string& key, const TBitmap& row, const TRect& cell) {
+  // A few hundred cells: a page's distinct values stay, those of long-gone pages give way.
+  constexpr std::size_t kMaxCells = 512;
+  if (cells_.size() >= kMaxCells) {
+    std::vector<std::uint64_t> uses;
+    uses.reserve(cells_.size());
+    for (const auto& [k, c] : cells_) uses.push_back(c.Used);
+    auto middle = uses.begin() + uses.size() / 2;
+    std::nth_element(uses.begin(), middle, uses.end());
+    const std::uint64_t cut = *middle;
+    std::erase_if(cells_, [cut](const auto& kc) { return kc.second.Used < cut; });
+  }
+  const TRect r = IntersectRect(cell, TRect{0, 0, row.Width(), row.Height()});
+  int left = r.Right, top = r.Bottom, right = r.Left, bottom = r.Top;
+  for (int y = r.Top; y < r.Bottom; ++y) {
+    const std::uint32_t* p = row.Row(y);
+    for (int x = r.Left; x < r.Right; ++x)
+      if (p[x]) {
+        left = std::min(left, x);
+        right = std::max(right, x + 1);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y + 1);
+      }
+  }
+  TCellPicture& kept = cells_[key];
+  kept.Used = ++cellUses_;
+  if (right <= left) return;  // nothing inked (spaces)
+  kept.Left = left - cell.Left;
+  kept.Top = top - cell.Top;
+  kept.Ink.SetSize(right - left, bottom - top);
+  for (int y = top; y < bottom; ++y)
+    std::copy(row.Row(y) + left, row.Row(y) + right, kept.Ink.Row(y - top));
+}
 
 TRgnDBRecordList::TRgnDBRecordList(int width, int height, Connection* connection)
     : TRgnContainer(width, height) {

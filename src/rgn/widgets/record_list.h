@@ -9,10 +9,12 @@
 // client-side record set; the server is reached by the query's own Open, in Reload.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "rgn/core/container.h"
@@ -113,6 +115,23 @@ class TRgnDBRecordList : public TRgnContainer {
   // so only the changed ones are copied into the panel and up to the screen.
   void RefreshRows();
 
+  // Used by the rows' Draw. The picture of an unfocused row before its texts (transparent, the
+  // column separators and the bottom line) for rows w x h with `cells` cells; null when the
+  // columns are not laid out for that many cells.
+  const TBitmap* RowGround(int w, int h, std::size_t cells);
+  // The drawn text of a cell, kept by the text, the cell's size and the font, colour and
+  // rendering hint it was drawn with, so that rows showing a value seen before copy it instead
+  // of laying it out again. `Left`/`Top`: where its inked part starts within the cell.
+  struct TCellPicture {
+    TBitmap Ink;
+    int Left = 0, Top = 0;
+    std::uint64_t Used = 0;
+  };
+  static std::string CellKey(const std::string& text, int w, int h, const TFont& font, TArgb color);
+  const TCellPicture* FindCell(const std::string& key);
+  // Keeps the cell `cell` of `row` (drawn with nothing else in it) under `key`.
+  void KeepCell(const std::string& key, const TBitmap& row, const TRect& cell);
+
  private:
   void Opened();
   void Closed();
@@ -130,5 +149,9 @@ class TRgnDBRecordList : public TRgnContainer {
   std::string loadError_;
   int recNoBeforeError_ = 0;  // record to return to once a failed re-query succeeds
   int quiet_ = 0;      // nesting of user actions under way
+  TBitmap ground_;                  // RowGround's picture ...
+  std::vector<int> groundKey_;      // ... for this width, height, cell count and column places
+  std::unordered_map<std::string, TCellPicture> cells_;  // FindCell / KeepCell
+  std::uint64_t cellUses_ = 0;
   bool dirty_ = false; // a refresh was asked for during one
 };

@@ -181,6 +181,52 @@ TEST_F(RecordList, EachStepShowsWhatAWholeRepaintShows) {
   }
 }
 
+// Rows copy the drawn text of a value they showed before (same text, cell size and font): every
+// cell must still show exactly what drawing its own text gives, after values change and after a
+// column changes its width.
+TEST_F(RecordList, CellsShowTheirOwnTextsWhenValuesOrColumnWidthsChange) {
+  TRgnDBRecordList& list = Make(30);
+  auto sameAsDrawn = [&](const TRgnDBRecordItem& row, std::size_t column) {
+    const TRgnObject& label = *list.Header->Items()[column];
+    const TRect cell{label.Left, 2, label.Right(), row.Height() - 2};
+    TBitmap drawn(row.Width(), row.Height());
+    DrawTextOnBitmap(drawn, row.Font(), row.Values[column].Text, cell, ColorRefToARGB(row.Font().Color, 255),
+                     0, 0x2000, 3, saNear, saCenter);
+    for (int y = cell.Top; y < cell.Bottom; ++y)
+      for (int x = cell.Left; x < cell.Right; ++x)
+        if (drawn.Row(y)[x] != row.Buffer()->Row(y)[x]) return false;
+    return true;
+  };
+  struct {
+    const char* Id;
+    const char* Names;  // SQL of the name column
+    int NameWidth;
+    const char* SomeName;  // a value the rows must show
+  } steps[] = {
+      {"repeated values", "elt(1 + seq % 3, 'Иванов', 'Ёлкина Пётр', 'Ww')", 200, "Ёлкина Пётр"},
+      {"the same values again", "elt(1 + seq % 3, 'Иванов', 'Ёлкина Пётр', 'Ww')", 200, "Ww"},
+      {"changed values", "elt(1 + seq % 3, 'Иванова', 'Ёлкин Пётр', 'WW')", 200, "Ёлкин Пётр"},
+      {"a narrower column: ellipses", "elt(1 + seq % 3, 'Иванова', 'Ёлкин Пётр', 'WW')", 45, "Иванова"},
+      {"the wider column again", "elt(1 + seq % 3, 'Иванова', 'Ёлкин Пётр', 'WW')", 200, "WW"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.Id);
+    list.OwnQuery->Close();
+    list.Columns[1].Width = s.NameWidth;
+    list.OwnQuery->SetSQL(std::string("select seq as id, ") + s.Names + " as name from seq_1_to_30");
+    list.OwnQuery->Open();
+    ASSERT_EQ(list.RowCount(), 10);
+    bool shown = false;
+    for (int i = 0; i < list.RowCount(); ++i) {
+      const TRgnDBRecordItem& row = *list.Row(i);
+      shown = shown || row.Values[1].Text == s.SomeName;
+      for (std::size_t column = 0; column < 2; ++column)
+        EXPECT_TRUE(sameAsDrawn(row, column)) << "row " << i << " column " << column;
+    }
+    EXPECT_TRUE(shown);
+  }
+}
+
 TEST_F(RecordList, WheelMovesByAQuarterOfTheRowsAndStopsAtBothEnds) {
   TRgnDBRecordList& list = Make(100);
   int changes = 0;
