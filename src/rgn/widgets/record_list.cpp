@@ -550,7 +550,8 @@ void TRgnDBRecordList::Draw() {
     g.FillRoundRect(0, 0, w - 1, h - 1, 0, 0, 1.0f, 0, color_);
   }
   DrawChildren();
-  if (!loadError_.empty()) {
+  noticeDrawn_ = !loadError_.empty();
+  if (noticeDrawn_) {
     TCanvas g(*Buffer());
     g.Font = font_;
     g.DrawTextInRect(loadError_, TRect{RowsPanel->Left + 8, RowsPanel->Top + 8, w - 18, RowsPanel->Bottom() - 8},

@@ -103,9 +103,10 @@ class TRgnDBRecordList : public TRgnContainer {
 
   void Draw() override;
   void Resize() override;
-  // The notice goes over the rows as text: the list then repaints whole. The outline alone is
-  // repainted over whatever part of the children changed.
-  bool CanRedrawChildrenOnly() const override { return loadError_.empty(); }
+  // The notice goes over the rows as text: the list repaints whole while it shows and once after
+  // it went (it may reach past the rows panel). The outline alone is repainted over whatever part
+  // of the children changed.
+  bool CanRedrawChildrenOnly() const override { return loadError_.empty() && !noticeDrawn_; }
   void DrawOverChildren(const TRect& area) override;
 
   // Used by the rows.
@@ -147,6 +148,7 @@ class TRgnDBRecordList : public TRgnContainer {
   };
   Query* dataSet_ = nullptr;
   std::string loadError_;
+  bool noticeDrawn_ = false;  // the picture holds the notice of loadError_
   int recNoBeforeError_ = 0;  // record to return to once a failed re-query succeeds
   int quiet_ = 0;      // nesting of user actions under way
   TBitmap ground_;                  // RowGround's picture ...

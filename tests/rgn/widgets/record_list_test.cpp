@@ -73,6 +73,27 @@ class RecordList : public ::testing::Test {
     Screen.HostMouseUp(TMouseButton::Left, 0, x, y);
   }
 
+  // The list repaints only what changed (the rows it re-loaded, copied up through the panel, the
+  // list and the window): the screen must hold what repainting everything gives.
+  ::testing::AssertionResult ShowsWhatAWholeRepaintShows(TRgnDBRecordList& list) {
+    auto shown = [&] {
+      const std::uint8_t* p = Screen.BackBuffer.Data();
+      return std::vector<std::uint8_t>(p, p + std::size_t(Screen.BackBuffer.Stride()) * Screen.BackBuffer.Height());
+    };
+    const std::vector<std::uint8_t> partial = shown();
+    for (int i = 0; i < list.RowCount(); ++i) list.Row(i)->Draw();
+    list.RowsPanel->Draw();
+    list.Draw();
+    Window->Draw();
+    Screen.Compose(false);
+    const std::vector<std::uint8_t> whole = shown();
+    const auto diff = std::mismatch(partial.begin(), partial.end(), whole.begin());
+    if (diff.first == partial.end()) return ::testing::AssertionSuccess();
+    const long byte = diff.first - partial.begin();
+    return ::testing::AssertionFailure() << "first different pixel at (" << byte % Screen.BackBuffer.Stride() / 3
+                                         << ", " << byte / Screen.BackBuffer.Stride() << ")";
+  }
+
   Connection Db;
   TRgnScreen Screen{800, 600};
   TRgnWindow* Window = nullptr;
@@ -139,22 +160,9 @@ TEST_F(RecordList, PageDownStopsWithTheLastRecordInTheLastRow) {
   EXPECT_EQ(list.OwnQuery->FieldByName("id").AsInteger(), 100);
 }
 
-// The list repaints only what changed (the rows it re-loaded, copied up through the panel, the
-// list and the window): after every step the screen must hold what repainting everything gives.
 TEST_F(RecordList, EachStepShowsWhatAWholeRepaintShows) {
   TRgnDBRecordList& list = Make(100);
   Screen.Compose(true);
-  auto wholeRepaint = [&] {
-    for (int i = 0; i < list.RowCount(); ++i) list.Row(i)->Draw();
-    list.RowsPanel->Draw();
-    list.Draw();
-    Window->Draw();
-    Screen.Compose(false);
-  };
-  auto shown = [&] {
-    const std::uint8_t* p = Screen.BackBuffer.Data();
-    return std::vector<std::uint8_t>(p, p + std::size_t(Screen.BackBuffer.Stride()) * Screen.BackBuffer.Height());
-  };
   struct {
     const char* Id;
     std::function<void()> Step;
@@ -171,13 +179,7 @@ TEST_F(RecordList, EachStepShowsWhatAWholeRepaintShows) {
   for (const auto& s : steps) {
     SCOPED_TRACE(s.Id);
     s.Step();
-    const std::vector<std::uint8_t> partial = shown();
-    wholeRepaint();
-    const std::vector<std::uint8_t> whole = shown();
-    ASSERT_EQ(partial.size(), whole.size());
-    const auto diff = std::mismatch(partial.begin(), partial.end(), whole.begin());
-    EXPECT_TRUE(diff.first == partial.end())
-        << "first different pixel at byte " << (diff.first - partial.begin());
+    EXPECT_TRUE(ShowsWhatAWholeRepaintShows(list));
   }
 }
 
@@ -384,6 +386,7 @@ TEST_F(RecordList, AFailedRequeryShowsTheErrorKeepsNoStaleRowsAndRecovers) {
   TScriptedDialogs& shown = *dialogs;
   SetDialogs(std::move(dialogs));
   TRgnDBRecordList& list = Make(30);
+  Screen.Compose(true);
   list.GotoRecord(5);
   {
     Query id(Db);
@@ -414,6 +417,7 @@ TEST_F(RecordList, AFailedRequeryShowsTheErrorKeepsNoStaleRowsAndRecovers) {
   EXPECT_EQ(list.CurrentRecNo(), 5);  // where it was before the failure
   EXPECT_EQ(list.Row(0)->Values[1].Text, "Запись 1");
   EXPECT_EQ(shown.Shown().size(), 1u);
+  EXPECT_TRUE(ShowsWhatAWholeRepaintShows(list));  // no trace of the notice
 }
 
 TEST_F(RecordList, ComboFilledTwiceFromAQueryListsEveryRecordTwice) {
