@@ -8,14 +8,11 @@
 #include <memory>
 #include <stdexcept>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/path.h"
 #include "platform/graphics/wrapped_text.h"
 #include "platform/host/host.h"
+#include "platform/host/leak_check_pause.h"
 #include "platform/host/timer.h"
 #include "platform/text/encoding.h"
 #include "platform/text/functions.h"
@@ -220,15 +217,6 @@ std::string MessageBoxFailureText(const std::string& error) {
 }
 
 namespace {
-
-// SDL's video drivers keep some allocations for the life of the process; the leak checker of
-// the sanitizer builds looks away while SDL runs (as in the host window).
-struct TLeakCheckPause {
-#if defined(__SANITIZE_ADDRESS__)
-  TLeakCheckPause() { __lsan_disable(); }
-  ~TLeakCheckPause() { __lsan_enable(); }
-#endif
-};
 
 // SDL's video subsystem for the dialog's lifetime (counted by SDL: the main window may hold it too).
 struct TSdlVideo {

@@ -4,10 +4,7 @@
 
 #include <stdexcept>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
+#include "platform/host/leak_check_pause.h"
 #include "platform/host/timer.h"
 #include "platform/text/encoding.h"
 
@@ -76,17 +73,6 @@ TMouseButton ButtonOf(Uint8 b) {
   return TMouseButton::Left;
 }
 
-}  // namespace
-
-namespace {
-// SDL's video drivers keep some allocations for the life of the process (and unload the modules
-// that made them); the leak checker of the sanitizer builds is told to look away meanwhile.
-struct TLeakCheckPause {
-#if defined(__SANITIZE_ADDRESS__)
-  TLeakCheckPause() { __lsan_disable(); }
-  ~TLeakCheckPause() { __lsan_enable(); }
-#endif
-};
 }  // namespace
 
 TSdlHost::TSdlHost(const std::string& title, int width, int height, bool borderless)
