@@ -13,6 +13,7 @@
 #include "platform/graphics/wrapped_text.h"
 #include "platform/host/host.h"
 #include "platform/host/leak_check_pause.h"
+#include "platform/host/sdl_wait.h"
 #include "platform/host/timer.h"
 #include "platform/text/encoding.h"
 #include "platform/text/functions.h"
@@ -318,14 +319,8 @@ int RunMessageBox(int icon, const std::string& caption, const std::string& text,
       window.Show(frame);
       dirty = false;
     }
-    int wait = TTimer::MsUntilNext();
-    if (wait < 0 || wait > 50) wait = 50;
     SDL_Event e;
-    bool got;
-    {
-      TLeakCheckPause pause;
-      got = SDL_WaitEventTimeout(&e, wait) != 0;
-    }
+    bool got = WaitForSdlEvent(e);
     while (got && !result) {
       switch (e.type) {
         case SDL_QUIT:

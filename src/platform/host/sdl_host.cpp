@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/host/leak_check_pause.h"
+#include "platform/host/sdl_wait.h"
 #include "platform/host/timer.h"
 #include "platform/text/encoding.h"
 
@@ -180,14 +181,8 @@ void TSdlHost::Run(THostEvents& sink) {
     sink.HostResize(w, h);
   }
   while (!quit_) {
-    int wait = TTimer::MsUntilNext();
-    if (wait < 0 || wait > 50) wait = 50;
     SDL_Event e;
-    bool got;
-    {
-      TLeakCheckPause pause;
-      got = SDL_WaitEventTimeout(&e, wait) != 0;
-    }
+    bool got = WaitForSdlEvent(e);
     while (got && !quit_) {
       switch (e.type) {
         case SDL_QUIT:
