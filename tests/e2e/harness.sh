@@ -58,7 +58,7 @@ e2e_click() {
 }
 
 e2e_type() {
-  xdotool type --delay 30 "$1"
+  xdotool type --delay 50 "$1"
   sleep 0.2
 }
 
