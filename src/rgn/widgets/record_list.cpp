@@ -204,14 +204,18 @@ void TRgnDBRecordList::KeepCell(const std::string& key, const TBitmap& row, cons
   const TRect r = IntersectRect(cell, TRect{0, 0, row.Width(), row.Height()});
   int left = r.Right, top = r.Bottom, right = r.Left, bottom = r.Top;
   for (int y = r.Top; y < r.Bottom; ++y) {
+    // The first inked pixel from the left, then the last from the right: the middle of an inked
+    // line is not looked at.
     const std::uint32_t* p = row.Row(y);
-    for (int x = r.Left; x < r.Right; ++x)
-      if (p[x]) {
-        left = std::min(left, x);
-        right = std::max(right, x + 1);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y + 1);
-      }
+    int x = r.Left;
+    while (x < r.Right && !p[x]) ++x;
+    if (x == r.Right) continue;
+    int end = r.Right;
+    while (!p[end - 1]) --end;
+    left = std::min(left, x);
+    right = std::max(right, end);
+    top = std::min(top, y);
+    bottom = y + 1;
   }
   TCellPicture& kept = cells_[key];
   kept.Used = ++cellUses_;
