@@ -98,18 +98,27 @@ void Configure(PangoLayout* layout, const TFont& font, std::string_view text) {
   }
 }
 
+// A pango context kept for the life of the program (GUI thread only), set up at 96 dpi for the
+// text-rendering hint of its latest use.
+struct TPangoContext {
+  PangoContext* Context = nullptr;
+  int Hint = -1;
+  PangoContext* For(int hint) {
+    if (!Context) Context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    if (Hint != hint) {
+      pango_cairo_context_set_font_options(Context, FontOptions(hint));
+      pango_cairo_context_set_resolution(Context, 96);
+      Hint = hint;
+    }
+    return Context;
+  }
+};
+
 // A layout on the shared measuring context (GUI thread only).
 PangoLayout* MeasureLayout(const TFont& font, std::string_view text, int hint) {
   EnsureFontConfig();
-  static PangoContext* ctx = nullptr;
-  static int ctxHint = -1;
-  if (!ctx) ctx = pango_font_map_create_context(pango_cairo_font_map_get_default());
-  if (ctxHint != hint) {
-    pango_cairo_context_set_font_options(ctx, FontOptions(hint));
-    pango_cairo_context_set_resolution(ctx, 96);
-    ctxHint = hint;
-  }
-  PangoLayout* layout = pango_layout_new(ctx);
+  static TPangoContext measuring;
+  PangoLayout* layout = pango_layout_new(measuring.For(hint));
   Configure(layout, font, text);
   return layout;
 }
@@ -406,14 +415,8 @@ void TCanvas::DrawTextInRect(std::string_view text, TRect rect, TArgb color, int
   const double boxX = rect.Left - shift, boxW = w + shift;
   // One drawing context for all canvases (GUI thread only), brought up to date with this cairo
   // context; making a fresh one per text costs more than laying the text out.
-  static PangoContext* drawContext = nullptr;
-  static int drawHint = -1;
-  if (!drawContext) drawContext = pango_font_map_create_context(pango_cairo_font_map_get_default());
-  if (drawHint != TextHint) {
-    pango_cairo_context_set_font_options(drawContext, FontOptions(TextHint));
-    pango_cairo_context_set_resolution(drawContext, 96);
-    drawHint = TextHint;
-  }
+  static TPangoContext drawing;
+  PangoContext* drawContext = drawing.For(TextHint);
   pango_cairo_update_context(cr, drawContext);
   PangoLayout* l = pango_layout_new(drawContext);
   Configure(l, Font, text);
