@@ -46,7 +46,7 @@ TEST(Calendar, MonthsStartingOnEachWeekdayAndFebruariesFillTheirRows) {
       const int weekday = DayOfWeek(EncodeDate(c.year, c.month, d));
       EXPECT_EQ(cell->Left, kCellW * (weekday - 1)) << "day " << d;
       EXPECT_EQ(cell->Top, kCellH * ((d - 1 + c.firstWeekday - 1) / 7)) << "day " << d;
-      EXPECT_EQ(cell->Text(), " " + std::to_string(d) + " ");
+      EXPECT_EQ(cell->Text(), std::string(" ").append(std::to_string(d)).append(" "));
       EXPECT_EQ(DecodeStamp(cell->Date), (TStamp{std::uint16_t(c.year), std::uint16_t(c.month),
                                                  std::uint16_t(d), 999, 59, 59, 23}));
       EXPECT_EQ(cell->Font().Color, weekday > 5 ? 128u : 0u) << "day " << d;
