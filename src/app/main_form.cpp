@@ -85,6 +85,10 @@ void TForm1::OnLogin() {
   window->LoginAttempted = true;
   EnteredLogin = window->LoginEdit->Text();
   EnteredPassword = window->PasswordEdit->Text();
+  // A connection that went idle while the window waited (server restarted, network dropped) is
+  // checked and reconnected first; otherwise every later attempt would fail the same way.
+  if (!CheckConnection(MainConnection)) return;
+  if (LoginWindow != window) return;  // closed while the connection dialogs were up
   const std::string role = Authenticate(MainConnection, EnteredLogin, EnteredPassword);
   DebugLog("login: " + role);
   if (role.find("AUTH_") != std::string::npos) {

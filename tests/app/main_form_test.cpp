@@ -7,6 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/session.h"
+#include "platform/db/command.h"
+#include "platform/db/query.h"
+#include "platform/db/test_database.h"
+#include "platform/dialogs/scripted_dialogs.h"
 #include "platform/host/headless_host.h"
 
 TEST(MainForm, Placement) {
@@ -52,5 +57,43 @@ TEST(MainForm, UnreachableServerLeavesOnlyCancel) {
   EXPECT_TRUE(closed);
   form.Timer1Timer();
   EXPECT_TRUE(form.Screen().Windows().empty());
+  std::filesystem::remove_all(dir);
+}
+
+// The connection dies while the login window waits (the server drops idle connections): the
+// login checks it first, reconnects without a word and goes on.
+TEST(MainForm, LoginAfterTheConnectionWentAway) {
+  VESK_REQUIRE_TEST_DB();
+  const auto dir = std::filesystem::temp_directory_path() / ("vesk_form_db_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "main.ini") << "[Main]\nServer=127.0.0.1\nPort=" << TestDbSetting("VESK_TEST_DB_PORT") << "\n";
+  auto dialogs = std::make_unique<TScriptedDialogs>(std::vector<std::string>{});
+  TScriptedDialogs& shown = *dialogs;
+  SetDialogs(std::move(dialogs));
+  THeadlessHost host{1024, 720};
+  TForm1 form(host, dir.string() + "/");
+  std::string role;
+  form.OnBuildMainScreen = [&](const std::string& r) { role = r; };
+  form.FormCreate();
+  form.FormShow();
+  ASSERT_TRUE(form.LoginWindow->LoginButton->Visible());
+
+  Query id(MainConnection);
+  id.SetSQL("select CONNECTION_ID() as id");
+  id.Open();
+  Connection killer;
+  OpenTestDb(killer);
+  Command kill(killer);
+  kill.SetSQL("KILL :id");
+  kill.SetIntegerParam("id", id.FieldByName("id").AsLargeInt());
+  kill.Execute();
+
+  form.LoginWindow->LoginEdit->SetText("admin");
+  form.LoginWindow->PasswordEdit->SetText("admin2026");
+  form.LoginWindow->LoginButton->Click();
+  EXPECT_EQ(role, "ADM");
+  EXPECT_TRUE(shown.Shown().empty());
+  MainConnection.Close();
+  SetDialogs(nullptr);
   std::filesystem::remove_all(dir);
 }
