@@ -8,8 +8,6 @@
 #include <fstream>
 
 #include "app/session.h"
-#include "platform/db/command.h"
-#include "platform/db/query.h"
 #include "platform/db/test_database.h"
 #include "platform/dialogs/scripted_dialogs.h"
 #include "platform/host/headless_host.h"
@@ -78,15 +76,7 @@ TEST(MainForm, LoginAfterTheConnectionWentAway) {
   form.FormShow();
   ASSERT_TRUE(form.LoginWindow->LoginButton->Visible());
 
-  Query id(MainConnection);
-  id.SetSQL("select CONNECTION_ID() as id");
-  id.Open();
-  Connection killer;
-  OpenTestDb(killer);
-  Command kill(killer);
-  kill.SetSQL("KILL :id");
-  kill.SetIntegerParam("id", id.FieldByName("id").AsLargeInt());
-  kill.Execute();
+  KillConnection(ConnectionId(MainConnection));
 
   form.LoginWindow->LoginEdit->SetText("admin");
   form.LoginWindow->PasswordEdit->SetText("admin2026");

@@ -41,22 +41,6 @@ const std::string kStillLost =
     "А связи так и нет... Попробуйте ещё раз проверить работу интернета.\rПопытаться снова "
     "подсоединиться к серверу?\r";
 
-long long ConnectionId(Connection& connection) {
-  Query id(connection);
-  id.SetSQL("select CONNECTION_ID() as id");
-  id.Open();
-  return id.FieldByName("id").AsLargeInt();
-}
-
-void Kill(long long connectionId) {
-  Connection killer;
-  OpenTestDb(killer);
-  Command kill(killer);
-  kill.SetSQL("KILL :id");
-  kill.SetIntegerParam("id", connectionId);
-  kill.Execute();
-}
-
 class Session : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -90,7 +74,7 @@ TEST_F(Session, HealthyConnectionPassesTheCheckSilently) {
 TEST_F(Session, KilledIdleConnectionReconnectsSilently) {
   auto& dialogs = InstallDialogs({});
   const long long before = ConnectionId(Db);
-  Kill(before);
+  KillConnection(before);
   EXPECT_TRUE(CheckConnection(Db));
   EXPECT_TRUE(dialogs.Shown().empty());
   EXPECT_EQ(Db.CommandTimeout, 20);
@@ -149,7 +133,7 @@ TEST_F(Session, FailedStaffWriteLeavesNothingBehind) {
     insert.SetSQL("insert into ravn.disciplines(dname) values(:n)");
     insert.SetStringParam("n", name);
     insert.Execute();
-    Kill(id);
+    KillConnection(id);
     insert.Execute();
   }));
   EXPECT_EQ(dialogs.Shown().size(), 2u);

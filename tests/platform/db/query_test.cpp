@@ -264,12 +264,7 @@ TEST_F(DbLayer, TransactionRollsBackUnlessCommitted) {
 }
 
 TEST_F(DbLayer, RollbackOnADeadConnectionLeavesItClosedAndUsable) {
-  Connection killer;
-  OpenTestDb(killer);
-  Query id(Db);
-  id.SetSQL("select CONNECTION_ID() as id");
-  id.Open();
-  const long long connectionId = id.FieldByName("id").AsLargeInt();
+  const long long connectionId = ConnectionId(Db);
 
   const std::string name = "lost " + std::to_string(::getpid());
   Db.BeginTrans();
@@ -277,10 +272,7 @@ TEST_F(DbLayer, RollbackOnADeadConnectionLeavesItClosedAndUsable) {
   insert.SetSQL("insert into ravn.disciplines(dname) values(:n)");
   insert.SetStringParam("n", name);
   insert.Execute();
-  Command kill(killer);
-  kill.SetSQL("KILL :id");
-  kill.SetIntegerParam("id", connectionId);
-  kill.Execute();
+  KillConnection(connectionId);
   EXPECT_THROW(insert.Execute(), DbError);
   EXPECT_THROW(Db.RollbackTrans(), DbError);
   EXPECT_FALSE(Db.InTransaction());

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/db/command.h"
 #include "platform/db/connection.h"
+#include "platform/db/query.h"
 #include "platform/text/case_mapping.h"
 
 inline std::string TestDbSetting(const char* name, const char* fallback = "") {
@@ -45,4 +47,22 @@ inline std::string TestDbPassword() { return TestDbSetting("VESK_TEST_DB_PASSWOR
 inline void OpenTestDb(Connection& connection) {
   connection.ConnectionString = TestDbConnectionString(TestDbSetting("VESK_TEST_DB_PORT"));
   connection.Open(TestDbUser(), TestDbPassword());
+}
+
+// The server's id of `connection`'s session.
+inline long long ConnectionId(Connection& connection) {
+  Query id(connection);
+  id.SetSQL("select CONNECTION_ID() as id");
+  id.Open();
+  return id.FieldByName("id").AsLargeInt();
+}
+
+// Ends a session from another connection, as a server that drops idle connections does.
+inline void KillConnection(long long connectionId) {
+  Connection killer;
+  OpenTestDb(killer);
+  Command kill(killer);
+  kill.SetSQL("KILL :id");
+  kill.SetIntegerParam("id", connectionId);
+  kill.Execute();
 }

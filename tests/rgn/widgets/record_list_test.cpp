@@ -388,17 +388,7 @@ TEST_F(RecordList, AFailedRequeryShowsTheErrorKeepsNoStaleRowsAndRecovers) {
   TRgnDBRecordList& list = Make(30);
   Screen.Compose(true);
   list.GotoRecord(5);
-  {
-    Query id(Db);
-    id.SetSQL("select connection_id() as id");
-    id.Open();
-    Connection killer;
-    OpenTestDb(killer);
-    Command kill(killer);
-    kill.SetSQL("KILL :id");
-    kill.SetIntegerParam("id", id.FieldByName("id").AsLargeInt());
-    kill.Execute();
-  }
+  KillConnection(ConnectionId(Db));
   EXPECT_FALSE(list.Reload(true));
   ASSERT_EQ(shown.Shown().size(), 1u);
   EXPECT_EQ(shown.Shown()[0].Text.rfind("Ошибка при загрузке данных:\r", 0), 0u);
