@@ -193,22 +193,25 @@ bool InitFontConfig(const std::string& fileName) {
   return true;
 }
 
-float TextWidth(const TFont& font, std::string_view text, int hint) {
-  if (text.empty()) return 0;
+namespace {
+// The logical extents of one unwrapped text, in pango units.
+PangoRectangle LogicalExtents(const TFont& font, std::string_view text, int hint) {
   PangoLayout* l = MeasureLayout(font, text, hint);
   PangoRectangle logical;
   pango_layout_get_extents(l, nullptr, &logical);
   g_object_unref(l);
-  return float(logical.width) / PANGO_SCALE;
+  return logical;
+}
+}  // namespace
+
+float TextWidth(const TFont& font, std::string_view text, int hint) {
+  if (text.empty()) return 0;
+  return float(LogicalExtents(font, text, hint).width) / PANGO_SCALE;
 }
 
 float TextHeight(const TFont& font, std::string_view text, int hint) {
   if (text.empty()) return 0;
-  PangoLayout* l = MeasureLayout(font, text, hint);
-  PangoRectangle logical;
-  pango_layout_get_extents(l, nullptr, &logical);
-  g_object_unref(l);
-  return float(logical.height) / PANGO_SCALE;
+  return float(LogicalExtents(font, text, hint).height) / PANGO_SCALE;
 }
 
 float MeasureTextHeight(const TFont& font, std::string_view text, float layoutWidth, int hint) {
