@@ -9,6 +9,54 @@ TRect IntersectRect(const TRect& a, const TRect& b) {
   return r;
 }
 
+TRect UnionRect(const TRect& a, const TRect& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  return TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+               std::max(a.Bottom, b.Bottom)};
+}
+
+namespace {
+long long Area(const TRect& r) { return r.Empty() ? 0 : (long long)r.Width() * r.Height(); }
+}  // namespace
+
+void TDamage::Add(const TRect& added) {
+  if (added.Empty()) return;
+  TRect r = added;
+  // Merge with every rectangle that overlaps or touches it when the merged one is not much
+  // larger than the two; repeat, as the merged rectangle may reach further ones.
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t i = 0; i < rects_.size(); ++i) {
+      const TRect& e = rects_[i];
+      if (r.Left > e.Right || e.Left > r.Right || r.Top > e.Bottom || e.Top > r.Bottom) continue;
+      const TRect u = UnionRect(e, r);
+      if (Area(u) > Area(e) + Area(r) + Area(u) / 8) continue;
+      r = u;
+      rects_[i] = rects_.back();
+      rects_.pop_back();
+      merged = true;
+      break;
+    }
+  }
+  rects_.push_back(r);
+  if (rects_.size() > kMaxRects) {
+    const TRect all = Bounds();
+    rects_.assign(1, all);
+  }
+}
+
+void TDamage::Add(const TDamage& other, int dx, int dy, const TRect& clip) {
+  for (const TRect& r : other.rects_)
+    Add(IntersectRect(TRect{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}, clip));
+}
+
+TRect TDamage::Bounds() const {
+  TRect b{};
+  for (const TRect& r : rects_) b = UnionRect(b, r);
+  return b;
+}
+
 TRegion TRegion::Rect(int left, int top, int right, int bottom) {
   TRegion r;
   r.bounds_ = {std::min(left, right), std::min(top, bottom), std::max(left, right),

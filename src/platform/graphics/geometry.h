@@ -1,6 +1,9 @@
 // Small geometry records shared by the drawing layer and the region framework.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 struct TPoint {
   int X = 0;
   int Y = 0;
@@ -25,6 +28,27 @@ struct TRectF {
 
 // The overlap of two rectangles; an empty rectangle (all zero) when they do not overlap.
 TRect IntersectRect(const TRect& a, const TRect& b);
+// The smallest rectangle holding both; an empty one counts as absent.
+TRect UnionRect(const TRect& a, const TRect& b);
+
+// The changed parts of a picture, as a short list of rectangles: repainting only them costs
+// what changed, not the bounding box of all changes (the texts of a list's rows, a moved thumb).
+// Overlapping rectangles are merged when that adds little area; past kMaxRects the set becomes
+// its bounding box. Either way it covers at least what was added.
+class TDamage {
+ public:
+  static constexpr std::size_t kMaxRects = 256;
+  void Add(const TRect& r);
+  // Every rectangle of `other`, moved by (dx, dy) and cut to `clip`.
+  void Add(const TDamage& other, int dx, int dy, const TRect& clip);
+  bool Empty() const { return rects_.empty(); }
+  void Clear() { rects_.clear(); }
+  TRect Bounds() const;
+  const std::vector<TRect>& Rects() const { return rects_; }
+
+ private:
+  std::vector<TRect> rects_;
+};
 
 // Hit-test shape of a region object: a rectangle or a rounded rectangle in the manner of the
 // platform's rectangular and rounded-rectangle regions (the rounded one takes the full corner

@@ -115,13 +115,6 @@ TRect PlaceOf(const TRgnObject& c, int width, int height) {
   return IntersectRect(TRect{c.Left, c.Top, c.Right(), c.Bottom()}, TRect{0, 0, width, height});
 }
 
-TRect Union(const TRect& a, const TRect& b) {
-  if (a.Empty()) return b;
-  if (b.Empty()) return a;
-  return TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-               std::max(a.Bottom, b.Bottom)};
-}
-
 // Copies the part of child c inside `area` (container coordinates) into the picture.
 void BlendChildArea(TBitmap& picture, const TRgnObject& c, const TRect& area) {
   TRect r = IntersectRect(TRect{c.Left, c.Top, c.Right(), c.Bottom()}, area);
@@ -144,47 +137,52 @@ void TRgnContainer::DrawChildren() {
   for (const auto& c : items_) {
     c->BlendedRect = PlaceOf(*c, Width(), Height());
     c->DrawnSinceBlend = false;
-    c->ChangedArea = TRect{};
+    c->ChangedArea.Clear();
     if (!c->BlendedRect.Empty()) BlendChildArea(picture, *c, all);
   }
   childrenChanged_ = false;
 }
 
-bool TRgnContainer::RedrawChangedChildren(TRect& damage) {
-  damage = TRect{};
+bool TRgnContainer::RedrawChangedChildren(TDamage& damage) {
+  damage.Clear();
   if (!CanRedrawChildrenOnly() || childrenChanged_ || !buffer_ || !base_ ||
       base_->Width() != buffer_->Width() || base_->Height() != buffer_->Height())
     return false;
   for (const auto& c : items_) {
     const TRect now = PlaceOf(*c, Width(), Height());
     if (c->DrawnSinceBlend || !(now == c->BlendedRect)) {
-      damage = Union(damage, Union(c->BlendedRect, now));
+      damage.Add(c->BlendedRect);
+      damage.Add(now);
     } else if (!c->ChangedArea.Empty()) {
-      const TRect& a = c->ChangedArea;
-      damage = Union(damage, IntersectRect(TRect{c->Left + a.Left, c->Top + a.Top, c->Left + a.Right,
-                                                 c->Top + a.Bottom}, now));
+      damage.Add(c->ChangedArea, c->Left, c->Top, now);
     }
   }
-  if (damage.Empty()) return true;
-  TBitmap& picture = *buffer_;
-  // Row by row, the saved picture goes under the children. Where the lowest child in a row spans
-  // the whole width of the damage (a row of a list, a window's only panel), it is blended over the
-  // saved picture in the same pass that copies it.
-  std::vector<char> laid(std::size_t(damage.Height()), 0);
-  auto copyBase = [&](int y) {
-    std::copy(base_->Row(y) + damage.Left, base_->Row(y) + damage.Right, picture.Row(y) + damage.Left);
-  };
   for (const auto& c : items_) {
     c->BlendedRect = PlaceOf(*c, Width(), Height());
     c->DrawnSinceBlend = false;
-    c->ChangedArea = TRect{};
-    const TRect r = IntersectRect(c->BlendedRect, damage);
+    c->ChangedArea.Clear();
+  }
+  for (const TRect& area : damage.Rects()) RedrawArea(area);
+  return true;
+}
+
+void TRgnContainer::RedrawArea(const TRect& area) {
+  TBitmap& picture = *buffer_;
+  // Row by row, the saved picture goes under the children. Where the lowest child in a row spans
+  // the whole width of the area (a row of a list, a window's only panel), it is blended over the
+  // saved picture in the same pass that copies it.
+  laid_.assign(std::size_t(area.Height()), 0);
+  auto copyBase = [&](int y) {
+    std::copy(base_->Row(y) + area.Left, base_->Row(y) + area.Right, picture.Row(y) + area.Left);
+  };
+  for (const auto& c : items_) {
+    const TRect r = IntersectRect(c->BlendedRect, area);
     if (r.Empty()) continue;
-    const bool spans = r.Left == damage.Left && r.Right == damage.Right;
+    const bool spans = r.Left == area.Left && r.Right == area.Right;
     const TBitmap& source = *c->Buffer();
     for (int y = r.Top; y < r.Bottom; ++y) {
       const TRect row{r.Left - c->Left, y - c->Top, r.Right - c->Left, y - c->Top + 1};
-      char& done = laid[std::size_t(y - damage.Top)];
+      char& done = laid_[std::size_t(y - area.Top)];
       if (!done && spans) {
         AlphaBlendOnto(picture, *base_, source, r.Left, y, row);
       } else {
@@ -194,10 +192,9 @@ bool TRgnContainer::RedrawChangedChildren(TRect& damage) {
       done = 1;
     }
   }
-  for (int y = damage.Top; y < damage.Bottom; ++y)
-    if (!laid[std::size_t(y - damage.Top)]) copyBase(y);
-  DrawOverChildren(damage);
-  return true;
+  for (int y = area.Top; y < area.Bottom; ++y)
+    if (!laid_[std::size_t(y - area.Top)]) copyBase(y);
+  DrawOverChildren(area);
 }
 
 void TRgnContainer::Draw() {

@@ -58,8 +58,8 @@ class TRgnContainer : public TRgnObject, public TRgnParent {
   // places changed since they were last copied, over the container's own picture as it was before
   // its children were drawn. Returns false (and changes nothing) when that is not possible: no
   // saved picture yet, children added or removed or re-stacked, or the class paints over its
-  // children. `damage` receives the repainted area in own coordinates (empty when none).
-  bool RedrawChangedChildren(TRect& damage);
+  // children. `damage` receives the repainted areas in own coordinates (empty when none).
+  bool RedrawChangedChildren(TDamage& damage);
 
  protected:
   // False for classes whose Draw paints after DrawChildren (other than through DrawOverChildren)
@@ -72,7 +72,10 @@ class TRgnContainer : public TRgnObject, public TRgnParent {
   std::vector<std::unique_ptr<TRgnObject>> items_;
 
  private:
+  void RedrawArea(const TRect& area);  // one rectangle of RedrawChangedChildren
+
   std::unique_ptr<TBitmap> base_;  // own picture before the children, from the last DrawChildren
+  std::vector<char> laid_;         // RedrawArea: rows of the area laid already
   bool childrenChanged_ = true;
   bool inDrawChildren_ = false;
 };

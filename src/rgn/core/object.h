@@ -128,11 +128,11 @@ class TRgnObject {
 
   // Bookkeeping of the partial repaint (screen.h, RefreshObject): whether the picture changed
   // since the parent last copied it, and where the parent copied it (parent coordinates).
-  // ChangedArea: the part of the picture that a partial repaint renewed (own coordinates), not
-  // yet copied into the parent.
+  // ChangedArea: the parts of the picture renewed since the parent copied it (own coordinates)
+  // by a partial repaint or by an object that redraws only what changed.
   bool DrawnSinceBlend = true;
   TRect BlendedRect{};
-  TRect ChangedArea{};
+  TDamage ChangedArea;
 
  protected:
   TBitmap& EnsureBuffer();

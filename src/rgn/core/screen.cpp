@@ -10,13 +10,6 @@ std::vector<TRgnScreen*>& Live() {
   static std::vector<TRgnScreen*> screens;
   return screens;
 }
-
-TRect Union(const TRect& a, const TRect& b) {
-  if (a.Empty()) return b;
-  if (b.Empty()) return a;
-  return TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-               std::max(a.Bottom, b.Bottom)};
-}
 }  // namespace
 
 const std::vector<TRgnScreen*>& TRgnScreen::LiveScreens() { return Live(); }
@@ -190,7 +183,7 @@ void TRgnScreen::ComposeArea(const TRect& area) {
     const TRect place = ComposedPlace(*o, width_, height_);
     o->BlendedRect = place;
     o->DrawnSinceBlend = false;
-    o->ChangedArea = TRect{};
+    o->ChangedArea.Clear();
     const TRect r = IntersectRect(place, area);
     if (r.Empty() || o.get() == under) continue;
     AlphaBlendBitmap(BackBuffer, *o->Buffer(), r.Left, r.Top,
@@ -206,25 +199,25 @@ void TRgnScreen::Compose(bool rebuildBackground) {
   windowsChanged_ = false;
 }
 
-TRect TRgnScreen::ComposeChanged(TRect area) {
+TRect TRgnScreen::ComposeChanged() {
   const TRect screen{0, 0, width_, height_};
   if (windowsChanged_ || !BackgroundComposite || BackgroundColorBmp.Width() != width_ ||
       BackgroundColorBmp.Height() != height_) {
     Compose(false);
     return screen;
   }
-  TRect d = IntersectRect(area, screen);
+  TDamage damage;
   for (const auto& o : windows_) {
     const TRect now = ComposedPlace(*o, width_, height_);
     if (o->DrawnSinceBlend || !(now == o->BlendedRect)) {
-      d = Union(d, Union(o->BlendedRect, now));
+      damage.Add(o->BlendedRect);
+      damage.Add(now);
     } else if (!o->ChangedArea.Empty()) {
-      const TRect& a = o->ChangedArea;
-      d = Union(d, IntersectRect(TRect{o->Left + a.Left, o->Top + a.Top, o->Left + a.Right, o->Top + a.Bottom}, now));
+      damage.Add(o->ChangedArea, o->Left, o->Top, now);
     }
   }
-  ComposeArea(d);
-  return d;
+  for (const TRect& area : damage.Rects()) ComposeArea(area);
+  return damage.Bounds();
 }
 
 void TRgnScreen::Paint(TRect dirty) {
@@ -235,9 +228,12 @@ namespace {
 // The object re-copies the changed part of its children, or repaints whole when it cannot.
 void RedrawChanged(TRgnObject* p) {
   auto* c = dynamic_cast<TRgnContainer*>(p);
-  TRect changed;
-  if (c && c->RedrawChangedChildren(changed)) p->ChangedArea = Union(p->ChangedArea, changed);
-  else p->Draw();
+  TDamage changed;
+  if (!c || !c->RedrawChangedChildren(changed)) {
+    p->Draw();
+    return;
+  }
+  for (const TRect& r : changed.Rects()) p->ChangedArea.Add(r);
 }
 }  // namespace
 
@@ -245,14 +241,14 @@ void TRgnScreen::RefreshObject(TRgnObject* obj) {
   if (!obj) return;
   obj->Draw();
   for (TRgnObject* p = obj->ParentObject(); p; p = p->ParentObject()) RedrawChanged(p);
-  const TRect done = ComposeChanged(TRect{});
+  const TRect done = ComposeChanged();
   if (!done.Empty()) Paint(done);
 }
 
 void TRgnScreen::RefreshChildren(TRgnContainer* container) {
   if (!container) return;
   for (TRgnObject* p = container; p; p = p->ParentObject()) RedrawChanged(p);
-  const TRect done = ComposeChanged(TRect{});
+  const TRect done = ComposeChanged();
   if (!done.Empty()) Paint(done);
 }
 

@@ -66,9 +66,9 @@ class TRgnScreen : public TRgnParent, public THostEvents {
 
   // The whole screen: background, then every visible top-level picture.
   void Compose(bool rebuildBackground);
-  // Only `area` (screen coordinates) plus whatever top-level objects changed; falls back to
-  // Compose(false) after the list of windows changed. Returns the recomposed rectangle.
-  TRect ComposeChanged(TRect area);
+  // Only what the top-level objects changed; falls back to Compose(false) after the list of
+  // windows changed. Returns the bounding box of the recomposed areas.
+  TRect ComposeChanged();
   // Hands the back buffer (or its `dirty` part) to the host.
   void Paint(TRect dirty = TRect{});
   // Draw obj and every ancestor, compose, paint. The call after every visual change.
