@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
@@ -53,7 +52,7 @@ void TRgnDBRecordItem::Load(int n, bool draw) {
         Values[i].Text = field->AsString();
     }
   }
-  if (draw) Draw();
+  if (draw && !UpdateCells()) Draw();
 }
 
 void TRgnDBRecordItem::Draw() {
@@ -72,43 +71,86 @@ void TRgnDBRecordItem::Draw() {
   } else {
     TRgnInputObject::Draw();
   }
-  std::optional<TCanvas> canvas;
-  auto g = [&]() -> TCanvas& {
-    if (!canvas) {
-      canvas.emplace(*Buffer());
-      canvas->Font = font_;
-    }
-    return *canvas;
-  };
   const TArgb textColor = ColorRefToARGB(font_.Color, std::uint8_t(std::min<int>(Alpha, 255)));
+  drawn_.resize(cells);
+  for (std::size_t i = 0; i < cells; ++i) {
+    const TRgnObject* label = labels[i].get();
+    drawn_[i].Text = Values[i].Text;
+    drawn_[i].Ink = DrawCell(Values[i].Text, TRect{label->Left, 2, label->Right(), h - 2}, textColor);
+  }
+  drawnGround_ = ground ? Owner->GroundGeneration() : 0;
+  drawnFont_ = font_;
+  drawnColor_ = textColor;
+  if (ground) return;
+  TCanvas g(*Buffer());
+  for (std::size_t i = 1; i < cells; ++i) {
+    const float x = float(labels[i]->Left - 4);
+    g.DrawStyledLine(x, 0, x, float(h), kGridLine, 1.0f, lcNoAnchor, lcNoAnchor);
+  }
+  if (focused) {
+    g.FillRoundRect(0, 0, 4, h - 1, 0, 0, 1.0f, 0, kFocusColor);
+    g.FillRoundRect(4, 0, w - 4, h - 1, 0, 0, 1.0f, 0, WithAlpha(kFocusColor, 64));
+  }
+  g.DrawStyledLine(0, float(h - 1), float(w - 1), float(h - 1), kGridLine, 1.0f, lcNoAnchor, lcNoAnchor);
+}
+
+TRect TRgnDBRecordItem::DrawCell(const std::string& text, const TRect& cell, TArgb color) {
+  if (text.empty()) return TRect{};
+  if (cell.Width() <= 0 || cell.Height() <= 0) {
+    TCanvas g(*Buffer());
+    g.Font = font_;
+    g.DrawTextInRect(text, cell, color, 0, 0x2000, 3, saNear, saCenter);
+    return TRect{0, 0, Width(), Height()};
+  }
+  // The cell is still transparent here: its text alone is what the cache keeps and copies.
+  const std::string key = TRgnDBRecordList::CellKey(text, cell.Width(), cell.Height(), font_, color);
+  const TRgnDBRecordList::TCellPicture* kept = Owner->FindCell(key);
+  if (kept) {
+    if (!kept->Ink.Empty())
+      AlphaBlendBitmap(*Buffer(), kept->Ink, cell.Left + kept->Left, cell.Top + kept->Top,
+                       TRect{0, 0, kept->Ink.Width(), kept->Ink.Height()});
+  } else {
+    {
+      TCanvas g(*Buffer());
+      g.Font = font_;
+      g.DrawTextInRect(text, cell, color, 0, 0x2000, 3, saNear, saCenter);
+    }
+    kept = &Owner->KeepCell(key, *Buffer(), cell);
+  }
+  if (kept->Ink.Empty()) return TRect{};
+  const int left = cell.Left + kept->Left, top = cell.Top + kept->Top;
+  return IntersectRect(TRect{left, top, left + kept->Ink.Width(), top + kept->Ink.Height()},
+                       TRect{0, 0, Width(), Height()});
+}
+
+bool TRgnDBRecordItem::UpdateCells() {
+  const int w = Width(), h = Height();
+  const auto& labels = Owner->Header->Items();
+  const std::size_t cells = std::min(Values.size(), labels.size());
+  const TArgb textColor = ColorRefToARGB(font_.Color, std::uint8_t(std::min<int>(Alpha, 255)));
+  if (!buffer_ || buffer_->Width() != w || buffer_->Height() != h || drawnGround_ == 0 || IsFocused() ||
+      cells != drawn_.size() || !(font_ == drawnFont_) || textColor != drawnColor_)
+    return false;
+  const TBitmap* ground = Owner->RowGround(w, h, cells);
+  if (!ground || Owner->GroundGeneration() != drawnGround_) return false;
   for (std::size_t i = 0; i < cells; ++i) {
     const TRgnObject* label = labels[i].get();
     const TRect cell{label->Left, 2, label->Right(), h - 2};
+    if (cell.Width() <= 0 || cell.Height() <= 0) return false;
+  }
+  for (std::size_t i = 0; i < cells; ++i) {
+    TDrawnCell& shown = drawn_[i];
     const std::string& text = Values[i].Text;
-    if (!text.empty() && (cell.Width() <= 0 || cell.Height() <= 0)) {
-      g().DrawTextInRect(text, cell, textColor, 0, 0x2000, 3, saNear, saCenter);
-    } else if (!text.empty()) {
-      // The cell is still transparent here: its text alone is what the cache keeps and copies.
-      const std::string key = TRgnDBRecordList::CellKey(text, cell.Width(), cell.Height(), font_, textColor);
-      if (const auto* kept = Owner->FindCell(key)) {
-        if (!kept->Ink.Empty())
-          AlphaBlendBitmap(*Buffer(), kept->Ink, cell.Left + kept->Left, cell.Top + kept->Top,
-                           TRect{0, 0, kept->Ink.Width(), kept->Ink.Height()});
-      } else {
-        g().DrawTextInRect(text, cell, textColor, 0, 0x2000, 3, saNear, saCenter);
-        Owner->KeepCell(key, *Buffer(), cell);
-      }
-    }
-    if (i > 0 && !ground)
-      g().DrawStyledLine(float(label->Left - 4), 0, float(label->Left - 4), float(h), kGridLine, 1.0f,
-                         lcNoAnchor, lcNoAnchor);
+    if (shown.Text == text) continue;
+    const TRect old = shown.Ink;
+    for (int y = old.Top; y < old.Bottom; ++y)
+      std::copy(ground->Row(y) + old.Left, ground->Row(y) + old.Right, buffer_->Row(y) + old.Left);
+    const TRgnObject* label = labels[i].get();
+    shown.Text = text;
+    shown.Ink = DrawCell(text, TRect{label->Left, 2, label->Right(), h - 2}, textColor);
+    if (!DrawnSinceBlend) ChangedArea.Add(UnionRect(old, shown.Ink));
   }
-  if (ground) return;
-  if (focused) {
-    g().FillRoundRect(0, 0, 4, h - 1, 0, 0, 1.0f, 0, kFocusColor);
-    g().FillRoundRect(4, 0, w - 4, h - 1, 0, 0, 1.0f, 0, WithAlpha(kFocusColor, 64));
-  }
-  g().DrawStyledLine(0, float(h - 1), float(w - 1), float(h - 1), kGridLine, 1.0f, lcNoAnchor, lcNoAnchor);
+  return true;
 }
 
 bool TRgnDBRecordItem::IsFirst() const {
@@ -169,6 +211,7 @@ const TBitmap* TRgnDBRecordList::RowGround(int w, int h, std::size_t cells) {
     g.DrawStyledLine(0, float(h - 1), float(w - 1), float(h - 1), kGridLine, 1.0f, lcNoAnchor, lcNoAnchor);
   }
   groundKey_ = std::move(key);
+  ++groundGeneration_;
   return &ground_;
 }
 
@@ -189,7 +232,8 @@ const TRgnDBRecordList::TCellPicture* TRgnDBRecordList::FindCell(const std::stri
   return &it->second;
 }
 
-void TRgnDBRecordList::KeepCell(const std::string& key, const TBitmap& row, const TRect& cell) {
+const TRgnDBRecordList::TCellPicture& TRgnDBRecordList::KeepCell(const std::string& key, const TBitmap& row,
+                                                                  const TRect& cell) {
   // A few hundred cells: a page's distinct values stay, those of long-gone pages give way.
   constexpr std::size_t kMaxCells = 512;
   if (cells_.size() >= kMaxCells) {
@@ -219,12 +263,14 @@ void TRgnDBRecordList::KeepCell(const std::string& key, const TBitmap& row, cons
   }
   TCellPicture& kept = cells_[key];
   kept.Used = ++cellUses_;
-  if (right <= left) return;  // nothing inked (spaces)
+  kept.Ink = TBitmap();
+  if (right <= left) return kept;  // nothing inked (spaces)
   kept.Left = left - cell.Left;
   kept.Top = top - cell.Top;
   kept.Ink.SetSize(right - left, bottom - top);
   for (int y = top; y < bottom; ++y)
     std::copy(row.Row(y) + left, row.Row(y) + right, kept.Ink.Row(y - top));
+  return kept;
 }
 
 TRgnDBRecordList::TRgnDBRecordList(int width, int height, Connection* connection)

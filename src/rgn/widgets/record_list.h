@@ -60,6 +60,24 @@ class TRgnDBRecordItem : public TRgnInputObject {
 
   bool IsFirst() const;  // first / last child of the rows panel
   bool IsLast() const;
+
+ private:
+  // Draws `text` into the clear cell `cell` (row coordinates); returns the inked rectangle.
+  TRect DrawCell(const std::string& text, const TRect& cell, TArgb color);
+  // Redraws only the cells whose text changed since the picture was drawn, and records them in
+  // ChangedArea; false (nothing done) when the picture cannot be updated so (focused, never
+  // drawn, another font, colour or column layout): Draw does it whole then.
+  bool UpdateCells();
+
+  // What the picture shows, for UpdateCells: each cell's text and where it inked.
+  struct TDrawnCell {
+    std::string Text;
+    TRect Ink;
+  };
+  std::vector<TDrawnCell> drawn_;
+  std::uint64_t drawnGround_ = 0;  // generation of the ground it was drawn on; 0: not on one
+  TFont drawnFont_;
+  TArgb drawnColor_ = 0;
 };
 
 class TRgnDBRecordList : public TRgnContainer {
@@ -120,6 +138,8 @@ class TRgnDBRecordList : public TRgnContainer {
   // column separators and the bottom line) for rows w x h with `cells` cells; null when the
   // columns are not laid out for that many cells.
   const TBitmap* RowGround(int w, int h, std::size_t cells);
+  // Grows each time RowGround draws a new picture (rows drawn on an older one repaint whole).
+  std::uint64_t GroundGeneration() const { return groundGeneration_; }
   // The drawn text of a cell, kept by the text, the cell's size and the font, colour and
   // rendering hint it was drawn with, so that rows showing a value seen before copy it instead
   // of laying it out again. `Left`/`Top`: where its inked part starts within the cell.
@@ -131,7 +151,7 @@ class TRgnDBRecordList : public TRgnContainer {
   static std::string CellKey(const std::string& text, int w, int h, const TFont& font, TArgb color);
   const TCellPicture* FindCell(const std::string& key);
   // Keeps the cell `cell` of `row` (drawn with nothing else in it) under `key`.
-  void KeepCell(const std::string& key, const TBitmap& row, const TRect& cell);
+  const TCellPicture& KeepCell(const std::string& key, const TBitmap& row, const TRect& cell);
 
  private:
   void Opened();
@@ -153,6 +173,7 @@ class TRgnDBRecordList : public TRgnContainer {
   int quiet_ = 0;      // nesting of user actions under way
   TBitmap ground_;                  // RowGround's picture ...
   std::vector<int> groundKey_;      // ... for this width, height, cell count and column places
+  std::uint64_t groundGeneration_ = 0;
   std::unordered_map<std::string, TCellPicture> cells_;  // FindCell / KeepCell
   std::uint64_t cellUses_ = 0;
   bool dirty_ = false; // a refresh was asked for during one
