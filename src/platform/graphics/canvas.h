@@ -66,6 +66,12 @@ int CharIndexAt(const TFont& font, std::string_view text, int x, int hint = Text
 TRectF CharacterRangeBounds(const TFont& font, std::string_view text, int first, int length,
                             int hint = TextRenderingHint);
 
+// One plain line of text (see DrawTextInRect) is drawn from kept glyph pictures, with the same
+// pixels as laying it out in full; off, every text takes the full layout (tests compare the two).
+void SetTextFastPath(bool on);
+// How many texts took that way since the start (tests check that it is taken).
+std::uint64_t PlainLinesDrawn();
+
 class TCanvas {
  public:
   // A graphics object on `target`; the bitmap must keep its size while the canvas lives.

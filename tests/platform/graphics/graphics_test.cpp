@@ -11,6 +11,7 @@
 #include "platform/graphics/color.h"
 #include "platform/graphics/geometry.h"
 #include "platform/graphics/path.h"
+#include "platform/text/encoding.h"
 
 TEST(Colors, ColorRefAndAlpha) {
   EXPECT_EQ(ColorRefToARGB(0x00332211, 0x80), 0x80112233u);
@@ -164,6 +165,48 @@ TEST(Bitmaps, AlphaBlendOfMixedRunsMatchesThePerPixelFormula) {
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < w; ++x) EXPECT_EQ(screenOnto.PixelColor(x, y), screen.PixelColor(x, y)) << x << "," << y;
   }
+}
+
+// Every alpha against every destination value, with source channels at zero, at the alpha, and
+// above it (a source that is not premultiplied, where the sum is capped at 255), through all four
+// blends: each pixel must equal the scalar formula exactly, whatever path the row takes.
+TEST(Bitmaps, AlphaBlendMatchesTheFormulaForEveryAlphaAndDestination) {
+  auto channel = [](std::uint32_t s, std::uint32_t d, int shift) {
+    const unsigned f = 255 - (s >> 24);
+    return std::min(255u, ((s >> shift) & 255) + (((d >> shift) & 255) * f + 127) / 255) << shift;
+  };
+  TBitmap src(256, 256), back(256, 256);
+  for (int a = 0; a < 256; ++a)
+    for (int d = 0; d < 256; ++d) {
+      const unsigned above = std::min(255, a + 1 + (d * 37 + a * 11) % 255);
+      src.Row(a)[d] = std::uint32_t(a) << 24 | std::uint32_t(a) << 16 | above << 8 | 0;
+      back.Row(a)[d] = std::uint32_t(d) << 24 | std::uint32_t(255 - d) << 16 | std::uint32_t(d ^ 0x5A) << 8 | d;
+    }
+  TBitmap blended = back, onto(256, 256);
+  AlphaBlendBitmap(blended, src, 0, 0, TRect{0, 0, 256, 256});
+  AlphaBlendOnto(onto, back, src, 0, 0, TRect{0, 0, 256, 256});
+  TScanLinedBMP backScreen, screen, screenOnto;
+  backScreen.SetSize(256, 256);
+  screenOnto.SetSize(256, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const std::uint32_t b = back.Row(y)[x];
+      backScreen.SetPixelColor(x, y, ((b & 255) << 16) | (b & 0xFF00) | ((b >> 16) & 255));
+    }
+  screen = backScreen;
+  AlphaBlendBitmap(screen, src, 0, 0, TRect{0, 0, 256, 256});
+  AlphaBlendOnto(screenOnto, backScreen, src, 0, 0, TRect{0, 0, 256, 256});
+  int wrong = 0;
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const std::uint32_t s = src.Row(y)[x], d = back.Row(y)[x];
+      const std::uint32_t want = channel(s, d, 0) | channel(s, d, 8) | channel(s, d, 16) | channel(s, d, 24);
+      const TWinColor wantColor = ((want & 255) << 16) | (want & 0xFF00) | ((want >> 16) & 255);
+      if (blended.Row(y)[x] != want || onto.Row(y)[x] != want || screen.PixelColor(x, y) != wantColor ||
+          screenOnto.PixelColor(x, y) != wantColor)
+        ADD_FAILURE() << "alpha " << y << " destination " << x << (++wrong > 10 ? " (stopping)" : "");
+      if (wrong > 10) return;
+    }
 }
 
 TEST(Bitmaps, BlendThroughMask) {
@@ -363,6 +406,70 @@ TEST(Text, DrawTextInRectAlignsAndClips) {
   DrawTextOnBitmap(clipped, f, "A long line of text", TRect{0, 0, 30, 40}, 0xFF000000, 0,
                    kFormatNoWrap, 0, saNear, saNear);
   EXPECT_LE(InkBounds(clipped).Right, 30);
+}
+
+// A plain line is drawn from kept glyph pictures: it must give exactly the pixels of the full
+// layout, for every alignment, box, font and background, kerned pairs, clipping and the shift
+// included; texts the quick way cannot take (too long for the box, line breaks) go the full way.
+TEST(Text, PlainLinesGiveTheSamePixelsAsTheFullLayout) {
+  TFont bold;
+  bold.Bold = true;
+  bold.Size = 12;
+  TFont italic;
+  italic.Italic = true;
+  italic.Size = 9;
+  TFont plain;
+  TFont underlined;
+  underlined.Underline = true;
+  const TFont fonts[] = {plain, bold, italic, underlined};
+  const char* texts[] = {"Иванов 1234", "Ёлкина Пётр", "AVAWAY Ту То Уа", "10000", "зачтено",
+                         "a, b; (c) - \"d\" №5", "Факультет информационных технологий",
+                         "two\rlines", " x ", "fi fl ffi"};
+  struct {
+    TRect Rect;
+    int Shift, Flags, Trimming, Alignment, LineAlignment;
+  } boxes[] = {
+      {{8, 2, 268, 24}, 0, 0x2000, 3, saNear, saCenter},           // a record list cell
+      {{3, 0, 197, 31}, 0, 0, 0, saCenter, saCenter},              // a centred caption
+      {{0, 5, 201, 40}, 4, 0, 0, saCenter, saNear},                // shifted, odd width
+      {{10, 0, 190, 40}, 0, 0, 0, saFar, saFar},                   // right and bottom
+      {{2, 3, 60, 20}, 0, kFormatNoWrap, 0, saNear, saCenter},     // clipped, no wrapping
+      {{2, 3, 61, 20}, 0, kFormatNoWrap, 0, saCenter, saCenter},   // centred by hand, half pixels
+      {{5, 1, 45, 39}, 0, 0x2000, 3, saNear, saCenter},            // too narrow: shortened
+      {{1, 1, 190, 39}, 0, kFormatNoWrap | kFormatNoClip, 0, saFar, saNear},
+  };
+  const TArgb colors[] = {0xFF000000, 0xFF2050A0, 0x80FF8000};
+  int compared = 0;
+  const std::uint64_t plainBefore = PlainLinesDrawn();
+  for (int hint : {4, 0, 5})
+  for (const TFont& font : fonts)
+    for (const char* text : texts)
+      for (const auto& b : boxes)
+        for (TArgb color : colors) {
+          for (TArgb background : {TArgb(0), TArgb(0xFFF0F0E0)}) {
+            TBitmap quick(210, 44), full(210, 44);
+            quick.Clear(background);
+            full.Clear(background);
+            SetTextFastPath(true);
+            DrawTextOnBitmap(quick, font, text, b.Rect, color, b.Shift, b.Flags, b.Trimming, b.Alignment,
+                             b.LineAlignment, hint);
+            SetTextFastPath(false);
+            DrawTextOnBitmap(full, font, text, b.Rect, color, b.Shift, b.Flags, b.Trimming, b.Alignment,
+                             b.LineAlignment, hint);
+            SetTextFastPath(true);
+            ++compared;
+            for (int y = 0; y < full.Height(); ++y)
+              for (int x = 0; x < full.Width(); ++x)
+                ASSERT_EQ(quick.Row(y)[x], full.Row(y)[x])
+                    << "hint " << hint << " text \"" << Cp1251ToUtf8(text) << "\" font " << font.Size << (font.Bold ? " bold" : "")
+                    << (font.Italic ? " italic" : "") << " box " << b.Rect.Left << "," << b.Rect.Top << " align "
+                    << b.Alignment << "/" << b.LineAlignment << " colour " << std::hex << color
+                    << " background " << background << std::dec << " at (" << x << ", " << y << ")";
+          }
+        }
+  EXPECT_EQ(compared, 3 * 4 * 10 * 8 * 3 * 2);
+  // Most of them took the quick way (not underlined, one line, fitting).
+  EXPECT_GT(PlainLinesDrawn() - plainBefore, std::uint64_t(compared / 3));
 }
 
 TEST(Images, LoadsPngAndJpeg) {
