@@ -460,9 +460,11 @@ std::uint64_t PlainLinesDrawn() { return gPlainLines; }
 namespace {
 
 // DrawTextInRect for one plain line that fits its box; false (nothing drawn) for anything else.
+// `inked` receives the changed part of the picture.
 bool DrawPlainLine(TBitmap& target, cairo_t* cr, PangoContext* context, const TFont& font, int hint,
                    std::string_view text, TRect rect, TArgb color, int shift, int flags, int trimming,
-                   int alignment, int lineAlignment) {
+                   int alignment, int lineAlignment, TRect& inked) {
+  inked = TRect{};
   if (!gTextFastPath || font.Underline || font.StrikeOut || hint == 1 || hint == 2 || text.size() > 512)
     return false;
   cairo_matrix_t m;
@@ -553,6 +555,7 @@ bool DrawPlainLine(TBitmap& target, cairo_t* cr, PangoContext* context, const TF
     clip = IntersectRect(clip, TRect{floorDiv(boxLeft), floorDiv(boxTop), -floorDiv(-boxRight), -floorDiv(-boxBottom)});
   ink = IntersectRect(ink, clip);
   if (ink.Empty()) return true;
+  inked = ink;
   const std::uint32_t solid = SolidPixel(color);
   cairo_surface_t* surface = cairo_get_target(cr);
   cairo_surface_flush(surface);
@@ -744,9 +747,9 @@ void TCanvas::FillRegionClipped(const TRegion& region, TArgb color, TRect clip) 
            color);
 }
 
-void TCanvas::DrawTextInRect(std::string_view text, TRect rect, TArgb color, int shift, int flags,
-                             int trimming, int alignment, int lineAlignment) {
-  if (text.empty()) return;
+TRect TCanvas::DrawTextInRect(std::string_view text, TRect rect, TArgb color, int shift, int flags,
+                              int trimming, int alignment, int lineAlignment) {
+  if (text.empty()) return TRect{};
   EnsureFontConfig();
   cairo_t* cr = impl_->cr;
   cairo_save(cr);
@@ -762,10 +765,11 @@ void TCanvas::DrawTextInRect(std::string_view text, TRect rect, TArgb color, int
   static TPangoContext drawing;
   PangoContext* drawContext = drawing.For(TextHint);
   pango_cairo_update_context(cr, drawContext);
+  TRect inked;
   if (DrawPlainLine(target_, cr, drawContext, Font, TextHint, text, rect, color, shift, flags, trimming,
-                    alignment, lineAlignment)) {
+                    alignment, lineAlignment, inked)) {
     cairo_restore(cr);
-    return;
+    return inked;
   }
   PangoLayout* l = pango_layout_new(drawContext);
   Configure(l, Font, text);
@@ -803,6 +807,8 @@ void TCanvas::DrawTextInRect(std::string_view text, TRect rect, TArgb color, int
   pango_cairo_show_layout(cr, l);
   g_object_unref(l);
   cairo_restore(cr);
+  const TRect all{0, 0, target_.Width(), target_.Height()};
+  return flags & kFormatNoClip ? all : IntersectRect(rect, all);
 }
 
 void TCanvas::DrawText(float x, float y, std::string_view text, TArgb color) {

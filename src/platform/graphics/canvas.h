@@ -109,8 +109,10 @@ class TCanvas {
 
   // Text in a rectangle: clipped to `rect`, laid out in the box
   // widened `shift` pixels to the left; flags as above; the previous clip is restored.
-  void DrawTextInRect(std::string_view text, TRect rect, TArgb color, int shift, int flags,
-                      int trimming, int alignment, int lineAlignment);
+  // Returns the part of the picture it may have changed: where a plain line inked, else the
+  // clip (all of the picture without one).
+  TRect DrawTextInRect(std::string_view text, TRect rect, TArgb color, int shift, int flags,
+                       int trimming, int alignment, int lineAlignment);
   // One line of text with its top-left corner at (x, y), in `color`.
   void DrawText(float x, float y, std::string_view text, TArgb color);
 

@@ -23,11 +23,14 @@ long long Area(const TRect& r) { return r.Empty() ? 0 : (long long)r.Width() * r
 void TDamage::Add(const TRect& added) {
   if (added.Empty()) return;
   TRect r = added;
-  // Merge with every rectangle that overlaps or touches it when the merged one is not much
-  // larger than the two; repeat, as the merged rectangle may reach further ones.
+  // Merge with a rectangle that overlaps or touches it when the merged one is not much larger
+  // than the two; repeat, as the merged rectangle may reach further ones. Only the latest few
+  // are looked at: changes come in order (cell after cell, row after row), and a pair left
+  // unmerged costs a little repainting, never a wrong picture.
+  constexpr std::size_t kLookBack = 8;
   for (bool merged = true; merged;) {
     merged = false;
-    for (std::size_t i = 0; i < rects_.size(); ++i) {
+    for (std::size_t i = rects_.size() > kLookBack ? rects_.size() - kLookBack : 0; i < rects_.size(); ++i) {
       const TRect& e = rects_[i];
       if (r.Left > e.Right || e.Left > r.Right || r.Top > e.Bottom || e.Top > r.Bottom) continue;
       const TRect u = UnionRect(e, r);
@@ -47,8 +50,12 @@ void TDamage::Add(const TRect& added) {
 }
 
 void TDamage::Add(const TDamage& other, int dx, int dy, const TRect& clip) {
-  for (const TRect& r : other.rects_)
-    Add(IntersectRect(TRect{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}, clip));
+  const bool fresh = rects_.empty();  // the rectangles of one set were merged already
+  for (const TRect& r : other.rects_) {
+    const TRect moved = IntersectRect(TRect{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}, clip);
+    if (fresh && !moved.Empty() && rects_.size() < kMaxRects) rects_.push_back(moved);
+    else Add(moved);
+  }
 }
 
 TRect TDamage::Bounds() const {

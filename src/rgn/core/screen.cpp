@@ -233,7 +233,7 @@ void RedrawChanged(TRgnObject* p) {
     p->Draw();
     return;
   }
-  for (const TRect& r : changed.Rects()) p->ChangedArea.Add(r);
+  p->ChangedArea.Add(changed, 0, 0, TRect{0, 0, p->Width(), p->Height()});
 }
 }  // namespace
 

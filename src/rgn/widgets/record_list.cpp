@@ -96,31 +96,13 @@ void TRgnDBRecordItem::Draw() {
 
 TRect TRgnDBRecordItem::DrawCell(const std::string& text, const TRect& cell, TArgb color) {
   if (text.empty()) return TRect{};
+  TCanvas g(*Buffer());
+  g.Font = font_;
   if (cell.Width() <= 0 || cell.Height() <= 0) {
-    TCanvas g(*Buffer());
-    g.Font = font_;
     g.DrawTextInRect(text, cell, color, 0, 0x2000, 3, saNear, saCenter);
     return TRect{0, 0, Width(), Height()};
   }
-  // The cell is still transparent here: its text alone is what the cache keeps and copies.
-  const std::string key = TRgnDBRecordList::CellKey(text, cell.Width(), cell.Height(), font_, color);
-  const TRgnDBRecordList::TCellPicture* kept = Owner->FindCell(key);
-  if (kept) {
-    if (!kept->Ink.Empty())
-      AlphaBlendBitmap(*Buffer(), kept->Ink, cell.Left + kept->Left, cell.Top + kept->Top,
-                       TRect{0, 0, kept->Ink.Width(), kept->Ink.Height()});
-  } else {
-    {
-      TCanvas g(*Buffer());
-      g.Font = font_;
-      g.DrawTextInRect(text, cell, color, 0, 0x2000, 3, saNear, saCenter);
-    }
-    kept = &Owner->KeepCell(key, *Buffer(), cell);
-  }
-  if (kept->Ink.Empty()) return TRect{};
-  const int left = cell.Left + kept->Left, top = cell.Top + kept->Top;
-  return IntersectRect(TRect{left, top, left + kept->Ink.Width(), top + kept->Ink.Height()},
-                       TRect{0, 0, Width(), Height()});
+  return g.DrawTextInRect(text, cell, color, 0, 0x2000, 3, saNear, saCenter);
 }
 
 bool TRgnDBRecordItem::UpdateCells() {
@@ -213,64 +195,6 @@ const TBitmap* TRgnDBRecordList::RowGround(int w, int h, std::size_t cells) {
   groundKey_ = std::move(key);
   ++groundGeneration_;
   return &ground_;
-}
-
-std::string TRgnDBRecordList::CellKey(const std::string& text, int w, int h, const TFont& font, TArgb color) {
-  const int numbers[] = {w, h, font.Size, int(color), TextRenderingHint,
-                         font.Bold | font.Italic << 1 | font.Underline << 2 | font.StrikeOut << 3};
-  std::string key(reinterpret_cast<const char*>(numbers), sizeof numbers);
-  key += font.Name;
-  key += '\0';
-  key += text;
-  return key;
-}
-
-const TRgnDBRecordList::TCellPicture* TRgnDBRecordList::FindCell(const std::string& key) {
-  const auto it = cells_.find(key);
-  if (it == cells_.end()) return nullptr;
-  it->second.Used = ++cellUses_;
-  return &it->second;
-}
-
-const TRgnDBRecordList::TCellPicture& TRgnDBRecordList::KeepCell(const std::string& key, const TBitmap& row,
-                                                                  const TRect& cell) {
-  // A few hundred cells: a page's distinct values stay, those of long-gone pages give way.
-  constexpr std::size_t kMaxCells = 512;
-  if (cells_.size() >= kMaxCells) {
-    std::vector<std::uint64_t> uses;
-    uses.reserve(cells_.size());
-    for (const auto& [k, c] : cells_) uses.push_back(c.Used);
-    auto middle = uses.begin() + uses.size() / 2;
-    std::nth_element(uses.begin(), middle, uses.end());
-    const std::uint64_t cut = *middle;
-    std::erase_if(cells_, [cut](const auto& kc) { return kc.second.Used < cut; });
-  }
-  const TRect r = IntersectRect(cell, TRect{0, 0, row.Width(), row.Height()});
-  int left = r.Right, top = r.Bottom, right = r.Left, bottom = r.Top;
-  for (int y = r.Top; y < r.Bottom; ++y) {
-    // The first inked pixel from the left, then the last from the right: the middle of an inked
-    // line is not looked at.
-    const std::uint32_t* p = row.Row(y);
-    int x = r.Left;
-    while (x < r.Right && !p[x]) ++x;
-    if (x == r.Right) continue;
-    int end = r.Right;
-    while (!p[end - 1]) --end;
-    left = std::min(left, x);
-    right = std::max(right, end);
-    top = std::min(top, y);
-    bottom = y + 1;
-  }
-  TCellPicture& kept = cells_[key];
-  kept.Used = ++cellUses_;
-  kept.Ink = TBitmap();
-  if (right <= left) return kept;  // nothing inked (spaces)
-  kept.Left = left - cell.Left;
-  kept.Top = top - cell.Top;
-  kept.Ink.SetSize(right - left, bottom - top);
-  for (int y = top; y < bottom; ++y)
-    std::copy(row.Row(y) + left, row.Row(y) + right, kept.Ink.Row(y - top));
-  return kept;
 }
 
 TRgnDBRecordList::TRgnDBRecordList(int width, int height, Connection* connection)

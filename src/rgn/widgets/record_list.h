@@ -14,7 +14,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "rgn/core/container.h"
@@ -140,18 +139,6 @@ class TRgnDBRecordList : public TRgnContainer {
   const TBitmap* RowGround(int w, int h, std::size_t cells);
   // Grows each time RowGround draws a new picture (rows drawn on an older one repaint whole).
   std::uint64_t GroundGeneration() const { return groundGeneration_; }
-  // The drawn text of a cell, kept by the text, the cell's size and the font, colour and
-  // rendering hint it was drawn with, so that rows showing a value seen before copy it instead
-  // of laying it out again. `Left`/`Top`: where its inked part starts within the cell.
-  struct TCellPicture {
-    TBitmap Ink;
-    int Left = 0, Top = 0;
-    std::uint64_t Used = 0;
-  };
-  static std::string CellKey(const std::string& text, int w, int h, const TFont& font, TArgb color);
-  const TCellPicture* FindCell(const std::string& key);
-  // Keeps the cell `cell` of `row` (drawn with nothing else in it) under `key`.
-  const TCellPicture& KeepCell(const std::string& key, const TBitmap& row, const TRect& cell);
 
  private:
   void Opened();
@@ -174,7 +161,5 @@ class TRgnDBRecordList : public TRgnContainer {
   TBitmap ground_;                  // RowGround's picture ...
   std::vector<int> groundKey_;      // ... for this width, height, cell count and column places
   std::uint64_t groundGeneration_ = 0;
-  std::unordered_map<std::string, TCellPicture> cells_;  // FindCell / KeepCell
-  std::uint64_t cellUses_ = 0;
   bool dirty_ = false; // a refresh was asked for during one
 };

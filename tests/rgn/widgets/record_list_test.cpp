@@ -183,9 +183,9 @@ TEST_F(RecordList, EachStepShowsWhatAWholeRepaintShows) {
   }
 }
 
-// Rows copy the drawn text of a value they showed before (same text, cell size and font): every
-// cell must still show exactly what drawing its own text gives, after values change and after a
-// column changes its width.
+// Rows redraw only the cells whose text changed, over what the old text left: every cell must
+// still show exactly what drawing its own text gives, after values change and after a column
+// changes its width.
 TEST_F(RecordList, CellsShowTheirOwnTextsWhenValuesOrColumnWidthsChange) {
   TRgnDBRecordList& list = Make(30);
   auto sameAsDrawn = [&](const TRgnDBRecordItem& row, std::size_t column) {
