@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -192,12 +196,10 @@ bool ClipBlend(int destW, int destH, int srcW, int srcH, int& x, int& y, TRect& 
   r.Bottom = std::min(r.Bottom, r.Top + (destH - y));
   return !r.Empty();
 }
-}  // namespace
 
-namespace {
-// One pixel of source-over with a premultiplied source: d := s + d * (255 - a) / 255 per channel.
-// An opaque source gives s and a transparent one leaves d, so the run loops below may copy and
-// skip those without changing a result.
+// One pixel of source-over with a premultiplied source: d := s + d * (255 - a) / 255 per channel,
+// rounded to nearest and capped at 255 (a source that is not premultiplied can pass it). An
+// opaque source gives s and a transparent one leaves d.
 inline std::uint32_t Over(std::uint32_t sp, std::uint32_t dp) {
   const unsigned f = 255 - (sp >> 24);
   const unsigned ra = std::min(255u, (sp >> 24) + Scale255(dp >> 24, f));
@@ -207,89 +209,114 @@ inline std::uint32_t Over(std::uint32_t sp, std::uint32_t dp) {
   return (ra << 24) | (rr << 16) | (rg << 8) | rb;
 }
 
-// Pictures are mostly long runs of opaque pixels (panels, backgrounds) or of transparent ones
-// (around text): a run of either is copied or skipped whole; the pixels between are blended.
-// Runs are found four pixels at a time: all four opaque when the AND of their alphas is 255, all
-// four transparent when their OR is 0.
-inline int OpaqueRunEnd(const std::uint32_t* s, int j, int n) {
-  while (j + 4 <= n && ((s[j] & s[j + 1] & s[j + 2] & s[j + 3]) >> 24) == 255) j += 4;
-  while (j < n && (s[j] >> 24) == 255) ++j;
-  return j;
+// A 24-bit pixel (blue, green, red bytes) as the low three bytes of a 32-bit one, and back.
+inline std::uint32_t Load24(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16);
+}
+inline void Store24(std::uint8_t* p, std::uint32_t v) {
+  p[0] = std::uint8_t(v);
+  p[1] = std::uint8_t(v >> 8);
+  p[2] = std::uint8_t(v >> 16);
 }
 
-inline int TransparentRunEnd(const std::uint32_t* s, int j, int n) {
-  while (j + 4 <= n && (s[j] | s[j + 1] | s[j + 2] | s[j + 3]) == 0) j += 4;
-  while (j < n && s[j] == 0) ++j;
-  return j;
+#if defined(__SSE2__)
+// Four pixels at a time with SSE2, which every x86-64 processor has. The results are the scalar
+// Over's bit for bit: each channel is widened to 16 bits, where t = d * (255 - a) + 128 fits, and
+// (t + (t >> 8)) >> 8 equals (d * (255 - a) + 127) / 255 for every d and a; adding s stays below
+// 511 and the pack back to bytes caps the sum at 255.
+inline __m128i Over4(__m128i s, __m128i d) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i c255 = _mm_set1_epi16(255);
+  const __m128i c128 = _mm_set1_epi16(128);
+  auto half = [&](__m128i s16, __m128i d16) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);  // alpha of each pixel
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(c255, a)), c128);
+    t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return _mm_add_epi16(t, s16);
+  };
+  return _mm_packus_epi16(half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                          half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
 }
 
-inline void BlendRow(std::uint32_t* d, const std::uint32_t* s, int n) {
-  int i = 0;
-  while (i < n) {
-    int j;
-    if ((s[i] >> 24) == 255) {
-      j = OpaqueRunEnd(s, i + 1, n);
-      std::memcpy(d + i, s + i, std::size_t(j - i) * 4);
-    } else if (s[i] == 0) {
-      j = TransparentRunEnd(s, i + 1, n);
-    } else {
-      d[i] = Over(s[i], d[i]);
-      j = i + 1;
-    }
-    i = j;
-  }
+inline __m128i Load4(const std::uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store4(std::uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// All four pixels opaque (alpha 255), and all four zero.
+inline bool Opaque4(__m128i s) {
+  const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alpha), alpha)) == 0xFFFF;
+}
+inline bool Transparent4(__m128i s) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(s, _mm_setzero_si128())) == 0xFFFF;
 }
 
-// The same onto 24-bit blue-green-red pixels (taken as opaque).
-inline void BlendRow24(std::uint8_t* d, const std::uint32_t* s, int n) {
-  for (int i = 0; i < n; ++i, d += 3) {
-    const std::uint32_t sp = s[i];
-    const unsigned a = sp >> 24;
-    if (a == 255) {
-      d[0] = sp & 255; d[1] = (sp >> 8) & 255; d[2] = (sp >> 16) & 255;
-    } else if (sp != 0) {
-      const unsigned f = 255 - a;
-      d[0] = std::uint8_t(std::min(255u, (sp & 255) + Scale255(d[0], f)));
-      d[1] = std::uint8_t(std::min(255u, ((sp >> 8) & 255) + Scale255(d[1], f)));
-      d[2] = std::uint8_t(std::min(255u, ((sp >> 16) & 255) + Scale255(d[2], f)));
-    }
-  }
+// Four 24-bit pixels (12 bytes) as four 32-bit ones with alpha 0, and the colours of four 32-bit
+// pixels written as 12 bytes. Each half of the register holds two pixels: as 6 packed bytes in
+// memory, as two 32-bit values in the register.
+inline __m128i Load24x4(const std::uint8_t* p) {
+  std::uint32_t last;
+  std::memcpy(&last, p + 8, 4);
+  const __m128i bytes = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                           _mm_cvtsi32_si128(int(last)));  // bytes 0-7, 8-11
+  const __m128i pairs = _mm_unpacklo_epi64(bytes, _mm_srli_si128(bytes, 6));  // bytes 0-5, 6-11
+  const __m128i first = _mm_and_si128(pairs, _mm_set_epi32(0, 0xFFFFFF, 0, 0xFFFFFF));
+  const __m128i second = _mm_and_si128(_mm_slli_epi64(pairs, 8), _mm_set_epi32(0xFFFFFF, 0, 0xFFFFFF, 0));
+  return _mm_or_si128(first, second);
 }
-// d := s over b, for the fused copy-and-blend.
+
+inline void Store24x4(std::uint8_t* p, __m128i v) {
+  const __m128i first = _mm_and_si128(v, _mm_set_epi32(0, 0xFFFFFF, 0, 0xFFFFFF));
+  const __m128i second = _mm_and_si128(_mm_srli_epi64(v, 8), _mm_set_epi32(0xFFFF, int(0xFF000000u), 0xFFFF, int(0xFF000000u)));
+  const __m128i pairs = _mm_or_si128(first, second);  // 6 bytes in each half
+  const __m128i packed = _mm_or_si128(_mm_move_epi64(pairs), _mm_slli_si128(_mm_srli_si128(pairs, 8), 6));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), packed);
+  const std::uint32_t last = std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(packed, 8)));
+  std::memcpy(p + 8, &last, 4);
+}
+#endif
+
+// d := s over b for n pixels; b may be d itself. Pictures are mostly runs of opaque pixels
+// (panels, backgrounds) or of transparent ones (around text): four such pixels are copied or
+// skipped whole, other groups of four are blended together.
 inline void BlendRowOnto(std::uint32_t* d, const std::uint32_t* b, const std::uint32_t* s, int n) {
   int i = 0;
-  while (i < n) {
-    int j;
-    if ((s[i] >> 24) == 255) {
-      j = OpaqueRunEnd(s, i + 1, n);
-      std::memcpy(d + i, s + i, std::size_t(j - i) * 4);
-    } else if (s[i] == 0) {
-      j = TransparentRunEnd(s, i + 1, n);
-      std::memcpy(d + i, b + i, std::size_t(j - i) * 4);
+#if defined(__SSE2__)
+  for (; i + 4 <= n; i += 4) {
+    const __m128i sv = Load4(s + i);
+    if (Opaque4(sv)) {
+      Store4(d + i, sv);
+    } else if (Transparent4(sv)) {
+      if (d != b) Store4(d + i, Load4(b + i));
     } else {
-      d[i] = Over(s[i], b[i]);
-      j = i + 1;
+      Store4(d + i, Over4(sv, Load4(b + i)));
     }
-    i = j;
   }
+#endif
+  for (; i < n; ++i) d[i] = Over(s[i], b[i]);
 }
 
+inline void BlendRow(std::uint32_t* d, const std::uint32_t* s, int n) { BlendRowOnto(d, d, s, n); }
+
+// The same onto 24-bit blue-green-red pixels (taken as opaque); b may be d itself.
 inline void BlendRow24Onto(std::uint8_t* d, const std::uint8_t* b, const std::uint32_t* s, int n) {
-  for (int i = 0; i < n; ++i, d += 3, b += 3) {
-    const std::uint32_t sp = s[i];
-    const unsigned a = sp >> 24;
-    if (a == 255) {
-      d[0] = sp & 255; d[1] = (sp >> 8) & 255; d[2] = (sp >> 16) & 255;
-    } else if (sp == 0) {
-      d[0] = b[0]; d[1] = b[1]; d[2] = b[2];
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= n; i += 4, d += 12, b += 12) {
+    const __m128i sv = Load4(s + i);
+    if (Opaque4(sv)) {
+      Store24x4(d, sv);
+    } else if (Transparent4(sv)) {
+      if (d != b) std::memcpy(d, b, 12);
     } else {
-      const unsigned f = 255 - a;
-      d[0] = std::uint8_t(std::min(255u, (sp & 255) + Scale255(b[0], f)));
-      d[1] = std::uint8_t(std::min(255u, ((sp >> 8) & 255) + Scale255(b[1], f)));
-      d[2] = std::uint8_t(std::min(255u, ((sp >> 16) & 255) + Scale255(b[2], f)));
+      Store24x4(d, Over4(sv, Load24x4(b)));
     }
   }
+#endif
+  for (; i < n; ++i, d += 3, b += 3) Store24(d, Over(s[i], Load24(b)));
 }
+
+inline void BlendRow24(std::uint8_t* d, const std::uint32_t* s, int n) { BlendRow24Onto(d, d, s, n); }
+
 }  // namespace
 
 void AlphaBlendOnto(TBitmap& dest, const TBitmap& under, const TBitmap& source, int x, int y, TRect r) {
@@ -313,14 +340,18 @@ void AlphaBlendOnto(TScanLinedBMP& dest, const TScanLinedBMP& under, const TBitm
 
 void AlphaBlendBitmap(TBitmap& dest, const TBitmap& source, int x, int y, TRect r) {
   if (!ClipBlend(dest.Width(), dest.Height(), source.Width(), source.Height(), x, y, r)) return;
-  for (int sy = r.Top; sy < r.Bottom; ++sy)
-    BlendRow(dest.Row(y + sy - r.Top) + x, source.Row(sy) + r.Left, r.Width());
+  for (int sy = r.Top; sy < r.Bottom; ++sy) {
+    const int dy = y + sy - r.Top;
+    BlendRow(dest.Row(dy) + x, source.Row(sy) + r.Left, r.Width());
+  }
 }
 
 void AlphaBlendBitmap(TScanLinedBMP& dest, const TBitmap& source, int x, int y, TRect r) {
   if (!ClipBlend(dest.Width(), dest.Height(), source.Width(), source.Height(), x, y, r)) return;
-  for (int sy = r.Top; sy < r.Bottom; ++sy)
-    BlendRow24(dest.ScanLine(y + sy - r.Top) + x * 3, source.Row(sy) + r.Left, r.Width());
+  for (int sy = r.Top; sy < r.Bottom; ++sy) {
+    const int dy = y + sy - r.Top;
+    BlendRow24(dest.ScanLine(dy) + x * 3, source.Row(sy) + r.Left, r.Width());
+  }
 }
 
 void BlendThroughMask(TScanLinedBMP& dest, TScanLinedBMP& source, TScanLinedBMP& mask,

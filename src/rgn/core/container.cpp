@@ -168,32 +168,58 @@ bool TRgnContainer::RedrawChangedChildren(TDamage& damage) {
 
 void TRgnContainer::RedrawArea(const TRect& area) {
   TBitmap& picture = *buffer_;
-  // Row by row, the saved picture goes under the children. Where the lowest child in a row spans
-  // the whole width of the area (a row of a list, a window's only panel), it is blended over the
-  // saved picture in the same pass that copies it.
-  laid_.assign(std::size_t(area.Height()), 0);
-  auto copyBase = [&](int y) {
-    std::copy(base_->Row(y) + area.Left, base_->Row(y) + area.Right, picture.Row(y) + area.Left);
+  // The saved picture goes under the children. Where the lowest child in a row spans the whole
+  // width of the area (a row of a list, a window's only panel), it is blended over the saved
+  // picture in the same pass that copies it. Rows are handled in runs, one blend call per run;
+  // when the first child covers the whole area (the usual case) the rows need no bookkeeping.
+  const int top = area.Top;
+  bool allLaid = false;   // every row of the area has its saved picture or a child already
+  bool tracked = false;   // laid_ holds which rows are laid
+  auto copyBase = [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y)
+      std::copy(base_->Row(y) + area.Left, base_->Row(y) + area.Right, picture.Row(y) + area.Left);
   };
   for (const auto& c : items_) {
     const TRect r = IntersectRect(c->BlendedRect, area);
     if (r.Empty()) continue;
-    const bool spans = r.Left == area.Left && r.Right == area.Right;
     const TBitmap& source = *c->Buffer();
-    for (int y = r.Top; y < r.Bottom; ++y) {
-      const TRect row{r.Left - c->Left, y - c->Top, r.Right - c->Left, y - c->Top + 1};
-      char& done = laid_[std::size_t(y - area.Top)];
+    auto rows = [&](int y0, int y1) { return TRect{r.Left - c->Left, y0 - c->Top, r.Right - c->Left, y1 - c->Top}; };
+    const bool spans = r.Left == area.Left && r.Right == area.Right;
+    if (allLaid) {
+      AlphaBlendBitmap(picture, source, r.Left, r.Top, rows(r.Top, r.Bottom));
+      continue;
+    }
+    if (!tracked && spans && r.Top == area.Top && r.Bottom == area.Bottom) {
+      AlphaBlendOnto(picture, *base_, source, r.Left, r.Top, rows(r.Top, r.Bottom));
+      allLaid = true;
+      continue;
+    }
+    if (!tracked) {
+      laid_.assign(std::size_t(area.Height()), 0);
+      tracked = true;
+    }
+    for (int y = r.Top; y < r.Bottom;) {
+      const char done = laid_[std::size_t(y - top)];
+      int end = y + 1;
+      while (end < r.Bottom && laid_[std::size_t(end - top)] == done) ++end;
       if (!done && spans) {
-        AlphaBlendOnto(picture, *base_, source, r.Left, y, row);
+        AlphaBlendOnto(picture, *base_, source, r.Left, y, rows(y, end));
       } else {
-        if (!done) copyBase(y);
-        AlphaBlendBitmap(picture, source, r.Left, y, row);
+        if (!done) copyBase(y, end);
+        AlphaBlendBitmap(picture, source, r.Left, y, rows(y, end));
       }
-      done = 1;
+      y = end;
+    }
+    std::fill(laid_.begin() + (r.Top - top), laid_.begin() + (r.Bottom - top), char(1));
+  }
+  if (!allLaid) {
+    if (!tracked) {
+      copyBase(area.Top, area.Bottom);
+    } else {
+      for (int y = area.Top; y < area.Bottom; ++y)
+        if (!laid_[std::size_t(y - top)]) copyBase(y, y + 1);
     }
   }
-  for (int y = area.Top; y < area.Bottom; ++y)
-    if (!laid_[std::size_t(y - area.Top)]) copyBase(y);
   DrawOverChildren(area);
 }
 
