@@ -115,6 +115,20 @@ struct TPangoContext {
   }
 };
 
+// The context pango draws with (GUI thread only), for every canvas.
+TPangoContext gDrawing;
+
+// The drawing context as a picture's canvas brings it up to date (all our pictures are image
+// surfaces of one kind, so one small surface stands for them): what the glyph pictures of plain
+// lines are learnt with.
+PangoContext* DrawingContextForImages(int hint) {
+  static cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  static cairo_t* cr = cairo_create(probe);
+  PangoContext* context = gDrawing.For(hint);
+  pango_cairo_update_context(cr, context);
+  return context;
+}
+
 // A layout on the shared measuring context (GUI thread only).
 PangoLayout* MeasureLayout(const TFont& font, std::string_view text, int hint) {
   EnsureFontConfig();
@@ -291,6 +305,7 @@ struct TLineFont {
     std::uint8_t State = 0;  // 0 not learnt, 1 plain glyph of the font, 2 anything else
     PangoGlyph Glyph = 0;
     int Width = 0;  // pango units
+    const TGlyphPicture* Picture = nullptr;  // once drawn
   };
   TChar Chars[256];
   std::vector<int> Pairs = std::vector<int>(256 * 256, 0);  // width + 1 of a before b; -1: not plain; 0: not learnt
@@ -308,13 +323,13 @@ PangoFont* SingleRunFont(PangoLayout* l, PangoGlyphString** glyphs) {
 
 // The glyph and width of character c alone; false when pango does anything but one plain glyph
 // of the font.
-bool LearnChar(TLineFont& f, PangoContext* context, unsigned char c) {
+bool LearnChar(TLineFont& f, unsigned char c) {
   TLineFont::TChar& ch = f.Chars[c];
   if (ch.State) return ch.State == 1;
   ch.State = 2;
   if (c < 32 || c == 127) return false;
   const char text[1] = {char(c)};
-  PangoLayout* l = pango_layout_new(context);
+  PangoLayout* l = pango_layout_new(DrawingContextForImages(f.Hint));
   Configure(l, f.Font, std::string_view(text, 1));
   PangoGlyphString* g = nullptr;
   PangoFont* font = SingleRunFont(l, &g);
@@ -339,12 +354,12 @@ bool LearnChar(TLineFont& f, PangoContext* context, unsigned char c) {
 }
 
 // Width of character a when b follows it (pango units), or -1 when the pair is not two plain glyphs.
-int LearnPair(TLineFont& f, PangoContext* context, unsigned char a, unsigned char b) {
+int LearnPair(TLineFont& f, unsigned char a, unsigned char b) {
   int& kept = f.Pairs[a * 256 + b];
   if (kept) return kept > 0 ? kept - 1 : -1;
   kept = -1;
   const char text[2] = {char(a), char(b)};
-  PangoLayout* l = pango_layout_new(context);
+  PangoLayout* l = pango_layout_new(DrawingContextForImages(f.Hint));
   Configure(l, f.Font, std::string_view(text, 2));
   PangoGlyphString* g = nullptr;
   PangoFont* font = SingleRunFont(l, &g);
@@ -461,27 +476,26 @@ namespace {
 
 // DrawTextInRect for one plain line that fits its box; false (nothing drawn) for anything else.
 // `inked` receives the changed part of the picture.
-bool DrawPlainLine(TBitmap& target, cairo_t* cr, PangoContext* context, const TFont& font, int hint,
-                   std::string_view text, TRect rect, TArgb color, int shift, int flags, int trimming,
-                   int alignment, int lineAlignment, TRect& inked) {
+// The caller flushes and marks the picture for cairo when a canvas is open on it.
+bool DrawPlainLine(TBitmap& target, const TFont& font, int hint, std::string_view text, TRect rect,
+                   TArgb color, int shift, int flags, int trimming, int alignment, int lineAlignment,
+                   TRect& inked) {
   inked = TRect{};
   if (!gTextFastPath || font.Underline || font.StrikeOut || hint == 1 || hint == 2 || text.size() > 512)
     return false;
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != 0 || m.y0 != 0) return false;
+  EnsureFontConfig();
   TLineFont& f = LineFont(font, hint);
   static std::vector<int> places;  // pango units from the line's start
   places.resize(text.size());
   int lineWidth = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (!LearnChar(f, context, c)) return false;
+    if (!LearnChar(f, c)) return false;
     places[i] = lineWidth;
     if (i + 1 < text.size()) {
       const auto next = static_cast<unsigned char>(text[i + 1]);
-      if (!LearnChar(f, context, next)) return false;
-      const int w = LearnPair(f, context, c, next);
+      if (!LearnChar(f, next)) return false;
+      const int w = LearnPair(f, c, next);
       if (w < 0) return false;
       lineWidth += w;
     } else {
@@ -534,7 +548,9 @@ bool DrawPlainLine(TBitmap& target, cairo_t* cr, PangoContext* context, const TF
   bool overlap = false;
   int boxLeft = INT_MAX, boxTop = INT_MAX, boxRight = INT_MIN, boxBottom = INT_MIN;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const TGlyphPicture& g = GlyphPicture(f, f.Chars[static_cast<unsigned char>(text[i])].Glyph);
+    TLineFont::TChar& ch = f.Chars[static_cast<unsigned char>(text[i])];
+    if (!ch.Picture) ch.Picture = &GlyphPicture(f, ch.Glyph);
+    const TGlyphPicture& g = *ch.Picture;
     const int gx = int(std::floor(baseX + double(places[i]) / PANGO_SCALE + 0.5));
     const int x1 = gx * 256 + g.BoxLeft, x2 = gx * 256 + g.BoxRight;
     const int y1 = gy * 256 + g.BoxTop, y2 = gy * 256 + g.BoxBottom;
@@ -557,8 +573,6 @@ bool DrawPlainLine(TBitmap& target, cairo_t* cr, PangoContext* context, const TF
   if (ink.Empty()) return true;
   inked = ink;
   const std::uint32_t solid = SolidPixel(color);
-  cairo_surface_t* surface = cairo_get_target(cr);
-  cairo_surface_flush(surface);
   // The colour through coverage c over a pixel, with the compositing library's rounding.
   auto put = [solid](std::uint32_t& d, unsigned c) {
     const std::uint32_t s = c == 255 ? solid : MulChannels(solid, c);
@@ -594,7 +608,6 @@ bool DrawPlainLine(TBitmap& target, cairo_t* cr, PangoContext* context, const TF
         if (cover[xx]) put(d[xx], cover[xx]);
     }
   }
-  cairo_surface_mark_dirty_rectangle(surface, ink.Left, ink.Top, ink.Width(), ink.Height());
   return true;
 }
 
@@ -750,8 +763,20 @@ void TCanvas::FillRegionClipped(const TRegion& region, TArgb color, TRect clip) 
 TRect TCanvas::DrawTextInRect(std::string_view text, TRect rect, TArgb color, int shift, int flags,
                               int trimming, int alignment, int lineAlignment) {
   if (text.empty()) return TRect{};
-  EnsureFontConfig();
   cairo_t* cr = impl_->cr;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  TRect inked;
+  if (m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == 0 && m.y0 == 0) {
+    cairo_surface_flush(impl_->surface);
+    if (DrawPlainLine(target_, Font, TextHint, text, rect, color, shift, flags, trimming, alignment,
+                      lineAlignment, inked)) {
+      if (!inked.Empty())
+        cairo_surface_mark_dirty_rectangle(impl_->surface, inked.Left, inked.Top, inked.Width(), inked.Height());
+      return inked;
+    }
+  }
+  EnsureFontConfig();
   cairo_save(cr);
   cairo_reset_clip(cr);
   const double w = rect.Right - rect.Left, h = rect.Bottom - rect.Top;
@@ -762,15 +787,8 @@ TRect TCanvas::DrawTextInRect(std::string_view text, TRect rect, TArgb color, in
   const double boxX = rect.Left - shift, boxW = w + shift;
   // One drawing context for all canvases (GUI thread only), brought up to date with this cairo
   // context; making a fresh one per text costs more than laying the text out.
-  static TPangoContext drawing;
-  PangoContext* drawContext = drawing.For(TextHint);
+  PangoContext* drawContext = gDrawing.For(TextHint);
   pango_cairo_update_context(cr, drawContext);
-  TRect inked;
-  if (DrawPlainLine(target_, cr, drawContext, Font, TextHint, text, rect, color, shift, flags, trimming,
-                    alignment, lineAlignment, inked)) {
-    cairo_restore(cr);
-    return inked;
-  }
   PangoLayout* l = pango_layout_new(drawContext);
   Configure(l, Font, text);
   const bool ellipsis = trimming >= 3 && trimming <= 5;
@@ -854,11 +872,16 @@ void TCanvas::DrawBitmap(const TBitmap& image, int x, int y) {
   DrawImageAlpha(&image, float(x), float(y), float(image.Width()), float(image.Height()), 0);
 }
 
-void DrawTextOnBitmap(TBitmap& target, const TFont& font, std::string_view text, TRect rect,
-                      TArgb color, int shift, int flags, int trimming, int alignment,
-                      int lineAlignment, int hint) {
+TRect DrawTextOnBitmap(TBitmap& target, const TFont& font, std::string_view text, TRect rect,
+                       TArgb color, int shift, int flags, int trimming, int alignment,
+                       int lineAlignment, int hint) {
+  if (text.empty()) return TRect{};
+  TRect inked;
+  if (DrawPlainLine(target, font, hint, text, rect, color, shift, flags, trimming, alignment, lineAlignment,
+                    inked))
+    return inked;
   TCanvas c(target);
   c.Font = font;
   c.TextHint = hint;
-  c.DrawTextInRect(text, rect, color, shift, flags, trimming, alignment, lineAlignment);
+  return c.DrawTextInRect(text, rect, color, shift, flags, trimming, alignment, lineAlignment);
 }

@@ -129,7 +129,8 @@ class TCanvas {
   std::unique_ptr<TImpl> impl_;
 };
 
-// Text drawn on a picture through a throw-away canvas (the DrawTextOnDC form).
-void DrawTextOnBitmap(TBitmap& target, const TFont& font, std::string_view text, TRect rect,
-                      TArgb color, int shift, int flags, int trimming, int alignment,
-                      int lineAlignment, int hint = TextRenderingHint);
+// Text drawn on a picture as a throw-away canvas would draw it (the DrawTextOnDC form); a plain
+// line needs no canvas. Returns what DrawTextInRect returns.
+TRect DrawTextOnBitmap(TBitmap& target, const TFont& font, std::string_view text, TRect rect,
+                       TArgb color, int shift, int flags, int trimming, int alignment,
+                       int lineAlignment, int hint = TextRenderingHint);

@@ -96,13 +96,9 @@ void TRgnDBRecordItem::Draw() {
 
 TRect TRgnDBRecordItem::DrawCell(const std::string& text, const TRect& cell, TArgb color) {
   if (text.empty()) return TRect{};
-  TCanvas g(*Buffer());
-  g.Font = font_;
-  if (cell.Width() <= 0 || cell.Height() <= 0) {
-    g.DrawTextInRect(text, cell, color, 0, 0x2000, 3, saNear, saCenter);
-    return TRect{0, 0, Width(), Height()};
-  }
-  return g.DrawTextInRect(text, cell, color, 0, 0x2000, 3, saNear, saCenter);
+  const TRect inked = DrawTextOnBitmap(*Buffer(), font_, text, cell, color, 0, 0x2000, 3, saNear, saCenter);
+  // An upside-down cell (a column narrower than its margins) is no clip at all.
+  return cell.Width() <= 0 || cell.Height() <= 0 ? TRect{0, 0, Width(), Height()} : inked;
 }
 
 bool TRgnDBRecordItem::UpdateCells() {
