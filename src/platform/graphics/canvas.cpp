@@ -434,22 +434,6 @@ TLineFont& LineFont(const TFont& font, int hint) {
   return *fonts.back();
 }
 
-// The premultiplied pixel cairo paints for `color` (the solid source of the general path).
-std::uint32_t SolidPixel(TArgb color) {
-  static std::map<TArgb, std::uint32_t> kept;
-  if (auto it = kept.find(color); it != kept.end()) return it->second;
-  std::uint32_t px = 0;
-  cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(&px),
-                                                            CAIRO_FORMAT_ARGB32, 1, 1, 4);
-  cairo_t* cr = cairo_create(s);
-  SetSource(cr, color);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_destroy(s);
-  if (kept.size() > 256) kept.clear();
-  return kept[color] = px;
-}
-
 // x * a / 255 per channel, rounded as the compositing library rounds.
 inline std::uint32_t MulChannels(std::uint32_t x, unsigned a) {
   std::uint32_t rb = (x & 0x00FF00FFu) * a + 0x00800080u;
@@ -465,6 +449,29 @@ inline std::uint32_t AddChannels(std::uint32_t a, std::uint32_t b) {
   std::uint32_t ag = ((a >> 8) & 0x00FF00FFu) + ((b >> 8) & 0x00FF00FFu);
   ag |= 0x01000100u - ((ag >> 8) & 0x00010001u);
   return (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
+}
+
+// The colour of a text through every coverage: the premultiplied pixel cairo paints for it,
+// scaled by 0..255 as the compositing library scales it.
+struct TTextColor {
+  std::uint32_t Through[256];
+};
+
+const TTextColor& TextColor(TArgb color) {
+  static std::map<TArgb, TTextColor> kept;
+  if (auto it = kept.find(color); it != kept.end()) return it->second;
+  std::uint32_t px = 0;
+  cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(&px),
+                                                            CAIRO_FORMAT_ARGB32, 1, 1, 4);
+  cairo_t* cr = cairo_create(s);
+  SetSource(cr, color);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+  if (kept.size() > 256) kept.clear();
+  TTextColor& c = kept[color];
+  for (unsigned i = 0; i < 256; ++i) c.Through[i] = i == 255 ? px : MulChannels(px, i);
+  return c;
 }
 
 }  // namespace
@@ -572,12 +579,12 @@ bool DrawPlainLine(TBitmap& target, const TFont& font, int hint, std::string_vie
   ink = IntersectRect(ink, clip);
   if (ink.Empty()) return true;
   inked = ink;
-  const std::uint32_t solid = SolidPixel(color);
+  const TTextColor& through = TextColor(color);
   // The colour through coverage c over a pixel, with the compositing library's rounding.
-  auto put = [solid](std::uint32_t& d, unsigned c) {
-    const std::uint32_t s = c == 255 ? solid : MulChannels(solid, c);
+  auto put = [&through](std::uint32_t& d, unsigned c) {
+    const std::uint32_t s = through.Through[c];
     const unsigned a = s >> 24;
-    d = a == 255 ? s : AddChannels(s, MulChannels(d, 255 - a));
+    d = a == 255 || !d ? s : AddChannels(s, MulChannels(d, 255 - a));
   };
   if (!overlap) {
     for (const TPlaced& p : placed) {
