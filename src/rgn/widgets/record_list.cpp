@@ -78,7 +78,9 @@ void TRgnDBRecordItem::Draw() {
     drawn_[i].Text = Values[i].Text;
     drawn_[i].Ink = DrawCell(Values[i].Text, TRect{label->Left, 2, label->Right(), h - 2}, textColor);
   }
-  drawnGround_ = ground ? Owner->GroundGeneration() : 0;
+  // A focused row is drawn by hand, but on the same column layout as the ground.
+  drawnGround_ = ground || (w > 0 && h > 0 && Owner->RowGround(w, h, cells)) ? Owner->GroundGeneration() : 0;
+  drawnFocused_ = focused;
   drawnFont_ = font_;
   drawnColor_ = textColor;
   if (ground) return;
@@ -106,27 +108,54 @@ bool TRgnDBRecordItem::UpdateCells() {
   const auto& labels = Owner->Header->Items();
   const std::size_t cells = std::min(Values.size(), labels.size());
   const TArgb textColor = ColorRefToARGB(font_.Color, std::uint8_t(std::min<int>(Alpha, 255)));
-  if (!buffer_ || buffer_->Width() != w || buffer_->Height() != h || drawnGround_ == 0 || IsFocused() ||
-      cells != drawn_.size() || !(font_ == drawnFont_) || textColor != drawnColor_)
+  const bool focused = IsFocused();
+  if (!buffer_ || buffer_->Width() != w || buffer_->Height() != h || drawnGround_ == 0 ||
+      focused != drawnFocused_ || cells != drawn_.size() || !(font_ == drawnFont_) || textColor != drawnColor_)
     return false;
-  const TBitmap* ground = Owner->RowGround(w, h, cells);
-  if (!ground || Owner->GroundGeneration() != drawnGround_) return false;
+  if (!Owner->RowGround(w, h, cells) || Owner->GroundGeneration() != drawnGround_) return false;
   for (std::size_t i = 0; i < cells; ++i) {
     const TRgnObject* label = labels[i].get();
     const TRect cell{label->Left, 2, label->Right(), h - 2};
     if (cell.Width() <= 0 || cell.Height() <= 0) return false;
   }
+  // Inside a cell the ground is transparent, and a focused row has its veil over the text.
+  auto clear = [this](const TRect& r) {
+    for (int y = r.Top; y < r.Bottom; ++y) std::fill(buffer_->Row(y) + r.Left, buffer_->Row(y) + r.Right, 0u);
+  };
   for (std::size_t i = 0; i < cells; ++i) {
     TDrawnCell& shown = drawn_[i];
     const std::string& text = Values[i].Text;
     if (shown.Text == text) continue;
     const TRect old = shown.Ink;
-    for (int y = old.Top; y < old.Bottom; ++y)
-      std::copy(ground->Row(y) + old.Left, ground->Row(y) + old.Right, buffer_->Row(y) + old.Left);
     const TRgnObject* label = labels[i].get();
+    const TRect cell{label->Left, 2, label->Right(), h - 2};
     shown.Text = text;
-    shown.Ink = DrawCell(text, TRect{label->Left, 2, label->Right(), h - 2}, textColor);
-    if (!DrawnSinceBlend) ChangedArea.Add(UnionRect(old, shown.Ink));
+    TRect changed;
+    if (!focused) {
+      clear(old);
+      shown.Ink = DrawCell(text, cell, textColor);
+      changed = UnionRect(old, shown.Ink);
+    } else {
+      // The text alone first, to know where it inks; then that and the old text's place are
+      // cleared, take the new text and get the veil again.
+      static TBitmap alone;
+      alone.SetSize(cell.Width(), cell.Height());
+      const TRect ink = DrawTextOnBitmap(alone, font_, text, TRect{0, 0, cell.Width(), cell.Height()}, textColor,
+                                         0, 0x2000, 3, saNear, saCenter);
+      shown.Ink = ink.Empty() ? TRect{}
+                              : TRect{ink.Left + cell.Left, ink.Top + cell.Top, ink.Right + cell.Left,
+                                      ink.Bottom + cell.Top};
+      changed = UnionRect(old, shown.Ink);
+      if (changed.Empty()) continue;
+      clear(changed);
+      for (int y = ink.Top; y < ink.Bottom; ++y)
+        std::copy(alone.Row(y) + ink.Left, alone.Row(y) + ink.Right,
+                  buffer_->Row(y + cell.Top) + ink.Left + cell.Left);
+      TCanvas g(*buffer_);
+      g.FillRect(float(changed.Left), float(changed.Top), float(changed.Width()), float(changed.Height()),
+                 WithAlpha(kFocusColor, 64));
+    }
+    if (!DrawnSinceBlend) ChangedArea.Add(changed);
   }
   return true;
 }

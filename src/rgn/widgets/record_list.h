@@ -64,8 +64,8 @@ class TRgnDBRecordItem : public TRgnInputObject {
   // Draws `text` into the clear cell `cell` (row coordinates); returns the inked rectangle.
   TRect DrawCell(const std::string& text, const TRect& cell, TArgb color);
   // Redraws only the cells whose text changed since the picture was drawn, and records them in
-  // ChangedArea; false (nothing done) when the picture cannot be updated so (focused, never
-  // drawn, another font, colour or column layout): Draw does it whole then.
+  // ChangedArea; false (nothing done) when the picture cannot be updated so (focus gained or lost,
+  // never drawn, another font, colour or column layout): Draw does it whole then.
   bool UpdateCells();
 
   // What the picture shows, for UpdateCells: each cell's text and where it inked.
@@ -74,7 +74,8 @@ class TRgnDBRecordItem : public TRgnInputObject {
     TRect Ink;
   };
   std::vector<TDrawnCell> drawn_;
-  std::uint64_t drawnGround_ = 0;  // generation of the ground it was drawn on; 0: not on one
+  std::uint64_t drawnGround_ = 0;  // generation of the column layout it was drawn on; 0: none
+  bool drawnFocused_ = false;
   TFont drawnFont_;
   TArgb drawnColor_ = 0;
 };
