@@ -291,6 +291,7 @@ struct TGlyphPicture {
   bool Ready = false;
   int Left = 0, Top = 0, Width = 0, Height = 0;  // from the rounded glyph origin
   std::vector<std::uint8_t> Coverage;            // Width x Height, 0..255
+  std::vector<std::uint16_t> RowStart, RowEnd;   // per row, the covered columns [start, end)
   // The outline's box from the origin in 1/256 pixel, as cairo keeps it to tell whether the
   // glyphs of a line overlap.
   int BoxLeft = 0, BoxTop = 0, BoxRight = 0, BoxBottom = 0;
@@ -415,9 +416,17 @@ const TGlyphPicture& GlyphPicture(TLineFont& f, PangoGlyph glyph) {
     p.Width = right - left;
     p.Height = bottom - top;
     p.Coverage.resize(std::size_t(p.Width) * p.Height);
-    for (int y = 0; y < p.Height; ++y)
-      std::copy(data + (top + y) * stride + left, data + (top + y) * stride + right,
-                p.Coverage.begin() + std::ptrdiff_t(y) * p.Width);
+    p.RowStart.assign(std::size_t(p.Height), 0);
+    p.RowEnd.assign(std::size_t(p.Height), 0);
+    for (int y = 0; y < p.Height; ++y) {
+      const unsigned char* row = data + (top + y) * stride + left;
+      std::copy(row, row + p.Width, p.Coverage.begin() + std::ptrdiff_t(y) * p.Width);
+      int a = 0, b = p.Width;
+      while (a < b && !row[a]) ++a;
+      while (b > a && !row[b - 1]) --b;
+      p.RowStart[std::size_t(y)] = std::uint16_t(std::min(a, 65535));
+      p.RowEnd[std::size_t(y)] = std::uint16_t(std::min(b, 65535));
+    }
   }
   cairo_surface_destroy(s);
   return p;
@@ -588,11 +597,14 @@ bool DrawPlainLine(TBitmap& target, const TFont& font, int hint, std::string_vie
   };
   if (!overlap) {
     for (const TPlaced& p : placed) {
-      const TRect r = IntersectRect(ink, TRect{p.X, p.Y, p.X + p.Picture->Width, p.Y + p.Picture->Height});
+      const TGlyphPicture& g = *p.Picture;
+      const TRect r = IntersectRect(ink, TRect{p.X, p.Y, p.X + g.Width, p.Y + g.Height});
       for (int yy = r.Top; yy < r.Bottom; ++yy) {
-        const std::uint8_t* cover = p.Picture->Coverage.data() + std::size_t(yy - p.Y) * p.Picture->Width - p.X;
+        const std::size_t gy = std::size_t(yy - p.Y);
+        const std::uint8_t* cover = g.Coverage.data() + gy * g.Width - p.X;
         std::uint32_t* d = target.Row(yy);
-        for (int xx = r.Left; xx < r.Right; ++xx)
+        const int from = std::max(r.Left, p.X + g.RowStart[gy]), to = std::min(r.Right, p.X + g.RowEnd[gy]);
+        for (int xx = from; xx < to; ++xx)
           if (cover[xx]) put(d[xx], cover[xx]);
       }
     }
