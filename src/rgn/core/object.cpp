@@ -323,8 +323,8 @@ void TRgnInputObject::KeyPress(char& ch) {
   if (TRgnScreen* s = OwnerScreen()) s->RefreshObject(this);
 }
 
-bool TRgnInputObject::MouseWheelDown(TShiftState, TPoint) { return true; }
-bool TRgnInputObject::MouseWheelUp(TShiftState, TPoint) { return true; }
+bool TRgnInputObject::MouseWheelDown(TShiftState, TPoint) { return false; }
+bool TRgnInputObject::MouseWheelUp(TShiftState, TPoint) { return false; }
 
 void TRgnInputObject::SetFocus() {
   TRgnWindow* w = OwnerWindow();

@@ -114,6 +114,13 @@ class TRgnObject {
   virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
   virtual void MouseEnter();
   virtual void MouseLeave();
+  // The wheel over the object when the focused object did not take it (screen.h, HostMouseWheel):
+  // true when the object scrolled (or would have, short of an end). The base takes nothing.
+  virtual bool MouseWheel(bool down, TShiftState shift) {
+    (void)down;
+    (void)shift;
+    return false;
+  }
   virtual void UpdateRegion();  // region := rectangle (0, 0, Width, Height)
   virtual void Resize();        // buffer to the new size (dropped picture), UpdateRegion, Draw
 
@@ -191,6 +198,8 @@ class TRgnInputObject : public TRgnAutoHeightObject {
   virtual void KeyDown(int& key, TShiftState shift);
   virtual void KeyUp(int& key, TShiftState shift);
   virtual void KeyPress(char& ch);
+  // The wheel while focused: true when taken. The base does nothing and takes nothing, so the
+  // wheel goes on to what lies under the pointer (a scroll box).
   virtual bool MouseWheelDown(TShiftState shift, TPoint pos);
   virtual bool MouseWheelUp(TShiftState shift, TPoint pos);
 

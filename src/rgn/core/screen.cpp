@@ -386,10 +386,16 @@ void TRgnScreen::HostDblClick() {
 }
 
 bool TRgnScreen::HostMouseWheel(bool down, TShiftState shift, TPoint pos) {
-  TRgnInputObject* f = FocusedObject();
-  if (f && !f->IsBusy()) {
+  if (TRgnInputObject* f = FocusedObject()) {
+    if (f->IsBusy()) return true;
     TPoint local{pos.X - f->AbsLeft(), pos.Y - f->AbsTop()};
-    if (down) f->MouseWheelDown(shift, local); else f->MouseWheelUp(shift, local);
+    if (down ? f->MouseWheelDown(shift, local) : f->MouseWheelUp(shift, local)) return true;
+  }
+  // Not taken by the focused object (a check box, a button, none): the innermost object under
+  // the pointer that scrolls takes it, so a test's questions scroll under the wheel.
+  for (TRgnObject* o = HitTest(pos); o; o = o->ParentObject()) {
+    if (o->IsBusy()) break;
+    if (o->MouseWheel(down, shift)) break;
   }
   return true;
 }

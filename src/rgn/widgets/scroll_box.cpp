@@ -86,3 +86,12 @@ void TRgnScrollBox::Draw() {
   TCanvas g(*Buffer());
   g.FillRoundRect(1, 1, w - 3, h - 3, 4, 4, 1.6f, BlendColors(color_, 0xFF000000, 50), 0);
 }
+
+bool TRgnScrollBox::MouseWheel(bool down, TShiftState shift) {
+  TRgnScrollBar* bar = ((shift & ssShift) && HorzBar) || !VertBar ? HorzBar : VertBar;
+  if (!bar) return false;
+  const double last = std::max(0.0, bar->Max - bar->PageSize);
+  const double next = std::clamp(bar->Position + (down ? WheelStep : -WheelStep), 0.0, last);
+  if (next != bar->Position) bar->SetPosition(next);
+  return true;
+}

@@ -2,6 +2,7 @@
 // and/or horizontal scroll bar only while the content is larger than the viewport. Screens put
 // the scrolled objects in with AddObject; every change of the content's size rebuilds the bars
 // and puts the view back at the top-left corner. The box does not re-lay itself out on resize.
+// The wheel over the box scrolls it when the focused object does not take the wheel itself.
 #pragma once
 
 #include "rgn/core/container.h"
@@ -14,6 +15,7 @@ class TRgnScrollBox : public TRgnContainer {
   TRgnScrollBar* VertBar = nullptr;  // exists only while needed
   TRgnScrollBar* HorzBar = nullptr;
   int BarSize = 10;                  // thickness of a bar, pixels
+  int WheelStep = 40;                // pixels scrolled per wheel notch
   TRgnPanel* Viewport = nullptr;     // (W - 4) x (H - 4) at (2, 2), transparent, clips Content
   TRgnPanel* Content = nullptr;      // child of Viewport; owns the scrolled objects
 
@@ -24,6 +26,9 @@ class TRgnScrollBox : public TRgnContainer {
   void UpdateScrollBars();
 
   void Draw() override;
+  // The wheel scrolls the content by WheelStep (with Shift, or without a vertical bar, sideways),
+  // never past either end; taken whenever the box has a bar.
+  bool MouseWheel(bool down, TShiftState shift) override;
 
  protected:
   bool CanRedrawChildrenOnly() const override { return false; }  // outlines over its children

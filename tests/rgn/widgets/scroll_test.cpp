@@ -1,8 +1,10 @@
-// Scroll bars (thumb length and place, track clicks, dragging) and the scroll box's bars.
+// Scroll bars (thumb length and place, track clicks, dragging), the scroll box's bars and wheel.
 #include <gtest/gtest.h>
 
+#include "rgn/core/edit.h"
 #include "rgn/core/screen.h"
 #include "rgn/widgets/scroll_bar.h"
+#include "rgn/widgets/check_box.h"
 #include "rgn/widgets/scroll_box.h"
 
 namespace {
@@ -259,4 +261,48 @@ TEST(ScrollBox, ScrollingMovesTheContentAndOnlyASizeChangeResetsIt) {
   EXPECT_EQ(box.Content->Top, 0);
   EXPECT_DOUBLE_EQ(box.VertBar->Position, 0);
   EXPECT_EQ(box.AddObject(nullptr), -1);
+}
+
+// The wheel over a scroll box scrolls it when the focused object does not take the wheel (a check
+// box does not, an edit does), by WheelStep and never past either end; Shift scrolls sideways.
+TEST(ScrollBox, WheelOverTheBoxScrollsItUnlessTheFocusedObjectTakesIt) {
+  auto owned = std::make_unique<TRgnScrollBox>(204, 154);
+  TRgnScrollBox& box = *owned;
+  TScreenWith s(std::move(owned), 20, 40);  // the box's top-left on the screen: (30, 80)
+  box.AddObject(Block(500, 400));
+  auto& check = *new TRgnCheckBox(80, 20);
+  box.AddObject(std::unique_ptr<TRgnObject>(&check));
+  auto& edit = s.Window->Add<TRgnEdit>(100, 24);
+  edit.Left = 300;
+  ASSERT_NE(box.VertBar, nullptr);
+  ASSERT_NE(box.HorzBar, nullptr);
+  const TPoint over{100, 150}, beside{500, 150};
+  auto wheel = [&](bool down, TPoint at, TShiftState shift = 0) { s.Screen.HostMouseWheel(down, shift, at); };
+
+  wheel(true, over);  // nothing focused
+  EXPECT_EQ(box.Content->Top, -40);
+  check.SetFocus();
+  wheel(true, over);
+  EXPECT_EQ(box.Content->Top, -80);
+  wheel(true, beside);  // not over the box
+  EXPECT_EQ(box.Content->Top, -80);
+  for (int i = 0; i < 20; ++i) wheel(true, over);
+  const int last = -int(box.VertBar->Max - box.VertBar->PageSize);
+  EXPECT_EQ(box.Content->Top, last);
+  wheel(false, over);
+  EXPECT_EQ(box.Content->Top, last + 40);
+  wheel(true, over, ssShift);
+  EXPECT_EQ(box.Content->Left, -40);
+  EXPECT_EQ(box.Content->Top, last + 40);
+
+  edit.SetFocus();  // an edit scrolls its own lines
+  wheel(true, over);
+  EXPECT_EQ(box.Content->Top, last + 40);
+  check.SetFocus();
+  box.SetBusy();  // a long operation on the box swallows the wheel
+  wheel(false, over);
+  EXPECT_EQ(box.Content->Top, last + 40);
+  box.ClearBusy();
+  for (int i = 0; i < 20; ++i) wheel(false, over);
+  EXPECT_EQ(box.Content->Top, 0);
 }
