@@ -222,17 +222,17 @@ inline void Store24(std::uint8_t* p, std::uint32_t v) {
 #if defined(__SSE2__)
 // Four pixels at a time with SSE2, which every x86-64 processor has. The results are the scalar
 // Over's bit for bit: each channel is widened to 16 bits, where t = d * (255 - a) + 128 fits, and
-// (t + (t >> 8)) >> 8 equals (d * (255 - a) + 127) / 255 for every d and a; adding s stays below
-// 511 and the pack back to bytes caps the sum at 255.
+// (t * 257) >> 16, which is (t + (t >> 8)) >> 8, equals (d * (255 - a) + 127) / 255 for every d
+// and a; adding s stays below 511 and the pack back to bytes caps the sum at 255.
 inline __m128i Over4(__m128i s, __m128i d) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i c255 = _mm_set1_epi16(255);
   const __m128i c128 = _mm_set1_epi16(128);
+  const __m128i c257 = _mm_set1_epi16(257);
   auto half = [&](__m128i s16, __m128i d16) {
     const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);  // alpha of each pixel
-    __m128i t = _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(c255, a)), c128);
-    t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-    return _mm_add_epi16(t, s16);
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(c255, a)), c128);
+    return _mm_add_epi16(_mm_mulhi_epu16(t, c257), s16);
   };
   return _mm_packus_epi16(half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
                           half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
@@ -281,15 +281,24 @@ inline void Store24x4(std::uint8_t* p, __m128i v) {
 inline void BlendRowOnto(std::uint32_t* d, const std::uint32_t* b, const std::uint32_t* s, int n) {
   int i = 0;
 #if defined(__SSE2__)
-  for (; i + 4 <= n; i += 4) {
-    const __m128i sv = Load4(s + i);
-    if (Opaque4(sv)) {
-      Store4(d + i, sv);
-    } else if (Transparent4(sv)) {
-      if (d != b) Store4(d + i, Load4(b + i));
-    } else {
-      Store4(d + i, Over4(sv, Load4(b + i)));
+  if (n >= 4) {
+    // A row that is not a multiple of four ends with a group overlapping the one before; it is
+    // worked out from the pixels as they are now, before that group is written (b may be d).
+    const int last = n - 4;
+    const __m128i lastS = Load4(s + last);
+    const __m128i lastD = Opaque4(lastS) ? lastS : Over4(lastS, Load4(b + last));
+    for (; i + 4 <= n; i += 4) {
+      const __m128i sv = Load4(s + i);
+      if (Opaque4(sv)) {
+        Store4(d + i, sv);
+      } else if (Transparent4(sv)) {
+        if (d != b) Store4(d + i, Load4(b + i));
+      } else {
+        Store4(d + i, Over4(sv, Load4(b + i)));
+      }
     }
+    if (i < n) Store4(d + last, lastD);
+    return;
   }
 #endif
   for (; i < n; ++i) d[i] = Over(s[i], b[i]);
@@ -301,18 +310,25 @@ inline void BlendRow(std::uint32_t* d, const std::uint32_t* s, int n) { BlendRow
 inline void BlendRow24Onto(std::uint8_t* d, const std::uint8_t* b, const std::uint32_t* s, int n) {
   int i = 0;
 #if defined(__SSE2__)
-  for (; i + 4 <= n; i += 4, d += 12, b += 12) {
-    const __m128i sv = Load4(s + i);
-    if (Opaque4(sv)) {
-      Store24x4(d, sv);
-    } else if (Transparent4(sv)) {
-      if (d != b) std::memcpy(d, b, 12);
-    } else {
-      Store24x4(d, Over4(sv, Load24x4(b)));
+  if (n >= 4) {
+    const int last = n - 4;  // the overlapping last group, as in BlendRowOnto
+    const __m128i lastS = Load4(s + last);
+    const __m128i lastD = Opaque4(lastS) ? lastS : Over4(lastS, Load24x4(b + last * 3));
+    for (; i + 4 <= n; i += 4) {
+      const __m128i sv = Load4(s + i);
+      if (Opaque4(sv)) {
+        Store24x4(d + i * 3, sv);
+      } else if (Transparent4(sv)) {
+        if (d != b) std::memcpy(d + i * 3, b + i * 3, 12);
+      } else {
+        Store24x4(d + i * 3, Over4(sv, Load24x4(b + i * 3)));
+      }
     }
+    if (i < n) Store24x4(d + last * 3, lastD);
+    return;
   }
 #endif
-  for (; i < n; ++i, d += 3, b += 3) Store24(d, Over(s[i], Load24(b)));
+  for (; i < n; ++i) Store24(d + i * 3, Over(s[i], Load24(b + i * 3)));
 }
 
 inline void BlendRow24(std::uint8_t* d, const std::uint32_t* s, int n) { BlendRow24Onto(d, d, s, n); }

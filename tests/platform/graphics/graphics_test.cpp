@@ -183,8 +183,6 @@ TEST(Bitmaps, AlphaBlendMatchesTheFormulaForEveryAlphaAndDestination) {
       back.Row(a)[d] = std::uint32_t(d) << 24 | std::uint32_t(255 - d) << 16 | std::uint32_t(d ^ 0x5A) << 8 | d;
     }
   TBitmap blended = back, onto(256, 256);
-  AlphaBlendBitmap(blended, src, 0, 0, TRect{0, 0, 256, 256});
-  AlphaBlendOnto(onto, back, src, 0, 0, TRect{0, 0, 256, 256});
   TScanLinedBMP backScreen, screen, screenOnto;
   backScreen.SetSize(256, 256);
   screenOnto.SetSize(256, 256);
@@ -194,8 +192,18 @@ TEST(Bitmaps, AlphaBlendMatchesTheFormulaForEveryAlphaAndDestination) {
       backScreen.SetPixelColor(x, y, ((b & 255) << 16) | (b & 0xFF00) | ((b >> 16) & 255));
     }
   screen = backScreen;
-  AlphaBlendBitmap(screen, src, 0, 0, TRect{0, 0, 256, 256});
-  AlphaBlendOnto(screenOnto, backScreen, src, 0, 0, TRect{0, 0, 256, 256});
+  // Blended in column strips of every width up to 8 and a few longer ones, so that rows end at
+  // every place within a group of four pixels.
+  int left = 0;
+  for (int w : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 187}) {
+    const TRect strip{left, 0, left + w, 256};
+    AlphaBlendBitmap(blended, src, left, 0, strip);
+    AlphaBlendOnto(onto, back, src, left, 0, strip);
+    AlphaBlendBitmap(screen, src, left, 0, strip);
+    AlphaBlendOnto(screenOnto, backScreen, src, left, 0, strip);
+    left += w;
+  }
+  ASSERT_EQ(left, 256);
   int wrong = 0;
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) {
