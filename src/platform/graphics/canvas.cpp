@@ -590,6 +590,7 @@ bool DrawPlainLine(TBitmap& target, const TFont& font, int hint, std::string_vie
   inked = ink;
   const TTextColor& through = TextColor(color);
   // The colour through coverage c over a pixel, with the compositing library's rounding.
+  // No test of c: coverage 0 gives 0, and 0 over a pixel leaves it as it was.
   auto put = [&through](std::uint32_t& d, unsigned c) {
     const std::uint32_t s = through.Through[c];
     const unsigned a = s >> 24;
@@ -604,8 +605,7 @@ bool DrawPlainLine(TBitmap& target, const TFont& font, int hint, std::string_vie
         const std::uint8_t* cover = g.Coverage.data() + gy * g.Width - p.X;
         std::uint32_t* d = target.Row(yy);
         const int from = std::max(r.Left, p.X + g.RowStart[gy]), to = std::min(r.Right, p.X + g.RowEnd[gy]);
-        for (int xx = from; xx < to; ++xx)
-          if (cover[xx]) put(d[xx], cover[xx]);
+        for (int xx = from; xx < to; ++xx) put(d[xx], cover[xx]);
       }
     }
   } else {
@@ -623,8 +623,7 @@ bool DrawPlainLine(TBitmap& target, const TFont& font, int hint, std::string_vie
     for (int yy = ink.Top; yy < ink.Bottom; ++yy) {
       const std::uint8_t* cover = mask.data() + std::size_t(yy - ink.Top) * mw;
       std::uint32_t* d = target.Row(yy) + ink.Left;
-      for (int xx = 0; xx < mw; ++xx)
-        if (cover[xx]) put(d[xx], cover[xx]);
+      for (int xx = 0; xx < mw; ++xx) put(d[xx], cover[xx]);
     }
   }
   return true;
