@@ -506,12 +506,13 @@ bool DrawPlainLine(TBitmap& target, const TFont& font, int hint, std::string_vie
   int lineWidth = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (!LearnChar(f, c)) return false;
+    if (f.Chars[c].State != 1 && !LearnChar(f, c)) return false;
     places[i] = lineWidth;
     if (i + 1 < text.size()) {
       const auto next = static_cast<unsigned char>(text[i + 1]);
-      if (!LearnChar(f, next)) return false;
-      const int w = LearnPair(f, c, next);
+      if (f.Chars[next].State != 1 && !LearnChar(f, next)) return false;
+      const int kept = f.Pairs[c * 256 + next];
+      const int w = kept > 0 ? kept - 1 : LearnPair(f, c, next);
       if (w < 0) return false;
       lineWidth += w;
     } else {

@@ -76,11 +76,12 @@ bool TRgnContainer::Contains(const TRgnObject* obj) const {
 }
 
 TRgnInputObject* TRgnContainer::FindFocused() const {
-  for (const auto& c : items_) {
-    if (auto* in = dynamic_cast<TRgnInputObject*>(c.get()); in && in->IsFocused()) return in;
-    if (auto* sub = dynamic_cast<TRgnContainer*>(c.get()))
-      if (TRgnInputObject* f = sub->FindFocused()) return f;
-  }
+  // The window knows its focused object: look up from it rather than down every branch.
+  const auto* window = dynamic_cast<const TRgnWindow*>(this);
+  if (!window) window = OwnerWindow();
+  if (!window || !window->Focused) return nullptr;
+  for (const TRgnObject* p = window->Focused->ParentObject(); p; p = p->ParentObject())
+    if (p == this) return window->Focused;
   return nullptr;
 }
 
@@ -141,6 +142,15 @@ void TRgnContainer::DrawChildren() {
     if (!c->BlendedRect.Empty()) BlendChildArea(picture, *c, all);
   }
   childrenChanged_ = false;
+}
+
+void TRgnContainer::RedrawChanges() {
+  TDamage changed;
+  if (!RedrawChangedChildren(changed)) {
+    Draw();
+    return;
+  }
+  ChangedArea.Add(changed, 0, 0, TRect{0, 0, Width(), Height()});
 }
 
 bool TRgnContainer::RedrawChangedChildren(TDamage& damage) {

@@ -60,6 +60,9 @@ class TRgnContainer : public TRgnObject, public TRgnParent {
   // saved picture yet, children added or removed or re-stacked, or the class paints over its
   // children. `damage` receives the repainted areas in own coordinates (empty when none).
   bool RedrawChangedChildren(TDamage& damage);
+  // After children changed but not the container's own look: RedrawChangedChildren, its damage
+  // kept in ChangedArea for the parent; a whole Draw when that is not possible.
+  void RedrawChanges();
 
  protected:
   // False for classes whose Draw paints after DrawChildren (other than through DrawOverChildren)

@@ -227,13 +227,8 @@ void TRgnScreen::Paint(TRect dirty) {
 namespace {
 // The object re-copies the changed part of its children, or repaints whole when it cannot.
 void RedrawChanged(TRgnObject* p) {
-  auto* c = dynamic_cast<TRgnContainer*>(p);
-  TDamage changed;
-  if (!c || !c->RedrawChangedChildren(changed)) {
-    p->Draw();
-    return;
-  }
-  p->ChangedArea.Add(changed, 0, 0, TRect{0, 0, p->Width(), p->Height()});
+  if (auto* c = dynamic_cast<TRgnContainer*>(p)) c->RedrawChanges();
+  else p->Draw();
 }
 }  // namespace
 

@@ -417,7 +417,7 @@ void TRgnDBRecordList::HorzScrolled() {
 void TRgnDBRecordList::SetBarPosition() {
   TQuiet quiet(*this);
   VertBar->SetPositionEx(TopRecord, true);
-  VertBar->Draw();
+  VertBar->RedrawChanges();
   dirty_ = true;
 }
 

@@ -127,7 +127,8 @@ void TRgnScrollBar::SetPositionEx(double value, bool notify) {
   if (vertical_) Thumb->Top = offset;
   else Thumb->Left = offset;
   if (notify && OnChange) OnChange(this);
-  Draw();
+  // Only the thumb moved: its old and new places are repainted, not the whole track.
+  RedrawChanges();
 }
 
 void TRgnScrollBar::SetPosition(double value) {
