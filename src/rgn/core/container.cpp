@@ -112,7 +112,7 @@ namespace {
 // Where a child lands in its container's picture: its rectangle cut at the container's edges;
 // empty when it is not drawn.
 TRect PlaceOf(const TRgnObject& c, int width, int height) {
-  if (!c.Visible() || !c.Buffer()) return TRect{};
+  if (!c.Visible() || !c.HasPicture()) return TRect{};
   return IntersectRect(TRect{c.Left, c.Top, c.Right(), c.Bottom()}, TRect{0, 0, width, height});
 }
 
@@ -120,12 +120,13 @@ TRect PlaceOf(const TRgnObject& c, int width, int height) {
 void BlendChildArea(TBitmap& picture, const TRgnObject& c, const TRect& area) {
   TRect r = IntersectRect(TRect{c.Left, c.Top, c.Right(), c.Bottom()}, area);
   if (r.Width() <= 0) return;
-  AlphaBlendBitmap(picture, *c.Buffer(), r.Left, r.Top,
-                   TRect{r.Left - c.Left, r.Top - c.Top, r.Right - c.Left, r.Bottom - c.Top});
+  const TRect own{r.Left - c.Left, r.Top - c.Top, r.Right - c.Left, r.Bottom - c.Top};
+  AlphaBlendBitmap(picture, *c.BufferFor(own), r.Left, r.Top, own);
 }
 }  // namespace
 
 void TRgnContainer::DrawChildren() {
+  owes_ = false;  // every child is copied below
   TBitmap& picture = EnsureBuffer();
   if (!inDrawChildren_) {
     // Keep the picture without children for partial repaints (reusing the allocation).
@@ -172,8 +173,70 @@ bool TRgnContainer::RedrawChangedChildren(TDamage& damage) {
     c->DrawnSinceBlend = false;
     c->ChangedArea.Clear();
   }
-  for (const TRect& area : damage.Rects()) RedrawArea(area);
+  // Only a child with an opaque picture can take an area over (a list's rows cannot).
+  bool opaqueChild = false;
+  for (const auto& c : items_) opaqueChild = opaqueChild || !c->OpaqueArea().Empty();
+  for (const TRect& area : damage.Rects()) {
+    if (opaqueChild && PassThroughChild(area)) {
+      if (!owes_) owed_.Clear();
+      owed_.Add(area);
+      owes_ = true;
+      // Owed areas pile up page after page over the same place; a few rectangles keep Owes
+      // quick (a later reading that meets them works out more, never less).
+      if (owed_.Rects().size() > 16) {
+        const TRect all = owed_.Bounds();
+        owed_.Clear();
+        owed_.Add(all);
+      }
+    } else {
+      RedrawArea(area);
+    }
+  }
   return true;
+}
+
+bool TRgnContainer::Owes(const TRect& area) const {
+  if (!owes_) return false;
+  for (const TRect& r : owed_.Rects())
+    if (r.Left <= area.Left && r.Top <= area.Top && r.Right >= area.Right && r.Bottom >= area.Bottom) return true;
+  return false;
+}
+
+TRgnObject* TRgnContainer::PassThroughChild(const TRect& area) const {
+  if (area.Empty() || !CanRedrawChildrenOnly() || childrenChanged_ || PaintsOverChildren(area)) return nullptr;
+  // The first child there must cover the area with its opaque part, and no other may touch it.
+  TRgnObject* only = nullptr;
+  for (const auto& c : items_) {
+    const TRect p = PlaceOf(*c, Width(), Height());
+    if (p.Right <= area.Left || p.Left >= area.Right || p.Bottom <= area.Top || p.Top >= area.Bottom) continue;
+    if (only) return nullptr;
+    const TRect o = c->OpaqueArea();
+    const TRect sure = IntersectRect(p, TRect{o.Left + c->Left, o.Top + c->Top, o.Right + c->Left, o.Bottom + c->Top});
+    if (sure.Left > area.Left || sure.Top > area.Top || sure.Right < area.Right || sure.Bottom < area.Bottom)
+      return nullptr;
+    only = c.get();
+  }
+  return only;
+}
+
+void TRgnContainer::SettleOwed(const TRect* only) {
+  if (!buffer_ || !base_ || base_->Width() != buffer_->Width() || base_->Height() != buffer_->Height()) {
+    owes_ = false;
+    Draw();
+    return;
+  }
+  owes_ = false;  // children read below may not come back here
+  TDamage rest;
+  const TRect all{0, 0, Width(), Height()};
+  for (const TRect& owed : owed_.Rects()) {
+    if (only && IntersectRect(owed, *only).Empty()) {
+      rest.Add(owed);
+      continue;
+    }
+    if (const TRect area = IntersectRect(owed, all); !area.Empty()) RedrawArea(area);
+  }
+  owed_ = std::move(rest);
+  owes_ = !owed_.Empty();
 }
 
 void TRgnContainer::RedrawArea(const TRect& area) {
@@ -192,7 +255,7 @@ void TRgnContainer::RedrawArea(const TRect& area) {
   for (const auto& c : items_) {
     const TRect r = IntersectRect(c->BlendedRect, area);
     if (r.Empty()) continue;
-    const TBitmap& source = *c->Buffer();
+    const TBitmap& source = *c->BufferFor(TRect{r.Left - c->Left, r.Top - c->Top, r.Right - c->Left, r.Bottom - c->Top});
     auto rows = [&](int y0, int y1) { return TRect{r.Left - c->Left, y0 - c->Top, r.Right - c->Left, y1 - c->Top}; };
     const bool spans = r.Left == area.Left && r.Right == area.Right;
     if (allLaid) {
@@ -452,6 +515,13 @@ TRgnPanel::TRgnPanel(int width, int height)
 void TRgnPanel::SetBorderColor(TArgb c) {
   BorderColor = c;
   Draw();
+}
+
+TRect TRgnPanel::OpaqueArea() const {
+  // The fill covers (0, 0) - (W - 1, H - 1); rounded corners stay inside a corner square.
+  if ((color_ >> 24) != 255) return TRect{};
+  const int c = std::max<int>(CornerW, CornerH);
+  return TRect{c, c, Width() - 1 - c, Height() - 1 - c};
 }
 
 void TRgnPanel::Draw() {

@@ -64,6 +64,14 @@ class TRgnContainer : public TRgnObject, public TRgnParent {
   // kept in ChangedArea for the parent; a whole Draw when that is not possible.
   void RedrawChanges();
 
+  // Where one child alone shows in an area, covering it with an opaque picture and nothing
+  // painted over it, the container's picture there is that child's: a partial repaint leaves
+  // such an area to the child instead of copying it ("owes" it), and the screen composes it
+  // straight from the child's picture (PassThroughChild). Any other reading of the picture
+  // (Buffer) first copies what is owed, from the children as they are then.
+  bool Owes(const TRect& area) const;
+  TRgnObject* PassThroughChild(const TRect& area) const;
+
  protected:
   // False for classes whose Draw paints after DrawChildren (other than through DrawOverChildren)
   // or calls it twice: they always repaint whole.
@@ -71,6 +79,12 @@ class TRgnContainer : public TRgnObject, public TRgnParent {
   // What a class paints over its children (an outline), limited to `area` (own coordinates);
   // Draw calls it after DrawChildren with the whole picture, a partial repaint with its damage.
   virtual void DrawOverChildren(const TRect& area) { (void)area; }
+  // Whether DrawOverChildren paints anything inside `area`.
+  virtual bool PaintsOverChildren(const TRect& area) const {
+    (void)area;
+    return false;
+  }
+  void SettleOwed(const TRect* area) override;
 
   std::vector<std::unique_ptr<TRgnObject>> items_;
 
@@ -79,6 +93,7 @@ class TRgnContainer : public TRgnObject, public TRgnParent {
 
   std::unique_ptr<TBitmap> base_;  // own picture before the children, from the last DrawChildren
   std::vector<char> laid_;         // RedrawArea: rows of the area laid already
+  TDamage owed_;                   // areas left to a child (Owes), while owes_
   bool childrenChanged_ = true;
   bool inDrawChildren_ = false;
 };
@@ -135,6 +150,7 @@ class TRgnWindow : public TRgnContainer {
 class TRgnPanel : public TRgnContainer {
  public:
   TRgnPanel(int width, int height);
+  TRect OpaqueArea() const override;
   std::uint16_t CornerW = 4;
   std::uint16_t CornerH = 4;
   TArgb BorderColor = 0;

@@ -182,6 +182,7 @@ TBitmap& TRgnObject::EnsureBuffer() {
 }
 
 void TRgnObject::Draw() {
+  owes_ = false;  // the whole picture is drawn anew
   EnsureBuffer().Clear(0);
   DrawnSinceBlend = true;
 }

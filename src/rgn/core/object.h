@@ -75,8 +75,23 @@ class TRgnObject {
   // --- Properties ---
   const TRegion& Region() const { return region_; }
   void SetRegion(const TRegion& region) { region_ = region; }
-  TBitmap* Buffer() { return buffer_.get(); }
-  const TBitmap* Buffer() const { return buffer_.get(); }
+  // The picture, brought up to date first where a container left parts of it to its children
+  // (container.h, SettleOwed).
+  TBitmap* Buffer() {
+    if (owes_) SettleOwed(nullptr);
+    return buffer_.get();
+  }
+  const TBitmap* Buffer() const {
+    // Settling does not change what the picture shows, only when it is worked out.
+    if (owes_) const_cast<TRgnObject*>(this)->SettleOwed(nullptr);
+    return buffer_.get();
+  }
+  // The same, up to date only within `area` (own coordinates): for reading that part.
+  const TBitmap* BufferFor(const TRect& area) const {
+    if (owes_) const_cast<TRgnObject*>(this)->SettleOwed(&area);
+    return buffer_.get();
+  }
+  bool HasPicture() const { return buffer_ != nullptr; }
   TRgnParent* Parent() const { return parent_; }
   TRgnObject* ParentObject() const { return parent_ ? parent_->AsObject() : nullptr; }
   int Width() const { return width_; }
@@ -121,6 +136,9 @@ class TRgnObject {
     (void)shift;
     return false;
   }
+  // The part of the picture (own coordinates) that its own drawing always makes fully opaque,
+  // whatever the children: an opaque background. Empty when nothing is sure to be.
+  virtual TRect OpaqueArea() const { return TRect{}; }
   virtual void UpdateRegion();  // region := rectangle (0, 0, Width, Height)
   virtual void Resize();        // buffer to the new size (dropped picture), UpdateRegion, Draw
 
@@ -143,6 +161,12 @@ class TRgnObject {
 
  protected:
   TBitmap& EnsureBuffer();
+  // Works out the parts of the picture left to the children (containers): all of them, or those
+  // that meet *area.
+  virtual void SettleOwed(const TRect* area) {
+    (void)area;
+    owes_ = false;
+  }
 
   TRegion region_;
   std::unique_ptr<TBitmap> buffer_;
@@ -152,6 +176,7 @@ class TRgnObject {
   TArgb color_ = 0;
   TFont font_;
   bool visible_ = true;
+  bool owes_ = false;  // parts of the picture are left to the children (SettleOwed)
 
  private:
   void InitDefaults();

@@ -146,7 +146,7 @@ void TRgnScreen::RebuildBackground() {
 namespace {
 // Where a top-level picture lands: its last column and row are not copied.
 TRect ComposedPlace(const TRgnObject& o, int width, int height) {
-  if (!o.Visible() || !o.Buffer()) return TRect{};
+  if (!o.Visible() || !o.HasPicture()) return TRect{};
   return IntersectRect(TRect{o.Left, o.Top, o.Left + o.Width() - 1, o.Top + o.Height() - 1},
                        TRect{0, 0, width, height});
 }
@@ -169,9 +169,20 @@ void TRgnScreen::ComposeArea(const TRect& area) {
     }
   }
   if (under) {
-    AlphaBlendOnto(BackBuffer, BackgroundColorBmp, *under->Buffer(), area.Left, area.Top,
-                   TRect{area.Left - under->Left, area.Top - under->Top, area.Right - under->Left,
-                         area.Bottom - under->Top});
+    // Where the window left the area to a child (and that child perhaps to one of its own), the
+    // child's picture is what the window shows there: compose from it.
+    const TRgnObject* source = under;
+    int left = under->Left, top = under->Top;
+    while (auto* c = dynamic_cast<const TRgnContainer*>(source)) {
+      const TRect local{area.Left - left, area.Top - top, area.Right - left, area.Bottom - top};
+      const TRgnObject* child = c->Owes(local) ? c->PassThroughChild(local) : nullptr;
+      if (!child) break;
+      left += child->Left;
+      top += child->Top;
+      source = child;
+    }
+    const TRect local{area.Left - left, area.Top - top, area.Right - left, area.Bottom - top};
+    AlphaBlendOnto(BackBuffer, BackgroundColorBmp, *source->BufferFor(local), area.Left, area.Top, local);
   } else if (backgroundOpaque_) {
     for (int y = area.Top; y < area.Bottom; ++y)
       std::memcpy(BackBuffer.ScanLine(y) + area.Left * 3, BackgroundColorBmp.ScanLine(y) + area.Left * 3,
@@ -186,8 +197,8 @@ void TRgnScreen::ComposeArea(const TRect& area) {
     o->ChangedArea.Clear();
     const TRect r = IntersectRect(place, area);
     if (r.Empty() || o.get() == under) continue;
-    AlphaBlendBitmap(BackBuffer, *o->Buffer(), r.Left, r.Top,
-                     TRect{r.Left - o->Left, r.Top - o->Top, r.Right - o->Left, r.Bottom - o->Top});
+    const TRect local{r.Left - o->Left, r.Top - o->Top, r.Right - o->Left, r.Bottom - o->Top};
+    AlphaBlendBitmap(BackBuffer, *o->BufferFor(local), r.Left, r.Top, local);
   }
 }
 

@@ -559,11 +559,21 @@ void TRgnDBRecordList::Draw() {
   DrawOverChildren(TRect{0, 0, w, h});
 }
 
-void TRgnDBRecordList::DrawOverChildren(const TRect& area) {
-  // The outline touches only the edge pixels; a changed area inside them needs nothing.
+bool TRgnDBRecordList::PaintsOverChildren(const TRect& area) const {
+  // The outline touches only the edge pixels (and the notice is drawn whole, see above).
   const int w = Width(), h = Height();
-  if (area.Left > 2 && area.Top > 2 && area.Right < w - 3 && area.Bottom < h - 3) return;
-  TCanvas g(*Buffer());
+  return !(area.Left > 2 && area.Top > 2 && area.Right < w - 3 && area.Bottom < h - 3);
+}
+
+TRect TRgnDBRecordList::OpaqueArea() const {
+  // The background fill covers (0, 0) - (W - 1, H - 1).
+  return (color_ >> 24) == 255 ? TRect{0, 0, Width() - 1, Height() - 1} : TRect{};
+}
+
+void TRgnDBRecordList::DrawOverChildren(const TRect& area) {
+  if (!PaintsOverChildren(area)) return;
+  const int w = Width(), h = Height();
+  TCanvas g(*buffer_);  // the picture as being repainted: nothing owed to settle
   g.SetClipRect(float(area.Left), float(area.Top), float(area.Width()), float(area.Height()));
   g.FillRoundRect(0, 0, w - 1, h - 1, 0, 0, 1.6f, BlendColors(color_, 0xFF000000, 40), 0);
 }

@@ -126,6 +126,8 @@ class TRgnDBRecordList : public TRgnContainer {
   // of the children changed.
   bool CanRedrawChildrenOnly() const override { return loadError_.empty() && !noticeDrawn_; }
   void DrawOverChildren(const TRect& area) override;
+  bool PaintsOverChildren(const TRect& area) const override;
+  TRect OpaqueArea() const override;
 
   // Used by the rows.
   void RowKey(TRgnDBRecordItem* row, int key);

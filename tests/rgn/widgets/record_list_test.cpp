@@ -73,20 +73,28 @@ class RecordList : public ::testing::Test {
     Screen.HostMouseUp(TMouseButton::Left, 0, x, y);
   }
 
-  // The list repaints only what changed (the rows it re-loaded, copied up through the panel, the
-  // list and the window): the screen must hold what repainting everything gives.
+  // The list repaints only what changed (the rows it re-loaded, copied into the panel; the list
+  // and the window leave those areas to the panel and the screen composes them from it): the
+  // screen must hold what repainting everything gives, and so must the window's picture once it
+  // is read.
   ::testing::AssertionResult ShowsWhatAWholeRepaintShows(TRgnDBRecordList& list) {
     auto shown = [&] {
       const std::uint8_t* p = Screen.BackBuffer.Data();
       return std::vector<std::uint8_t>(p, p + std::size_t(Screen.BackBuffer.Stride()) * Screen.BackBuffer.Height());
     };
+    auto windowPicture = [&] {
+      const TBitmap& b = *Window->Buffer();
+      return std::vector<std::uint32_t>(b.Data(), b.Data() + std::size_t(b.Width()) * b.Height());
+    };
     const std::vector<std::uint8_t> partial = shown();
+    const std::vector<std::uint32_t> partialWindow = windowPicture();
     for (int i = 0; i < list.RowCount(); ++i) list.Row(i)->Draw();
     list.RowsPanel->Draw();
     list.Draw();
     Window->Draw();
     Screen.Compose(false);
     const std::vector<std::uint8_t> whole = shown();
+    if (partialWindow != windowPicture()) return ::testing::AssertionFailure() << "the window's picture differs";
     const auto diff = std::mismatch(partial.begin(), partial.end(), whole.begin());
     if (diff.first == partial.end()) return ::testing::AssertionSuccess();
     const long byte = diff.first - partial.begin();
