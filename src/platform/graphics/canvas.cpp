@@ -3,6 +3,9 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -292,6 +295,8 @@ struct TGlyphPicture {
   int Left = 0, Top = 0, Width = 0, Height = 0;  // from the rounded glyph origin
   std::vector<std::uint8_t> Coverage;            // Width x Height, 0..255
   std::vector<std::uint16_t> RowStart, RowEnd;   // per row, the covered columns [start, end)
+  std::vector<std::uint32_t> Colored;            // the coverage through the colour ColoredAs
+  TArgb ColoredAs = 0;
   // The outline's box from the origin in 1/256 pixel, as cairo keeps it to tell whether the
   // glyphs of a line overlap.
   int BoxLeft = 0, BoxTop = 0, BoxRight = 0, BoxBottom = 0;
@@ -306,7 +311,7 @@ struct TLineFont {
     std::uint8_t State = 0;  // 0 not learnt, 1 plain glyph of the font, 2 anything else
     PangoGlyph Glyph = 0;
     int Width = 0;  // pango units
-    const TGlyphPicture* Picture = nullptr;  // once drawn
+    TGlyphPicture* Picture = nullptr;  // once drawn
   };
   TChar Chars[256];
   std::vector<int> Pairs = std::vector<int>(256 * 256, 0);  // width + 1 of a before b; -1: not plain; 0: not learnt
@@ -374,7 +379,7 @@ int LearnPair(TLineFont& f, unsigned char a, unsigned char b) {
 }
 
 // The coverage cairo puts on the picture for a glyph at a whole-pixel origin.
-const TGlyphPicture& GlyphPicture(TLineFont& f, PangoGlyph glyph) {
+TGlyphPicture& GlyphPicture(TLineFont& f, PangoGlyph glyph) {
   TGlyphPicture& p = f.Glyphs[glyph];
   if (p.Ready) return p;
   p.Ready = true;
@@ -556,7 +561,7 @@ bool DrawPlainLine(TBitmap& target, const TFont& font, int hint, std::string_vie
   // overlaps the boxes of those before it: then their coverages add up (saturating) in one mask
   // that takes the colour onto the picture once. Both ways are followed here.
   struct TPlaced {
-    const TGlyphPicture* Picture;
+    TGlyphPicture* Picture;
     int X, Y;
   };
   static std::vector<TPlaced> placed;
@@ -567,7 +572,7 @@ bool DrawPlainLine(TBitmap& target, const TFont& font, int hint, std::string_vie
   for (std::size_t i = 0; i < text.size(); ++i) {
     TLineFont::TChar& ch = f.Chars[static_cast<unsigned char>(text[i])];
     if (!ch.Picture) ch.Picture = &GlyphPicture(f, ch.Glyph);
-    const TGlyphPicture& g = *ch.Picture;
+    TGlyphPicture& g = *ch.Picture;
     const int gx = int(std::floor(baseX + double(places[i]) / PANGO_SCALE + 0.5));
     const int x1 = gx * 256 + g.BoxLeft, x2 = gx * 256 + g.BoxRight;
     const int y1 = gy * 256 + g.BoxTop, y2 = gy * 256 + g.BoxBottom;
@@ -598,15 +603,39 @@ bool DrawPlainLine(TBitmap& target, const TFont& font, int hint, std::string_vie
     d = a == 255 || !d ? s : AddChannels(s, MulChannels(d, 255 - a));
   };
   if (!overlap) {
+    // Each glyph in the text's colour, kept with the glyph for the colour it was last drawn in.
+    auto over = [](std::uint32_t& d, std::uint32_t s) {
+      const unsigned a = s >> 24;
+      d = a == 255 || !d ? s : AddChannels(s, MulChannels(d, 255 - a));
+    };
     for (const TPlaced& p : placed) {
-      const TGlyphPicture& g = *p.Picture;
+      TGlyphPicture& g = *p.Picture;
+      if (g.Colored.size() != g.Coverage.size() || g.ColoredAs != color) {
+        g.Colored.resize(g.Coverage.size());
+        for (std::size_t i = 0; i < g.Coverage.size(); ++i) g.Colored[i] = through.Through[g.Coverage[i]];
+        g.ColoredAs = color;
+      }
       const TRect r = IntersectRect(ink, TRect{p.X, p.Y, p.X + g.Width, p.Y + g.Height});
       for (int yy = r.Top; yy < r.Bottom; ++yy) {
         const std::size_t gy = std::size_t(yy - p.Y);
-        const std::uint8_t* cover = g.Coverage.data() + gy * g.Width - p.X;
+        const std::uint32_t* src = g.Colored.data() + gy * g.Width - p.X;
         std::uint32_t* d = target.Row(yy);
-        const int from = std::max(r.Left, p.X + g.RowStart[gy]), to = std::min(r.Right, p.X + g.RowEnd[gy]);
-        for (int xx = from; xx < to; ++xx) put(d[xx], cover[xx]);
+        int xx = std::max(r.Left, p.X + g.RowStart[gy]);
+        const int to = std::min(r.Right, p.X + g.RowEnd[gy]);
+#if defined(__SSE2__)
+        // Four pixels at a time where the picture is still transparent (a cleared cell): the
+        // glyph's pixels as they are.
+        for (; xx + 4 <= to; xx += 4) {
+          const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + xx));
+          if (_mm_movemask_epi8(_mm_cmpeq_epi32(dv, _mm_setzero_si128())) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + xx),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + xx)));
+            continue;
+          }
+          for (int k = 0; k < 4; ++k) over(d[xx + k], src[xx + k]);
+        }
+#endif
+        for (; xx < to; ++xx) over(d[xx], src[xx]);
       }
     }
   } else {
