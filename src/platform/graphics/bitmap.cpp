@@ -354,6 +354,36 @@ void AlphaBlendOnto(TScanLinedBMP& dest, const TScanLinedBMP& under, const TBitm
   }
 }
 
+void AlphaBlendOver(TScanLinedBMP& dest, int x, int y, const TBitmap& source, TRect r, const TBitmap& under,
+                    int underX, int underY) {
+  // Clipped to the source, the destination and the picture underneath, all moving together.
+  const int dx = x - r.Left, dy = y - r.Top, ux = underX - r.Left, uy = underY - r.Top;
+  r = IntersectRect(r, TRect{0, 0, source.Width(), source.Height()});
+  r = IntersectRect(r, TRect{-dx, -dy, dest.Width() - dx, dest.Height() - dy});
+  r = IntersectRect(r, TRect{-ux, -uy, under.Width() - ux, under.Height() - uy});
+  if (r.Empty()) return;
+  static thread_local std::vector<std::uint32_t> row;
+  row.resize(std::size_t(r.Width()));
+  for (int sy = r.Top; sy < r.Bottom; ++sy) {
+    BlendRowOnto(row.data(), under.Row(sy + uy) + r.Left + ux, source.Row(sy) + r.Left, r.Width());
+    BlendRow24(dest.ScanLine(sy + dy) + (r.Left + dx) * 3, row.data(), r.Width());
+  }
+}
+
+void AlphaBlendOverColor(TScanLinedBMP& dest, int x, int y, const TBitmap& source, TRect r, std::uint32_t under) {
+  const int dx = x - r.Left, dy = y - r.Top;
+  r = IntersectRect(r, TRect{0, 0, source.Width(), source.Height()});
+  r = IntersectRect(r, TRect{-dx, -dy, dest.Width() - dx, dest.Height() - dy});
+  if (r.Empty()) return;
+  static thread_local std::vector<std::uint32_t> plain, row;
+  plain.assign(std::size_t(r.Width()), under);
+  row.resize(std::size_t(r.Width()));
+  for (int sy = r.Top; sy < r.Bottom; ++sy) {
+    BlendRowOnto(row.data(), plain.data(), source.Row(sy) + r.Left, r.Width());
+    BlendRow24(dest.ScanLine(sy + dy) + (r.Left + dx) * 3, row.data(), r.Width());
+  }
+}
+
 void AlphaBlendBitmap(TBitmap& dest, const TBitmap& source, int x, int y, TRect r) {
   if (!ClipBlend(dest.Width(), dest.Height(), source.Width(), source.Height(), x, y, r)) return;
   for (int sy = r.Top; sy < r.Bottom; ++sy) {

@@ -93,6 +93,15 @@ void AlphaBlendOnto(TBitmap& dest, const TBitmap& under, const TBitmap& source, 
 void AlphaBlendOnto(TScanLinedBMP& dest, const TScanLinedBMP& under, const TBitmap& source, int x,
                     int y, TRect sourceRect);
 
+// `sourceRect` of `source` over the same-sized part of `under` at (underX, underY), onto `dest`
+// at (x, y): what blending the source over `under` and copying that part of it would give, as
+// `under` is opaque there. Parts outside any of the pictures are skipped.
+void AlphaBlendOver(TScanLinedBMP& dest, int x, int y, const TBitmap& source, TRect sourceRect,
+                    const TBitmap& under, int underX, int underY);
+// The same over one opaque colour (premultiplied, as a pixel of a TBitmap).
+void AlphaBlendOverColor(TScanLinedBMP& dest, int x, int y, const TBitmap& source, TRect sourceRect,
+                         std::uint32_t under);
+
 // Straight alpha blend of `source` through the grey level of `mask` (same size as source) onto
 // `dest`, offset by rows and columns: dest += round((source - dest) / 255 * grey).
 void BlendThroughMask(TScanLinedBMP& dest, TScanLinedBMP& source, TScanLinedBMP& mask,

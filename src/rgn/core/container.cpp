@@ -173,11 +173,13 @@ bool TRgnContainer::RedrawChangedChildren(TDamage& damage) {
     c->DrawnSinceBlend = false;
     c->ChangedArea.Clear();
   }
-  // Only a child with an opaque picture can take an area over (a list's rows cannot).
-  bool opaqueChild = false;
-  for (const auto& c : items_) opaqueChild = opaqueChild || !c->OpaqueArea().Empty();
+  // Only a child with an opaque picture, or any child over an opaque picture of this container,
+  // can take an area over.
+  bool opaque = !OpaqueArea().Empty();
+  for (const auto& c : items_) opaque = opaque || !c->OpaqueArea().Empty();
   for (const TRect& area : damage.Rects()) {
-    if (opaqueChild && PassThroughChild(area)) {
+    bool overBase = false;
+    if (opaque && PassThroughChild(area, &overBase)) {
       if (!owes_) owed_.Clear();
       owed_.Add(area);
       owes_ = true;
@@ -202,20 +204,30 @@ bool TRgnContainer::Owes(const TRect& area) const {
   return false;
 }
 
-TRgnObject* TRgnContainer::PassThroughChild(const TRect& area) const {
+TRgnObject* TRgnContainer::PassThroughChild(const TRect& area, bool* overBase) const {
+  if (overBase) *overBase = false;
   if (area.Empty() || !CanRedrawChildrenOnly() || childrenChanged_ || PaintsOverChildren(area)) return nullptr;
-  // The first child there must cover the area with its opaque part, and no other may touch it.
+  auto covers = [&area](const TRect& r) {
+    return r.Left <= area.Left && r.Top <= area.Top && r.Right >= area.Right && r.Bottom >= area.Bottom;
+  };
+  // The one child there must cover the area; where its picture is not sure to be opaque, it
+  // shows over this container's own picture, which must be (a row of a list on its panel).
   TRgnObject* only = nullptr;
+  bool needsBase = false;
   for (const auto& c : items_) {
+    if (c->Right() <= area.Left || c->Left >= area.Right || c->Bottom() <= area.Top || c->Top >= area.Bottom)
+      continue;
     const TRect p = PlaceOf(*c, Width(), Height());
     if (p.Right <= area.Left || p.Left >= area.Right || p.Bottom <= area.Top || p.Top >= area.Bottom) continue;
-    if (only) return nullptr;
+    if (only || !covers(p)) return nullptr;
     const TRect o = c->OpaqueArea();
-    const TRect sure = IntersectRect(p, TRect{o.Left + c->Left, o.Top + c->Top, o.Right + c->Left, o.Bottom + c->Top});
-    if (sure.Left > area.Left || sure.Top > area.Top || sure.Right < area.Right || sure.Bottom < area.Bottom)
+    needsBase = !covers(IntersectRect(p, TRect{o.Left + c->Left, o.Top + c->Top, o.Right + c->Left, o.Bottom + c->Top}));
+    if (needsBase && (!overBase || !base_ || base_->Width() != Width() || base_->Height() != Height() ||
+                      !covers(OpaqueArea())))
       return nullptr;
     only = c.get();
   }
+  if (only && overBase) *overBase = needsBase;
   return only;
 }
 
@@ -229,11 +241,19 @@ void TRgnContainer::SettleOwed(const TRect* only) {
   TDamage rest;
   const TRect all{0, 0, Width(), Height()};
   for (const TRect& owed : owed_.Rects()) {
-    if (only && IntersectRect(owed, *only).Empty()) {
-      rest.Add(owed);
+    const TRect o = IntersectRect(owed, all);
+    const TRect area = only ? IntersectRect(o, *only) : o;
+    if (area.Empty()) {
+      rest.Add(o);
       continue;
     }
-    if (const TRect area = IntersectRect(owed, all); !area.Empty()) RedrawArea(area);
+    RedrawArea(area);
+    // What is left of the owed rectangle around the area stays owed: bands above and below,
+    // and beside the area between them.
+    rest.Add(TRect{o.Left, o.Top, o.Right, area.Top});
+    rest.Add(TRect{o.Left, area.Bottom, o.Right, o.Bottom});
+    rest.Add(TRect{o.Left, area.Top, area.Left, area.Bottom});
+    rest.Add(TRect{area.Right, area.Top, o.Right, area.Bottom});
   }
   owed_ = std::move(rest);
   owes_ = !owed_.Empty();
@@ -522,6 +542,14 @@ TRect TRgnPanel::OpaqueArea() const {
   if ((color_ >> 24) != 255) return TRect{};
   const int c = std::max<int>(CornerW, CornerH);
   return TRect{c, c, Width() - 1 - c, Height() - 1 - c};
+}
+
+bool TRgnPanel::PlainBase(const TRect& area) const {
+  // Inside the corners and clear of the outline (a 1.2 pixel pen on the edge) the fill is one
+  // colour.
+  if ((color_ >> 24) != 255) return false;
+  const int in = std::max<int>(CornerW, CornerH) + (BorderColor ? 2 : 0);
+  return area.Left >= in && area.Top >= in && area.Right <= Width() - 1 - in && area.Bottom <= Height() - 1 - in;
 }
 
 void TRgnPanel::Draw() {

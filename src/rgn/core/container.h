@@ -64,13 +64,22 @@ class TRgnContainer : public TRgnObject, public TRgnParent {
   // kept in ChangedArea for the parent; a whole Draw when that is not possible.
   void RedrawChanges();
 
-  // Where one child alone shows in an area, covering it with an opaque picture and nothing
-  // painted over it, the container's picture there is that child's: a partial repaint leaves
-  // such an area to the child instead of copying it ("owes" it), and the screen composes it
-  // straight from the child's picture (PassThroughChild). Any other reading of the picture
-  // (Buffer) first copies what is owed, from the children as they are then.
+  // Where one child alone shows in an area, covering it, with nothing painted over it, the
+  // container's picture there is that child's picture, or (overBase) that picture over the
+  // container's own opaque picture before its children (Base): a partial repaint leaves such an
+  // area to the child instead of copying it ("owes" it), and the screen composes it straight
+  // from the child's picture (PassThroughChild). Any other reading of the picture (Buffer) first
+  // copies what is owed, from the children as they are then. Without overBase only an opaque
+  // child is taken.
   bool Owes(const TRect& area) const;
-  TRgnObject* PassThroughChild(const TRect& area) const;
+  TRgnObject* PassThroughChild(const TRect& area, bool* overBase = nullptr) const;
+  // The container's own picture before its children, from its last whole drawing.
+  const TBitmap* Base() const { return base_.get(); }
+  // Whether that picture is one colour all over `area` (a plain panel's inside).
+  virtual bool PlainBase(const TRect& area) const {
+    (void)area;
+    return false;
+  }
 
  protected:
   // False for classes whose Draw paints after DrawChildren (other than through DrawOverChildren)
@@ -151,6 +160,7 @@ class TRgnPanel : public TRgnContainer {
  public:
   TRgnPanel(int width, int height);
   TRect OpaqueArea() const override;
+  bool PlainBase(const TRect& area) const override;
   std::uint16_t CornerW = 4;
   std::uint16_t CornerH = 4;
   TArgb BorderColor = 0;

@@ -171,18 +171,33 @@ void TRgnScreen::ComposeArea(const TRect& area) {
   if (under) {
     // Where the window left the area to a child (and that child perhaps to one of its own), the
     // child's picture is what the window shows there: compose from it.
+    // The child may show over its container's own opaque picture (base), the last one met.
     const TRgnObject* source = under;
     int left = under->Left, top = under->Top;
+    const TRgnContainer* base = nullptr;
+    int baseLeft = 0, baseTop = 0;
     while (auto* c = dynamic_cast<const TRgnContainer*>(source)) {
       const TRect local{area.Left - left, area.Top - top, area.Right - left, area.Bottom - top};
-      const TRgnObject* child = c->Owes(local) ? c->PassThroughChild(local) : nullptr;
+      bool overBase = false;
+      const TRgnObject* child = c->Owes(local) ? c->PassThroughChild(local, &overBase) : nullptr;
       if (!child) break;
+      base = overBase ? c : nullptr;
+      baseLeft = left;
+      baseTop = top;
       left += child->Left;
       top += child->Top;
       source = child;
     }
     const TRect local{area.Left - left, area.Top - top, area.Right - left, area.Bottom - top};
-    AlphaBlendOnto(BackBuffer, BackgroundColorBmp, *source->BufferFor(local), area.Left, area.Top, local);
+    const TRect inBase{area.Left - baseLeft, area.Top - baseTop, area.Right - baseLeft, area.Bottom - baseTop};
+    if (base && base->PlainBase(inBase))
+      AlphaBlendOverColor(BackBuffer, area.Left, area.Top, *source->BufferFor(local), local,
+                          base->Base()->Row(inBase.Top)[inBase.Left]);
+    else if (base)
+      AlphaBlendOver(BackBuffer, area.Left, area.Top, *source->BufferFor(local), local, *base->Base(), inBase.Left,
+                     inBase.Top);
+    else
+      AlphaBlendOnto(BackBuffer, BackgroundColorBmp, *source->BufferFor(local), area.Left, area.Top, local);
   } else if (backgroundOpaque_) {
     for (int y = area.Top; y < area.Bottom; ++y)
       std::memcpy(BackBuffer.ScanLine(y) + area.Left * 3, BackgroundColorBmp.ScanLine(y) + area.Left * 3,
