@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -215,6 +216,59 @@ TEST(Bitmaps, AlphaBlendMatchesTheFormulaForEveryAlphaAndDestination) {
         ADD_FAILURE() << "alpha " << y << " destination " << x << (++wrong > 10 ? " (stopping)" : "");
       if (wrong > 10) return;
     }
+}
+
+// A source blended over an opaque picture (or colour) straight into a 24-bit picture gives what
+// blending it into a copy of that picture and copying the result gives, clipped at every edge.
+TEST(Bitmaps, BlendOverAnOpaquePictureStraightInto24Bits) {
+  TBitmap source(23, 9), under(40, 30);
+  for (int y = 0; y < source.Height(); ++y)
+    for (int x = 0; x < source.Width(); ++x) {
+      const std::uint32_t a = std::uint32_t((x * 37 + y * 11) % 5 == 0 ? 0 : (x * 53 + y * 29) % 256);
+      source.Row(y)[x] = a ? (a << 24) | ((a * x / 23) << 16) | ((a * y / 9) << 8) | (a / 2) : 0;
+    }
+  for (int y = 0; y < under.Height(); ++y)
+    for (int x = 0; x < under.Width(); ++x) under.Row(y)[x] = 0xFF000000u | std::uint32_t(x * 6) << 8 | std::uint32_t(y * 8);
+  struct {
+    const char* Id;
+    int X, Y;            // where the source rectangle lands in the 24-bit picture
+    TRect Rect;          // of the source
+    int UnderX, UnderY;  // where it lies on the picture underneath
+  } cases[] = {
+      {"inside", 5, 4, {2, 1, 20, 8}, 10, 12},
+      {"past the right and bottom edges", 25, 14, {0, 0, 23, 9}, 30, 25},
+      {"left of and above the picture", -4, -3, {0, 0, 23, 9}, 2, 2},
+      {"source rectangle past the source", 0, 0, {15, 4, 40, 20}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Id);
+    for (bool plain : {false, true}) {
+      TBitmap flat(80, 60);  // one colour has no edges: large enough never to clip
+      flat.Clear(0xFF336699);
+      const TBitmap& below = plain ? flat : under;
+      TScanLinedBMP quick, expected;
+      quick.SetSize(30, 20);
+      expected.SetSize(30, 20);
+      if (plain) AlphaBlendOverColor(quick, c.X, c.Y, source, c.Rect, flat.Row(0)[0]);
+      else AlphaBlendOver(quick, c.X, c.Y, source, c.Rect, under, c.UnderX, c.UnderY);
+      // The same in two steps: the source blended onto a copy of the picture underneath, then
+      // that part copied pixel by pixel.
+      TBitmap blended = below;
+      AlphaBlendBitmap(blended, source, c.UnderX, c.UnderY, c.Rect);
+      const TRect r = IntersectRect(c.Rect, TRect{0, 0, source.Width(), source.Height()});
+      for (int sy = r.Top; sy < r.Bottom; ++sy)
+        for (int sx = r.Left; sx < r.Right; ++sx) {
+          const int x = c.X + sx - c.Rect.Left, y = c.Y + sy - c.Rect.Top;
+          const int ux = c.UnderX + sx - c.Rect.Left, uy = c.UnderY + sy - c.Rect.Top;
+          if (x < 0 || y < 0 || x >= 30 || y >= 20 || ux < 0 || uy < 0 || ux >= below.Width() || uy >= below.Height())
+            continue;
+          const std::uint32_t p = blended.Row(uy)[ux];
+          expected.SetPixelColor(x, y, TWinColor((p >> 16 & 255) | (p & 0xFF00) | (p & 255) << 16));
+        }
+      for (int y = 0; y < 20; ++y)
+        ASSERT_EQ(0, std::memcmp(quick.ScanLine(y), expected.ScanLine(y), 30 * 3)) << "row " << y << (plain ? " over a colour" : "");
+    }
+  }
 }
 
 TEST(Bitmaps, BlendThroughMask) {
