@@ -37,5 +37,12 @@ function(vesk_tests target folder)
   target_compile_definitions(${target} PRIVATE
     VESK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VESK_BINARY_DIR="${CMAKE_BINARY_DIR}"
     VESK_VERSION="${PROJECT_VERSION}")
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${arg_LABELS}")
+  # Tests of the database layer and the session write the same rows of the shared test server
+  # (test accounts, disciplines): ctest runs them one at a time, beside the other tests.
+  if("db" IN_LIST arg_LABELS)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${arg_LABELS}"
+                         RESOURCE_LOCK test_database)
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${arg_LABELS}")
+  endif()
 endfunction()
