@@ -4,9 +4,10 @@
 // memory) in the same run on the same server. Prints the best of several runs of each and the
 // ratios: open-and-draw / bare fetch (target <= 2) and one page / open-and-draw (target < 1/50).
 // Every page shows 23 records not shown before and reaches the screen's back buffer. Its id and
-// name cells are texts never drawn before; its faculty, mark and access values repeat, as such
-// columns do, and their cells are copied from the list's drawn texts. Each run makes a new list,
-// so nothing drawn in an earlier run is reused.
+// name cells are texts never shown before; its faculty, mark and access values repeat, as such
+// columns do, and a cell whose text stays the same from one page to the next is not redrawn.
+// Each run makes a new list and screen, so no picture of an earlier run is reused (the glyphs
+// that fonts keep are, as in the program).
 //
 // The server: the one scripts/with-test-db describes in the environment, e.g.
 //   ./scripts/with-test-db build/rel/bench/bench_recordlist
