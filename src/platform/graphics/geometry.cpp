@@ -52,7 +52,7 @@ void TDamage::Add(const TRect& added) {
 void TDamage::Add(const TDamage& other, int dx, int dy, const TRect& clip) {
   const bool fresh = rects_.empty();  // the rectangles of one set were merged already
   for (const TRect& r : other.rects_) {
-    const TRect moved = IntersectRect(TRect{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}, clip);
+    const TRect moved = IntersectRect(OffsetRect(r, dx, dy), clip);
     if (fresh && !moved.Empty() && rects_.size() < kMaxRects) rects_.push_back(moved);
     else Add(moved);
   }

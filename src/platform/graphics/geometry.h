@@ -30,6 +30,15 @@ struct TRectF {
 TRect IntersectRect(const TRect& a, const TRect& b);
 // The smallest rectangle holding both; an empty one counts as absent.
 TRect UnionRect(const TRect& a, const TRect& b);
+// The rectangle moved by (dx, dy).
+inline TRect OffsetRect(const TRect& r, int dx, int dy) {
+  return TRect{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+}
+// Whether `inner` lies within `outer` (edges may meet).
+inline bool ContainsRect(const TRect& outer, const TRect& inner) {
+  return outer.Left <= inner.Left && outer.Top <= inner.Top && outer.Right >= inner.Right &&
+         outer.Bottom >= inner.Bottom;
+}
 
 // The changed parts of a picture, as a short list of rectangles: repainting only them costs
 // what changed, not the bounding box of all changes (the texts of a list's rows, a moved thumb).

@@ -120,7 +120,7 @@ TRect PlaceOf(const TRgnObject& c, int width, int height) {
 void BlendChildArea(TBitmap& picture, const TRgnObject& c, const TRect& area) {
   TRect r = IntersectRect(TRect{c.Left, c.Top, c.Right(), c.Bottom()}, area);
   if (r.Width() <= 0) return;
-  const TRect own{r.Left - c.Left, r.Top - c.Top, r.Right - c.Left, r.Bottom - c.Top};
+  const TRect own = OffsetRect(r, -c.Left, -c.Top);
   AlphaBlendBitmap(picture, *c.BufferFor(own), r.Left, r.Top, own);
 }
 }  // namespace
@@ -200,16 +200,13 @@ bool TRgnContainer::RedrawChangedChildren(TDamage& damage) {
 bool TRgnContainer::Owes(const TRect& area) const {
   if (!owes_) return false;
   for (const TRect& r : owed_.Rects())
-    if (r.Left <= area.Left && r.Top <= area.Top && r.Right >= area.Right && r.Bottom >= area.Bottom) return true;
+    if (ContainsRect(r, area)) return true;
   return false;
 }
 
 TRgnObject* TRgnContainer::PassThroughChild(const TRect& area, bool* overBase) const {
   if (overBase) *overBase = false;
   if (area.Empty() || !CanRedrawChildrenOnly() || childrenChanged_ || PaintsOverChildren(area)) return nullptr;
-  auto covers = [&area](const TRect& r) {
-    return r.Left <= area.Left && r.Top <= area.Top && r.Right >= area.Right && r.Bottom >= area.Bottom;
-  };
   // The one child there must cover the area; where its picture is not sure to be opaque, it
   // shows over this container's own picture, which must be (a row of a list on its panel).
   TRgnObject* only = nullptr;
@@ -219,11 +216,10 @@ TRgnObject* TRgnContainer::PassThroughChild(const TRect& area, bool* overBase) c
       continue;
     const TRect p = PlaceOf(*c, Width(), Height());
     if (p.Right <= area.Left || p.Left >= area.Right || p.Bottom <= area.Top || p.Top >= area.Bottom) continue;
-    if (only || !covers(p)) return nullptr;
-    const TRect o = c->OpaqueArea();
-    needsBase = !covers(IntersectRect(p, TRect{o.Left + c->Left, o.Top + c->Top, o.Right + c->Left, o.Bottom + c->Top}));
+    if (only || !ContainsRect(p, area)) return nullptr;
+    needsBase = !ContainsRect(IntersectRect(p, OffsetRect(c->OpaqueArea(), c->Left, c->Top)), area);
     if (needsBase && (!overBase || !base_ || base_->Width() != Width() || base_->Height() != Height() ||
-                      !covers(OpaqueArea())))
+                      !ContainsRect(OpaqueArea(), area)))
       return nullptr;
     only = c.get();
   }
@@ -275,7 +271,7 @@ void TRgnContainer::RedrawArea(const TRect& area) {
   for (const auto& c : items_) {
     const TRect r = IntersectRect(c->BlendedRect, area);
     if (r.Empty()) continue;
-    const TBitmap& source = *c->BufferFor(TRect{r.Left - c->Left, r.Top - c->Top, r.Right - c->Left, r.Bottom - c->Top});
+    const TBitmap& source = *c->BufferFor(OffsetRect(r, -c->Left, -c->Top));
     auto rows = [&](int y0, int y1) { return TRect{r.Left - c->Left, y0 - c->Top, r.Right - c->Left, y1 - c->Top}; };
     const bool spans = r.Left == area.Left && r.Right == area.Right;
     if (allLaid) {
@@ -549,7 +545,7 @@ bool TRgnPanel::PlainBase(const TRect& area) const {
   // colour.
   if ((color_ >> 24) != 255) return false;
   const int in = std::max<int>(CornerW, CornerH) + (BorderColor ? 2 : 0);
-  return area.Left >= in && area.Top >= in && area.Right <= Width() - 1 - in && area.Bottom <= Height() - 1 - in;
+  return ContainsRect(TRect{in, in, Width() - 1 - in, Height() - 1 - in}, area);
 }
 
 void TRgnPanel::Draw() {

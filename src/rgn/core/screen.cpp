@@ -162,9 +162,7 @@ void TRgnScreen::ComposeArea(const TRect& area) {
     for (const auto& o : windows_) {
       const TRect place = ComposedPlace(*o, width_, height_);
       if (IntersectRect(place, area).Empty()) continue;
-      if (place.Left <= area.Left && place.Top <= area.Top && place.Right >= area.Right &&
-          place.Bottom >= area.Bottom)
-        under = o.get();
+      if (ContainsRect(place, area)) under = o.get();
       break;
     }
   }
@@ -177,7 +175,7 @@ void TRgnScreen::ComposeArea(const TRect& area) {
     const TRgnContainer* base = nullptr;
     int baseLeft = 0, baseTop = 0;
     while (auto* c = dynamic_cast<const TRgnContainer*>(source)) {
-      const TRect local{area.Left - left, area.Top - top, area.Right - left, area.Bottom - top};
+      const TRect local = OffsetRect(area, -left, -top);
       bool overBase = false;
       const TRgnObject* child = c->Owes(local) ? c->PassThroughChild(local, &overBase) : nullptr;
       if (!child) break;
@@ -188,8 +186,8 @@ void TRgnScreen::ComposeArea(const TRect& area) {
       top += child->Top;
       source = child;
     }
-    const TRect local{area.Left - left, area.Top - top, area.Right - left, area.Bottom - top};
-    const TRect inBase{area.Left - baseLeft, area.Top - baseTop, area.Right - baseLeft, area.Bottom - baseTop};
+    const TRect local = OffsetRect(area, -left, -top);
+    const TRect inBase = OffsetRect(area, -baseLeft, -baseTop);
     if (base && base->PlainBase(inBase))
       AlphaBlendOverColor(BackBuffer, area.Left, area.Top, *source->BufferFor(local), local,
                           base->Base()->Row(inBase.Top)[inBase.Left]);
@@ -212,7 +210,7 @@ void TRgnScreen::ComposeArea(const TRect& area) {
     o->ChangedArea.Clear();
     const TRect r = IntersectRect(place, area);
     if (r.Empty() || o.get() == under) continue;
-    const TRect local{r.Left - o->Left, r.Top - o->Top, r.Right - o->Left, r.Bottom - o->Top};
+    const TRect local = OffsetRect(r, -o->Left, -o->Top);
     AlphaBlendBitmap(BackBuffer, *o->BufferFor(local), r.Left, r.Top, local);
   }
 }

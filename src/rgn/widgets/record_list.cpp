@@ -142,9 +142,7 @@ bool TRgnDBRecordItem::UpdateCells() {
       alone.SetSize(cell.Width(), cell.Height());
       const TRect ink = DrawTextOnBitmap(alone, font_, text, TRect{0, 0, cell.Width(), cell.Height()}, textColor,
                                          0, 0x2000, 3, saNear, saCenter);
-      shown.Ink = ink.Empty() ? TRect{}
-                              : TRect{ink.Left + cell.Left, ink.Top + cell.Top, ink.Right + cell.Left,
-                                      ink.Bottom + cell.Top};
+      shown.Ink = ink.Empty() ? TRect{} : OffsetRect(ink, cell.Left, cell.Top);
       changed = UnionRect(old, shown.Ink);
       if (changed.Empty()) continue;
       clear(changed);
