@@ -137,9 +137,7 @@ void TRgnContainer::DrawChildren() {
   }
   const TRect all{0, 0, Width(), Height()};
   for (const auto& c : items_) {
-    c->BlendedRect = PlaceOf(*c, Width(), Height());
-    c->DrawnSinceBlend = false;
-    c->ChangedArea.Clear();
+    c->MarkBlended(PlaceOf(*c, Width(), Height()));
     if (!c->BlendedRect.Empty()) BlendChildArea(picture, *c, all);
   }
   childrenChanged_ = false;
@@ -159,20 +157,8 @@ bool TRgnContainer::RedrawChangedChildren(TDamage& damage) {
   if (!CanRedrawChildrenOnly() || childrenChanged_ || !buffer_ || !base_ ||
       base_->Width() != buffer_->Width() || base_->Height() != buffer_->Height())
     return false;
-  for (const auto& c : items_) {
-    const TRect now = PlaceOf(*c, Width(), Height());
-    if (c->DrawnSinceBlend || !(now == c->BlendedRect)) {
-      damage.Add(c->BlendedRect);
-      damage.Add(now);
-    } else if (!c->ChangedArea.Empty()) {
-      damage.Add(c->ChangedArea, c->Left, c->Top, now);
-    }
-  }
-  for (const auto& c : items_) {
-    c->BlendedRect = PlaceOf(*c, Width(), Height());
-    c->DrawnSinceBlend = false;
-    c->ChangedArea.Clear();
-  }
+  for (const auto& c : items_) c->AddChangesTo(damage, PlaceOf(*c, Width(), Height()));
+  for (const auto& c : items_) c->MarkBlended(PlaceOf(*c, Width(), Height()));
   // Only a child with an opaque picture, or any child over an opaque picture of this container,
   // can take an area over.
   bool opaque = !OpaqueArea().Empty();

@@ -181,6 +181,21 @@ TBitmap& TRgnObject::EnsureBuffer() {
   return *buffer_;
 }
 
+void TRgnObject::AddChangesTo(TDamage& damage, const TRect& place) const {
+  if (DrawnSinceBlend || !(place == BlendedRect)) {
+    damage.Add(BlendedRect);
+    damage.Add(place);
+  } else if (!ChangedArea.Empty()) {
+    damage.Add(ChangedArea, Left, Top, place);
+  }
+}
+
+void TRgnObject::MarkBlended(const TRect& place) {
+  BlendedRect = place;
+  DrawnSinceBlend = false;
+  ChangedArea.Clear();
+}
+
 void TRgnObject::Draw() {
   owes_ = false;  // the whole picture is drawn anew
   EnsureBuffer().Clear(0);

@@ -158,6 +158,11 @@ class TRgnObject {
   bool DrawnSinceBlend = true;
   TRect BlendedRect{};
   TDamage ChangedArea;
+  // Adds to `damage` (parent coordinates) what the parent must copy again of the picture, placed
+  // at `place` now: its old and new place when it was drawn anew or moved, else its ChangedArea.
+  void AddChangesTo(TDamage& damage, const TRect& place) const;
+  // The parent copied the picture at `place`: nothing of it is pending any more.
+  void MarkBlended(const TRect& place);
 
  protected:
   TBitmap& EnsureBuffer();

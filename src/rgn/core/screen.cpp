@@ -205,9 +205,7 @@ void TRgnScreen::ComposeArea(const TRect& area) {
   }
   for (const auto& o : windows_) {
     const TRect place = ComposedPlace(*o, width_, height_);
-    o->BlendedRect = place;
-    o->DrawnSinceBlend = false;
-    o->ChangedArea.Clear();
+    o->MarkBlended(place);
     const TRect r = IntersectRect(place, area);
     if (r.Empty() || o.get() == under) continue;
     const TRect local = OffsetRect(r, -o->Left, -o->Top);
@@ -231,15 +229,7 @@ TRect TRgnScreen::ComposeChanged() {
     return screen;
   }
   TDamage damage;
-  for (const auto& o : windows_) {
-    const TRect now = ComposedPlace(*o, width_, height_);
-    if (o->DrawnSinceBlend || !(now == o->BlendedRect)) {
-      damage.Add(o->BlendedRect);
-      damage.Add(now);
-    } else if (!o->ChangedArea.Empty()) {
-      damage.Add(o->ChangedArea, o->Left, o->Top, now);
-    }
-  }
+  for (const auto& o : windows_) o->AddChangesTo(damage, ComposedPlace(*o, width_, height_));
   for (const TRect& area : damage.Rects()) ComposeArea(area);
   return damage.Bounds();
 }
