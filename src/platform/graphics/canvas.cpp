@@ -275,6 +275,36 @@ TRectF CharacterRangeBounds(const TFont& font, std::string_view text, int first,
   return TRectF{x1, 0, x2 - x1, float(logical.height) / PANGO_SCALE};
 }
 
+namespace {
+
+// Where DrawTextInRect puts a text, for both of its ways of drawing: the box is the rectangle
+// widened `shift` pixels to the left. A text that neither wraps nor is shortened, or whose box
+// has no width, is placed by hand (aligned here); any other is laid out by pango within the
+// box's width and aligned there.
+struct TTextPlace {
+  TTextPlace(TRect r, int shift, int flags, int trimming, int alignment, int lineAlignment)
+      : Rect(r), BoxX(r.Left - shift), BoxW(r.Right - r.Left + shift), Ellipsis(trimming >= 3 && trimming <= 5),
+        NoWrap(flags & kFormatNoWrap), ByHand((NoWrap && !Ellipsis) || !(BoxW > 0)), Alignment(alignment),
+        LineAlignment(lineAlignment) {}
+  // The left of a layout lw pixels wide, and the top of one lh pixels high.
+  double Left(double lw) const {
+    if (!ByHand || Alignment == saNear) return BoxX;
+    return Alignment == saCenter ? BoxX + (BoxW - lw) / 2 : BoxX + BoxW - lw;
+  }
+  double Top(double lh) const {
+    const double h = Rect.Bottom - Rect.Top;
+    if (LineAlignment == saCenter) return Rect.Top + (h - lh) / 2;
+    if (LineAlignment == saFar) return Rect.Top + h - lh;
+    return Rect.Top;
+  }
+  TRect Rect;
+  double BoxX, BoxW;
+  bool Ellipsis, NoWrap, ByHand;
+  int Alignment, LineAlignment;
+};
+
+}  // namespace
+
 // --- One line of text from kept glyph pictures ------------------------------------------------
 //
 // Laying a text out with pango costs far more than putting its glyphs on the picture: a record
@@ -524,20 +554,12 @@ bool DrawPlainLine(TBitmap& target, const TFont& font, int hint, std::string_vie
       lineWidth += f.Chars[c].Width;
     }
   }
-  // The box and alignment exactly as the general path lays them out.
-  const double w = rect.Right - rect.Left, h = rect.Bottom - rect.Top;
-  const double boxX = rect.Left - shift, boxW = w + shift;
-  const bool ellipsis = trimming >= 3 && trimming <= 5;
-  const bool noWrap = flags & kFormatNoWrap;
-  const bool manualAlign = (noWrap && !ellipsis) || !(boxW > 0);
+  // The box and alignment as the general path lays them out; within the box's width pango
+  // aligns the line itself, in its own units.
+  const TTextPlace place(rect, shift, flags, trimming, alignment, lineAlignment);
   int lineX = 0;  // pango units, where pango puts the line in its box
-  double x = boxX;
-  const double lw = double(lineWidth) / PANGO_SCALE, lh = double(f.LineHeight) / PANGO_SCALE;
-  if (manualAlign) {
-    if (alignment == saCenter) x = boxX + (boxW - lw) / 2;
-    else if (alignment == saFar) x = boxX + boxW - lw;
-  } else {
-    const int layoutWidth = int(boxW * PANGO_SCALE);
+  if (!place.ByHand) {
+    const int layoutWidth = int(place.BoxW * PANGO_SCALE);
     if (lineWidth > layoutWidth) return false;  // pango would wrap or shorten it
     if (alignment == saFar) {
       lineX = layoutWidth - lineWidth;
@@ -546,9 +568,8 @@ bool DrawPlainLine(TBitmap& target, const TFont& font, int hint, std::string_vie
       if (((layoutWidth | lineWidth) & (PANGO_SCALE - 1)) == 0) lineX = (lineX + PANGO_SCALE / 2) & ~(PANGO_SCALE - 1);
     }
   }
-  double y = rect.Top;
-  if (lineAlignment == saCenter) y = rect.Top + (h - lh) / 2;
-  else if (lineAlignment == saFar) y = rect.Top + h - lh;
+  const double x = place.Left(double(lineWidth) / PANGO_SCALE);
+  const double y = place.Top(double(f.LineHeight) / PANGO_SCALE);
   ++gPlainLines;
 
   TRect clip{0, 0, target.Width(), target.Height()};
@@ -595,19 +616,14 @@ bool DrawPlainLine(TBitmap& target, const TFont& font, int hint, std::string_vie
   if (ink.Empty()) return true;
   inked = ink;
   const TTextColor& through = TextColor(color);
-  // The colour through coverage c over a pixel, with the compositing library's rounding.
-  // No test of c: coverage 0 gives 0, and 0 over a pixel leaves it as it was.
-  auto put = [&through](std::uint32_t& d, unsigned c) {
-    const std::uint32_t s = through.Through[c];
+  // A pixel of the colour through some coverage over a picture's pixel, with the compositing
+  // library's rounding. Coverage 0 gives 0, and 0 over a pixel leaves it as it was.
+  auto over = [](std::uint32_t& d, std::uint32_t s) {
     const unsigned a = s >> 24;
     d = a == 255 || !d ? s : AddChannels(s, MulChannels(d, 255 - a));
   };
   if (!overlap) {
     // Each glyph in the text's colour, kept with the glyph for the colour it was last drawn in.
-    auto over = [](std::uint32_t& d, std::uint32_t s) {
-      const unsigned a = s >> 24;
-      d = a == 255 || !d ? s : AddChannels(s, MulChannels(d, 255 - a));
-    };
     for (const TPlaced& p : placed) {
       TGlyphPicture& g = *p.Picture;
       if (g.Colored.size() != g.Coverage.size() || g.ColoredAs != color) {
@@ -653,7 +669,7 @@ bool DrawPlainLine(TBitmap& target, const TFont& font, int hint, std::string_vie
     for (int yy = ink.Top; yy < ink.Bottom; ++yy) {
       const std::uint8_t* cover = mask.data() + std::size_t(yy - ink.Top) * mw;
       std::uint32_t* d = target.Row(yy) + ink.Left;
-      for (int xx = 0; xx < mw; ++xx) put(d[xx], cover[xx]);
+      for (int xx = 0; xx < mw; ++xx) over(d[xx], through.Through[cover[xx]]);
     }
   }
   return true;
@@ -827,49 +843,34 @@ TRect TCanvas::DrawTextInRect(std::string_view text, TRect rect, TArgb color, in
   EnsureFontConfig();
   cairo_save(cr);
   cairo_reset_clip(cr);
-  const double w = rect.Right - rect.Left, h = rect.Bottom - rect.Top;
+  const double h = rect.Bottom - rect.Top;
   if (!(flags & kFormatNoClip)) {
-    cairo_rectangle(cr, rect.Left, rect.Top, w, h);
+    cairo_rectangle(cr, rect.Left, rect.Top, rect.Right - rect.Left, h);
     cairo_clip(cr);
   }
-  const double boxX = rect.Left - shift, boxW = w + shift;
+  const TTextPlace place(rect, shift, flags, trimming, alignment, lineAlignment);
   // One drawing context for all canvases (GUI thread only), brought up to date with this cairo
   // context; making a fresh one per text costs more than laying the text out.
   PangoContext* drawContext = gDrawing.For(TextHint);
   pango_cairo_update_context(cr, drawContext);
   PangoLayout* l = pango_layout_new(drawContext);
   Configure(l, Font, text);
-  const bool ellipsis = trimming >= 3 && trimming <= 5;
-  const bool noWrap = flags & kFormatNoWrap;
-  bool manualAlign = false;
-  if (noWrap && !ellipsis) {
-    manualAlign = true;
-  } else if (boxW > 0) {
-    pango_layout_set_width(l, int(boxW * PANGO_SCALE));
+  if (!place.ByHand) {
+    pango_layout_set_width(l, int(place.BoxW * PANGO_SCALE));
     pango_layout_set_wrap(l, trimming == 2 || trimming == 4 ? PANGO_WRAP_WORD : PANGO_WRAP_WORD_CHAR);
-    if (ellipsis) {
+    if (place.Ellipsis) {
       pango_layout_set_ellipsize(l, trimming == 5 ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
-      if (!noWrap) pango_layout_set_height(l, int(std::max(1.0, h) * PANGO_SCALE));
+      if (!place.NoWrap) pango_layout_set_height(l, int(std::max(1.0, h) * PANGO_SCALE));
     }
     pango_layout_set_alignment(l, alignment == saCenter ? PANGO_ALIGN_CENTER
                                   : alignment == saFar  ? PANGO_ALIGN_RIGHT
                                                         : PANGO_ALIGN_LEFT);
-  } else {
-    manualAlign = true;
   }
   PangoRectangle logical;
   pango_layout_get_extents(l, nullptr, &logical);
-  const double lw = double(logical.width) / PANGO_SCALE, lh = double(logical.height) / PANGO_SCALE;
-  double x = boxX;
-  if (manualAlign) {
-    if (alignment == saCenter) x = boxX + (boxW - lw) / 2;
-    else if (alignment == saFar) x = boxX + boxW - lw;
-  }
-  double y = rect.Top;
-  if (lineAlignment == saCenter) y = rect.Top + (h - lh) / 2;
-  else if (lineAlignment == saFar) y = rect.Top + h - lh;
   SetSource(cr, color);
-  cairo_move_to(cr, x, y);
+  cairo_move_to(cr, place.Left(double(logical.width) / PANGO_SCALE),
+                place.Top(double(logical.height) / PANGO_SCALE));
   pango_cairo_show_layout(cr, l);
   g_object_unref(l);
   cairo_restore(cr);
