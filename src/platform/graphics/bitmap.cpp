@@ -354,34 +354,44 @@ void AlphaBlendOnto(TScanLinedBMP& dest, const TScanLinedBMP& under, const TBitm
   }
 }
 
-void AlphaBlendOver(TScanLinedBMP& dest, int x, int y, const TBitmap& source, TRect r, const TBitmap& under,
-                    int underX, int underY) {
-  // Clipped to the source, the destination and the picture underneath, all moving together.
-  const int dx = x - r.Left, dy = y - r.Top, ux = underX - r.Left, uy = underY - r.Top;
-  r = IntersectRect(r, TRect{0, 0, source.Width(), source.Height()});
-  r = IntersectRect(r, TRect{-dx, -dy, dest.Width() - dx, dest.Height() - dy});
-  r = IntersectRect(r, TRect{-ux, -uy, under.Width() - ux, under.Height() - uy});
-  if (r.Empty()) return;
+namespace {
+// The rows of `r` of the source, blended over the rows underRow(source row) hands (opaque), into
+// the 24-bit picture moved by (dx, dy). `r` is clipped to the source and the destination already.
+template <class UnderRow>
+void BlendOverInto24(TScanLinedBMP& dest, int dx, int dy, const TBitmap& source, const TRect& r,
+                     UnderRow underRow) {
   static thread_local std::vector<std::uint32_t> row;
   row.resize(std::size_t(r.Width()));
   for (int sy = r.Top; sy < r.Bottom; ++sy) {
-    BlendRowOnto(row.data(), under.Row(sy + uy) + r.Left + ux, source.Row(sy) + r.Left, r.Width());
+    BlendRowOnto(row.data(), underRow(sy), source.Row(sy) + r.Left, r.Width());
     BlendRow24(dest.ScanLine(sy + dy) + (r.Left + dx) * 3, row.data(), r.Width());
   }
 }
 
+// `r` cut to the source and to the destination that it lands on moved by (dx, dy).
+TRect ClipToSourceAndDest(TRect r, const TBitmap& source, const TScanLinedBMP& dest, int dx, int dy) {
+  r = IntersectRect(r, TRect{0, 0, source.Width(), source.Height()});
+  return IntersectRect(r, TRect{-dx, -dy, dest.Width() - dx, dest.Height() - dy});
+}
+}  // namespace
+
+void AlphaBlendOver(TScanLinedBMP& dest, int x, int y, const TBitmap& source, TRect r, const TBitmap& under,
+                    int underX, int underY) {
+  // Clipped to the source, the destination and the picture underneath, all moving together.
+  const int dx = x - r.Left, dy = y - r.Top, ux = underX - r.Left, uy = underY - r.Top;
+  r = IntersectRect(ClipToSourceAndDest(r, source, dest, dx, dy),
+                    TRect{-ux, -uy, under.Width() - ux, under.Height() - uy});
+  if (r.Empty()) return;
+  BlendOverInto24(dest, dx, dy, source, r, [&](int sy) { return under.Row(sy + uy) + r.Left + ux; });
+}
+
 void AlphaBlendOverColor(TScanLinedBMP& dest, int x, int y, const TBitmap& source, TRect r, std::uint32_t under) {
   const int dx = x - r.Left, dy = y - r.Top;
-  r = IntersectRect(r, TRect{0, 0, source.Width(), source.Height()});
-  r = IntersectRect(r, TRect{-dx, -dy, dest.Width() - dx, dest.Height() - dy});
+  r = ClipToSourceAndDest(r, source, dest, dx, dy);
   if (r.Empty()) return;
-  static thread_local std::vector<std::uint32_t> plain, row;
+  static thread_local std::vector<std::uint32_t> plain;
   plain.assign(std::size_t(r.Width()), under);
-  row.resize(std::size_t(r.Width()));
-  for (int sy = r.Top; sy < r.Bottom; ++sy) {
-    BlendRowOnto(row.data(), plain.data(), source.Row(sy) + r.Left, r.Width());
-    BlendRow24(dest.ScanLine(sy + dy) + (r.Left + dx) * 3, row.data(), r.Width());
-  }
+  BlendOverInto24(dest, dx, dy, source, r, [&](int) { return plain.data(); });
 }
 
 void AlphaBlendBitmap(TBitmap& dest, const TBitmap& source, int x, int y, TRect r) {
