@@ -71,15 +71,14 @@ void TRgnDBRecordItem::Draw() {
   } else {
     TRgnInputObject::Draw();
   }
-  const TArgb textColor = ColorRefToARGB(font_.Color, std::uint8_t(std::min<int>(Alpha, 255)));
+  const TArgb textColor = TextColor();
   drawn_.resize(cells);
   for (std::size_t i = 0; i < cells; ++i) {
-    const TRgnObject* label = labels[i].get();
     drawn_[i].Text = Values[i].Text;
-    drawn_[i].Ink = DrawCell(Values[i].Text, TRect{label->Left, 2, label->Right(), h - 2}, textColor);
+    drawn_[i].Ink = DrawCell(Values[i].Text, CellRect(i), textColor);
   }
   // A focused row is drawn by hand, but on the same column layout as the ground.
-  drawnGround_ = ground || (w > 0 && h > 0 && Owner->RowGround(w, h, cells)) ? Owner->GroundGeneration() : 0;
+  drawnGround_ = ground || Owner->RowGround(w, h, cells) ? Owner->GroundGeneration() : 0;
   drawnFocused_ = focused;
   drawnFont_ = font_;
   drawnColor_ = textColor;
@@ -96,28 +95,34 @@ void TRgnDBRecordItem::Draw() {
   g.DrawStyledLine(0, float(h - 1), float(w - 1), float(h - 1), kGridLine, 1.0f, lcNoAnchor, lcNoAnchor);
 }
 
+TRect TRgnDBRecordItem::CellRect(std::size_t i) const {
+  const TRgnObject& label = *Owner->Header->Items()[i];
+  return TRect{label.Left, 2, label.Right(), Height() - 2};
+}
+
+TArgb TRgnDBRecordItem::TextColor() const {
+  return ColorRefToARGB(font_.Color, std::uint8_t(std::min<int>(Alpha, 255)));
+}
+
 TRect TRgnDBRecordItem::DrawCell(const std::string& text, const TRect& cell, TArgb color) {
   if (text.empty()) return TRect{};
   const TRect inked = DrawTextOnBitmap(*Buffer(), font_, text, cell, color, 0, 0x2000, 3, saNear, saCenter);
   // An upside-down cell (a column narrower than its margins) is no clip at all.
-  return cell.Width() <= 0 || cell.Height() <= 0 ? TRect{0, 0, Width(), Height()} : inked;
+  return cell.Empty() ? TRect{0, 0, Width(), Height()} : inked;
 }
 
 bool TRgnDBRecordItem::UpdateCells() {
   const int w = Width(), h = Height();
   const auto& labels = Owner->Header->Items();
   const std::size_t cells = std::min(Values.size(), labels.size());
-  const TArgb textColor = ColorRefToARGB(font_.Color, std::uint8_t(std::min<int>(Alpha, 255)));
+  const TArgb textColor = TextColor();
   const bool focused = IsFocused();
   if (!buffer_ || buffer_->Width() != w || buffer_->Height() != h || drawnGround_ == 0 ||
       focused != drawnFocused_ || cells != drawn_.size() || !(font_ == drawnFont_) || textColor != drawnColor_)
     return false;
   if (!Owner->RowGround(w, h, cells) || Owner->GroundGeneration() != drawnGround_) return false;
-  for (std::size_t i = 0; i < cells; ++i) {
-    const TRgnObject* label = labels[i].get();
-    const TRect cell{label->Left, 2, label->Right(), h - 2};
-    if (cell.Width() <= 0 || cell.Height() <= 0) return false;
-  }
+  for (std::size_t i = 0; i < cells; ++i)
+    if (CellRect(i).Empty()) return false;
   // Inside a cell the ground is transparent, and a focused row has its veil over the text.
   auto clear = [this](const TRect& r) {
     for (int y = r.Top; y < r.Bottom; ++y) std::fill(buffer_->Row(y) + r.Left, buffer_->Row(y) + r.Right, 0u);
@@ -127,8 +132,7 @@ bool TRgnDBRecordItem::UpdateCells() {
     const std::string& text = Values[i].Text;
     if (shown.Text == text) continue;
     const TRect old = shown.Ink;
-    const TRgnObject* label = labels[i].get();
-    const TRect cell{label->Left, 2, label->Right(), h - 2};
+    const TRect cell = CellRect(i);
     shown.Text = text;
     TRect changed;
     if (!focused) {

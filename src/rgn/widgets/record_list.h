@@ -61,6 +61,9 @@ class TRgnDBRecordItem : public TRgnInputObject {
   bool IsLast() const;
 
  private:
+  // Cell i: under header label i, 2 pixels in from the top and the bottom (row coordinates).
+  TRect CellRect(std::size_t i) const;
+  TArgb TextColor() const;  // the font's colour with the row's Alpha
   // Draws `text` into the clear cell `cell` (row coordinates); returns the inked rectangle.
   TRect DrawCell(const std::string& text, const TRect& cell, TArgb color);
   // Redraws only the cells whose text changed since the picture was drawn, and records them in
