@@ -15,7 +15,7 @@
 #include "platform/host/sdl_host.h"
 #include "platform/host/timer.h"
 #include "rgn/core/button.h"
-#include "rgn/core/container.h"
+#include "rgn/core/window.h"
 #include "rgn/core/label.h"
 #include "rgn/core/screen.h"
 #include "rgn/core/text_layout.h"

@@ -8,7 +8,7 @@
 #include "gallery/pages.h"
 #include "platform/text/date_time.h"
 #include "rgn/core/button.h"
-#include "rgn/core/container.h"
+#include "rgn/core/window.h"
 #include "rgn/core/label.h"
 #include "rgn/core/screen.h"
 #include "rgn/widgets/calendar.h"

@@ -16,7 +16,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/text/encoding.h"
 #include "rgn/core/button.h"
-#include "rgn/core/container.h"
+#include "rgn/core/window.h"
 #include "rgn/core/edit.h"
 #include "rgn/core/image.h"
 #include "rgn/core/label.h"

@@ -17,7 +17,7 @@
 #include "platform/db/query.h"
 #include "platform/text/case_mapping.h"
 #include "rgn/core/button.h"
-#include "rgn/core/container.h"
+#include "rgn/core/window.h"
 #include "rgn/core/label.h"
 #include "rgn/core/screen.h"
 #include "rgn/widgets/combo_box.h"

@@ -55,6 +55,9 @@ class THostEvents {
   virtual void HostKeyUp(int& key, TShiftState shift) = 0;
   // One character, CP1251 (control characters 8, 9, 13, 27 and Ctrl+letter codes 1..26 included).
   virtual void HostKeyPress(char& ch) = 0;
+  // The batch of events is handled (and the due timers fired): the last chance to show what they
+  // changed before the frame is presented.
+  virtual void HostIdle() {}
 };
 
 class THost {

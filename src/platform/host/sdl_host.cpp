@@ -261,6 +261,7 @@ void TSdlHost::Run(THostEvents& sink) {
       got = SDL_PollEvent(&e) != 0;
     }
     TTimer::RunDue();
+    sink.HostIdle();
     if (impl_->invalid) sink.HostPaint();
     ShowPending();
   }

@@ -1,6 +1,6 @@
 #include "rgn/core/button.h"
 
-#include "rgn/core/container.h"
+#include "rgn/core/window.h"
 #include "rgn/core/screen.h"
 
 TRgnButton::TRgnButton(int width, int height, int cornerW, int cornerH)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "rgn/core/input_object.h"
 #include "rgn/core/object.h"
 
 class TRgnButton : public TRgnInputObject {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/host/timer.h"
+#include "rgn/core/input_object.h"
 #include "rgn/core/object.h"
 
 class TRgnEdit;

@@ -6,8 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "rgn/core/container.h"
-#include "rgn/core/screen.h"
+#include "rgn/core/compositor.h"
 
 std::string ImgDir;
 
@@ -20,6 +19,20 @@ void SetImgDirFromExecutable() {
     dir = std::filesystem::path(buf).parent_path();
   }
   ImgDir = (dir / "Img").string() + "/";
+}
+
+namespace {
+std::vector<TRgnObjectWatcher*>& Watchers() {
+  static std::vector<TRgnObjectWatcher*> watchers;
+  return watchers;
+}
+}  // namespace
+
+TRgnObjectWatcher::TRgnObjectWatcher() { Watchers().push_back(this); }
+
+TRgnObjectWatcher::~TRgnObjectWatcher() {
+  auto& w = Watchers();
+  w.erase(std::remove(w.begin(), w.end(), this), w.end());
 }
 
 int TRgnParent::IndexOf(const TRgnObject* obj) {
@@ -52,18 +65,10 @@ void TRgnObject::InitDefaults() {
 }
 
 TRgnObject::~TRgnObject() {
-  // A hint pop-up still on screen is closed; it forgets us either way.
-  if (HintWindow) {
-    TRgnWindow* hint = HintWindow;
-    HintWindow = nullptr;
-    hint->HintOf = nullptr;
-    hint->Close();
-  }
-  // The window's Focused (walk the ancestors; a window being destroyed no longer counts).
-  for (TRgnObject* p = ParentObject(); p; p = p->ParentObject())
-    if (auto* w = dynamic_cast<TRgnWindow*>(p); w && static_cast<TRgnObject*>(w->Focused) == this)
-      w->Focused = nullptr;
-  for (TRgnScreen* s : TRgnScreen::LiveScreens()) s->ForgetObject(this);
+  // The watchers (the screen) forget it and close its hint pop-up; every ancestor forgets it
+  // (a window its Focused). A window being destroyed no longer counts.
+  for (TRgnObjectWatcher* w : Watchers()) w->ObjectDestroyed(this);
+  for (TRgnObject* p = ParentObject(); p; p = p->ParentObject()) p->ForgetDescendant(this);
 }
 
 void TRgnObject::SetWidth(int w) {
@@ -116,7 +121,7 @@ int TRgnObject::AbsTop() const {
 
 TRgnWindow* TRgnObject::OwnerWindow() const {
   for (TRgnObject* p = ParentObject(); p; p = p->ParentObject())
-    if (auto* w = dynamic_cast<TRgnWindow*>(p)) return w;
+    if (TRgnWindow* w = p->AsWindow()) return w;
   return nullptr;
 }
 
@@ -143,7 +148,7 @@ int TRgnObject::TopZIndex() const {
 
 void TRgnObject::SetZIndex(int index) {
   if (!parent_) return;
-  if (auto* w = dynamic_cast<TRgnWindow*>(this); w && w->Style == TRgnWindow::StylePlain) return;
+  if (KeepsItsPlace()) return;
   auto& list = parent_->ChildList();
   const int from = parent_->IndexOf(this);
   if (from < 0) return;
@@ -159,7 +164,7 @@ void TRgnObject::SetZIndex(int index) {
 
 bool TRgnObject::IsBusy() const {
   for (TRgnObject* p = ParentObject(); p; p = p->ParentObject())
-    if (auto* c = dynamic_cast<TRgnContainer*>(p); c && c->Busy) return true;
+    if (p->BusyHere()) return true;
   return false;
 }
 
@@ -181,25 +186,38 @@ TBitmap& TRgnObject::EnsureBuffer() {
   return *buffer_;
 }
 
-void TRgnObject::AddChangesTo(TDamage& damage, const TRect& place) const {
-  if (DrawnSinceBlend || !(place == BlendedRect)) {
-    damage.Add(BlendedRect);
-    damage.Add(place);
-  } else if (!ChangedArea.Empty()) {
-    damage.Add(ChangedArea, Left, Top, place);
+void TRgnObject::Invalidate() {
+  // Ancestors of a pending object are pending already: stop at the first one met.
+  TRgnObject* o = this;
+  while (!o->pending_) {
+    o->pending_ = true;
+    TRgnParent* p = o->parent_;
+    if (!p) return;
+    TRgnObject* up = p->AsObject();
+    if (!up) {
+      p->ChildChanged();  // the screen
+      return;
+    }
+    o = up;
   }
 }
 
-void TRgnObject::MarkBlended(const TRect& place) {
-  BlendedRect = place;
-  DrawnSinceBlend = false;
-  ChangedArea.Clear();
+void TRgnObject::MarkChanged(const TRect& area) {
+  if (!drawnSinceBlend_) changedArea_.Add(area);
+  Invalidate();
 }
 
-void TRgnObject::Draw() {
+void TRgnObject::MarkDrawn() {
   owes_ = false;  // the whole picture is drawn anew
+  drawnSinceBlend_ = true;
+  Invalidate();
+}
+
+void TRgnObject::SettleOwed(const TRect* area) { TRgnCompositor::SettleOwed(*this, area); }
+
+void TRgnObject::Draw() {
   EnsureBuffer().Clear(0);
-  DrawnSinceBlend = true;
+  MarkDrawn();
 }
 
 void TRgnObject::Click() {
@@ -213,7 +231,7 @@ void TRgnObject::DblClick() {
 void TRgnObject::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   Pressed = true;
   auto life = Life();
-  if (auto* in = dynamic_cast<TRgnInputObject*>(this); in && in->TabStop()) in->SetFocus();
+  FocusOnPress();
   if (!life.expired() && OnMouseDown) OnMouseDown(this, button, shift, x, y);
 }
 
@@ -226,47 +244,15 @@ void TRgnObject::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
 }
 
+// The hint pop-up of Hint is shown and closed by the screen, which knows what is hovered.
 void TRgnObject::MouseEnter() {
   Hovered = true;
-  auto life = Life();
   if (OnMouseEnter) OnMouseEnter(this);
-  if (life.expired() || Hint.empty()) return;
-  TRgnScreen* screen = OwnerScreen();
-  if (!screen) return;
-  TFont f;
-  f.Name = "Trebuchet MS";
-  f.Size = 11;
-  f.Color = 0xFFFFFF;
-  const int tw = int(std::nearbyint(TextWidth(f, Hint)));
-  const int th = int(std::nearbyint(TextHeight(f, Hint)));
-  if (HintWindow) {  // an earlier pop-up still open: replace it
-    HintWindow->HintOf = nullptr;
-    HintWindow->Close();
-  }
-  auto owned = std::make_unique<TRgnWindow>(tw + 24, th + 16, 4, 4);
-  TRgnWindow* hint = owned.get();
-  HintWindow = hint;
-  hint->HintOf = this;
-  hint->FontRef() = f;
-  hint->SetStyle(TRgnWindow::StylePlain);
-  hint->SetColor(0xD0202020);
-  hint->Left = AbsLeft();
-  hint->Top = AbsTop() + Height();
-  hint->SetCaption(Hint);
-  screen->AddWindow(std::move(owned));
-  screen->RefreshObject(hint);
 }
 
 void TRgnObject::MouseLeave() {
   Hovered = false;
-  auto life = Life();
   if (OnMouseLeave) OnMouseLeave(this);
-  if (!life.expired() && HintWindow) {
-    TRgnWindow* hint = HintWindow;
-    HintWindow = nullptr;
-    hint->HintOf = nullptr;
-    hint->Close();
-  }
 }
 
 void TRgnObject::UpdateRegion() { region_ = TRegion::Rect(0, 0, width_, height_); }
@@ -304,107 +290,3 @@ void TRgnAutoHeightObject::Resize() {
   if (autoHeight_) height_ = MeasureHeight(0);
 }
 
-// --- TRgnInputObject -----------------------------------------------------------------------
-
-TRgnInputObject::TRgnInputObject(const TRegion& region) : TRgnAutoHeightObject(region) {}
-TRgnInputObject::TRgnInputObject(int width, int height) : TRgnAutoHeightObject(width, height) {}
-TRgnInputObject::~TRgnInputObject() = default;
-
-void TRgnInputObject::DoEnter() {
-  if (OnEnter) OnEnter(this);
-}
-
-void TRgnInputObject::DoExit() {
-  if (OnExit) OnExit(this);
-}
-
-void TRgnInputObject::ArrowKeyDown(TKeyMsg&) {}
-void TRgnInputObject::PreKeyUp(TKeyMsg&) {}
-
-void TRgnInputObject::KeyDown(int& key, TShiftState shift) {
-  if (shift & ssShift) ShiftDown = true;
-  if (key == vk::Up && OnUpKey) OnUpKey(this);
-  if (key == vk::Down && OnDownKey) OnDownKey(this);
-}
-
-void TRgnInputObject::KeyUp(int&, TShiftState shift) {
-  if (!(shift & ssShift)) ShiftDown = false;
-}
-
-void TRgnInputObject::KeyPress(char& ch) {
-  if (ch != '\t') return;
-  auto life = Life();
-  if (ShiftDown) FocusPrev(); else FocusNext();
-  if (life.expired()) return;
-  if (TRgnScreen* s = OwnerScreen()) s->RefreshObject(this);
-}
-
-bool TRgnInputObject::MouseWheelDown(TShiftState, TPoint) { return false; }
-bool TRgnInputObject::MouseWheelUp(TShiftState, TPoint) { return false; }
-
-void TRgnInputObject::SetFocus() {
-  TRgnWindow* w = OwnerWindow();
-  if (!w) return;
-  TRgnInputObject* old = w->Focused;
-  w->Focused = this;
-  auto oldLife = old ? old->Life() : std::weak_ptr<void>();
-  DoEnter();
-  if (old && !oldLife.expired()) {
-    old->DoExit();
-    if (!oldLife.expired()) old->Draw();
-  }
-}
-
-bool TRgnInputObject::IsFocused() const {
-  TRgnWindow* w = OwnerWindow();
-  return w && w->Focused == this;
-}
-
-std::vector<TRgnInputObject*> TRgnInputObject::FocusCandidates() const {
-  std::vector<TRgnInputObject*> out;
-  auto* parent = dynamic_cast<TRgnContainer*>(ParentObject());
-  if (!parent) return out;
-  for (const auto& o : parent->Items())
-    if (auto* in = dynamic_cast<TRgnInputObject*>(o.get()); in && in->TabStop()) out.push_back(in);
-  return out;
-}
-
-void TRgnInputObject::MoveFocusTo(TRgnInputObject* target) {
-  TRgnWindow* w = OwnerWindow();
-  if (!w || !target) return;
-  w->Focused = target;
-  auto life = Life();
-  auto targetLife = target->Life();
-  DoExit();
-  if (!life.expired()) Draw();
-  if (targetLife.expired()) return;
-  target->DoEnter();
-  if (!targetLife.expired()) target->Draw();
-}
-
-void TRgnInputObject::FocusNext() {
-  auto c = FocusCandidates();
-  if (c.empty()) return;
-  auto it = std::find(c.begin(), c.end(), this);
-  if (it == c.end()) return MoveFocusTo(c.front());
-  ++it;
-  MoveFocusTo(it == c.end() ? c.front() : *it);
-}
-
-void TRgnInputObject::FocusPrev() {
-  auto c = FocusCandidates();
-  if (c.empty()) return;
-  auto it = std::find(c.begin(), c.end(), this);
-  if (it == c.end() || it == c.begin()) return MoveFocusTo(c.back());
-  MoveFocusTo(*(it - 1));
-}
-
-void TRgnInputObject::FocusFirst() {
-  auto c = FocusCandidates();
-  if (!c.empty()) MoveFocusTo(c.front());
-}
-
-void TRgnInputObject::FocusLast() {
-  auto c = FocusCandidates();
-  if (!c.empty()) MoveFocusTo(c.back());
-}

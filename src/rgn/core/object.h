@@ -7,10 +7,19 @@
 // std::function values fired only when set. Each class's constructor sets that class's defaults
 // after its base's (the InitDefaults chain).
 //
+// Repainting: a setter that changes what an object shows draws the object's picture (Draw), and
+// drawing marks the object and its ancestors as changed; the screen brings their pictures and
+// the back buffer up to date once per batch of events (TRgnScreen::Update). RefreshObject does
+// the same at once. Widgets draw their own picture and at most state what of it is opaque
+// (OpaqueArea); how pictures are copied up the tree is the compositor's business (compositor.h).
+//
 // Lifetime: destroying an object clears every pointer the framework keeps to it (the screen's
 // Captured, Hovered and Popup, its window's Focused), so no later event reaches it. Code that
 // fires a handler and then goes on using the object checks Life() first: the handler may have
 // freed it.
+//
+// This file knows its neighbours only through TRgnParent and a few virtual questions (AsWindow,
+// AsContainer, BusyHere): windows and containers are declared in window.h and container.h.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +39,7 @@ class TRgnContainer;
 class TRgnWindow;
 class TRgnScreen;
 class TRgnInputObject;
+class TRgnCompositor;
 
 using TNotifyEvent = std::function<void(TRgnObject* sender)>;
 using TMouseEvent = std::function<void(TRgnObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
@@ -45,8 +55,22 @@ class TRgnParent {
   virtual TRgnScreen* AsScreen() { return nullptr; }
   // Called after the list changed (added, removed, re-stacked): the next refresh repaints whole.
   virtual void ChildrenChanged() {}
+  // A child's picture changed (it was drawn, or a part of it renewed): the parent's picture and
+  // the screen are brought up to date at the next Update.
+  virtual void ChildChanged() {}
   // Index of obj in the list, or -1.
   int IndexOf(const TRgnObject* obj);
+};
+
+// What is told when any object is destroyed, whichever parent it had (the screen: to forget its
+// captured, hovered and pop-up objects). Registered for its lifetime.
+class TRgnObjectWatcher {
+ public:
+  TRgnObjectWatcher();
+  virtual ~TRgnObjectWatcher();
+  TRgnObjectWatcher(const TRgnObjectWatcher&) = delete;
+  TRgnObjectWatcher& operator=(const TRgnObjectWatcher&) = delete;
+  virtual void ObjectDestroyed(TRgnObject* obj) = 0;
 };
 
 class TRgnObject {
@@ -59,7 +83,7 @@ class TRgnObject {
   TRgnObject(const TRgnObject&) = delete;
   TRgnObject& operator=(const TRgnObject&) = delete;
 
-  // --- Plain fields (set directly; the caller refreshes) ---
+  // --- Plain fields (set directly; a moved object shows at its new place once drawn) ---
   int Left = 0;
   int Top = 0;
   std::uint16_t Alpha = 255;  // opacity used by descendants when drawing
@@ -67,7 +91,7 @@ class TRgnObject {
   bool Pressed = false;       // between MouseDown and MouseUp
   std::string Name;           // for FindByName
   std::string Hint;           // text of the hover pop-up; empty = none
-  TRgnWindow* HintWindow = nullptr;  // the pop-up of the last MouseEnter
+  TRgnWindow* HintWindow = nullptr;  // the pop-up the screen showed for Hint
   TNotifyEvent OnClick, OnDblClick, OnMouseEnter, OnMouseLeave, OnVisibleChange;
   TMouseEvent OnMouseDown, OnMouseUp;
   TMouseMoveEvent OnMouseMove;
@@ -75,8 +99,8 @@ class TRgnObject {
   // --- Properties ---
   const TRegion& Region() const { return region_; }
   void SetRegion(const TRegion& region) { region_ = region; }
-  // The picture, brought up to date first where a container left parts of it to its children
-  // (container.h, SettleOwed).
+  // The picture, brought up to date first where the compositor left parts of a container's
+  // picture to its children (compositor.h).
   TBitmap* Buffer() {
     if (owes_) SettleOwed(nullptr);
     return buffer_.get();
@@ -115,11 +139,23 @@ class TRgnObject {
   TRgnScreen* OwnerScreen() const;  // the screen at the root of the parent chain
   int ZIndex() const;               // index in the parent's list; 0 without parent
   int TopZIndex() const;            // parent's count - 1; 0 without parent
-  void SetZIndex(int index);        // move within the parent's list (style-1 windows never move)
-  bool IsBusy() const;              // a TRgnContainer ancestor is Busy
+  void SetZIndex(int index);        // move within the parent's list (unless KeepsItsPlace)
+  bool IsBusy() const;              // an ancestor is busy (BusyHere)
+
+  // --- What kind of object this is (answered by the classes concerned; no casts needed) ---
+  virtual TRgnWindow* AsWindow() { return nullptr; }
+  virtual TRgnContainer* AsContainer() { return nullptr; }
+  virtual TRgnInputObject* AsInput() { return nullptr; }
+  // A long operation runs on this object: wheel events below it are swallowed.
+  virtual bool BusyHere() const { return false; }
+  // Never re-stacked by SetZIndex (a plain window: a shade, a hint).
+  virtual bool KeepsItsPlace() const { return false; }
+  // A descendant is being destroyed: forget every pointer kept to it (a window's Focused).
+  virtual void ForgetDescendant(TRgnObject* obj) { (void)obj; }
 
   // --- Overridable operations ---
-  // Repaint own Buffer: the base creates it if missing and clears it to transparent.
+  // Repaint own Buffer: the base creates it if missing, clears it to transparent and marks the
+  // object changed (Invalidate), so the screen shows it at its next Update.
   virtual void Draw();
   virtual void FontChanged() {}
   virtual void Click();
@@ -137,7 +173,8 @@ class TRgnObject {
     return false;
   }
   // The part of the picture (own coordinates) that its own drawing always makes fully opaque,
-  // whatever the children: an opaque background. Empty when nothing is sure to be.
+  // whatever the children: an opaque background. Empty when nothing is sure to be. The one thing
+  // a widget may state to make partial repaints cheaper; stating nothing is always correct.
   virtual TRect OpaqueArea() const { return TRect{}; }
   virtual void UpdateRegion();  // region := rectangle (0, 0, Width, Height)
   virtual void Resize();        // buffer to the new size (dropped picture), UpdateRegion, Draw
@@ -151,27 +188,18 @@ class TRgnObject {
   // stays); null when it is in no list.
   std::unique_ptr<TRgnObject> DetachFromParent();
 
-  // Bookkeeping of the partial repaint (screen.h, RefreshObject): whether the picture changed
-  // since the parent last copied it, and where the parent copied it (parent coordinates).
-  // ChangedArea: the parts of the picture renewed since the parent copied it (own coordinates)
-  // by a partial repaint or by an object that redraws only what changed.
-  bool DrawnSinceBlend = true;
-  TRect BlendedRect{};
-  TDamage ChangedArea;
-  // Adds to `damage` (parent coordinates) what the parent must copy again of the picture, placed
-  // at `place` now: its old and new place when it was drawn anew or moved, else its ChangedArea.
-  void AddChangesTo(TDamage& damage, const TRect& place) const;
-  // The parent copied the picture at `place`: nothing of it is pending any more.
-  void MarkBlended(const TRect& place);
+  // The picture changed since the screen last showed it: tells the parents up to the screen.
+  // Draw calls it; code that renews only a part of the picture calls MarkChanged instead.
+  void Invalidate();
+  // Only `area` (own coordinates) of the picture was renewed.
+  void MarkChanged(const TRect& area);
+  // The whole picture was drawn anew (what the base Draw does after clearing it).
+  void MarkDrawn();
+  // Whether the object or a descendant changed since the last Update (compositor.h).
+  bool Pending() const { return pending_; }
 
  protected:
   TBitmap& EnsureBuffer();
-  // Works out the parts of the picture left to the children (containers): all of them, or those
-  // that meet *area.
-  virtual void SettleOwed(const TRect* area) {
-    (void)area;
-    owes_ = false;
-  }
 
   TRegion region_;
   std::unique_ptr<TBitmap> buffer_;
@@ -181,10 +209,22 @@ class TRgnObject {
   TArgb color_ = 0;
   TFont font_;
   bool visible_ = true;
-  bool owes_ = false;  // parts of the picture are left to the children (SettleOwed)
 
  private:
+  friend class TRgnCompositor;
   void InitDefaults();
+  void SettleOwed(const TRect* area);
+  // What was taken on press focuses an input object (TRgnInputObject).
+  virtual void FocusOnPress() {}
+
+  // Bookkeeping of the partial repaint, kept by the compositor: whether the picture was drawn
+  // anew since the parent last copied it, where the parent copied it (parent coordinates), and
+  // the parts renewed since then (own coordinates).
+  bool drawnSinceBlend_ = true;
+  TRect blendedRect_{};
+  TDamage changedArea_;
+  bool pending_ = false;  // this object or a descendant changed since the last Update
+  bool owes_ = false;     // parts of the picture are left to the children (compositor.h)
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
@@ -206,47 +246,6 @@ class TRgnAutoHeightObject : public TRgnObject {
  protected:
   bool autoHeight_ = false;
   std::string text_;
-};
-
-class TRgnInputObject : public TRgnAutoHeightObject {
- public:
-  TRgnInputObject(const TRegion& region);
-  TRgnInputObject(int width, int height);
-  ~TRgnInputObject() override;
-
-  int TextHint = 4;        // text-rendering hint for own text
-  bool ShiftDown = false;  // Shift was down at the last key-down
-  TNotifyEvent OnExit, OnEnter, OnDownKey, OnUpKey;
-
-  bool TabStop() const { return tabStop_; }
-  void SetTabStop(bool b) { tabStop_ = b; }
-
-  virtual void DoEnter();
-  virtual void DoExit();
-  virtual void ArrowKeyDown(TKeyMsg& msg);  // pre-translation key-down of 37..40
-  virtual void PreKeyUp(TKeyMsg& msg);      // pre-translation key-up
-  virtual void KeyDown(int& key, TShiftState shift);
-  virtual void KeyUp(int& key, TShiftState shift);
-  virtual void KeyPress(char& ch);
-  // The wheel while focused: true when taken. The base does nothing and takes nothing, so the
-  // wheel goes on to what lies under the pointer (a scroll box).
-  virtual bool MouseWheelDown(TShiftState shift, TPoint pos);
-  virtual bool MouseWheelUp(TShiftState shift, TPoint pos);
-
-  // Focus within the owning window; Tab order is the order of the siblings.
-  void SetFocus();
-  bool IsFocused() const;
-  void FocusFirst();
-  void FocusLast();
-  void FocusNext();
-  void FocusPrev();
-
- protected:
-  bool tabStop_ = false;
-
- private:
-  std::vector<TRgnInputObject*> FocusCandidates() const;
-  void MoveFocusTo(TRgnInputObject* target);
 };
 
 // The folder of the program followed by "Img/" (UTF-8); skins are ImgDir + "Btn/add.png" etc.

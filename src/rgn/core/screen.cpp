@@ -3,23 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "rgn/core/container.h"
+#include <cmath>
 
-namespace {
-std::vector<TRgnScreen*>& Live() {
-  static std::vector<TRgnScreen*> screens;
-  return screens;
-}
-}  // namespace
-
-const std::vector<TRgnScreen*>& TRgnScreen::LiveScreens() { return Live(); }
+#include "rgn/core/compositor.h"
+#include "rgn/core/window.h"
 
 TRgnScreen::TRgnScreen(int width, int height, THost* host)
     : width_(width), height_(height), host_(host) {
   BackgroundColor = 0xFFFFFFFF;
   BackBuffer.SetSize(width, height);
   BackBuffer.CacheRows();
-  Live().push_back(this);
 }
 
 TRgnScreen::~TRgnScreen() {
@@ -31,16 +24,53 @@ TRgnScreen::~TRgnScreen() {
     w.reset();
   }
   FlushClosed();
-  Live().erase(std::remove(Live().begin(), Live().end(), this), Live().end());
 }
 
-void TRgnScreen::ForgetObject(TRgnObject* obj) {
+void TRgnScreen::ObjectDestroyed(TRgnObject* obj) {
   if (Captured == obj) Captured = nullptr;
   if (Hovered == obj) Hovered = nullptr;
   if (Popup == obj) Popup = nullptr;
+  for (const auto& o : windows_) o->ForgetDescendant(obj);
+  CloseHint(obj);
+}
+
+void TRgnScreen::ChildrenChanged() {
+  windowsChanged_ = true;
+  pending_ = true;
   for (const auto& o : windows_)
-    if (auto* w = dynamic_cast<TRgnWindow*>(o.get()); w && static_cast<TRgnObject*>(w->Focused) == obj)
-      w->Focused = nullptr;
+    if (TRgnWindow* w = o->AsWindow()) w->StackChanged();
+}
+
+// --- Hints ---------------------------------------------------------------------------------
+
+void TRgnScreen::ShowHint(TRgnObject* obj) {
+  TFont f;
+  f.Name = "Trebuchet MS";
+  f.Size = 11;
+  f.Color = 0xFFFFFF;
+  const int tw = int(std::nearbyint(TextWidth(f, obj->Hint)));
+  const int th = int(std::nearbyint(TextHeight(f, obj->Hint)));
+  CloseHint(obj);  // an earlier pop-up still open: replace it
+  auto owned = std::make_unique<TRgnWindow>(tw + 24, th + 16, 4, 4);
+  TRgnWindow* hint = owned.get();
+  obj->HintWindow = hint;
+  hint->HintOf = obj;
+  hint->FontRef() = f;
+  hint->SetStyle(TRgnWindow::StylePlain);
+  hint->SetColor(0xD0202020);
+  hint->Left = obj->AbsLeft();
+  hint->Top = obj->AbsTop() + obj->Height();
+  hint->SetCaption(obj->Hint);
+  AddWindow(std::move(owned));
+  RefreshObject(hint);
+}
+
+void TRgnScreen::CloseHint(TRgnObject* obj) {
+  if (!obj->HintWindow) return;
+  TRgnWindow* hint = obj->HintWindow;
+  obj->HintWindow = nullptr;
+  hint->HintOf = nullptr;
+  hint->Close();
 }
 
 // --- Windows -------------------------------------------------------------------------------
@@ -49,7 +79,7 @@ TRgnObject* TRgnScreen::AddWindow(std::unique_ptr<TRgnObject> obj) {
   if (!obj) return nullptr;
   TRgnObject* raw = obj.get();
   obj->SetParentLink(this);
-  if (auto* w = dynamic_cast<TRgnWindow*>(raw); w && w->Style == TRgnWindow::StyleModal && !w->Shade) {
+  if (TRgnWindow* w = raw->AsWindow(); w && w->Style == TRgnWindow::StyleModal && !w->Shade) {
     // The shade goes in first, directly under the modal window, and takes every click behind it.
     auto shade = std::make_unique<TRgnWindow>(width_, height_, 0, 0);
     shade->SetStyle(TRgnWindow::StylePlain);
@@ -58,7 +88,7 @@ TRgnObject* TRgnScreen::AddWindow(std::unique_ptr<TRgnObject> obj) {
     AddWindow(std::move(shade));
   }
   windows_.push_back(std::move(obj));
-  windowsChanged_ = true;
+  ChildrenChanged();
   if (windows_.size() >= 2) windows_[windows_.size() - 2]->Draw();
   return raw;
 }
@@ -79,7 +109,8 @@ void TRgnScreen::AddWindow(TRgnObject* obj) {
 }
 
 TRgnInputObject* TRgnScreen::FocusedObject() const {
-  auto* w = dynamic_cast<TRgnWindow*>(TopWindow());
+  TRgnObject* top = TopWindow();
+  TRgnWindow* w = top ? top->AsWindow() : nullptr;
   return w ? w->Focused : nullptr;
 }
 
@@ -99,7 +130,7 @@ TRgnObject* TRgnScreen::HitTest(TPoint p, TRgnContainer* container) const {
   auto top = ObjectsAt(p, nullptr);
   if (top.empty()) return nullptr;
   TRgnObject* hit = top.back();
-  while (auto* c = dynamic_cast<TRgnContainer*>(hit)) {
+  while (TRgnContainer* c = hit->AsContainer()) {
     p.X -= c->Left;
     p.Y -= c->Top;
     auto hits = ObjectsAt(p, c);
@@ -167,35 +198,7 @@ void TRgnScreen::ComposeArea(const TRect& area) {
     }
   }
   if (under) {
-    // Where the window left the area to a child (and that child perhaps to one of its own), the
-    // child's picture is what the window shows there: compose from it.
-    // The child may show over its container's own opaque picture (base), the last one met.
-    const TRgnObject* source = under;
-    int left = under->Left, top = under->Top;
-    const TRgnContainer* base = nullptr;
-    int baseLeft = 0, baseTop = 0;
-    while (auto* c = dynamic_cast<const TRgnContainer*>(source)) {
-      const TRect local = OffsetRect(area, -left, -top);
-      bool overBase = false;
-      const TRgnObject* child = c->Owes(local) ? c->PassThroughChild(local, &overBase) : nullptr;
-      if (!child) break;
-      base = overBase ? c : nullptr;
-      baseLeft = left;
-      baseTop = top;
-      left += child->Left;
-      top += child->Top;
-      source = child;
-    }
-    const TRect local = OffsetRect(area, -left, -top);
-    const TRect inBase = OffsetRect(area, -baseLeft, -baseTop);
-    if (base && base->PlainBase(inBase))
-      AlphaBlendOverColor(BackBuffer, area.Left, area.Top, *source->BufferFor(local), local,
-                          base->Base()->Row(inBase.Top)[inBase.Left]);
-    else if (base)
-      AlphaBlendOver(BackBuffer, area.Left, area.Top, *source->BufferFor(local), local, *base->Base(), inBase.Left,
-                     inBase.Top);
-    else
-      AlphaBlendOnto(BackBuffer, BackgroundColorBmp, *source->BufferFor(local), area.Left, area.Top, local);
+    TRgnCompositor::ComposeOverBackground(BackBuffer, BackgroundColorBmp, *under, area);
   } else if (backgroundOpaque_) {
     for (int y = area.Top; y < area.Bottom; ++y)
       std::memcpy(BackBuffer.ScanLine(y) + area.Left * 3, BackgroundColorBmp.ScanLine(y) + area.Left * 3,
@@ -205,7 +208,7 @@ void TRgnScreen::ComposeArea(const TRect& area) {
   }
   for (const auto& o : windows_) {
     const TRect place = ComposedPlace(*o, width_, height_);
-    o->MarkBlended(place);
+    TRgnCompositor::MarkBlended(*o, place);
     const TRect r = IntersectRect(place, area);
     if (r.Empty() || o.get() == under) continue;
     const TRect local = OffsetRect(r, -o->Left, -o->Top);
@@ -213,7 +216,13 @@ void TRgnScreen::ComposeArea(const TRect& area) {
   }
 }
 
+void TRgnScreen::UpdateWindows() {
+  pending_ = false;
+  for (std::size_t i = 0; i < windows_.size(); ++i) TRgnCompositor::UpdatePending(*windows_[i]);
+}
+
 void TRgnScreen::Compose(bool rebuildBackground) {
+  UpdateWindows();
   if (rebuildBackground || !BackgroundComposite || BackgroundColorBmp.Width() != width_ ||
       BackgroundColorBmp.Height() != height_)
     RebuildBackground();
@@ -222,6 +231,7 @@ void TRgnScreen::Compose(bool rebuildBackground) {
 }
 
 TRect TRgnScreen::ComposeChanged() {
+  UpdateWindows();
   const TRect screen{0, 0, width_, height_};
   if (windowsChanged_ || !BackgroundComposite || BackgroundColorBmp.Width() != width_ ||
       BackgroundColorBmp.Height() != height_) {
@@ -229,7 +239,7 @@ TRect TRgnScreen::ComposeChanged() {
     return screen;
   }
   TDamage damage;
-  for (const auto& o : windows_) o->AddChangesTo(damage, ComposedPlace(*o, width_, height_));
+  for (const auto& o : windows_) TRgnCompositor::AddChangesTo(*o, damage, ComposedPlace(*o, width_, height_));
   for (const TRect& area : damage.Rects()) ComposeArea(area);
   return damage.Bounds();
 }
@@ -238,27 +248,21 @@ void TRgnScreen::Paint(TRect dirty) {
   if (host_) host_->Present(BackBuffer.Data(), BackBuffer.Width(), BackBuffer.Height(), BackBuffer.Stride(), dirty);
 }
 
-namespace {
-// The object re-copies the changed part of its children, or repaints whole when it cannot.
-void RedrawChanged(TRgnObject* p) {
-  if (auto* c = dynamic_cast<TRgnContainer*>(p)) c->RedrawChanges();
-  else p->Draw();
+void TRgnScreen::Update() {
+  if (!pending_ && !windowsChanged_) return;
+  const TRect done = ComposeChanged();
+  if (!done.Empty()) Paint(done);
 }
-}  // namespace
 
 void TRgnScreen::RefreshObject(TRgnObject* obj) {
   if (!obj) return;
   obj->Draw();
-  for (TRgnObject* p = obj->ParentObject(); p; p = p->ParentObject()) RedrawChanged(p);
-  const TRect done = ComposeChanged();
-  if (!done.Empty()) Paint(done);
+  Update();
 }
 
 void TRgnScreen::RefreshChildren(TRgnContainer* container) {
-  if (!container) return;
-  for (TRgnObject* p = container; p; p = p->ParentObject()) RedrawChanged(p);
-  const TRect done = ComposeChanged();
-  if (!done.Empty()) Paint(done);
+  if (container) container->Invalidate();
+  Update();
 }
 
 void TRgnScreen::SetBackgroundMode(std::uint8_t mode) {
@@ -332,7 +336,7 @@ void TRgnScreen::HostMouseDown(TMouseButton button, TShiftState shift, int x, in
   }
   if (hit->ParentObject()) {
     for (TRgnObject* p = hit->ParentObject(); p; p = p->ParentObject())
-      if (dynamic_cast<TRgnWindow*>(p)) p->SetZIndex(p->TopZIndex());
+      if (p->AsWindow()) p->SetZIndex(p->TopZIndex());
     Compose(false);
     Paint();
   }
@@ -352,21 +356,26 @@ void TRgnScreen::HostMouseMove(TShiftState shift, int x, int y) {
     if (Hovered) {
       TRgnObject* old = Hovered;
       Hovered = nullptr;
+      auto oldLife = old->Life();
       old->MouseLeave();
+      if (!oldLife.expired()) CloseHint(old);
     }
     return;
   }
   auto life = hit->Life();
   if (hit != Hovered) {
     hit->MouseEnter();
+    if (!life.expired() && !hit->Hint.empty()) ShowHint(hit);
     if (Hovered) {
       TRgnObject* old = Hovered;
       Hovered = nullptr;
+      auto oldLife = old->Life();
       try {
         old->MouseLeave();
       } catch (...) {
         // An error of the old object's leave handler does not stop the hover change.
       }
+      if (!oldLife.expired()) CloseHint(old);
     }
     if (life.expired()) return;
     Hovered = hit;

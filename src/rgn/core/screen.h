@@ -2,11 +2,12 @@
 // index 0 at the bottom), composes their pictures over the background into the back buffer,
 // presents it through the host, and dispatches the host's mouse and keyboard events.
 //
-// Repainting is incremental: RefreshObject redraws the object, re-copies only the changed area
-// into each ancestor and recomposes only the screen area that changed (a window moved, hidden,
-// redrawn or re-stacked, or the changed part of one). The result is what redrawing every ancestor
-// and recomposing the whole screen would give, provided that whatever changed was drawn (the rule
-// of the framework: change the field, Draw the object, RefreshObject).
+// Repainting is incremental and needs no call from the code that changes an object: a drawn
+// object marks itself and its ancestors pending, and Update (run by the host once per batch of
+// events, and by RefreshObject at once) re-copies only the changed areas into each ancestor and
+// recomposes only the screen areas that changed (a window moved, hidden, redrawn or re-stacked,
+// or the changed part of one). The result is what redrawing every ancestor and recomposing the
+// whole screen would give (compositor.h).
 //
 // Without a host (tests) it composes into BackBuffer all the same; the cursor position is then
 // the position of the last mouse event it received.
@@ -17,9 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "rgn/core/input_object.h"
 #include "rgn/core/object.h"
 
-class TRgnScreen : public TRgnParent, public THostEvents {
+class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatcher {
  public:
   TRgnScreen(int width, int height, THost* host = nullptr);
   ~TRgnScreen() override;
@@ -45,7 +47,8 @@ class TRgnScreen : public TRgnParent, public THostEvents {
 
   std::vector<std::unique_ptr<TRgnObject>>& ChildList() override { return windows_; }
   TRgnScreen* AsScreen() override { return this; }
-  void ChildrenChanged() override { windowsChanged_ = true; }
+  void ChildrenChanged() override;
+  void ChildChanged() override { pending_ = true; }
   const std::vector<std::unique_ptr<TRgnObject>>& Windows() const { return windows_; }
   std::vector<std::unique_ptr<TRgnObject>>& ClosedWindows() { return closed_; }
   int Width() const { return width_; }
@@ -71,11 +74,14 @@ class TRgnScreen : public TRgnParent, public THostEvents {
   TRect ComposeChanged();
   // Hands the back buffer (or its `dirty` part) to the host.
   void Paint(TRect dirty = TRect{});
-  // Draw obj and every ancestor, compose, paint. The call after every visual change.
+  // Brings every changed picture up to date, composes what changed and paints it. The host runs
+  // it after each batch of events; a test runs it as "the next frame".
+  void Update();
+  // Whether something changed since the last Update.
+  bool UpdatePending() const { return pending_ || windowsChanged_; }
+  // Draw obj, then Update at once.
   void RefreshObject(TRgnObject* obj);
-  // The same for a container whose children were drawn already and whose own look did not
-  // change: only the changed children are re-copied into it (a whole Draw when it cannot do
-  // that), then the ancestors, compose and paint as RefreshObject does.
+  // Update at once, after children of `container` were drawn (kept for callers that say so).
   void RefreshChildren(TRgnContainer* container);
   void SetBackgroundMode(std::uint8_t mode);
   bool SetBackgroundImage(const std::string& fileName);  // UTF-8 path; false if unreadable
@@ -87,9 +93,8 @@ class TRgnScreen : public TRgnParent, public THostEvents {
   std::string ClipboardText() const;
   void SetClipboardText(const std::string& text);
 
-  // Internal: called by ~TRgnObject.
-  void ForgetObject(TRgnObject* obj);
-  static const std::vector<TRgnScreen*>& LiveScreens();
+  // Called by ~TRgnObject: forgets the object and closes its hint pop-up.
+  void ObjectDestroyed(TRgnObject* obj) override;
 
   // --- THostEvents ---
   void HostPaint() override;
@@ -105,8 +110,12 @@ class TRgnScreen : public TRgnParent, public THostEvents {
   void HostKeyDown(int& key, TShiftState shift) override;
   void HostKeyUp(int& key, TShiftState shift) override;
   void HostKeyPress(char& ch) override;
+  void HostIdle() override { Update(); }
 
  private:
+  void ShowHint(TRgnObject* obj);
+  static void CloseHint(TRgnObject* obj);
+  void UpdateWindows();
   void RebuildBackground();
   void ComposeArea(const TRect& area);
   int width_, height_;
@@ -115,5 +124,6 @@ class TRgnScreen : public TRgnParent, public THostEvents {
   std::vector<std::unique_ptr<TRgnObject>> closed_;
   TPoint lastMouse_{};
   bool windowsChanged_ = true;
+  bool pending_ = false;  // an object changed since the last Update
   bool backgroundOpaque_ = false;
 };

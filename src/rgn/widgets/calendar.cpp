@@ -196,7 +196,6 @@ void TRgnCalendar::Draw() {
                      TRect{round((d - 1) * cw) + m, round(rh) + m, round(d * cw) + m, round(2 * rh) + m},
                      ColorRefToARGB(g.Font.Color, 255), 0, 0, 0, saCenter, saCenter);
   }
-  DrawChildren();
 
   TodayRect = {};
   const TDateTime today = Today();
@@ -206,7 +205,14 @@ void TRgnCalendar::Draw() {
                         cell->Right() + DaysPanel->Left, cell->Bottom() + DaysPanel->Top};
       break;
     }
-  if (TodayRect.Empty()) return;
+  DrawChildren();
+}
+
+bool TRgnCalendar::DrawOverChildren(TBitmap& picture, const TRect& area) {
+  // Today's cell gets a ring over it.
+  if (TodayRect.Empty()) return false;
+  TCanvas g(picture);
+  g.SetClipRect(float(area.Left), float(area.Top), float(area.Width()), float(area.Height()));
   const int d = std::max(TodayRect.Width(), TodayRect.Height());
   TPath ring;
   ring.StartFigure();
@@ -214,4 +220,5 @@ void TRgnCalendar::Draw() {
               float(TodayRect.Top + (TodayRect.Height() - d) / 2 + 2), float(d - 5), float(d - 5), 0, 360);
   ring.CloseFigure();
   g.DrawPath(ring, WithAlpha(0xFF800000, 175), 2.5f);
+  return true;
 }

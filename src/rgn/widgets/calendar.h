@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/text/date_time.h"
-#include "rgn/core/container.h"
+#include "rgn/core/window.h"
 #include "rgn/core/label.h"
 
 class TRgnComboBox;
@@ -73,7 +73,7 @@ class TRgnCalendar : public TRgnContainer {
   void Draw() override;
 
  protected:
-  bool CanRedrawChildrenOnly() const override { return false; }  // the ring goes over the cells
+  bool DrawOverChildren(TBitmap& picture, const TRect& area) override;  // the ring over today
 
  private:
   void BuildDays();

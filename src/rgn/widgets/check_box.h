@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "rgn/core/input_object.h"
 #include "rgn/core/object.h"
 
 class TRgnCheckBox : public TRgnInputObject {

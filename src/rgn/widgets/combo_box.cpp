@@ -139,7 +139,7 @@ void TRgnComboBox::Chosen() {
   if (DropWindow) DropWindow->Close();
   const TRgnListItem* item = SelectedItem();
   Label->SetText(item ? item->Text : std::string());
-  RefreshOrDraw(Label);
+  Label->Draw();
   if (OnChange) OnChange(this);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "rgn/core/button.h"
-#include "rgn/core/container.h"
+#include "rgn/core/window.h"
 #include "rgn/core/label.h"
 #include "rgn/widgets/list.h"
 

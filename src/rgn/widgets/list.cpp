@@ -13,7 +13,7 @@ TRgnCommonItem::TRgnCommonItem(int width, int height) : TRgnObject(width, height
 void TRgnCommonItem::SetSelected(bool value) {
   if (value == selected_) return;
   selected_ = value;
-  RefreshOrDraw(this);
+  Draw();
 }
 
 void TRgnCommonItem::Draw() {
@@ -24,12 +24,12 @@ void TRgnCommonItem::Draw() {
 
 void TRgnCommonItem::MouseEnter() {
   TRgnObject::MouseEnter();
-  RefreshOrDraw(this);
+  Draw();
 }
 
 void TRgnCommonItem::MouseLeave() {
   TRgnObject::MouseLeave();
-  RefreshOrDraw(this);
+  Draw();
 }
 
 // --- TRgnListGraphicItem ---------------------------------------------------------------------

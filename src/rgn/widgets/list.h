@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "rgn/core/container.h"
+#include "rgn/core/window.h"
 #include "rgn/widgets/scroll_bar.h"
 
 struct TRgnListItem {

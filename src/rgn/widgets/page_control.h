@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "rgn/core/container.h"
+#include "rgn/core/window.h"
 
 class TRgnPageItem;
 

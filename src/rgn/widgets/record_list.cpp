@@ -67,7 +67,7 @@ void TRgnDBRecordItem::Draw() {
   if (ground) {
     TBitmap& picture = EnsureBuffer();
     std::copy(ground->Data(), ground->Data() + std::size_t(w) * h, picture.Data());
-    DrawnSinceBlend = true;
+    MarkDrawn();
   } else {
     TRgnInputObject::Draw();
   }
@@ -157,7 +157,7 @@ bool TRgnDBRecordItem::UpdateCells() {
       g.FillRect(float(changed.Left), float(changed.Top), float(changed.Width()), float(changed.Height()),
                  WithAlpha(kFocusColor, 64));
     }
-    if (!DrawnSinceBlend) ChangedArea.Add(changed);
+    MarkChanged(changed);
   }
   return true;
 }
@@ -385,7 +385,12 @@ void TRgnDBRecordList::ShowRows() {
 
 void TRgnDBRecordList::Opened() {
   TQuiet quiet(*this);
-  loadError_.clear();
+  if (!loadError_.empty()) {
+    // The notice goes: it lies over the rows, so the list is drawn whole.
+    loadError_.clear();
+    NeedsWholeRedraw();
+    Invalidate();
+  }
   TopRecord = 0;
   BuildHeader();
   FillRows();
@@ -411,7 +416,7 @@ void TRgnDBRecordList::VertScrolled() {
 void TRgnDBRecordList::HorzScrolled() {
   Header->Left = RowsPanel->Left = -int(std::nearbyint(HorzBar->Position));
   RowsPanel->Draw();
-  RefreshOrDraw(this);
+  Draw();
 }
 
 // The bar to TopRecord with notification: the vertical handler re-loads the rows and puts the
@@ -520,7 +525,7 @@ bool TRgnDBRecordList::Reload(bool reopen) {
     RowsPanel->ClearChildren();
     TopRecord = 0;
     loadError_ = "Список не загружен: ошибка при обращении к серверу.\rОбновите список ещё раз.";
-    RefreshOrDraw(this);
+    Draw();
     ShowMessage("Ошибка при загрузке данных:\r" + std::string(e.what()));
     return false;
   }
@@ -551,20 +556,6 @@ void TRgnDBRecordList::Draw() {
     g.FillRoundRect(0, 0, w - 1, h - 1, 0, 0, 1.0f, 0, color_);
   }
   DrawChildren();
-  noticeDrawn_ = !loadError_.empty();
-  if (noticeDrawn_) {
-    TCanvas g(*Buffer());
-    g.Font = font_;
-    g.DrawTextInRect(loadError_, TRect{RowsPanel->Left + 8, RowsPanel->Top + 8, w - 18, RowsPanel->Bottom() - 8},
-                     0xFFA02020, 0, 0, 3, saCenter, saNear);
-  }
-  DrawOverChildren(TRect{0, 0, w, h});
-}
-
-bool TRgnDBRecordList::PaintsOverChildren(const TRect& area) const {
-  // The outline touches only the edge pixels (and the notice is drawn whole, see above).
-  const int w = Width(), h = Height();
-  return !(area.Left > 2 && area.Top > 2 && area.Right < w - 3 && area.Bottom < h - 3);
 }
 
 TRect TRgnDBRecordList::OpaqueArea() const {
@@ -572,10 +563,16 @@ TRect TRgnDBRecordList::OpaqueArea() const {
   return (color_ >> 24) == 255 ? TRect{0, 0, Width() - 1, Height() - 1} : TRect{};
 }
 
-void TRgnDBRecordList::DrawOverChildren(const TRect& area) {
-  if (!PaintsOverChildren(area)) return;
+bool TRgnDBRecordList::DrawOverChildren(TBitmap& picture, const TRect& area) {
+  // A load error's notice over the rows, and the outline over the edges.
   const int w = Width(), h = Height();
-  TCanvas g(*buffer_);  // the picture as being repainted: nothing owed to settle
+  TCanvas g(picture);
   g.SetClipRect(float(area.Left), float(area.Top), float(area.Width()), float(area.Height()));
+  if (!loadError_.empty()) {
+    g.Font = font_;
+    g.DrawTextInRect(loadError_, TRect{RowsPanel->Left + 8, RowsPanel->Top + 8, w - 18, RowsPanel->Bottom() - 8},
+                     0xFFA02020, 0, 0, 3, saCenter, saNear);
+  }
   g.FillRoundRect(0, 0, w - 1, h - 1, 0, 0, 1.6f, BlendColors(color_, 0xFF000000, 40), 0);
+  return true;
 }

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "rgn/core/container.h"
+#include "rgn/core/window.h"
 #include "rgn/widgets/scroll_bar.h"
 
 class Connection;
@@ -66,8 +66,8 @@ class TRgnDBRecordItem : public TRgnInputObject {
   TArgb TextColor() const;  // the font's colour with the row's Alpha
   // Draws `text` into the clear cell `cell` (row coordinates); returns the inked rectangle.
   TRect DrawCell(const std::string& text, const TRect& cell, TArgb color);
-  // Redraws only the cells whose text changed since the picture was drawn, and records them in
-  // ChangedArea; false (nothing done) when the picture cannot be updated so (focus gained or lost,
+  // Redraws only the cells whose text changed since the picture was drawn, and marks them
+  // changed (MarkChanged); false (nothing done) when the picture cannot be updated so (focus gained or lost,
   // never drawn, another font, colour or column layout): Draw does it whole then.
   bool UpdateCells();
 
@@ -127,9 +127,7 @@ class TRgnDBRecordList : public TRgnContainer {
   // The notice goes over the rows as text: the list repaints whole while it shows and once after
   // it went (it may reach past the rows panel). The outline alone is repainted over whatever part
   // of the children changed.
-  bool CanRedrawChildrenOnly() const override { return loadError_.empty() && !noticeDrawn_; }
-  void DrawOverChildren(const TRect& area) override;
-  bool PaintsOverChildren(const TRect& area) const override;
+  bool DrawOverChildren(TBitmap& picture, const TRect& area) override;
   TRect OpaqueArea() const override;
 
   // Used by the rows.
@@ -161,7 +159,6 @@ class TRgnDBRecordList : public TRgnContainer {
   };
   Query* dataSet_ = nullptr;
   std::string loadError_;
-  bool noticeDrawn_ = false;  // the picture holds the notice of loadError_
   int recNoBeforeError_ = 0;  // record to return to once a failed re-query succeeds
   int quiet_ = 0;      // nesting of user actions under way
   TBitmap ground_;                  // RowGround's picture ...

@@ -8,11 +8,6 @@
 
 #include "rgn/core/screen.h"
 
-void RefreshOrDraw(TRgnObject* obj) {
-  if (TRgnScreen* screen = obj->OwnerScreen()) screen->RefreshObject(obj);
-  else obj->Draw();
-}
-
 // --- TRgnScroller ----------------------------------------------------------------------------
 
 TRgnScroller::TRgnScroller(int width, int height) : TRgnObject(width, height) {
@@ -51,19 +46,19 @@ void TRgnScroller::MouseMove(TShiftState shift, int x, int y) {
   }
   last_ = p;
   if (OnMove) OnMove(this);
-  RefreshOrDraw(this);
+  Draw();
 }
 
 void TRgnScroller::MouseEnter() {
   TRgnObject::MouseEnter();
   Alpha = 255;
-  RefreshOrDraw(this);
+  Draw();
 }
 
 void TRgnScroller::MouseLeave() {
   TRgnObject::MouseLeave();
   Alpha = 159;
-  RefreshOrDraw(this);
+  Draw();
 }
 
 // --- TRgnScrollBar ---------------------------------------------------------------------------
@@ -88,12 +83,12 @@ void TRgnScrollBar::SetVertical(bool value) {
   vertical_ = value;
   if (Thumb) Thumb->Vertical = value;
   UpdateThumb();
-  RefreshOrDraw(this);
+  Draw();
 }
 
 void TRgnScrollBar::UpdateThumb() {
   FitThumb();
-  RefreshOrDraw(this);
+  Draw();
 }
 
 void TRgnScrollBar::FitThumb() {
@@ -133,7 +128,7 @@ void TRgnScrollBar::SetPositionEx(double value, bool notify) {
 
 void TRgnScrollBar::SetPosition(double value) {
   SetPositionEx(value, true);
-  RefreshOrDraw(this);
+  Draw();
 }
 
 void TRgnScrollBar::SetMax(double value) {

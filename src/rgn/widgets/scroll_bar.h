@@ -65,6 +65,3 @@ class TRgnScrollBar : public TRgnContainer {
   bool vertical_ = false;
 };
 
-// Refreshes obj on its screen (draw it and its ancestors, compose, paint), or only draws it while
-// it is not on a screen yet.
-void RefreshOrDraw(TRgnObject* obj);

@@ -83,8 +83,14 @@ void TRgnScrollBox::Draw() {
     g.FillRoundRect(0, 0, w - 1, h - 1, 5, 5, 1.6f, 0, color_);
   }
   DrawChildren();
-  TCanvas g(*Buffer());
-  g.FillRoundRect(1, 1, w - 3, h - 3, 4, 4, 1.6f, BlendColors(color_, 0xFF000000, 50), 0);
+}
+
+bool TRgnScrollBox::DrawOverChildren(TBitmap& picture, const TRect& area) {
+  // The inner outline goes over the content.
+  TCanvas g(picture);
+  g.SetClipRect(float(area.Left), float(area.Top), float(area.Width()), float(area.Height()));
+  g.FillRoundRect(1, 1, Width() - 3, Height() - 3, 4, 4, 1.6f, BlendColors(color_, 0xFF000000, 50), 0);
+  return true;
 }
 
 bool TRgnScrollBox::MouseWheel(bool down, TShiftState shift) {

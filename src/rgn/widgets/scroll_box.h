@@ -5,7 +5,7 @@
 // The wheel over the box scrolls it when the focused object does not take the wheel itself.
 #pragma once
 
-#include "rgn/core/container.h"
+#include "rgn/core/window.h"
 #include "rgn/widgets/scroll_bar.h"
 
 class TRgnScrollBox : public TRgnContainer {
@@ -31,5 +31,5 @@ class TRgnScrollBox : public TRgnContainer {
   bool MouseWheel(bool down, TShiftState shift) override;
 
  protected:
-  bool CanRedrawChildrenOnly() const override { return false; }  // outlines over its children
+  bool DrawOverChildren(TBitmap& picture, const TRect& area) override;  // the outline over the content
 };

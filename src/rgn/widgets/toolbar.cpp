@@ -59,10 +59,17 @@ void TRgnToolBar::LayoutButtons() {
 
 void TRgnToolBar::Draw() {
   TRgnObject::Draw();
-  TCanvas g(*buffer_);
-  const int w = Width(), h = Height();
-  g.FillRoundRect(0, 0, w - 1, h - 1, 0, 0, 0, 0, color_);
+  {
+    TCanvas g(*buffer_);
+    g.FillRoundRect(0, 0, Width() - 1, Height() - 1, 0, 0, 0, 0, color_);
+  }
   DrawChildren();
+}
+
+bool TRgnToolBar::DrawOverChildren(TBitmap& picture, const TRect& area) {
+  TCanvas g(picture);
+  g.SetClipRect(float(area.Left), float(area.Top), float(area.Width()), float(area.Height()));
+  const int w = Width(), h = Height();
   // One rectangle outline; each side whose bit is clear is pushed b pixels outside the picture,
   // each chosen side lies on the picture's edge (also when its opposite side is pushed out).
   const int b = int(std::nearbyint(2 * BorderWidth));
@@ -71,4 +78,5 @@ void TRgnToolBar::Draw() {
   const int right = (w - 1) + ((Borders & BorderRight) ? 0 : b);
   const int bottom = (h - 1) + ((Borders & BorderBottom) ? 0 : b);
   g.FillRoundRect(left, top, right - left, bottom - top, 0, 0, BorderWidth, borderColor_, 0);
+  return true;
 }

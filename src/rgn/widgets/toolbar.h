@@ -44,7 +44,7 @@ class TRgnToolBar : public TRgnContainer {
   void Draw() override;
 
  protected:
-  bool CanRedrawChildrenOnly() const override { return false; }  // borders go over the buttons
+  bool DrawOverChildren(TBitmap& picture, const TRect& area) override;  // borders over the buttons
 
  private:
   int Adopted(TRgnObject* obj, bool relayout);

@@ -6,7 +6,7 @@
 
 #include "platform/text/functions.h"
 #include "rgn/core/button.h"
-#include "rgn/core/container.h"
+#include "rgn/core/window.h"
 #include "rgn/core/label.h"
 #include "rgn/core/screen.h"
 #include "rgn/core/text_layout.h"

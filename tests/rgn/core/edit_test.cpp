@@ -7,7 +7,7 @@
 
 #include "platform/host/headless_host.h"
 #include "platform/host/timer.h"
-#include "rgn/core/container.h"
+#include "rgn/core/window.h"
 #include "rgn/core/screen.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "rgn/core/button.h"
-#include "rgn/core/container.h"
+#include "rgn/core/window.h"
 #include "rgn/core/image.h"
 #include "rgn/core/screen.h"
 #include "rgn/core/text_block.h"

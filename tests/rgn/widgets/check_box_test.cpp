@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/headless_host.h"
-#include "rgn/core/container.h"
+#include "rgn/core/window.h"
 #include "rgn/core/screen.h"
 #include "rgn/widgets/check_box.h"
 

@@ -1,0 +1,362 @@
+#include "rgn/core/compositor.h"
+
+#include <algorithm>
+
+#include "rgn/core/container.h"
+
+// Sections: containers (whole and partial copies, owed areas), the pending tree, the screen.
+
+namespace {
+bool SameSize(const TBitmap* a, const TBitmap* b) {
+  return a && b && a->Width() == b->Width() && a->Height() == b->Height();
+}
+
+// Where a child lands in its container's picture: its rectangle cut at the container's edges;
+// empty when it is not drawn.
+TRect PlaceOf(const TRgnObject& c, int width, int height) {
+  if (!c.Visible() || !c.HasPicture()) return TRect{};
+  return IntersectRect(TRect{c.Left, c.Top, c.Right(), c.Bottom()}, TRect{0, 0, width, height});
+}
+
+bool Meets(const TRect& a, const TRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// The rectangles covering the pixels of `picture` that are not fully transparent: runs of a row,
+// merged with the same run of the rows above. Past a few dozen, their bounding box.
+std::vector<TRect> InkedArea(const TBitmap& picture) {
+  std::vector<TRect> done, open, next;
+  for (int y = 0; y < picture.Height(); ++y) {
+    const std::uint32_t* row = picture.Row(y);
+    next.clear();
+    for (int x = 0; x < picture.Width();) {
+      if ((row[x] >> 24) == 0) {
+        ++x;
+        continue;
+      }
+      int end = x + 1;
+      while (end < picture.Width() && (row[end] >> 24) != 0) ++end;
+      auto same = std::find_if(open.begin(), open.end(), [&](const TRect& r) { return r.Left == x && r.Right == end; });
+      if (same != open.end()) {
+        TRect r = *same;
+        r.Bottom = y + 1;
+        next.push_back(r);
+        open.erase(same);
+      } else {
+        next.push_back(TRect{x, y, end, y + 1});
+      }
+      x = end;
+    }
+    done.insert(done.end(), open.begin(), open.end());
+    open.swap(next);
+  }
+  done.insert(done.end(), open.begin(), open.end());
+  if (done.size() > 48) {
+    TRect all = done.front();
+    for (const TRect& r : done) all = UnionRect(all, r);
+    done.assign(1, all);
+  }
+  return done;
+}
+}  // namespace
+
+// --- Containers ----------------------------------------------------------------------------
+
+namespace {
+// Copies the part of child c inside `area` (container coordinates) into the picture.
+void BlendChildArea(TBitmap& picture, const TRgnObject& c, const TRect& area) {
+  TRect r = IntersectRect(TRect{c.Left, c.Top, c.Right(), c.Bottom()}, area);
+  if (r.Width() <= 0) return;
+  const TRect own = OffsetRect(r, -c.Left, -c.Top);
+  AlphaBlendBitmap(picture, *c.BufferFor(own), r.Left, r.Top, own);
+}
+
+// Whether what the container paints over its children reaches into `area`.
+bool PaintsOver(const std::vector<TRect>& overArea, const TRect& area) {
+  for (const TRect& r : overArea)
+    if (Meets(r, area)) return true;
+  return false;
+}
+}  // namespace
+
+void TRgnCompositor::DrawChildren(TRgnContainer& c) {
+  c.owes_ = false;  // every child is copied below
+  TBitmap& picture = c.EnsureBuffer();
+  // Keep the picture without children for partial repaints (reusing the allocation).
+  if (!SameSize(c.base_.get(), &picture))
+    c.base_ = std::make_unique<TBitmap>(picture);
+  else
+    std::copy(picture.Data(), picture.Data() + std::size_t(picture.Width()) * picture.Height(), c.base_->Data());
+  c.plainRuns_.clear();
+  const TRect all{0, 0, c.Width(), c.Height()};
+  for (const auto& child : c.items_) {
+    MarkBlended(*child, PlaceOf(*child, c.Width(), c.Height()));
+    if (!child->blendedRect_.Empty()) BlendChildArea(picture, *child, all);
+  }
+  c.childrenChanged_ = false;
+  // Learn where the class paints over its children: alone on a clear picture of the same size.
+  c.overArea_.clear();
+  if (c.DrawOverChildren(picture, all)) {
+    if (!SameSize(c.over_.get(), &picture)) c.over_ = std::make_unique<TBitmap>(picture.Width(), picture.Height());
+    c.over_->Clear(0);
+    c.DrawOverChildren(*c.over_, all);
+    c.overArea_ = InkedArea(*c.over_);
+  }
+}
+
+// One rectangle of a partial repaint: the saved picture, the children over it, what the class
+// paints over them. Where the lowest child in a row spans the whole width of the area (a row of a
+// list, a window's only panel), it is blended over the saved picture in the same pass that copies
+// it. Rows are handled in runs, one blend call per run; when the first child covers the whole
+// area (the usual case) the rows need no bookkeeping.
+void TRgnCompositor::RedrawArea(TRgnContainer& c, const TRect& area) {
+  TBitmap& picture = *c.buffer_;
+  const TBitmap& base = *c.base_;
+  std::vector<char>& laid = c.laid_;
+  const int top = area.Top;
+  bool allLaid = false;  // every row of the area has its saved picture or a child already
+  bool tracked = false;  // laid holds which rows are laid
+  auto copyBase = [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) std::copy(base.Row(y) + area.Left, base.Row(y) + area.Right, picture.Row(y) + area.Left);
+  };
+  for (const auto& child : c.items_) {
+    const TRgnObject& ch = *child;
+    const TRect r = IntersectRect(ch.blendedRect_, area);
+    if (r.Empty()) continue;
+    const TBitmap& source = *ch.BufferFor(OffsetRect(r, -ch.Left, -ch.Top));
+    auto rows = [&](int y0, int y1) { return TRect{r.Left - ch.Left, y0 - ch.Top, r.Right - ch.Left, y1 - ch.Top}; };
+    const bool spans = r.Left == area.Left && r.Right == area.Right;
+    if (allLaid) {
+      AlphaBlendBitmap(picture, source, r.Left, r.Top, rows(r.Top, r.Bottom));
+      continue;
+    }
+    if (!tracked && spans && r.Top == area.Top && r.Bottom == area.Bottom) {
+      AlphaBlendOnto(picture, base, source, r.Left, r.Top, rows(r.Top, r.Bottom));
+      allLaid = true;
+      continue;
+    }
+    if (!tracked) {
+      laid.assign(std::size_t(area.Height()), 0);
+      tracked = true;
+    }
+    for (int y = r.Top; y < r.Bottom;) {
+      const char done = laid[std::size_t(y - top)];
+      int end = y + 1;
+      while (end < r.Bottom && laid[std::size_t(end - top)] == done) ++end;
+      if (!done && spans) {
+        AlphaBlendOnto(picture, base, source, r.Left, y, rows(y, end));
+      } else {
+        if (!done) copyBase(y, end);
+        AlphaBlendBitmap(picture, source, r.Left, y, rows(y, end));
+      }
+      y = end;
+    }
+    std::fill(laid.begin() + (r.Top - top), laid.begin() + (r.Bottom - top), char(1));
+  }
+  if (!allLaid) {
+    if (!tracked) {
+      copyBase(area.Top, area.Bottom);
+    } else {
+      for (int y = area.Top; y < area.Bottom; ++y)
+        if (!laid[std::size_t(y - top)]) copyBase(y, y + 1);
+    }
+  }
+  if (PaintsOver(c.overArea_, area)) c.DrawOverChildren(picture, area);
+}
+
+bool TRgnCompositor::RedrawChangedChildren(TRgnContainer& c, TDamage& damage) {
+  damage.Clear();
+  if (c.childrenChanged_ || !c.buffer_ || !SameSize(c.base_.get(), c.buffer_.get())) return false;
+  const int w = c.Width(), h = c.Height();
+  for (const auto& child : c.items_) AddChangesTo(*child, damage, PlaceOf(*child, w, h));
+  for (const auto& child : c.items_) MarkBlended(*child, PlaceOf(*child, w, h));
+  // Only a child with an opaque picture, or any child over an opaque picture of this container,
+  // can take an area over.
+  bool opaque = !c.OpaqueArea().Empty();
+  for (const auto& child : c.items_) opaque = opaque || !child->OpaqueArea().Empty();
+  for (const TRect& area : damage.Rects()) {
+    bool overBase = false;
+    if (opaque && PassThroughChild(c, area, &overBase)) {
+      if (!c.owes_) c.owed_.Clear();
+      c.owed_.Add(area);
+      c.owes_ = true;
+      // Owed areas pile up page after page over the same place; a few rectangles keep Owes
+      // quick (a later reading that meets them works out more, never less).
+      if (c.owed_.Rects().size() > 16) {
+        const TRect all = c.owed_.Bounds();
+        c.owed_.Clear();
+        c.owed_.Add(all);
+      }
+    } else {
+      RedrawArea(c, area);
+    }
+  }
+  return true;
+}
+
+void TRgnCompositor::RedrawChanges(TRgnContainer& c) {
+  TDamage changed;
+  if (!RedrawChangedChildren(c, changed)) {
+    c.Draw();
+    return;
+  }
+  c.changedArea_.Add(changed, 0, 0, TRect{0, 0, c.Width(), c.Height()});
+}
+
+bool TRgnCompositor::Owes(const TRgnContainer& c, const TRect& area) {
+  if (!c.owes_) return false;
+  for (const TRect& r : c.owed_.Rects())
+    if (ContainsRect(r, area)) return true;
+  return false;
+}
+
+// Where one child alone shows in an area, covering it, with nothing painted over it, the
+// container's picture there is that child's picture, or (overBase) that picture over the
+// container's own opaque base. Without overBase only an opaque child is taken.
+const TRgnObject* TRgnCompositor::PassThroughChild(const TRgnContainer& c, const TRect& area, bool* overBase) {
+  if (overBase) *overBase = false;
+  if (area.Empty() || c.childrenChanged_ || PaintsOver(c.overArea_, area)) return nullptr;
+  // The one child there must cover the area; where its picture is not sure to be opaque, it
+  // shows over this container's own picture, which must be (a row of a list on its panel).
+  const TRgnObject* only = nullptr;
+  bool needsBase = false;
+  const int w = c.Width(), h = c.Height();
+  for (const auto& child : c.items_) {
+    if (child->Right() <= area.Left || child->Left >= area.Right || child->Bottom() <= area.Top ||
+        child->Top >= area.Bottom)
+      continue;
+    const TRect p = PlaceOf(*child, w, h);
+    if (!Meets(p, area)) continue;
+    if (only || !ContainsRect(p, area)) return nullptr;
+    needsBase = !ContainsRect(IntersectRect(p, OffsetRect(child->OpaqueArea(), child->Left, child->Top)), area);
+    if (needsBase && (!overBase || !c.base_ || c.base_->Width() != w || c.base_->Height() != h ||
+                      !ContainsRect(c.OpaqueArea(), area)))
+      return nullptr;
+    only = child.get();
+  }
+  if (only && overBase) *overBase = needsBase;
+  return only;
+}
+
+// Whether the container's base is one colour all over `area` (a plain panel's inside). Each row's
+// longest run of one colour is found once per whole drawing.
+bool TRgnCompositor::PlainBase(TRgnContainer& c, const TRect& area) {
+  const TBitmap* base = c.base_.get();
+  if (!base || area.Empty() || area.Top < 0 || area.Bottom > base->Height()) return false;
+  if (c.plainRuns_.empty()) {
+    c.plainRuns_.resize(std::size_t(base->Height()));
+    for (int y = 0; y < base->Height(); ++y) {
+      const std::uint32_t* row = base->Row(y);
+      TRgnContainer::TRowRun best;
+      for (int x = 0; x < base->Width();) {
+        int end = x + 1;
+        while (end < base->Width() && row[end] == row[x]) ++end;
+        if (end - x > best.Right - best.Left) best = {x, end, row[x]};
+        x = end;
+      }
+      c.plainRuns_[std::size_t(y)] = best;
+    }
+  }
+  const std::uint32_t color = c.plainRuns_[std::size_t(area.Top)].Color;
+  for (int y = area.Top; y < area.Bottom; ++y) {
+    const TRgnContainer::TRowRun& run = c.plainRuns_[std::size_t(y)];
+    if (run.Color != color || run.Left > area.Left || run.Right < area.Right) return false;
+  }
+  return true;
+}
+
+void TRgnCompositor::SettleOwed(TRgnObject& o, const TRect* only) {
+  TRgnContainer* c = o.AsContainer();
+  if (!c) {
+    o.owes_ = false;
+    return;
+  }
+  if (!c->buffer_ || !SameSize(c->base_.get(), c->buffer_.get())) {
+    c->owes_ = false;
+    c->Draw();
+    return;
+  }
+  c->owes_ = false;  // children read below may not come back here
+  TDamage rest;
+  const TRect all{0, 0, c->Width(), c->Height()};
+  for (const TRect& owed : c->owed_.Rects()) {
+    const TRect o2 = IntersectRect(owed, all);
+    const TRect area = only ? IntersectRect(o2, *only) : o2;
+    if (area.Empty()) {
+      rest.Add(o2);
+      continue;
+    }
+    RedrawArea(*c, area);
+    // What is left of the owed rectangle around the area stays owed: bands above and below,
+    // and beside the area between them.
+    rest.Add(TRect{o2.Left, o2.Top, o2.Right, area.Top});
+    rest.Add(TRect{o2.Left, area.Bottom, o2.Right, o2.Bottom});
+    rest.Add(TRect{o2.Left, area.Top, area.Left, area.Bottom});
+    rest.Add(TRect{area.Right, area.Top, o2.Right, area.Bottom});
+  }
+  c->owed_ = std::move(rest);
+  c->owes_ = !c->owed_.Empty();
+}
+
+// --- The pending tree ----------------------------------------------------------------------
+
+void TRgnCompositor::UpdatePending(TRgnObject& top) {
+  if (!top.pending_) return;
+  if (TRgnContainer* c = top.AsContainer()) {
+    // Children first: a container copies its children once they are up to date.
+    for (std::size_t i = 0; i < c->items_.size(); ++i)
+      if (c->items_[i]->pending_) UpdatePending(*c->items_[i]);
+    RedrawChanges(*c);
+  }
+  top.pending_ = false;
+}
+
+void TRgnCompositor::AddChangesTo(const TRgnObject& o, TDamage& damage, const TRect& place) {
+  if (o.drawnSinceBlend_ || !(place == o.blendedRect_)) {
+    damage.Add(o.blendedRect_);
+    damage.Add(place);
+  } else if (!o.changedArea_.Empty()) {
+    damage.Add(o.changedArea_, o.Left, o.Top, place);
+  }
+}
+
+void TRgnCompositor::MarkBlended(TRgnObject& o, const TRect& place) {
+  o.blendedRect_ = place;
+  o.drawnSinceBlend_ = false;
+  o.changedArea_.Clear();
+}
+
+// --- The screen ----------------------------------------------------------------------------
+
+void TRgnCompositor::ComposeOverBackground(TScanLinedBMP& back, const TScanLinedBMP& background,
+                                           const TRgnObject& top, const TRect& area) {
+  // Where the object left the area to a child (and that child perhaps to one of its own), the
+  // child's picture is what it shows there: compose from it. The child may show over its
+  // container's own opaque picture (base), the last one met.
+  const TRgnObject* source = &top;
+  int left = top.Left, topY = top.Top;
+  TRgnContainer* base = nullptr;
+  int baseLeft = 0, baseTop = 0;
+  while (TRgnContainer* c = const_cast<TRgnObject*>(source)->AsContainer()) {
+    const TRect local = OffsetRect(area, -left, -topY);
+    bool overBase = false;
+    const TRgnObject* child = Owes(*c, local) ? PassThroughChild(*c, local, &overBase) : nullptr;
+    if (!child) break;
+    base = overBase ? c : nullptr;
+    baseLeft = left;
+    baseTop = topY;
+    left += child->Left;
+    topY += child->Top;
+    source = child;
+  }
+  const TRect local = OffsetRect(area, -left, -topY);
+  const TRect inBase = OffsetRect(area, -baseLeft, -baseTop);
+  if (base && PlainBase(*base, inBase))
+    AlphaBlendOverColor(back, area.Left, area.Top, *source->BufferFor(local), local,
+                        base->base_->Row(inBase.Top)[inBase.Left]);
+  else if (base)
+    AlphaBlendOver(back, area.Left, area.Top, *source->BufferFor(local), local, *base->base_, inBase.Left,
+                   inBase.Top);
+  else
+    AlphaBlendOnto(back, background, *source->BufferFor(local), area.Left, area.Top, local);
+}

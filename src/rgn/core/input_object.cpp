@@ -1,0 +1,116 @@
+#include "rgn/core/input_object.h"
+
+#include <algorithm>
+
+#include "rgn/core/screen.h"
+#include "rgn/core/window.h"
+
+// --- TRgnInputObject -----------------------------------------------------------------------
+
+TRgnInputObject::TRgnInputObject(const TRegion& region) : TRgnAutoHeightObject(region) {}
+TRgnInputObject::TRgnInputObject(int width, int height) : TRgnAutoHeightObject(width, height) {}
+TRgnInputObject::~TRgnInputObject() = default;
+
+void TRgnInputObject::FocusOnPress() {
+  if (TabStop()) SetFocus();
+}
+
+void TRgnInputObject::DoEnter() {
+  if (OnEnter) OnEnter(this);
+}
+
+void TRgnInputObject::DoExit() {
+  if (OnExit) OnExit(this);
+}
+
+void TRgnInputObject::ArrowKeyDown(TKeyMsg&) {}
+void TRgnInputObject::PreKeyUp(TKeyMsg&) {}
+
+void TRgnInputObject::KeyDown(int& key, TShiftState shift) {
+  if (shift & ssShift) ShiftDown = true;
+  if (key == vk::Up && OnUpKey) OnUpKey(this);
+  if (key == vk::Down && OnDownKey) OnDownKey(this);
+}
+
+void TRgnInputObject::KeyUp(int&, TShiftState shift) {
+  if (!(shift & ssShift)) ShiftDown = false;
+}
+
+void TRgnInputObject::KeyPress(char& ch) {
+  if (ch != '\t') return;
+  auto life = Life();
+  if (ShiftDown) FocusPrev(); else FocusNext();
+  if (life.expired()) return;
+  if (TRgnScreen* s = OwnerScreen()) s->RefreshObject(this);
+}
+
+bool TRgnInputObject::MouseWheelDown(TShiftState, TPoint) { return false; }
+bool TRgnInputObject::MouseWheelUp(TShiftState, TPoint) { return false; }
+
+void TRgnInputObject::SetFocus() {
+  TRgnWindow* w = OwnerWindow();
+  if (!w) return;
+  TRgnInputObject* old = w->Focused;
+  w->Focused = this;
+  auto oldLife = old ? old->Life() : std::weak_ptr<void>();
+  DoEnter();
+  if (old && !oldLife.expired()) {
+    old->DoExit();
+    if (!oldLife.expired()) old->Draw();
+  }
+}
+
+bool TRgnInputObject::IsFocused() const {
+  TRgnWindow* w = OwnerWindow();
+  return w && w->Focused == this;
+}
+
+std::vector<TRgnInputObject*> TRgnInputObject::FocusCandidates() const {
+  std::vector<TRgnInputObject*> out;
+  TRgnObject* parent = ParentObject();
+  TRgnContainer* container = parent ? parent->AsContainer() : nullptr;
+  if (!container) return out;
+  for (const auto& o : container->Items())
+    if (TRgnInputObject* in = o->AsInput(); in && in->TabStop()) out.push_back(in);
+  return out;
+}
+
+void TRgnInputObject::MoveFocusTo(TRgnInputObject* target) {
+  TRgnWindow* w = OwnerWindow();
+  if (!w || !target) return;
+  w->Focused = target;
+  auto life = Life();
+  auto targetLife = target->Life();
+  DoExit();
+  if (!life.expired()) Draw();
+  if (targetLife.expired()) return;
+  target->DoEnter();
+  if (!targetLife.expired()) target->Draw();
+}
+
+void TRgnInputObject::FocusNext() {
+  auto c = FocusCandidates();
+  if (c.empty()) return;
+  auto it = std::find(c.begin(), c.end(), this);
+  if (it == c.end()) return MoveFocusTo(c.front());
+  ++it;
+  MoveFocusTo(it == c.end() ? c.front() : *it);
+}
+
+void TRgnInputObject::FocusPrev() {
+  auto c = FocusCandidates();
+  if (c.empty()) return;
+  auto it = std::find(c.begin(), c.end(), this);
+  if (it == c.end() || it == c.begin()) return MoveFocusTo(c.back());
+  MoveFocusTo(*(it - 1));
+}
+
+void TRgnInputObject::FocusFirst() {
+  auto c = FocusCandidates();
+  if (!c.empty()) MoveFocusTo(c.front());
+}
+
+void TRgnInputObject::FocusLast() {
+  auto c = FocusCandidates();
+  if (!c.empty()) MoveFocusTo(c.back());
+}

@@ -1,0 +1,51 @@
+// TRgnInputObject: the base of the objects that take the keyboard. Focus belongs to the owning
+// window (TRgnWindow::Focused); Tab moves it among the focusable siblings in their list order.
+#pragma once
+
+#include <vector>
+
+#include "rgn/core/object.h"
+
+class TRgnInputObject : public TRgnAutoHeightObject {
+ public:
+  TRgnInputObject(const TRegion& region);
+  TRgnInputObject(int width, int height);
+  ~TRgnInputObject() override;
+
+  int TextHint = 4;        // text-rendering hint for own text
+  bool ShiftDown = false;  // Shift was down at the last key-down
+  TNotifyEvent OnExit, OnEnter, OnDownKey, OnUpKey;
+
+  bool TabStop() const { return tabStop_; }
+  void SetTabStop(bool b) { tabStop_ = b; }
+
+  virtual void DoEnter();
+  virtual void DoExit();
+  virtual void ArrowKeyDown(TKeyMsg& msg);  // pre-translation key-down of 37..40
+  virtual void PreKeyUp(TKeyMsg& msg);      // pre-translation key-up
+  virtual void KeyDown(int& key, TShiftState shift);
+  virtual void KeyUp(int& key, TShiftState shift);
+  virtual void KeyPress(char& ch);
+  // The wheel while focused: true when taken. The base does nothing and takes nothing, so the
+  // wheel goes on to what lies under the pointer (a scroll box).
+  virtual bool MouseWheelDown(TShiftState shift, TPoint pos);
+  virtual bool MouseWheelUp(TShiftState shift, TPoint pos);
+
+  TRgnInputObject* AsInput() override { return this; }
+
+  // Focus within the owning window; Tab order is the order of the siblings.
+  void SetFocus();
+  bool IsFocused() const;
+  void FocusFirst();
+  void FocusLast();
+  void FocusNext();
+  void FocusPrev();
+
+ protected:
+  bool tabStop_ = false;
+
+ private:
+  void FocusOnPress() override;
+  std::vector<TRgnInputObject*> FocusCandidates() const;
+  void MoveFocusTo(TRgnInputObject* target);
+};

@@ -1,0 +1,88 @@
+// Top-level windows of the region framework and the plain containers drawn like them: TRgnWindow
+// (caption, close button, rounded body, dragging, styles, its own focus), TRgnPanel (a rounded
+// panel) and TRgnInfoWnd (a small window showing one centred text).
+#pragma once
+
+#include <string>
+
+#include "rgn/core/container.h"
+
+class TRgnButton;
+class TRgnLabel;
+
+// A top-level window: caption, close button, rounded body, dragging, styles, own focus.
+class TRgnWindow : public TRgnContainer {
+ public:
+  enum : std::uint8_t { StyleNormal = 0, StylePlain = 1, StylePopup = 2, StyleModal = 3 };
+
+  // CreateRounded: rounded region with ellipse cornerW x cornerH, window defaults and a close
+  // button. All windows are made with this constructor.
+  TRgnWindow(int width, int height, int cornerW, int cornerH);
+  ~TRgnWindow() override;
+
+  std::string Caption;
+  bool Dragging = false;
+  TPoint DragStart{};
+  TRgnButton* CloseButton = nullptr;
+  TNotifyEvent OnClose;
+  TRgnInputObject* Focused = nullptr;
+  bool Movable = true;
+  std::uint16_t CornerW = 0;
+  std::uint16_t CornerH = 0;
+  bool ShowClose = true;
+  std::uint8_t Style = StyleNormal;
+  int ModalResult = 0;
+  TRgnWindow* Shade = nullptr;
+  TRgnObject* HintOf = nullptr;  // for a hint pop-up: the object that showed it
+
+  TRgnWindow* AsWindow() override { return this; }
+  bool KeepsItsPlace() const override { return Style == StylePlain; }
+  void ForgetDescendant(TRgnObject* obj) override;
+  // The stack of windows changed: a window that became active or inactive since it was drawn
+  // draws whole (the veil of an inactive window lies under its children).
+  void StackChanged();
+
+  void SetCaption(const std::string& s);  // store, Draw
+  void SetStyle(std::uint8_t s);
+  void SetShowClose(bool b);
+  // Fires OnClose, closes the shade, leaves the parent's list and waits in the screen's
+  // ClosedWindows until FlushClosed frees it. Nothing is redrawn.
+  void Close();
+  bool IsActive() const;  // the last item of its parent's list
+
+  void Draw() override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+
+ private:
+  void CreateCloseButton();
+  bool drawnActive_ = true;
+};
+
+// A plain rounded container.
+class TRgnPanel : public TRgnContainer {
+ public:
+  TRgnPanel(int width, int height);
+  TRect OpaqueArea() const override;
+  std::uint16_t CornerW = 4;
+  std::uint16_t CornerH = 4;
+  TArgb BorderColor = 0;
+  void SetBorderColor(TArgb c);  // store, Draw
+  void Draw() override;
+};
+
+// A small plain window showing one centred text (wait messages).
+class TRgnInfoWnd : public TRgnWindow {
+ public:
+  TRgnInfoWnd(int width, int height, int cornerW = 1, int cornerH = 1);
+  TRgnLabel* TextLabel() const { return label_; }
+  void SetText(const std::string& s);  // label text, Draw
+
+ protected:
+  // Its text is drawn twice, for a bolder look: the children again over themselves.
+  bool DrawOverChildren(TBitmap& picture, const TRect& area) override;
+
+ private:
+  TRgnLabel* label_ = nullptr;
+};
