@@ -102,7 +102,7 @@ void Buttons(TRgnWindow& win) {
   focused.Top = 302;
   focused.SetCaption("В фокусе");
   TRgnButton& down = Button(win, 358, 302, 104, "Нажатая");
-  down.Down = true;
+  down.SetDown(true);
 }
 
 void Images(TRgnWindow& win) {

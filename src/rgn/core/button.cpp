@@ -25,8 +25,12 @@ void TRgnButton::InitButton() {
   tabStop_ = true;
 }
 
-void TRgnButton::Refresh() {
-  if (TRgnScreen* s = OwnerScreen()) s->RefreshObject(this);
+void TRgnButton::Refresh() { Draw(); }
+
+void TRgnButton::SetDown(bool down) {
+  if (down == down_) return;
+  down_ = down;
+  Draw();
 }
 
 void TRgnButton::SetCaption(const std::string& s) {
@@ -79,7 +83,7 @@ void TRgnButton::Draw() {
   RenderFace();
   TCanvas g(*buffer_);
   g.Clear(0);
-  if (!Down) g.DrawImageAlpha(face_.get(), 0, 0, float(Width()), float(Height()), 0);
+  if (!down_) g.DrawImageAlpha(face_.get(), 0, 0, float(Width()), float(Height()), 0);
   else g.DrawImageAlpha(face_.get(), 1, 1, float(Width() - 2), float(Height() - 2), 0);
 }
 
@@ -90,14 +94,14 @@ void TRgnButton::Click() {
 }
 
 void TRgnButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  Down = true;
+  down_ = true;
   auto life = Life();
   TRgnObject::MouseDown(button, shift, x, y);
   if (!life.expired()) Refresh();
 }
 
 void TRgnButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  Down = false;
+  down_ = false;
   Refresh();
   TRgnObject::MouseUp(button, shift, x, y);
 }
@@ -118,7 +122,7 @@ void TRgnButton::KeyDown(int& key, TShiftState shift) {
   auto life = Life();
   TRgnInputObject::KeyDown(key, shift);
   if (!life.expired() && key == vk::Space) {
-    Down = true;
+    down_ = true;
     Refresh();
   }
 }
@@ -127,7 +131,7 @@ void TRgnButton::KeyUp(int& key, TShiftState shift) {
   auto life = Life();
   TRgnInputObject::KeyUp(key, shift);
   if (!life.expired() && key == vk::Space) {
-    Down = false;
+    down_ = false;
     Refresh();
     Click();
   }

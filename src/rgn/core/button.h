@@ -17,13 +17,14 @@ class TRgnButton : public TRgnInputObject {
   explicit TRgnButton(const TRegion& region);
   ~TRgnButton() override;
 
-  bool Down = false;  // drawn pressed
   std::uint16_t CornerW = 0, CornerH = 0;
   bool HideImage = false;
   bool Gradient = true;
   TArgb HoverColor = 0xFFFFFFFF;
   int ModalResult = 0;
 
+  bool Down() const { return down_; }  // drawn pressed
+  void SetDown(bool down);            // if different: store, Draw
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& s);      // store, Draw
   bool SetImageFile(const std::string& fileName);  // load (UTF-8 path), Draw; false if unreadable
@@ -47,6 +48,7 @@ class TRgnButton : public TRgnInputObject {
   virtual void RenderFace();
 
  private:
+  bool down_ = false;
   void InitButton();
   void Refresh();
   std::string caption_;

@@ -220,28 +220,26 @@ TEST(Button, ClickKeysAndModalResult) {
   b->OnClick = [&](TRgnObject*) { ++clicks; };
   w->AddChild(std::move(bOwn));
   screen.HostMouseDown(TMouseButton::Left, ssLeft, 30, 60);
-  EXPECT_TRUE(b->Down);
+  EXPECT_TRUE(b->Down());
   EXPECT_TRUE(b->IsFocused());
   screen.HostClick();
   screen.HostMouseUp(TMouseButton::Left, 0, 30, 60);
-  EXPECT_FALSE(b->Down);
+  EXPECT_FALSE(b->Down());
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(w->ModalResult, 7);
   int space = vk::Space;
   screen.HostKeyDown(space, 0);
-  EXPECT_TRUE(b->Down);
+  EXPECT_TRUE(b->Down());
   screen.HostKeyUp(space, 0);
-  EXPECT_FALSE(b->Down);
+  EXPECT_FALSE(b->Down());
   EXPECT_EQ(clicks, 2);
   char enter = '\r';
   screen.HostKeyPress(enter);
   EXPECT_EQ(clicks, 3);
   // Pressed look: the face shrinks by one pixel on each side.
-  b->Down = true;
-  b->Draw();
+  b->SetDown(true);
   EXPECT_EQ(AlphaOf(b->Buffer()->Pixel(30, 0)), 0);
-  b->Down = false;
-  b->Draw();
+  b->SetDown(false);
   EXPECT_GT(AlphaOf(b->Buffer()->Pixel(30, 0)), 0);
 }
 
