@@ -18,7 +18,7 @@
 
 #include "platform/host/headless_host.h"
 #include "rgn/core/button.h"
-#include "rgn/core/container.h"
+#include "rgn/core/window.h"
 #include "rgn/core/label.h"
 #include "rgn/core/screen.h"
 

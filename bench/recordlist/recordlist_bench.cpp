@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "app/query_rows.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/text/case_mapping.h"
@@ -77,7 +78,8 @@ int main() {
       TRgnScreen screen(1024, 720);
       auto& window = static_cast<TRgnWindow&>(
           *screen.AddWindow(std::make_unique<TRgnWindow>(900, 680, 10, 10)));
-      auto& list = window.Add<TRgnDBRecordList>(860, 600, &db);
+      auto& list = window.Add<TRgnDBRecordList>(860, 600);
+      Query& query = AttachOwnQuery(list, db);
       list.Left = 20;
       list.Top = 50;
       list.SetRowHeight(26);
@@ -86,11 +88,11 @@ int main() {
       list.AddColumn("faculty", "Факультет", 200);
       list.AddColumn("mark", "Оценка", 100);
       list.AddColumn("active", "Доступ", 100);
-      list.OwnQuery->SetSQL(kSelect);
+      query.SetSQL(kSelect);
       screen.RefreshObject(&window);
       // The window is on the screen with its empty list, as screens show it before the query
       // opens; the list draws its rows and refreshes the screen itself when its query opens.
-      const double o = Time([&] { list.OwnQuery->Open(); });
+      const double o = Time([&] { query.Open(); });
 
       list.GotoRecord(list.RowCount());  // focus the last row
       int steps = 0;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/query_rows.h"
 #include "gallery/pages.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
@@ -127,7 +128,8 @@ void RecordListWindow(TRgnScreen& screen) {
 
   // The connection outlives the screen's windows: the page lives until the program ends.
   static Connection db;
-  auto& list = Place<TRgnDBRecordList>(win, 16, 92, 498, 490, &db);
+  auto& list = Place<TRgnDBRecordList>(win, 16, 92, 498, 490);
+  Query& query = AttachOwnQuery(list, db);
   list.SetRowHeight(26);
   auto& status = Caption(win, 16, 44, 498, "", 0xFFFFFF, 44);
   const std::string port = Setting("VESK_TEST_DB_PORT", "");
@@ -140,7 +142,7 @@ void RecordListWindow(TRgnScreen& screen) {
                           MySqlDriver() + ";SERVER={127.0.0.1};DATABASE=ravn;PORT=" + port +
                           ";COLUMN_SIZE_S32=1\"";
     db.Open(Setting("VESK_TEST_DB_USER", "vesk"), Setting("VESK_TEST_DB_PASSWORD", "vesk-client-2026"));
-    list.OwnQuery->SetSQL(
+    query.SetSQL(
         "select seq as id, concat(elt(1 + seq % 6, 'Иванов', 'Петрова', 'Ёлкина', 'Сидоров', "
         "'Кузнецова', 'Фёдоров'), ' ', elt(1 + seq % 4, 'А.', 'Б.', 'В.', 'Г.'), ' ', seq) as name, "
         "elt(1 + seq % 7, 'Экономика', 'Право', 'Менеджмент', 'Информатика', 'Психология', "
@@ -153,10 +155,10 @@ void RecordListWindow(TRgnScreen& screen) {
     list.AddColumn("faculty", "Факультет", 110);
     list.AddColumn("mark", "Оценка", 60);
     list.AddColumn("active", "Доступ", 50);
-    list.OwnQuery->Open();
+    query.Open();
     list.GotoRecord(3);
     status.SetText("Строки из частной базы данных (порт " + port + "): " +
-                   std::to_string(list.OwnQuery->RecordCount()) + " записей");
+                   std::to_string(query.RecordCount()) + " записей");
   } catch (const DbError& e) {
     status.SetText("База данных не отвечает: список пуст. " + std::string(e.what()));
   }

@@ -1,12 +1,14 @@
 #include "testing/record_list_box.h"
 
+#include "app/query_rows.h"
 #include "rgn/core/screen.h"
 
 TVeskDBRecordListBox::TVeskDBRecordListBox(int width, int height, Connection* connection)
     : TRgnContainer(width, height) {
   ToolBar = &Add<TRgnToolBar>(width, 1);
-  RecordList = &Add<TRgnDBRecordList>(width, height - ToolBar->Bottom(), connection);
+  RecordList = &Add<TRgnDBRecordList>(width, height - ToolBar->Bottom());
   RecordList->Top = ToolBar->Bottom();
+  if (connection) OwnQuery = &AttachOwnQuery(*RecordList, *connection);
 }
 
 void TVeskDBRecordListBox::SetupToolbar() {

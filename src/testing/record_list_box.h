@@ -9,6 +9,7 @@
 #include "rgn/widgets/toolbar.h"
 
 class Connection;
+class Query;
 
 class TVeskDBRecordListBox : public TRgnContainer {
  public:
@@ -26,4 +27,5 @@ class TVeskDBRecordListBox : public TRgnContainer {
 
   TRgnToolBar* ToolBar = nullptr;
   TRgnDBRecordList* RecordList = nullptr;
+  Query* OwnQuery = nullptr;  // the list's own query, when made with a connection
 };

@@ -104,7 +104,7 @@ TEST(RecordListBox, RefreshKeepsTheRecordNumber) {
   TVeskDBRecordListBox& box = window->Add<TVeskDBRecordListBox>(400, 300, &db);
   screen.AddWindow(std::move(window));
   box.SetupToolbar();
-  Query& query = *box.RecordList->OwnQuery;
+  Query& query = *box.OwnQuery;
   query.SetSQL("select id, city from ravn.dealership where city like 'Обновление%' order by city");
   box.RecordList->AddColumn("city", "Город", 200);
   query.Open();

@@ -3,7 +3,6 @@
 // outside it; both ways the return handler brings the list back into the box.
 #include "rgn/widgets/combo_box.h"
 
-#include "platform/db/query.h"
 #include "rgn/core/screen.h"
 
 TRgnComboBox::TRgnComboBox(int width, int height) : TRgnContainer(width, height) {
@@ -54,13 +53,13 @@ TRgnComboBox::~TRgnComboBox() {
   }
 }
 
-void TRgnComboBox::FillFromDataSet(Query& dataSet, const std::string& idField,
+void TRgnComboBox::FillFromDataSet(TRgnRowSource& dataSet, const std::string& idField,
                                    const std::string& textField) {
   if (!dataSet.Active()) dataSet.Open();
-  dataSet.First();
-  while (!dataSet.Eof()) {
-    List->AddItem(dataSet.FieldByName(idField).AsInteger(), dataSet.FieldByName(textField).AsString());
-    dataSet.Next();
+  const int id = dataSet.FieldByName(idField), text = dataSet.FieldByName(textField);
+  for (int r = 1; r <= dataSet.RecordCount(); ++r) {
+    dataSet.SetRecNo(r);
+    List->AddItem(std::int32_t(dataSet.Integer(id)), dataSet.Text(text));
   }
 }
 

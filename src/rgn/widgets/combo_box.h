@@ -10,8 +10,8 @@
 #include "rgn/core/window.h"
 #include "rgn/core/label.h"
 #include "rgn/widgets/list.h"
+#include "rgn/widgets/row_source.h"
 
-class Query;
 
 class TRgnComboBox : public TRgnContainer {
  public:
@@ -27,8 +27,9 @@ class TRgnComboBox : public TRgnContainer {
   int ListWidth = 0;                 // pop-up width, 0 = the box's width
 
   // Opens dataSet if needed and appends one item per record from the first to the end (Id from
-  // idField as an integer, Text from textField). Neither clears nor selects. Throws DbError.
-  void FillFromDataSet(Query& dataSet, const std::string& idField, const std::string& textField);
+  // idField as an integer, Text from textField). Neither clears nor selects. Throws what the
+  // source throws (a database error), or std::runtime_error for a missing field.
+  void FillFromDataSet(TRgnRowSource& dataSet, const std::string& idField, const std::string& textField);
   void Clear() { List->Clear(); }
   const std::string& Text() const { return Label->Text(); }
   TRgnListItem* SelectedItem() const;

@@ -13,8 +13,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/db/db_error.h"
-#include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "rgn/core/label.h"
 #include "rgn/core/screen.h"
@@ -37,19 +35,19 @@ void TRgnDBRecordItem::Load(int n, bool draw) {
   RecNo = 0;
   // Values of another record must never stay on a row that no longer shows it.
   Values.clear();
-  Query* q = Owner->DataSet();
+  TRgnRowSource* q = Owner->DataSet();
   if (q && q->Active() && n >= 1 && n <= q->RecordCount()) {
     q->SetRecNo(n);
     RecNo = q->RecNo();
     Values.resize(Owner->Columns.size());
     for (std::size_t i = 0; i < Owner->Columns.size(); ++i) {
-      // A declared column whose field the query lacks shows empty cells.
-      const auto field = q->FindField(Owner->Columns[i].FieldName);
-      if (!field) continue;
-      if (field->DataType() == TDataType::Blob)
-        Values[i].Blob = std::make_unique<std::istringstream>(field->AsString());
+      // A declared column whose field the source lacks shows empty cells.
+      const int field = q->FieldIndex(Owner->Columns[i].FieldName);
+      if (field < 0) continue;
+      if (q->IsBlob(field))
+        Values[i].Blob = std::make_unique<std::istringstream>(q->Text(field));
       else
-        Values[i].Text = field->AsString();
+        Values[i].Text = q->Text(field);
     }
   }
   if (draw && !UpdateCells()) Draw();
@@ -174,7 +172,7 @@ bool TRgnDBRecordItem::IsLast() const {
 
 void TRgnDBRecordItem::DoEnter() {
   TRgnInputObject::DoEnter();
-  if (Query* q = Owner->DataSet(); q && q->Active() && RecNo > 0) q->SetRecNo(RecNo);
+  if (TRgnRowSource* q = Owner->DataSet(); q && q->Active() && RecNo > 0) q->SetRecNo(RecNo);
   TRgnPanel* panel = Owner->RowsPanel;
   if (IsFirst() && Top < 0) panel->OffsetChildren(0, -Top);
   if (IsLast() && Bottom() > panel->Height()) panel->OffsetChildren(0, panel->Height() - Bottom());
@@ -183,7 +181,7 @@ void TRgnDBRecordItem::DoEnter() {
 void TRgnDBRecordItem::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   TRgnInputObject::MouseDown(button, shift, x, y);
   SetFocus();
-  if (Query* q = Owner->DataSet(); q && q->Active() && RecNo > 0) q->SetRecNo(RecNo);
+  if (TRgnRowSource* q = Owner->DataSet(); q && q->Active() && RecNo > 0) q->SetRecNo(RecNo);
   Owner->RefreshRows();
 }
 
@@ -224,8 +222,7 @@ const TBitmap* TRgnDBRecordList::RowGround(int w, int h, std::size_t cells) {
   return &ground_;
 }
 
-TRgnDBRecordList::TRgnDBRecordList(int width, int height, Connection* connection)
-    : TRgnContainer(width, height) {
+TRgnDBRecordList::TRgnDBRecordList(int width, int height) : TRgnContainer(width, height) {
   color_ = 0xFFFFFFFF;
   const int w = width, h = height;
   Header = &Add<TRgnPanel>(w - 2, kHeaderHeight);
@@ -255,29 +252,32 @@ TRgnDBRecordList::TRgnDBRecordList(int width, int height, Connection* connection
   HorzBar->OnChange = [this](TRgnObject*) { HorzScrolled(); };
   HorzBar->SetMax(0);
   HorzBar->SetPosition(0);
-
-  if (connection) {
-    OwnQuery = std::make_unique<Query>(*connection);
-    SetDataSet(OwnQuery.get());
-  }
 }
 
 TRgnDBRecordList::~TRgnDBRecordList() {
   if (dataSet_) {
-    dataSet_->OnAfterOpen = nullptr;
-    dataSet_->OnAfterClose = nullptr;
-    dataSet_->OnAfterScroll = nullptr;
+    dataSet_->OnOpened = nullptr;
+    dataSet_->OnClosed = nullptr;
   }
-  // Rows refer to the query through the list: free them while it is still here.
+  // Rows refer to the source through the list: free them while it is still here.
   if (RowsPanel) RowsPanel->ClearChildren();
 }
 
-void TRgnDBRecordList::SetDataSet(Query* dataSet) {
+void TRgnDBRecordList::SetDataSet(TRgnRowSource* dataSet) {
+  if (dataSet_ && dataSet_ != dataSet) {
+    dataSet_->OnOpened = nullptr;
+    dataSet_->OnClosed = nullptr;
+  }
   dataSet_ = dataSet;
   if (!dataSet_) return;
-  dataSet_->OnAfterOpen = [this](Query&) { Opened(); };
-  dataSet_->OnAfterClose = [this](Query&) { Closed(); };
-  dataSet_->OnAfterScroll = [](Query&) {};
+  dataSet_->OnOpened = [this] { Opened(); };
+  dataSet_->OnClosed = [this] { Closed(); };
+}
+
+TRgnRowSource& TRgnDBRecordList::TakeDataSet(std::unique_ptr<TRgnRowSource> dataSet) {
+  SetDataSet(dataSet.get());
+  ownDataSet_ = std::move(dataSet);
+  return *ownDataSet_;
 }
 
 void TRgnDBRecordList::AddColumn(const std::string& fieldName, const std::string& caption, int width) {
@@ -286,11 +286,11 @@ void TRgnDBRecordList::AddColumn(const std::string& fieldName, const std::string
     // The display width of a field is the length of its longest value here (capped), as the
     // record set keeps no declared column sizes.
     int chars = 0;
-    if (dataSet_->FindField(fieldName)) {
+    if (const int field = dataSet_->FieldIndex(fieldName); field >= 0) {
       const int saved = dataSet_->RecNo();
       for (int r = 1; r <= dataSet_->RecordCount(); ++r) {
         dataSet_->SetRecNo(r);
-        chars = std::max<int>(chars, int(dataSet_->FieldByName(fieldName).AsString().size()));
+        chars = std::max<int>(chars, int(dataSet_->Text(field).size()));
       }
       if (saved > 0) dataSet_->SetRecNo(saved);
     }
@@ -318,7 +318,7 @@ void TRgnDBRecordList::BuildHeader() {
     Header->AddChild(std::move(label));
   };
   if (Columns.empty()) {
-    for (int i = 0; i < dataSet_->FieldCount(); ++i) add(80, dataSet_->Fields(i).FieldName());
+    for (int i = 0; i < dataSet_->FieldCount(); ++i) add(80, dataSet_->FieldName(i));
   } else {
     for (const TRgnDBRecListColumn& column : Columns) add(column.Width, column.Caption);
   }
@@ -513,14 +513,13 @@ bool TRgnDBRecordList::Reload(bool reopen) {
       // After a failed re-query the rows are gone; the record shown before it is kept.
       const int current = CurrentRecNo();
       recNoBeforeError_ = current > 0 ? current : recNoBeforeError_;
-      dataSet_->Close();
-      dataSet_->Open();
+      dataSet_->Reopen();
       GotoRecord(recNoBeforeError_);
       recNoBeforeError_ = 0;
     }
     FillRows();
     return true;
-  } catch (const DbError& e) {
+  } catch (const std::exception& e) {
     // The rows went with the close; the list says plainly that it holds nothing current.
     RowsPanel->ClearChildren();
     TopRecord = 0;

@@ -17,10 +17,9 @@
 #include <vector>
 
 #include "rgn/core/window.h"
+#include "rgn/widgets/row_source.h"
 #include "rgn/widgets/scroll_bar.h"
 
-class Connection;
-class Query;
 class TRgnDBRecordList;
 
 struct TRgnDBRecListColumn {
@@ -85,9 +84,9 @@ class TRgnDBRecordItem : public TRgnInputObject {
 
 class TRgnDBRecordList : public TRgnContainer {
  public:
-  // With a connection the list makes its own query on it (OwnQuery, set as the data set);
-  // without one the screen gives it a query with SetDataSet.
-  TRgnDBRecordList(int width, int height, Connection* connection = nullptr);
+  // The rows come from a row source (row_source.h) given with SetDataSet or TakeDataSet; the
+  // program's queries are sources through app/query_rows.h.
+  TRgnDBRecordList(int width, int height);
   ~TRgnDBRecordList() override;
 
   TRgnPanel* Header = nullptr;     // column captions, (W - 2) x 32 at (1, 1)
@@ -97,14 +96,14 @@ class TRgnDBRecordList : public TRgnContainer {
   TRgnScrollBar* HorzBar = nullptr;  // columns
   int TopRecord = 0;   // records above the first row (the first row shows TopRecord + 1)
   int RowHeight = 24;  // height of rows created later
-  std::unique_ptr<Query> OwnQuery;  // the list's own query, when made with a connection
   TRecordEvent OnRecordClick, OnRecordDblClick;
   TNotifyEvent OnCurrentChange;  // after a wheel move of the focus or of the rows
 
-  // Takes the query (not owned) and installs its after-open, after-close and after-scroll
-  // handlers, replacing whatever was there.
-  void SetDataSet(Query* dataSet);
-  Query* DataSet() const { return dataSet_; }
+  // Shows the rows of `dataSet` (not owned; null: none) and takes its OnOpened and OnClosed.
+  void SetDataSet(TRgnRowSource* dataSet);
+  // The same for a source that the list owns from now on; returns it.
+  TRgnRowSource& TakeDataSet(std::unique_ptr<TRgnRowSource> dataSet);
+  TRgnRowSource* DataSet() const { return dataSet_; }
   // Declares a column; width 0 on an open query: the field's display width in "Q" widths.
   void AddColumn(const std::string& fieldName, const std::string& caption, int width);
   void SetRowHeight(int h) { RowHeight = h; }
@@ -157,7 +156,8 @@ class TRgnDBRecordList : public TRgnContainer {
     ~TQuiet();
     TRgnDBRecordList& List;
   };
-  Query* dataSet_ = nullptr;
+  TRgnRowSource* dataSet_ = nullptr;
+  std::unique_ptr<TRgnRowSource> ownDataSet_;
   std::string loadError_;
   int recNoBeforeError_ = 0;  // record to return to once a failed re-query succeeds
   int quiet_ = 0;      // nesting of user actions under way

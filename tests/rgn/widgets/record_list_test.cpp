@@ -1,8 +1,6 @@
-// The record list over real queries on the private test database: rows, keys, wheel, GotoRecord,
-// Reload, clicks, and a re-query that fails while the server is unreachable.
+// The record list over rows kept in memory (no database): rows, keys, wheel, GotoRecord, Reload,
+// clicks, and a re-query that fails. The list over a real query is tested in tests/app.
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +8,6 @@
 #include <functional>
 #include <vector>
 
-#include "platform/db/command.h"
-#include "platform/db/query.h"
-#include "platform/db/test_database.h"
 #include "platform/dialogs/scripted_dialogs.h"
 #include "rgn/core/screen.h"
 #include "rgn/widgets/combo_box.h"
@@ -26,28 +21,34 @@ constexpr int kListW = 400, kListH = 271;
 class RecordList : public ::testing::Test {
  protected:
   void SetUp() override {
-    VESK_REQUIRE_TEST_DB();
-    OpenTestDb(Db);
     Window = static_cast<TRgnWindow*>(Screen.AddWindow(std::make_unique<TRgnWindow>(700, 560, 10, 10)));
   }
   void TearDown() override { SetDialogs(nullptr); }
 
-  // A list with its own query over records 1..count (id, name), columns declared.
-  TRgnDBRecordList& Make(int count, bool columns = true) {
-    return MakeWith("select seq as id, concat('Запись ', seq) as name from seq_1_to_" +
-                        std::to_string(count),
-                    columns);
+  // Records 1..count of (id, name): "n", "Запись n".
+  static std::vector<std::vector<std::string>> Numbered(int count) {
+    std::vector<std::vector<std::string>> records;
+    for (int i = 1; i <= count; ++i) records.push_back({std::to_string(i), "Запись " + std::to_string(i)});
+    return records;
   }
-  TRgnDBRecordList& MakeWith(const std::string& sql, bool columns = true) {
-    auto& list = Window->Add<TRgnDBRecordList>(kListW, kListH, &Db);
+  // A list with its own rows 1..count (id, name), columns declared, opened.
+  TRgnDBRecordList& Make(int count, bool columns = true) {
+    return MakeWith({"id", "name"}, Numbered(count), columns);
+  }
+  TRgnDBRecordList& MakeWith(std::vector<std::string> fields, std::vector<std::vector<std::string>> records,
+                             bool columns = true, bool open = true) {
+    auto& list = Window->Add<TRgnDBRecordList>(kListW, kListH);
     list.Left = 20;
     list.Top = 50;
-    list.OwnQuery->SetSQL(sql);
+    auto rows = std::make_unique<TRgnMemoryRows>(std::move(fields));
+    rows->Records = std::move(records);
+    Rows = rows.get();
+    list.TakeDataSet(std::move(rows));
     if (columns) {
       list.AddColumn("id", "#", 40);
       list.AddColumn("name", "Название", 200);
     }
-    list.OwnQuery->Open();
+    if (open) Rows->Open();
     return list;
   }
 
@@ -102,7 +103,7 @@ class RecordList : public ::testing::Test {
                                          << ", " << byte / Screen.BackBuffer.Stride() << ")";
   }
 
-  Connection Db;
+  TRgnMemoryRows* Rows = nullptr;  // the rows of the last list made
   TRgnScreen Screen{800, 600};
   TRgnWindow* Window = nullptr;
 };
@@ -149,7 +150,7 @@ TEST_F(RecordList, KeysMoveTheFocusWithinTheRowsAndScrollAtTheirEdges) {
     ASSERT_EQ(Focused(list), s.FocusedRow);
     const int recNo = s.TopRecord + s.FocusedRow + 1;
     EXPECT_EQ(list.CurrentRecNo(), recNo);
-    EXPECT_EQ(list.OwnQuery->RecNo(), recNo);  // the query stands on the focused record
+    EXPECT_EQ(Rows->RecNo(), recNo);  // the query stands on the focused record
     EXPECT_EQ(list.Row(0)->RecNo, s.TopRecord + 1);
     EXPECT_DOUBLE_EQ(list.VertBar->Position, s.TopRecord);
   }
@@ -165,7 +166,7 @@ TEST_F(RecordList, PageDownStopsWithTheLastRecordInTheLastRow) {
   }
   EXPECT_EQ(tops, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 90, 90}));
   EXPECT_EQ(list.Row(9)->RecNo, 100);
-  EXPECT_EQ(list.OwnQuery->FieldByName("id").AsInteger(), 100);
+  EXPECT_EQ(Rows->Integer(0), 100);
 }
 
 TEST_F(RecordList, EachStepShowsWhatAWholeRepaintShows) {
@@ -209,22 +210,23 @@ TEST_F(RecordList, CellsShowTheirOwnTextsWhenValuesOrColumnWidthsChange) {
   };
   struct {
     const char* Id;
-    const char* Names;  // SQL of the name column
+    std::vector<std::string> Names;  // the name of record n is Names[n % 3]
     int NameWidth;
     const char* SomeName;  // a value the rows must show
   } steps[] = {
-      {"repeated values", "elt(1 + seq % 3, 'Иванов', 'Ёлкина Пётр', 'Ww')", 200, "Ёлкина Пётр"},
-      {"the same values again", "elt(1 + seq % 3, 'Иванов', 'Ёлкина Пётр', 'Ww')", 200, "Ww"},
-      {"changed values", "elt(1 + seq % 3, 'Иванова', 'Ёлкин Пётр', 'WW')", 200, "Ёлкин Пётр"},
-      {"a narrower column: ellipses", "elt(1 + seq % 3, 'Иванова', 'Ёлкин Пётр', 'WW')", 45, "Иванова"},
-      {"the wider column again", "elt(1 + seq % 3, 'Иванова', 'Ёлкин Пётр', 'WW')", 200, "WW"},
+      {"repeated values", {"Иванов", "Ёлкина Пётр", "Ww"}, 200, "Ёлкина Пётр"},
+      {"the same values again", {"Иванов", "Ёлкина Пётр", "Ww"}, 200, "Ww"},
+      {"changed values", {"Иванова", "Ёлкин Пётр", "WW"}, 200, "Ёлкин Пётр"},
+      {"a narrower column: ellipses", {"Иванова", "Ёлкин Пётр", "WW"}, 45, "Иванова"},
+      {"the wider column again", {"Иванова", "Ёлкин Пётр", "WW"}, 200, "WW"},
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(s.Id);
-    list.OwnQuery->Close();
+    Rows->Close();
     list.Columns[1].Width = s.NameWidth;
-    list.OwnQuery->SetSQL(std::string("select seq as id, ") + s.Names + " as name from seq_1_to_30");
-    list.OwnQuery->Open();
+    Rows->Records.clear();
+    for (int n = 1; n <= 30; ++n) Rows->Records.push_back({std::to_string(n), s.Names[std::size_t(n % 3)]});
+    Rows->Open();
     ASSERT_EQ(list.RowCount(), 10);
     bool shown = false;
     for (int i = 0; i < list.RowCount(); ++i) {
@@ -256,7 +258,7 @@ TEST_F(RecordList, WheelMovesByAQuarterOfTheRowsAndStopsAtBothEnds) {
   Wheel(true);  // last row: the rows move by 10 div 4 = 2
   EXPECT_EQ(list.TopRecord, 2);
   EXPECT_EQ(list.CurrentRecNo(), 12);
-  EXPECT_EQ(list.OwnQuery->RecNo(), 12);
+  EXPECT_EQ(Rows->RecNo(), 12);
   EXPECT_EQ(changes, 2);
   for (int i = 0; i < 60; ++i) Wheel(true);
   EXPECT_EQ(list.TopRecord, 90);  // never past the end
@@ -288,7 +290,7 @@ TEST_F(RecordList, GotoRecordBringsARecordIntoTheLastOrFirstRow) {
     list.GotoRecord(s.RecNo);
     EXPECT_EQ(list.TopRecord, s.TopRecord);
     ASSERT_EQ(Focused(list), s.FocusedRow);
-    EXPECT_EQ(list.OwnQuery->RecNo(), s.TopRecord + s.FocusedRow + 1);
+    EXPECT_EQ(Rows->RecNo(), s.TopRecord + s.FocusedRow + 1);
   }
   // The last row is shown whole: the rows were moved up by the part that did not fit.
   EXPECT_EQ(list.Row(9)->Bottom(), list.RowsPanel->Height());
@@ -306,30 +308,16 @@ TEST_F(RecordList, RowsPastTheLastRecordShowNothingRatherThanTheirOldValues) {
 }
 
 TEST_F(RecordList, ReloadAfterADeleteKeepsTheSameRecordNumber) {
-  const std::string prefix = "reload " + std::to_string(getpid()) + " ";
-  auto run = [&](const std::string& sql) {
-    Command c(Db);
-    c.SetSQL(sql);
-    c.SetStringParam("p", prefix);
-    c.Execute();
-  };
-  run("insert into ravn.disciplines(dname) select concat(:p, lpad(seq, 2, '0')) from seq_1_to_30");
-  auto& list = Window->Add<TRgnDBRecordList>(kListW, kListH, &Db);
-  list.AddColumn("dname", "Дисциплина", 200);
-  list.OwnQuery->SetSQL("select id, dname from ravn.disciplines where dname like :p order by id");
-  list.OwnQuery->SetStringParam("p", prefix + "%");
-  list.OwnQuery->Open();
+  TRgnDBRecordList& list = Make(30);
   list.GotoRecord(15);
   ASSERT_EQ(list.CurrentRecNo(), 15);
-  run("delete from ravn.disciplines where dname = concat(:p, '15')");
-  const bool reloaded = list.Reload(true);
-  run("delete from ravn.disciplines where dname like concat(:p, '%')");
-  ASSERT_TRUE(reloaded);
-  EXPECT_EQ(list.OwnQuery->RecordCount(), 29);
+  Rows->Records.erase(Rows->Records.begin() + 14);
+  ASSERT_TRUE(list.Reload(true));
+  EXPECT_EQ(Rows->RecordCount(), 29);
   EXPECT_EQ(list.CurrentRecNo(), 15);
-  EXPECT_EQ(list.OwnQuery->FieldByName("dname").AsString(), prefix + "16");
+  EXPECT_EQ(Rows->Integer(0), 16);
   ASSERT_GE(Focused(list), 0);
-  EXPECT_EQ(list.Row(Focused(list))->Values[0].Text, prefix + "16");
+  EXPECT_EQ(list.Row(Focused(list))->Values[1].Text, "Запись 16");
 }
 
 TEST_F(RecordList, ClickMovesTheQueryBeforeTheEventsFire) {
@@ -337,10 +325,10 @@ TEST_F(RecordList, ClickMovesTheQueryBeforeTheEventsFire) {
   std::vector<std::pair<int, int>> clicks, doubles;  // (event's record, query's id then)
   list.OnRecordClick = [&](TRgnObject* sender, int recNo) {
     EXPECT_EQ(sender, &list);
-    clicks.emplace_back(recNo, list.OwnQuery->FieldByName("id").AsInteger());
+    clicks.emplace_back(recNo, Rows->Integer(0));
   };
   list.OnRecordDblClick = [&](TRgnObject*, int recNo) {
-    doubles.emplace_back(recNo, list.OwnQuery->FieldByName("id").AsInteger());
+    doubles.emplace_back(recNo, Rows->Integer(0));
   };
   Click(list.Row(4));
   Click(list.Row(7), true);
@@ -350,7 +338,7 @@ TEST_F(RecordList, ClickMovesTheQueryBeforeTheEventsFire) {
 }
 
 TEST_F(RecordList, WithoutDeclaredColumnsTheHeaderNamesEveryFieldAndRowsShowNoValues) {
-  TRgnDBRecordList& list = MakeWith("select 1 as id, 'a' as name, 2 as kind", false);
+  TRgnDBRecordList& list = MakeWith({"id", "name", "kind"}, {{"1", "a", "2"}}, false);
   const auto& labels = list.Header->Items();
   ASSERT_EQ(labels.size(), 3u);
   const char* names[] = {"id", "name", "kind"};
@@ -367,17 +355,15 @@ TEST_F(RecordList, WithoutDeclaredColumnsTheHeaderNamesEveryFieldAndRowsShowNoVa
 }
 
 TEST_F(RecordList, ColumnsShowTheTextsOfTheQueryAndEmptyCellsForNull) {
-  auto& list = Window->Add<TRgnDBRecordList>(kListW, kListH, &Db);
-  list.AddColumn("mark", "Оценка", 0);  // width 0 before the query is open
+  // The third record's values are NULL: the source gives them as empty texts.
+  TRgnDBRecordList& list =
+      MakeWith({"mark", "active"}, {{"зачтено", "есть"}, {"2", "нет"}, {"", ""}}, false, false);
+  list.AddColumn("mark", "Оценка", 0);  // width 0 before the rows are open
   list.AddColumn("active", "", 60);
   list.AddColumn("missing", "Нет поля", 60);
   EXPECT_EQ(list.Columns[0].Width, 0);
   EXPECT_EQ(list.Columns[1].Caption, "active");
-  list.OwnQuery->SetSQL(
-      "select case when 1=1 and m.mark is not null and m.mark > 2 then 'зачтено' else m.mark end "
-      "as mark, case when m.a = 0 then 'нет' when m.a = 1 then 'есть' end as active "
-      "from (select 4 as mark, 1 as a union all select 2, 0 union all select null, null) m");
-  list.OwnQuery->Open();
+  Rows->Open();
   ASSERT_EQ(list.RowCount(), 3);
   const char* expected[3][3] = {{"зачтено", "есть", ""}, {"2", "нет", ""}, {"", "", ""}};
   for (int r = 0; r < 3; ++r)
@@ -396,10 +382,10 @@ TEST_F(RecordList, AFailedRequeryShowsTheErrorKeepsNoStaleRowsAndRecovers) {
   TRgnDBRecordList& list = Make(30);
   Screen.Compose(true);
   list.GotoRecord(5);
-  KillConnection(ConnectionId(Db));
+  Rows->FailNextReopen = "Сервер не отвечает";
   EXPECT_FALSE(list.Reload(true));
   ASSERT_EQ(shown.Shown().size(), 1u);
-  EXPECT_EQ(shown.Shown()[0].Text.rfind("Ошибка при загрузке данных:\r", 0), 0u);
+  EXPECT_EQ(shown.Shown()[0].Text, "Ошибка при загрузке данных:\rСервер не отвечает");
   EXPECT_EQ(list.RowCount(), 0);
   EXPECT_FALSE(list.LoadError().empty());
   EXPECT_EQ(list.CurrentRecNo(), 0);
@@ -407,8 +393,6 @@ TEST_F(RecordList, AFailedRequeryShowsTheErrorKeepsNoStaleRowsAndRecovers) {
   Wheel(true);
   EXPECT_TRUE(list.Reload(false));
 
-  Db.Close();  // the session's connection check would reconnect
-  OpenTestDb(Db);
   ASSERT_TRUE(list.Reload(true));
   EXPECT_TRUE(list.LoadError().empty());
   EXPECT_EQ(list.RowCount(), 10);
@@ -418,15 +402,16 @@ TEST_F(RecordList, AFailedRequeryShowsTheErrorKeepsNoStaleRowsAndRecovers) {
   EXPECT_TRUE(ShowsWhatAWholeRepaintShows(list));  // no trace of the notice
 }
 
-TEST_F(RecordList, ComboFilledTwiceFromAQueryListsEveryRecordTwice) {
+TEST_F(RecordList, ComboFilledTwiceFromRowsListsEveryRecordTwice) {
   auto& box = Window->Add<TRgnComboBox>(200, 24);
-  Query q(Db);
-  q.SetSQL("select seq as id, concat('Вариант ', seq) as name from seq_1_to_3");
-  box.FillFromDataSet(q, "id", "name");
+  TRgnMemoryRows q({"id", "name"});
+  q.Records = {{"1", "Вариант 1"}, {"2", "Вариант 2"}, {"3", "Вариант 3"}};
+  box.FillFromDataSet(q, "ID", "name");  // opens the rows; field names in any case
   box.FillFromDataSet(q, "id", "name");
   ASSERT_EQ(box.List->Count(), 6);
   EXPECT_EQ(box.List->ItemAt(3)->Id, 1);
   EXPECT_EQ(box.List->ItemAt(5)->Text, "Вариант 3");
   EXPECT_EQ(box.List->ItemIndex, -1);
-  EXPECT_TRUE(q.Eof());
+  EXPECT_THROW(box.FillFromDataSet(q, "id", "title"), std::runtime_error);
+  EXPECT_EQ(box.List->Count(), 6);
 }
