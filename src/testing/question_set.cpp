@@ -1,0 +1,153 @@
+#include "testing/question_set.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/db/command.h"
+#include "platform/db/db_error.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+
+namespace {
+
+// Each group's question ids in their drawn order, groups in ascending gr_num.
+using TGroupOrders = std::vector<std::vector<int>>;
+
+// Holds the student's account row until the transaction ends, so that the count below and the
+// inserts after it are one step against another client doing the same. The count then runs
+// after any earlier holder has committed and sees its rows.
+void LockStudent(Connection& connection, int accountId) {
+  Query lock(connection);
+  lock.SetSQL("select id from ravn.accounts_list where id=:id_account for update");
+  lock.SetIntegerParam("id_account", accountId);
+  lock.Open();
+}
+
+long long StoredSlotCount(Connection& connection, int testId, int accountId) {
+  Query count(connection);
+  count.SetSQL(
+      "select Count(*) as C from   test_quests_to tqt left join test_quests tq on "
+      "tqt.id_test_quests=tq.id where  tq.id_test=:id_test and tqt.id_account=:id_account ");
+  count.SetIntegerParam("id_test", testId);
+  count.SetIntegerParam("id_account", accountId);
+  count.Open();
+  return count.FieldByName("C").AsLargeInt();
+}
+
+// Every group's ids in the order the server returns them, shuffled by drawing one position
+// of the remaining pool at a time.
+TGroupOrders ShuffledGroups(Connection& connection, int testId, TRandom& random) {
+  std::vector<int> groupNumbers;
+  Query groups(connection);
+  groups.SetSQL("select distinct gr_num from   test_quests where  id_test=:id_test order by gr_num");
+  groups.SetIntegerParam("id_test", testId);
+  for (groups.Open(); !groups.Eof(); groups.Next())
+    groupNumbers.push_back(groups.FieldByName("gr_num").AsInteger());
+
+  TGroupOrders orders;
+  Query ids(connection);
+  ids.SetSQL("select id from   test_quests where  id_test=:id_test and gr_num=:gr_num");
+  for (const int groupNumber : groupNumbers) {
+    ids.SetIntegerParam("id_test", testId);
+    ids.SetIntegerParam("gr_num", groupNumber);
+    std::vector<int> pool;
+    for (ids.Open(); !ids.Eof(); ids.Next()) pool.push_back(ids.FieldByName("id").AsInteger());
+    ids.Close();
+    std::vector<int>& order = orders.emplace_back();
+    while (!pool.empty()) {
+      const auto k = random.Below(static_cast<std::uint32_t>(pool.size()));
+      order.push_back(pool[k]);
+      pool.erase(pool.begin() + k);
+    }
+  }
+  return orders;
+}
+
+struct TSetShape {
+  int Questions = 0;  // Q: questions per set
+  int Sets = 0;       // T: sets, one per allowed attempt
+};
+
+TSetShape SetShape(Connection& connection, int testId) {
+  Query test(connection);
+  test.SetSQL("select qcount, try_count from   tests where  id=:id_test");
+  test.SetIntegerParam("id_test", testId);
+  test.Open();
+  if (test.RecordCount() == 0) return {};
+  return {test.FieldByName("qcount").AsInteger(), test.FieldByName("try_count").AsInteger()};
+}
+
+// Fills the Q x T slots: groups in turn over the whole run, each group's order from its cursor,
+// wrapping when used up; try_num goes up after every Q slots. False when there is a slot to
+// fill and no group to fill it from.
+bool WriteSets(Connection& connection, int accountId, const TGroupOrders& orders, TSetShape shape) {
+  // A negative count is damaged data; it draws nothing rather than a run of nonsense slots.
+  const long long slots = shape.Questions > 0 && shape.Sets > 0
+                              ? static_cast<long long>(shape.Questions) * shape.Sets
+                              : 0;
+  if (slots == 0) return true;
+  if (orders.empty()) return false;
+  for (const auto& order : orders)
+    if (order.empty()) return false;  // never index into an empty group
+
+  Command insert(connection);
+  insert.SetSQL(
+      "INSERT INTO ravn.test_quests_to(id_test_quests, id_account, try_num) "
+      "VALUES(:id_test_quests, :id_account, :try_num) ");
+  std::vector<std::size_t> cursors(orders.size(), 0);
+  std::size_t g = 0;
+  int t = 1;
+  for (long long n = 0; n < slots; ++n) {
+    insert.SetIntegerParam("id_test_quests", orders[g][cursors[g]]);
+    insert.SetIntegerParam("id_account", accountId);
+    insert.SetIntegerParam("try_num", t);
+    insert.Execute();
+    if ((n + 1) % shape.Questions == 0) ++t;
+    if (++cursors[g] == orders[g].size()) cursors[g] = 0;
+    if (++g == orders.size()) g = 0;
+  }
+  return true;
+}
+
+}  // namespace
+
+int NextTryNumber(Connection& connection, int testId, int accountId) {
+  Query query(connection);
+  query.SetSQL(
+      "select case when Max(try_num) is null then 0 else Max(try_num) end as TN from   "
+      "ravn.log_test_passing where  id_test=:id_test and id_account=:id_account ");
+  query.SetIntegerParam("id_test", testId);
+  query.SetIntegerParam("id_account", accountId);
+  query.Open();
+  return query.FieldByName("TN").AsInteger() + 1;
+}
+
+int BuildQuestionSet(Connection& connection, int testId, int accountId) {
+  TRandom random = TRandom::FromClock();
+  return BuildQuestionSet(connection, testId, accountId, random);
+}
+
+int BuildQuestionSet(Connection& connection, int testId, int accountId, TRandom& random) {
+  // The lock, the check and the writes share one transaction; leaving by any path before
+  // Commit rolls it back and releases the lock.
+  std::optional<Transaction> transaction;
+  try {
+    transaction.emplace(connection);
+    LockStudent(connection, accountId);
+    if (StoredSlotCount(connection, testId, accountId) != 0) return 0;
+  } catch (const DbError&) {
+    return -1;
+  }
+
+  const TGroupOrders orders = ShuffledGroups(connection, testId, random);
+  const TSetShape shape = SetShape(connection, testId);
+
+  try {
+    if (!WriteSets(connection, accountId, orders, shape)) return -1;
+    transaction->Commit();
+    return 1;
+  } catch (const DbError&) {
+    return -1;
+  }
+}

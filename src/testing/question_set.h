@@ -1,0 +1,27 @@
+// The question sets of a student's attempts at a test. At the first start of a test the sets of
+// every attempt the test allows are drawn at once and stored in test_quests_to (try_num 1..T);
+// later starts reuse them. Attempts themselves are counted from log_test_passing, which loading
+// an attempt writes.
+#pragma once
+
+#include "app/random.h"
+#include "platform/db/connection.h"
+
+// The number of the attempt that would start now: the highest try_num logged for the student
+// and the test, plus 1 (1 for a student who never started it). Throws DbError.
+int NextTryNumber(Connection& connection, int testId, int accountId);
+
+// Draws and stores the student's sets for the test: Q = tests.qcount questions per set,
+// T = tests.try_count sets. Questions are taken from the groups (test_quests.gr_num, ascending)
+// in turn over all Q x T slots, each group in its own random order, which starts again from
+// its beginning when used up. Returns
+//    1  the sets were drawn and stored now (also when Q x T is 0: nothing is stored then),
+//    0  the student already has sets for this test; nothing is written,
+//   -1  the check could not be made, the test has no questions while Q x T > 0, or a write
+//       failed; everything is rolled back.
+// The student's account row is locked before the check, so two clients starting the same test
+// for the same student at once store one set of sets and the later call returns 0.
+// Errors of reading the groups, their questions and Q and T are thrown (DbError) after the
+// rollback. The first form seeds the generator from the clock; tests pass their own.
+int BuildQuestionSet(Connection& connection, int testId, int accountId);
+int BuildQuestionSet(Connection& connection, int testId, int accountId, TRandom& random);
