@@ -66,6 +66,7 @@ class TRgnObject {
   bool Hovered = false;       // between MouseEnter and MouseLeave
   bool Pressed = false;       // between MouseDown and MouseUp
   std::string Name;           // for FindByName
+  int Tag = 0;                // a number the application gives the object (a button's tag)
   std::string Hint;           // text of the hover pop-up; empty = none
   TRgnWindow* HintWindow = nullptr;  // the pop-up of the last MouseEnter
   TNotifyEvent OnClick, OnDblClick, OnMouseEnter, OnMouseLeave, OnVisibleChange;

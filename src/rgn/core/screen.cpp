@@ -430,5 +430,9 @@ void TRgnScreen::HostKeyUp(int& key, TShiftState shift) {
 
 void TRgnScreen::HostKeyPress(char& ch) {
   if (OnKeyPress) OnKeyPress(ch);
+  if (auto* w = dynamic_cast<TRgnWindow*>(TopWindow()); w && ch != 0) {
+    w->KeyPreview(ch);
+    if (ch == 0) return;  // taken by the window, which may be closed by now
+  }
   if (TRgnInputObject* f = FocusedObject()) f->KeyPress(ch);
 }
