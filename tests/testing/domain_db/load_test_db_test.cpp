@@ -342,10 +342,14 @@ TEST_F(LoadTestDb, APictureThatDoesNotDecodeIsLeftOutAndTheRestLoads) {
   TVeskTest loaded(800, 600);
   ASSERT_TRUE(loaded.LoadTest(Db, testId, 0, 0));
   ASSERT_EQ(loaded.QuestionCount(), 3);
-  EXPECT_EQ(loaded.Questions(0).TextBlock->PictureCount(), 1);
-  EXPECT_EQ(loaded.Questions(1).TextBlock->PictureCount(), 0);
-  EXPECT_EQ(loaded.Questions(2).TextBlock->PictureCount(), 1);
-  EXPECT_EQ(loaded.Questions(1).Answers(0).TextBlock->PictureCount(), 1);
+  // The server gives the questions in the order of its index (group, then id): find them by text.
+  for (int i = 0; i < 3; ++i) {
+    const TVeskQuestion& q = loaded.Questions(i);
+    SCOPED_TRACE(q.TextBlock->Text);
+    const bool broken = q.TextBlock->Text.find("номер 2 ") != std::string::npos;
+    EXPECT_EQ(q.TextBlock->PictureCount(), broken ? 0 : 1);
+    EXPECT_EQ(q.Answers(0).TextBlock->PictureCount(), 1);
+  }
   RemoveTest(Db, testId);
 }
 
