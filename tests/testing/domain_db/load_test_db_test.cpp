@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "platform/db/command.h"
 #include "platform/db/test_database.h"
@@ -284,6 +285,7 @@ TEST_F(LoadTestDb, EveryDemoTestLoadsAsThePlainLoaderBuildsIt) {
   Query ids(Db);
   ids.SetSQL("SELECT id FROM ravn.tests ORDER BY id");
   ids.Open();
+  std::set<std::string> seen;
   for (int i = 0; i < ids.RecordCount(); ++i, ids.Next()) {
     const int testId = ids.Fields(0).AsInteger();
     SCOPED_TRACE("test " + std::to_string(testId));
@@ -292,7 +294,19 @@ TEST_F(LoadTestDb, EveryDemoTestLoadsAsThePlainLoaderBuildsIt) {
     ReferenceLoad(reference, Db, testId, 0, 0);
     EXPECT_GT(loaded.QuestionCount(), 0);
     ExpectSameTree(loaded, reference);
+    for (int q = 0; q < loaded.QuestionCount(); ++q) {
+      const TVeskQuestion& question = loaded.Questions(q);
+      seen.insert(question.CorrectIds.empty() ? "no correct answer"
+                  : question.Multiple         ? "multiple choice"
+                                              : "single choice");
+      if (question.TextBlock->PictureCount() > 0) seen.insert("picture in a question");
+      for (int a = 0; a < question.AnswerCount(); ++a)
+        if (question.Answers(a).TextBlock->PictureCount() > 0) seen.insert("picture in an answer");
+    }
   }
+  // The demo shows every kind of question the client knows.
+  EXPECT_EQ(seen, (std::set<std::string>{"multiple choice", "no correct answer", "picture in a question",
+                                         "picture in an answer", "single choice"}));
 }
 
 // An attempt: the stored set in its stored order, a question drawn twice shown twice, all
