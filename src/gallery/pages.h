@@ -21,6 +21,7 @@ struct TGalleryPage {
 void BuildControlsPage(TRgnScreen& screen, const std::function<void()>& quit);
 void BuildListsPage(TRgnScreen& screen, const std::function<void()>& quit);
 void BuildInputPage(TRgnScreen& screen, const std::function<void()>& quit);
+void BuildTestPage(TRgnScreen& screen, const std::function<void()>& quit);
 
 // The message box of every icon, drawn without a window, one under another in a PNG file.
 bool SaveMessageBoxScreenshot(const std::string& fileName);
@@ -29,4 +30,5 @@ inline const std::vector<TGalleryPage> kGalleryPages = {
     {"controls", BuildControlsPage},
     {"lists", BuildListsPage},
     {"input", BuildInputPage},
+    {"test", BuildTestPage},
 };
