@@ -27,11 +27,8 @@ void AddPictures(TRgnTextBlock& block, const std::vector<TLoadedPicture>& pictur
   }
 }
 
-// Lays the text block out and gives it the height of what it holds.
-void FitTextBlock(TRgnTextBlock& block) {
-  block.SetHeight(block.Layout());
-  block.Draw();
-}
+// Lays the text block out and gives it the height of what it holds (setting the height draws it).
+void FitTextBlock(TRgnTextBlock& block) { block.SetHeight(block.Layout()); }
 
 // The start of an attempt; a failure is ignored (the attempt then does not count).
 void LogAttempt(Connection& connection, int testId, int tryNum, int accountId) {
@@ -69,7 +66,9 @@ std::unique_ptr<TVeskQuestion> TVeskTest::BuildQuestion(const TLoadedQuestion& r
   for (const TLoadedAnswer& answerRow : row.Answers) {
     auto answer = std::make_unique<TVeskAnswer>(question->Width() - 24, 48);
     answer->Left = 16;
-    if (!TestingMode) answer->SetChecked(answerRow.IsTrue != 0);
+    // The answer's own SetChecked would also repaint it, before it has its text; it has no
+    // OnChange yet, so setting the check box is the same.
+    if (!TestingMode) answer->CheckBox->SetChecked(answerRow.IsTrue != 0);
     if (answerRow.IsTrue == 1) question->CorrectIds.push_back(answerRow.Id);
     correct += answerRow.IsTrue;
     TRgnTextBlock& text = *answer->TextBlock;
@@ -81,8 +80,7 @@ std::unique_ptr<TVeskQuestion> TVeskTest::BuildQuestion(const TLoadedQuestion& r
     FitTextBlock(text);
     answer->SetHeight(std::max(answer->CheckBox->Height() + 16, text.Height() + 4));
     text.Top = (answer->Height() - text.Height()) / 2;
-    answer->Draw();
-    question->AddAnswer(std::move(answer));
+    question->AddAnswer(std::move(answer));  // adding draws the answer
   }
   if (question->AnswerCount() > 0)
     question->SetHeight(question->Answers(question->AnswerCount() - 1).Bottom() + 8);
@@ -90,8 +88,7 @@ std::unique_ptr<TVeskQuestion> TVeskTest::BuildQuestion(const TLoadedQuestion& r
     question->CaptionLabel->SetText(question->Caption() + kMultipleMarker);
   else
     question->Multiple = false;
-  question->Draw();
-  return question;
+  return question;  // drawn when it is added to the question area
 }
 
 void TVeskTest::AddLoadedQuestions(const std::vector<TLoadedQuestion>& rows) {

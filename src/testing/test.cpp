@@ -83,8 +83,9 @@ void TVeskTest::AddQuestions(std::vector<std::unique_ptr<TVeskQuestion>> questio
     question->Top = content.ContentSize().Y + 8;
     content.AddChild(std::move(question));
   }
+  // Laying the bars out resizes the content panel, which draws it.
   if (content.ContentSize() != before) QuestionArea->UpdateScrollBars();
-  content.Draw();
+  else content.Draw();
   if (TRgnScreen* screen = OwnerScreen()) {
     screen->RefreshObject(QuestionArea->Viewport);
     return;
