@@ -2,7 +2,8 @@
 """Writes db/demo.sql, the demo data of the client: a faculty with two specialities, three
 groups at different sessions, thirty students with personal data and offices, one account per
 staff role, the plans of sessions 1-4 with both kinds of assessment, attached files, marks and
-debts, and three tests with question groups, single and multiple choice and BMP pictures.
+debts, and three tests with question groups, single and multiple choice, a question without a
+correct answer and BMP pictures in questions and answers.
 
     python3 db/make_demo.py PRINT_PASSWORD_HASHES > db/demo.sql
 
@@ -372,6 +373,10 @@ def economics_questions():
         (4, "Что такое безработица?",
          [("Отсутствие работы у части экономически активного населения", True, None),
           ("Отказ от работы по собственному желанию пенсионеров", False, None)], None),
+        # No answer is correct: whatever is chosen earns nothing.
+        (4, "Выберите верное утверждение о рынке совершенной конкуренции.",
+         [("На рынке один продавец", False, None), ("Фирма сама назначает цену товара", False, None),
+          ("Вход на рынок закрыт для новых фирм", False, None)], None),
     ]
 
 

@@ -22,6 +22,7 @@ void BuildControlsPage(TRgnScreen& screen, const std::function<void()>& quit);
 void BuildListsPage(TRgnScreen& screen, const std::function<void()>& quit);
 void BuildInputPage(TRgnScreen& screen, const std::function<void()>& quit);
 void BuildExamplePage(TRgnScreen& screen, const std::function<void()>& quit);
+void BuildTestPage(TRgnScreen& screen, const std::function<void()>& quit);
 
 // The message box of every icon, drawn without a window, one under another in a PNG file.
 bool SaveMessageBoxScreenshot(const std::string& fileName);
@@ -31,4 +32,5 @@ inline const std::vector<TGalleryPage> kGalleryPages = {
     {"lists", BuildListsPage},
     {"input", BuildInputPage},
     {"example", BuildExamplePage},
+    {"test", BuildTestPage},
 };

@@ -1,4 +1,4 @@
-#include "rgn/core/window.h"
+#include "rgn/core/container.h"
 
 #include <algorithm>
 #include <vector>

@@ -90,6 +90,7 @@ class TRgnObject {
   bool Hovered = false;       // between MouseEnter and MouseLeave
   bool Pressed = false;       // between MouseDown and MouseUp
   std::string Name;           // for FindByName
+  int Tag = 0;                // a number the application gives the object (a button's tag)
   std::string Hint;           // text of the hover pop-up; empty = none
   TRgnWindow* HintWindow = nullptr;  // the pop-up the screen showed for Hint
   TNotifyEvent OnClick, OnDblClick, OnMouseEnter, OnMouseLeave, OnVisibleChange;

@@ -439,5 +439,9 @@ void TRgnScreen::HostKeyUp(int& key, TShiftState shift) {
 
 void TRgnScreen::HostKeyPress(char& ch) {
   if (OnKeyPress) OnKeyPress(ch);
+  if (TRgnWindow* w = TopWindow() ? TopWindow()->AsWindow() : nullptr; w && ch != 0) {
+    w->KeyPreview(ch);
+    if (ch == 0) return;  // taken by the window, which may be closed by now
+  }
   if (TRgnInputObject* f = FocusedObject()) f->KeyPress(ch);
 }

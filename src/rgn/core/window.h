@@ -49,6 +49,9 @@ class TRgnWindow : public TRgnContainer {
   // ClosedWindows until FlushClosed frees it. Nothing is redrawn.
   void Close();
   bool IsActive() const;  // the last item of its parent's list
+  // A character typed while this is the active window, before its focused object sees it; a
+  // window that takes it (a dialog's Enter or Escape) sets ch to 0. The base takes nothing.
+  virtual void KeyPreview(char& ch) { (void)ch; }
 
   void Draw() override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;

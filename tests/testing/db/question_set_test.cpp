@@ -99,11 +99,18 @@ class QuestionSets : public ::testing::Test {
       OpenAsRoot(root);
       Exec(root, "drop trigger if exists ravn.qsettest_refuse");
     }
+    // Nothing of this test stays for the others (a login test counts the accounts).
+    if (Db.Connected()) {
+      Exec(Db, "delete from ravn.tests where test_name like 'qsettest%'");
+      Exec(Db, "delete from ravn.log_test_passing where id_account in "
+               "(select id from ravn.accounts_list where aname like 'qsettest%')");
+      Exec(Db, "delete from ravn.accounts_list where aname like 'qsettest%'");
+    }
   }
 
   int AddAccount(const std::string& name) {
     Exec(Db, "insert into ravn.accounts_list(aname, apsw, is_active, id_priv) values ('" + name +
-                 "', '0000000000000000', 1, 4)");
+                 "', 'F00DF00DF00DF00D', 1, 4)");
     return InsertId(Db);
   }
 

@@ -1,0 +1,40 @@
+#include "testing/answer.h"
+
+#include "rgn/core/screen.h"
+
+void Repaint(TRgnObject& object) {
+  if (TRgnScreen* screen = object.OwnerScreen()) screen->RefreshObject(&object);
+  else object.Draw();
+}
+
+TVeskAnswer::TVeskAnswer(int width, int height) : TRgnContainer(width, height) {
+  font_.Size = 12;
+  CheckBox = &Add<TRgnCheckBox>(22, 22);
+  CheckBox->Top = (height - 22) / 2;
+  CheckBox->OnChange = [this](TRgnObject*) {
+    if (OnChange) OnChange(this);
+  };
+  TextBlock = &Add<TRgnTextBlock>(width - 32, height);
+  TextBlock->Left = 32;
+  TextBlock->FontRef().Size = 12;
+  TextBlock->FontRef().Color = 0;
+  TextBlock->SetAutoHeight(true);
+}
+
+void TVeskAnswer::SetChecked(bool value) {
+  const auto life = Life();
+  CheckBox->SetChecked(value);
+  if (!life.expired()) Repaint(*this);
+}
+
+void TVeskAnswer::Layout() {
+  if (!CheckBox || !TextBlock) return;
+  CheckBox->Top = (Height() - CheckBox->Height()) / 2;
+  TextBlock->Left = CheckBox->Right() + 8;
+  TextBlock->Top = (Height() - TextBlock->Height()) / 2;
+}
+
+void TVeskAnswer::Resize() {
+  Layout();
+  TRgnContainer::Resize();
+}

@@ -1,0 +1,31 @@
+// TVeskAnswer: one answer of a test question on screen: a 22 x 22 check box and a text block
+// with the answer's text and pictures. Its checked state is the student's (or the author's) mark.
+#pragma once
+
+#include "rgn/core/container.h"
+#include "rgn/core/text_block.h"
+#include "rgn/widgets/check_box.h"
+
+class TVeskAnswer : public TRgnContainer {
+ public:
+  // Check box at left 0, centred vertically; text block at left 32, full height, font size 12.
+  TVeskAnswer(int width, int height);
+
+  TRgnCheckBox* CheckBox = nullptr;
+  TRgnTextBlock* TextBlock = nullptr;
+  int Id = 0;              // tq_answers.id of a loaded answer; 0 for an imported one
+  TNotifyEvent OnChange;   // every change of the checked state, with the answer as sender
+
+  bool Checked() const { return CheckBox->Checked(); }
+  // Sets the check box's state (which fires OnChange once), then repaints the answer.
+  void SetChecked(bool value);
+
+  // Re-centres the check box and the text block (8 pixels right of the box) vertically.
+  void Resize() override;
+
+ private:
+  void Layout();
+};
+
+// Draws the object and, when it is on a screen, refreshes it there.
+void Repaint(TRgnObject& object);

@@ -1,0 +1,122 @@
+// Loading a test into the tree: the rows come from test_data (a fixed number of statements),
+// the questions and answers are built from them here, with the sizes and fonts of the test view.
+#include <algorithm>
+#include <string>
+
+#include "platform/db/command.h"
+#include "platform/db/db_error.h"
+#include "platform/db/transaction.h"
+#include "platform/text/debug_log.h"
+#include "testing/test.h"
+
+namespace {
+
+// Adds the pictures that decode; one that does not is left out (with a diagnostic), so that
+// one damaged picture does not keep every student out of the test.
+void AddPictures(TRgnTextBlock& block, const std::vector<TLoadedPicture>& pictures,
+                 const char* owner, int id) {
+  TBitmap bitmap;
+  for (const TLoadedPicture& picture : pictures) {
+    if (!bitmap.LoadFromMemory(picture.Image.data(), picture.Image.size())) {
+      DebugLog(std::string("test: the picture of ") + owner + " " + std::to_string(id) +
+               " at letter " + std::to_string(picture.Letter) + " (" +
+               std::to_string(picture.Image.size()) + " bytes) does not decode; left out");
+      continue;
+    }
+    block.AddPicture(picture.Letter, bitmap);
+  }
+}
+
+// Lays the text block out and gives it the height of what it holds (setting the height draws it).
+void FitTextBlock(TRgnTextBlock& block) { block.SetHeight(block.Layout()); }
+
+// The start of an attempt; a failure is ignored (the attempt then does not count).
+void LogAttempt(Connection& connection, int testId, int tryNum, int accountId) {
+  try {
+    Transaction transaction(connection);
+    Command insert(connection);
+    insert.SetSQL("INSERT INTO ravn.log_test_passing(id_test, id_account, try_num, tdate) "
+                  "VALUES(:id_test, :id_account, :try_num, Now()) ");
+    insert.SetIntegerParam("id_test", testId);
+    insert.SetIntegerParam("id_account", accountId);
+    insert.SetIntegerParam("try_num", tryNum);
+    insert.Execute();
+    transaction.Commit();
+  } catch (const DbError& error) {
+    DebugLog(std::string("test: the start of the attempt was not logged: ") + error.what());
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<TVeskQuestion> TVeskTest::BuildQuestion(const TLoadedQuestion& row,
+                                                        int number) const {
+  auto question = std::make_unique<TVeskQuestion>(Width() - 26, 240);
+  // Several answers may be checked while loading: the correct ones are checked one by one.
+  question->Multiple = true;
+  question->Left = 8;
+  question->CaptionLabel->SetText("Вопрос #" + std::to_string(number));
+  question->TextBlock->Text = row.Text;
+  question->TextBlock->FontRef().Size = 11;
+  question->Id = row.Id;
+  AddPictures(*question->TextBlock, row.Pictures, "question", row.Id);
+  FitTextBlock(*question->TextBlock);
+
+  int correct = 0;
+  for (const TLoadedAnswer& answerRow : row.Answers) {
+    auto answer = std::make_unique<TVeskAnswer>(question->Width() - 24, 48);
+    answer->Left = 16;
+    // The answer's own SetChecked would also repaint it, before it has its text; it has no
+    // OnChange yet, so setting the check box is the same.
+    if (!TestingMode) answer->CheckBox->SetChecked(answerRow.IsTrue != 0);
+    if (answerRow.IsTrue == 1) question->CorrectIds.push_back(answerRow.Id);
+    correct += answerRow.IsTrue;
+    TRgnTextBlock& text = *answer->TextBlock;
+    text.Text = answerRow.Text;
+    text.FontRef().Size = 11;
+    answer->CheckBox->SetColor(kAnswerBoxColor);
+    answer->Id = answerRow.Id;
+    AddPictures(text, answerRow.Pictures, "answer", answerRow.Id);
+    FitTextBlock(text);
+    answer->SetHeight(std::max(answer->CheckBox->Height() + 16, text.Height() + 4));
+    text.Top = (answer->Height() - text.Height()) / 2;
+    question->AddAnswer(std::move(answer));  // adding draws the answer
+  }
+  if (question->AnswerCount() > 0)
+    question->SetHeight(question->Answers(question->AnswerCount() - 1).Bottom() + 8);
+  if (correct > 1)
+    question->CaptionLabel->SetText(question->Caption() + kMultipleMarker);
+  else
+    question->Multiple = false;
+  return question;  // drawn when it is added to the question area
+}
+
+void TVeskTest::AddLoadedQuestions(const std::vector<TLoadedQuestion>& rows) {
+  std::vector<std::unique_ptr<TVeskQuestion>> questions;
+  questions.reserve(rows.size());
+  int number = QuestionCount();
+  for (const TLoadedQuestion& row : rows) questions.push_back(BuildQuestion(row, ++number));
+  AddQuestions(std::move(questions));
+}
+
+bool TVeskTest::LoadTest(Connection& connection, int testId, int tryNum, int accountId) {
+  Clear();
+  if (Timer->Enabled()) SetTimerActive(false);
+  try {
+    TLoadedTestHeader header;
+    if (!FetchTestHeader(connection, testId, header)) return false;
+    TestId = testId;
+    TitleLabel->SetText(header.Name);
+    SetTestTime(header.Time);
+    ConfigPanel->SetName(header.Name);
+    ConfigPanel->SetNote(header.Note);
+    ConfigPanel->SetQCount(header.QCount);
+    ConfigPanel->SetTime(header.Time);
+    AddLoadedQuestions(FetchTestQuestions(connection, testId, tryNum, accountId));
+  } catch (const DbError& error) {
+    DebugLog(std::string("test: loading stopped: ") + error.what());
+    return false;
+  }
+  if (IsAttempt(tryNum, accountId)) LogAttempt(connection, testId, tryNum, accountId);
+  return true;
+}

@@ -1,0 +1,66 @@
+#include "testing/question.h"
+
+TVeskQuestion::TVeskQuestion(int width, int height) : TRgnContainer(width, height) {
+  CaptionLabel = &Add<TRgnLabel>(width - 16, 40);
+  CaptionLabel->Left = 8;
+  CaptionLabel->FontRef().Size = 14;
+  CaptionLabel->FontRef().Bold = true;
+  CaptionLabel->FontRef().Color = 0;
+  CaptionLabel->SetAutoHeight(true);
+  CaptionLabel->SetText("Вопрос #XX");
+  TextBlock = &Add<TRgnTextBlock>(width - 16, 40);
+  TextBlock->Left = 8;
+  TextBlock->Top = CaptionLabel->Bottom();
+  TextBlock->FontRef().Size = 12;
+  TextBlock->FontRef().Italic = true;
+  TextBlock->FontRef().Color = 0;
+  TextBlock->SetAutoHeight(true);
+}
+
+void TVeskQuestion::SetCaption(const std::string& text) {
+  CaptionLabel->SetText(text);
+  Repaint(*this);
+}
+
+std::vector<TVeskAnswer*> TVeskQuestion::AnswerList() const {
+  std::vector<TVeskAnswer*> answers;
+  for (const auto& child : Items())
+    if (auto* answer = dynamic_cast<TVeskAnswer*>(child.get())) answers.push_back(answer);
+  return answers;
+}
+
+int TVeskQuestion::AnswerCount() const { return int(AnswerList().size()); }
+
+TVeskAnswer& TVeskQuestion::Answers(int index) const { return *AnswerList().at(std::size_t(index)); }
+
+std::vector<TVeskAnswer*> TVeskQuestion::CheckedAnswers() const {
+  std::vector<TVeskAnswer*> checked;
+  for (TVeskAnswer* answer : AnswerList())
+    if (answer->Checked()) checked.push_back(answer);
+  return checked;
+}
+
+TVeskAnswer& TVeskQuestion::AddAnswer(std::unique_ptr<TVeskAnswer> answer) {
+  TVeskAnswer& added = *answer;
+  AddChild(std::move(answer));
+  added.Top = ContentSize().Y;
+  added.OnChange = [this](TRgnObject* sender) { AnswerChanged(*static_cast<TVeskAnswer*>(sender)); };
+  return added;
+}
+
+void TVeskQuestion::AnswerChanged(TVeskAnswer& answer) {
+  if (!answer.Checked()) return;
+  if (!Multiple)
+    for (TVeskAnswer* other : AnswerList())
+      if (other != &answer && other->Checked()) other->SetChecked(false);
+  Repaint(*this);
+}
+
+void TVeskQuestion::Resize() {
+  if (CaptionLabel && TextBlock) {
+    CaptionLabel->SetWidth(Width() - 16);
+    TextBlock->SetWidth(Width() - 16);
+    TextBlock->Top = CaptionLabel->Bottom();
+  }
+  TRgnContainer::Resize();
+}

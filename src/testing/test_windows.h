@@ -1,0 +1,66 @@
+// The five dialog windows of the testing domain, each a TVeskWindow whose body holds a fixed
+// set of widgets: the test loader, the test view, the discipline per session, the test chooser
+// and the new group. The screens that open them fill the combo boxes, bind OK and read the
+// values back (the new-group window's input widgets by name: "ID_Faculty", "GName", "CDate").
+#pragma once
+
+#include "rgn/core/edit.h"
+#include "rgn/core/label.h"
+#include "rgn/widgets/combo_box.h"
+#include "testing/test.h"
+#include "testing/vesk_window.h"
+
+// "Загрузка теста из файла": a load button, the discipline to attach the test to, and the
+// test as it was read from the document.
+class TVeskTestLoaderWnd : public TVeskWindow {
+ public:
+  TVeskTestLoaderWnd(int width, int height, int cornerW, int cornerH);
+  TRgnButton* LoadButton = nullptr;  // "Загрузить...", tag 1; the import binds its OnClick
+  TRgnLabel* DisciplineLabel = nullptr;
+  TVeskTest* Test = nullptr;
+  TRgnComboBox* DisciplineCombo = nullptr;
+};
+
+// "Просмотр теста": one test filling the body; also the window of a running test.
+class TVeskTestViewWnd : public TVeskWindow {
+ public:
+  TVeskTestViewWnd(int width, int height, int cornerW, int cornerH);
+  TVeskTest* Test = nullptr;
+  int TryNum = 0;  // the attempt shown, stored by the run of a test
+
+ protected:
+  // A stray Enter must not end a student's attempt: no keys while the test is taken.
+  bool KeysPressButtons() const override { return !Test->TestingMode; }
+};
+
+// "Дисциплины по сессиям": speciality, discipline and session number.
+class TVeskDisOnSesWnd : public TVeskWindow {
+ public:
+  TVeskDisOnSesWnd(int width, int height, int cornerW, int cornerH);
+  TRgnLabel* SpecialityLabel = nullptr;
+  TRgnLabel* DisciplineLabel = nullptr;
+  TRgnLabel* SessionLabel = nullptr;
+  TRgnComboBox* SpecialityCombo = nullptr;
+  TRgnComboBox* DisciplineCombo = nullptr;
+  TRgnEdit* SessionEdit = nullptr;
+};
+
+// "Выбор теста": one combo box of tests.
+class TVeskAddTestWnd : public TVeskWindow {
+ public:
+  TVeskAddTestWnd(int width, int height, int cornerW, int cornerH);
+  TRgnLabel* TestLabel = nullptr;
+  TRgnComboBox* TestCombo = nullptr;
+};
+
+// "Новая группа" (modal): speciality, group number and start date.
+class TVeskAddGroupWnd : public TVeskWindow {
+ public:
+  TVeskAddGroupWnd(int width, int height, int cornerW, int cornerH);
+  TRgnLabel* SpecialityLabel = nullptr;
+  TRgnLabel* NameLabel = nullptr;
+  TRgnLabel* DateLabel = nullptr;
+  TRgnComboBox* SpecialityCombo = nullptr;  // "ID_Faculty"
+  TRgnEdit* NameEdit = nullptr;             // "GName"
+  TRgnEdit* DateEdit = nullptr;             // "CDate"
+};
