@@ -70,20 +70,23 @@ TEST(MainForm, LoginAfterTheConnectionWentAway) {
   SetDialogs(std::move(dialogs));
   THeadlessHost host{1024, 720};
   TForm1 form(host, dir.string() + "/");
-  std::string role;
-  form.OnBuildMainScreen = [&](const std::string& r) { role = r; };
+  const TSession* built = nullptr;
+  form.OnBuildMainScreen = [&](TSession& session) { built = &session; };
   form.FormCreate();
   form.FormShow();
   ASSERT_TRUE(form.LoginWindow->LoginButton->Visible());
 
-  KillConnection(ConnectionId(MainConnection));
+  KillConnection(ConnectionId(form.Session.MainConnection));
 
   form.LoginWindow->LoginEdit->SetText("admin");
   form.LoginWindow->PasswordEdit->SetText("admin2026");
   form.LoginWindow->LoginButton->Click();
-  EXPECT_EQ(role, "ADM");
+  ASSERT_EQ(built, &form.Session);
+  EXPECT_EQ(form.Session.Role, TRole::Administrator);
+  EXPECT_EQ(form.Session.RoleCode, "ADM");
+  EXPECT_EQ(form.EnteredLogin, "admin");
+  EXPECT_TRUE(form.EnteredPassword.empty());  // wiped once checked
   EXPECT_TRUE(shown.Shown().empty());
-  MainConnection.Close();
   SetDialogs(nullptr);
   std::filesystem::remove_all(dir);
 }

@@ -1,6 +1,7 @@
 #include "platform/text/functions.h"
 
 #include <cmath>
+#include <cstring>
 
 // --- Searching and splitting --------------------------------------------------------------
 
@@ -103,6 +104,13 @@ std::string XorCipher(std::string_view text, std::string_view key) {
   std::string out(text);
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(out[i] ^ key[i % key.size()]);
   return out;
+}
+
+void WipeText(std::string& secret) {
+  // The whole buffer: an earlier, longer content may still lie past the current size.
+  secret.resize(secret.capacity());
+  explicit_bzero(secret.data(), secret.size());
+  secret.clear();
 }
 
 long long ColumnNumber(std::string_view letters) {

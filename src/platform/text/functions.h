@@ -38,6 +38,9 @@ std::string TrimChars(std::string_view s, const std::vector<char>& chars);
 std::string PluralForm(long long n, std::string_view forms);
 // Byte-wise XOR of `text` with `key` repeated from its first byte; empty text or key gives "".
 std::string XorCipher(std::string_view text, std::string_view key);
+// Overwrites the bytes of a string that held a secret (a password), in a way the compiler may
+// not drop as a dead store, then empties it.
+void WipeText(std::string& secret);
 // Spreadsheet column letters as a number: "A" = 1, "Z" = 26, "AA" = 27, "IV" = 256;
 // characters other than 'A'..'Z' count 0 in their place.
 long long ColumnNumber(std::string_view letters);

@@ -120,6 +120,18 @@ TEST(XorCipher, RoundTripsAndKeyReuse) {
   EXPECT_EQ(XorCipher("text", ""), "");
 }
 
+// The whole buffer is overwritten, also what an earlier, longer content left past the end.
+TEST(WipeText, OverwritesTheWholeBuffer) {
+  std::string secret = "a password long enough to live on the heap";
+  secret = "short";
+  const char* buffer = secret.data();
+  const std::size_t capacity = secret.capacity();
+  WipeText(secret);
+  EXPECT_TRUE(secret.empty());
+  ASSERT_EQ(secret.data(), buffer);  // the same memory, still owned by the string
+  for (std::size_t i = 0; i < capacity; ++i) ASSERT_EQ(buffer[i], '\0') << i;
+}
+
 TEST(ColumnNumber, Letters) {
   struct {
     const char* letters;
