@@ -1,6 +1,5 @@
 #include "app/auth.h"
 
-#include <charconv>
 #include <cstdio>
 
 #include "app/password_hash.h"
@@ -22,12 +21,10 @@ constexpr const char* kAccountSql =
     "ravn.group_struct gs on gs.id_account=al.id left join groups g on gs.id_group=g.id where "
     "Lower(al.aname)=Lower(:aname)";
 
-// The whole text as a decimal integer, or a DbError-like failure with a Russian message.
+// The text as an integer, or a DbError with a Russian message (reported as an error of the login).
 int AccountNumber(const std::string& text) {
   int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size())
-    throw DbError("\"" + text + "\" не является целым числом");
+  if (!TryStrToInt(text, value)) throw DbError("\"" + text + "\" не является целым числом");
   return value;
 }
 

@@ -1,11 +1,11 @@
 #include "platform/text/ini_file.h"
 
-#include <charconv>
 #include <fstream>
 #include <iterator>
 
 #include "platform/text/case_mapping.h"
 #include "platform/text/encoding.h"
+#include "platform/text/functions.h"
 
 namespace {
 
@@ -78,9 +78,5 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
 }
 
 int TIniFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {
-  const std::string text = ReadString(section, key, "");
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size() && !text.empty() ? value
-                                                                                   : defaultValue;
+  return StrToIntDef(ReadString(section, key, ""), defaultValue);
 }

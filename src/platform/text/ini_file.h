@@ -17,7 +17,8 @@ class TIniFile {
 
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view defaultValue) const;
-  // The value as a decimal integer; the default when missing or not a number.
+  // The value as an integer (StrToIntDef: "$1F" and "0x1F" are hexadecimal); the default when
+  // missing or not a number.
   int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
 
   const std::string& FileName() const { return FileName_; }
