@@ -69,6 +69,18 @@ void TWndLogin::BuildChildren() {
   LoginEdit->SetFocus();
 }
 
+void TWndLogin::DialogKey(char& ch) {
+  if (ch == '\r') {
+    const bool onButton = Focused == LoginButton || Focused == CancelButton;
+    if (onButton || !LoginButton->Visible()) return;
+    ch = 0;
+    LoginButton->Click();
+  } else if (ch == '\x1B') {
+    ch = 0;
+    CancelButton->Click();
+  }
+}
+
 void TWndLogin::ShowConnectionFailure() {
   StatusLabel->FontRef().Color = kDisconnectedColor;
   StatusLabel->SetText("нет соединения с сервером");

@@ -46,6 +46,10 @@ void TForm1::FormCreate() {
   LoginWindow->OnLoginCancel = [this] { OnLoginCancel(); };
   LoginWindow->OnClose = [this](TRgnObject*) { OnLoginClosed(); };
   Screen_->AddWindow(std::move(login));
+  // Enter and Escape reach the login window before its focused edit or button.
+  Screen_->OnKeyPress = [this](char& ch) {
+    if (LoginWindow && Screen_->TopWindow() == LoginWindow) LoginWindow->DialogKey(ch);
+  };
   EnteredLogin.clear();
   EnteredPassword.clear();
   Timer1.SetEnabled(true);
