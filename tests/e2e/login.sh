@@ -5,15 +5,13 @@
 # "Отмена" and Escape end the program; without a server the login window says so in red and
 # has no "Вход" button.
 # Usage: login.sh PATH/TO/vesk   (run under scripts/with-test-db, which sets VESK_TEST_DB_PORT)
+# Without a test database it fails: a login test that logs nobody in has tested nothing.
 set -euo pipefail
 vesk_build=$(cd "$(dirname "$1")" && pwd)
 source "$(dirname "$0")/harness.sh"
 
-if [ -z "${VESK_TEST_DB_PORT:-}" ]; then
-  echo "SKIP: no test database (run under scripts/with-test-db)"
-  E2E_OK=1
-  exit 0
-fi
+[ -n "${VESK_TEST_DB_PORT:-}" ] ||
+  e2e_fail "no test database: run it under scripts/with-test-db (./test does), which sets VESK_TEST_DB_PORT"
 
 # The program reads main.ini beside itself: run a copy in a folder of our own.
 app="$E2E_TMP/app"
