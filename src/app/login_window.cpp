@@ -28,7 +28,7 @@ TRgnButton& AddButton(TRgnContainer& parent, int left, int top, int width, int h
 
 }  // namespace
 
-TWndLogin::TWndLogin() : TRgnWindow(kWidth, kHeight, 16, 16) { SetCaption("Вход в систему ВЕСК"); }
+TWndLogin::TWndLogin() : TRgnWindow(kWidth, kHeight, 10, 10) { SetCaption("Вход в систему ВЕСК"); }
 
 void TWndLogin::BuildChildren() {
   StatusLabel = &AddLabel(*this, 12, 28, 240, 28, "соединение с БД установлено", kConnectedColor, 10);
