@@ -43,8 +43,8 @@ int main() {
 
     TForm1 form(host, ProgramDir());
     form.OnCloseForm = [&host] { host.Quit(); };
-    form.OnBuildMainScreen = [&](const std::string& role) {
-      BuildMainScreen(form.Screen(), role, [&host] { host.Quit(); }, [&host] { host.Minimize(); });
+    form.OnBuildMainScreen = [&](TSession& session) {
+      BuildMainScreen(form.Screen(), session, [&host] { host.Quit(); }, [&host] { host.Minimize(); });
     };
     form.FormCreate();
     form.FormShow();

@@ -1,6 +1,5 @@
 #include "app/auth.h"
 
-#include <charconv>
 #include <cstdio>
 
 #include "app/password_hash.h"
@@ -8,10 +7,7 @@
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/case_mapping.h"
-
-int AccountId = 0;
-std::string UserInfo;
-std::string LockCause = "[не указана]";
+#include "platform/text/functions.h"
 
 namespace {
 
@@ -25,20 +21,18 @@ constexpr const char* kAccountSql =
     "ravn.group_struct gs on gs.id_account=al.id left join groups g on gs.id_group=g.id where "
     "Lower(al.aname)=Lower(:aname)";
 
-// The whole text as a decimal integer, or a DbError-like failure with a Russian message.
+// The text as an integer, or a DbError with a Russian message (reported as an error of the login).
 int AccountNumber(const std::string& text) {
   int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size())
-    throw DbError("\"" + text + "\" не является целым числом");
+  if (!TryStrToInt(text, value)) throw DbError("\"" + text + "\" не является целым числом");
   return value;
 }
 
 }  // namespace
 
-std::string Authenticate(Connection& connection, std::string_view login, std::string_view password) {
-  LockCause = "[не указана]";
-  UserInfo.clear();
+std::string Authenticate(TSession& session, std::string_view login, std::string_view password) {
+  session.LockCause = "[не указана]";
+  session.UserInfo.clear();
   std::string name = LowerCase(login);
   std::string substitute;
   bool substituted = false;
@@ -48,29 +42,29 @@ std::string Authenticate(Connection& connection, std::string_view login, std::st
     name.resize(mark);
   }
   try {
-    Query query(connection);
+    Query query(session.MainConnection);
     query.SetSQL(kAccountSql);
     query.SetStringParam("aname", name);
     query.Open();
     if (query.RecordCount() == 0) return kAuthNoUser;
     if (query.FieldByName("apsw").AsString() != PasswordHash(password)) return kAuthNoPassword;
     if (query.FieldByName("is_active").IsNull() || query.FieldByName("is_active").AsInteger() != 1) {
-      LockCause = query.FieldByName("lock_cause").AsString();
+      session.LockCause = query.FieldByName("lock_cause").AsString();
       return kAuthLocked;
     }
     std::string role = query.FieldByName("priv_name").AsString();
-    AccountId = query.FieldByName("id").AsInteger();
+    session.AccountId = query.FieldByName("id").AsInteger();
     // Only an administrator may act for another account (to see a student's cabinet).
     if (substituted && role == "ADM") {
-      AccountId = AccountNumber(substitute);
+      session.AccountId = AccountNumber(substitute);
       role = "STU";
     }
     if (query.FieldByName("info").IsNull()) {
-      UserInfo = query.FieldByName("priv_note").AsString();
+      session.UserInfo = query.FieldByName("priv_note").AsString();
     } else {
-      UserInfo = query.FieldByName("info").AsString();
+      session.UserInfo = query.FieldByName("info").AsString();
       if (UpperCase(role) == "STU")
-        UserInfo += " (гр." + query.FieldByName("gname").AsString() + ", сессия №" +
+        session.UserInfo += " (гр." + query.FieldByName("gname").AsString() + ", сессия №" +
                     query.FieldByName("snum").AsString() + ")";
     }
     return role;
@@ -80,10 +74,41 @@ std::string Authenticate(Connection& connection, std::string_view login, std::st
   }
 }
 
-std::string AuthFailureMessage(std::string_view code) {
-  if (code == kAuthNoUser) return "Не найден пользователь с таким именем!";
-  if (code == kAuthNoPassword) return "Неверный пароль!";
-  if (code == kAuthLocked) return "Пользователь заблокирован!\rПричина блокировки:\r" + LockCause;
-  if (code == kAuthException) return "Ошибка авторизации! Проверьте сетевое соединение.";
+TLoginResult LoginResultOf(std::string_view code) {
+  static constexpr struct {
+    std::string_view Code;
+    TLoginFailure Failure;
+  } kFailures[] = {
+      {kAuthNoUser, TLoginFailure::NoUser},
+      {kAuthNoPassword, TLoginFailure::WrongPassword},
+      {kAuthLocked, TLoginFailure::Locked},
+      {kAuthException, TLoginFailure::Error},
+  };
+  TLoginResult result;
+  result.Code = code;
+  for (const auto& failure : kFailures)
+    if (failure.Code == code) result.Failure = failure.Failure;
+  if (result.LoggedIn()) result.Role = RoleOfCode(code);
+  return result;
+}
+
+TLoginResult LogIn(TSession& session, std::string_view login, std::string& password) {
+  TLoginResult result = LoginResultOf(Authenticate(session, login, password));
+  WipeText(password);
+  if (result.LoggedIn()) {
+    session.Role = result.Role;
+    session.RoleCode = result.Code;
+  }
+  return result;
+}
+
+std::string LoginFailureMessage(TLoginFailure failure, std::string_view lockCause) {
+  switch (failure) {
+    case TLoginFailure::None: return {};
+    case TLoginFailure::NoUser: return "Не найден пользователь с таким именем!";
+    case TLoginFailure::WrongPassword: return "Неверный пароль!";
+    case TLoginFailure::Locked: return "Пользователь заблокирован!\rПричина блокировки:\r" + std::string(lockCause);
+    case TLoginFailure::Error: return "Ошибка авторизации! Проверьте сетевое соединение.";
+  }
   return {};
 }

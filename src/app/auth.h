@@ -1,18 +1,11 @@
-// Logging in: the account check against accounts_list and the session state it leaves behind
-// for the rest of the run.
+// Logging in: the account check against accounts_list, which fills in the session's account,
+// role and display line, and the typed result the program's own callers work with.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "platform/db/connection.h"
-
-// The account the program acts for; every query of the cabinet and of the test run uses it.
-extern int AccountId;
-// The line shown in the main screen's top bar.
-extern std::string UserInfo;
-// Why a blocked account is blocked; "[не указана]" until a blocked account is met.
-extern std::string LockCause;
+#include "app/session.h"
 
 // Result codes of Authenticate other than a role code.
 inline constexpr const char* kAuthNoUser = "AUTH_NOUSER";
@@ -20,16 +13,37 @@ inline constexpr const char* kAuthNoPassword = "AUTH_NOPSW";
 inline constexpr const char* kAuthLocked = "AUTH_LOCK";
 inline constexpr const char* kAuthException = "AUTH_EXCEPT";
 
-// Checks `login` (any case) and `password` against accounts_list. Returns the account's role
-// code ("ADM", "MET", "VESKDIR", "CON", "STU", ...) and sets AccountId and UserInfo, or returns
-// one of the codes above (LockCause set for a blocked account). A database error is shown as
-// "Ошибка при авторизации:\r" + its text and gives "AUTH_EXCEPT"; it never throws.
+// Checks `login` (any case) and `password` against accounts_list on the session's connection.
+// Returns the account's role code ("ADM", "MET", "VESKDIR", "CON", "STU", ...) and sets the
+// session's AccountId and UserInfo, or returns one of the codes above (LockCause set for a
+// blocked account). A database error is shown as "Ошибка при авторизации:\r" + its text and
+// gives "AUTH_EXCEPT"; it never throws.
 //
 // An administrator may write "/id=<number>" after the login to open the cabinet of that
 // account: the role is then "STU" and AccountId that number. For every other role the text
 // after "/id=" is ignored and the program acts for the account that logged in, so nobody else
 // can take another account's identity.
-std::string Authenticate(Connection& connection, std::string_view login, std::string_view password);
+std::string Authenticate(TSession& session, std::string_view login, std::string_view password);
 
-// The message a failed login shows for its result code; empty for a role code.
-std::string AuthFailureMessage(std::string_view code);
+// Why a login failed; None when it succeeded.
+enum class TLoginFailure { None, NoUser, WrongPassword, Locked, Error };
+
+struct TLoginResult {
+  TLoginFailure Failure = TLoginFailure::None;
+  TRole Role = TRole::OtherStaff;  // meaningful only when the login succeeded
+  std::string Code;                // Authenticate's result code, for diagnostics
+
+  bool LoggedIn() const { return Failure == TLoginFailure::None; }
+};
+
+// The typed form of an Authenticate result code: the four failure codes, or a role.
+TLoginResult LoginResultOf(std::string_view code);
+
+// Authenticate for the program's own callers: `password` is wiped (overwritten, then emptied)
+// as soon as it has been checked, whatever the outcome. A successful login also records the
+// role in the session.
+TLoginResult LogIn(TSession& session, std::string_view login, std::string& password);
+
+// The message a failed login shows; empty for a successful one. `lockCause` ends the message
+// of a blocked account.
+std::string LoginFailureMessage(TLoginFailure failure, std::string_view lockCause);

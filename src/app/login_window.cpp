@@ -28,7 +28,7 @@ TRgnButton& AddButton(TRgnContainer& parent, int left, int top, int width, int h
 
 }  // namespace
 
-TWndLogin::TWndLogin() : TRgnWindow(kWidth, kHeight, 16, 16) { SetCaption("Вход в систему ВЕСК"); }
+TWndLogin::TWndLogin() : TRgnWindow(kWidth, kHeight, 10, 10) { SetCaption("Вход в систему ВЕСК"); }
 
 void TWndLogin::BuildChildren() {
   StatusLabel = &AddLabel(*this, 12, 28, 240, 28, "соединение с БД установлено", kConnectedColor, 10);
@@ -67,6 +67,18 @@ void TWndLogin::BuildChildren() {
   VersionLabel = &AddLabel(*this, 204, 8, 120, 20, "версия " + FileVersionText(""), 0xD0D0D0, 9);
 
   LoginEdit->SetFocus();
+}
+
+void TWndLogin::DialogKey(char& ch) {
+  if (ch == '\r') {
+    const bool onButton = Focused == LoginButton || Focused == CancelButton;
+    if (onButton || !LoginButton->Visible()) return;
+    ch = 0;
+    LoginButton->Click();
+  } else if (ch == '\x1B') {
+    ch = 0;
+    CancelButton->Click();
+  }
 }
 
 void TWndLogin::ShowConnectionFailure() {

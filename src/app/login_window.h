@@ -1,6 +1,10 @@
 // TWndLogin: the first window of the program, 400 x 200, centred on the background: the
 // connection status, the user name and password edits, "Вход" and "Отмена", and the version.
 // It only lays itself out and reports presses; the main form decides what a press does.
+// Keys, while it is the top window:
+//   Enter   in an edit (or with nothing focused)  presses "Вход" when it is shown
+//   Enter   on a focused button                   that button presses itself
+//   Escape  anywhere                              presses "Отмена"
 #pragma once
 
 #include <functional>
@@ -25,6 +29,9 @@ class TWndLogin : public TRgnWindow {
   void BuildChildren();
   // The connection failed: red status text, no "Вход" button; only "Отмена" is left.
   void ShowConnectionFailure();
+  // A character key typed while the window is on top, before the focused object sees it:
+  // Enter and Escape press the buttons as in the table above and are consumed (`ch` becomes 0).
+  void DialogKey(char& ch);
 
   bool LoginAttempted = false;
   std::function<void()> OnLogin, OnLoginCancel;

@@ -46,6 +46,10 @@ void TForm1::FormCreate() {
   LoginWindow->OnLoginCancel = [this] { OnLoginCancel(); };
   LoginWindow->OnClose = [this](TRgnObject*) { OnLoginClosed(); };
   Screen_->AddWindow(std::move(login));
+  // Enter and Escape reach the login window before its focused edit or button.
+  Screen_->OnKeyPress = [this](char& ch) {
+    if (LoginWindow && Screen_->TopWindow() == LoginWindow) LoginWindow->DialogKey(ch);
+  };
   EnteredLogin.clear();
   EnteredPassword.clear();
   Timer1.SetEnabled(true);
@@ -61,10 +65,8 @@ void TForm1::FormShow() {
   Screen_->Compose(true);
   Screen_->RefreshObject(LoginWindow);
 
-  MainConnection.ConnectionString = ConnectionStringFor(config);
   try {
-    SavedConnectionString = MainConnection.ConnectionString;
-    OpenWithStoredCredentials(MainConnection);
+    Session.Open(ConnectionStringFor(config));
   } catch (const std::exception&) {
     // No message box: the login window says it, and only "Отмена" is left.
     DebugLog("login: нет соединения с сервером");
@@ -84,15 +86,15 @@ void TForm1::OnLogin() {
   if (!window) return;
   window->LoginAttempted = true;
   EnteredLogin = window->LoginEdit->Text();
-  EnteredPassword = window->PasswordEdit->Text();
   // A connection that went idle while the window waited (server restarted, network dropped) is
   // checked and reconnected first; otherwise every later attempt would fail the same way.
-  if (!CheckConnection(MainConnection)) return;
+  if (!Session.CheckConnection()) return;
   if (LoginWindow != window) return;  // closed while the connection dialogs were up
-  const std::string role = Authenticate(MainConnection, EnteredLogin, EnteredPassword);
-  DebugLog("login: " + role);
-  if (role.find("AUTH_") != std::string::npos) {
-    ShowMessage(AuthFailureMessage(role));
+  EnteredPassword = window->PasswordEdit->Text();
+  const TLoginResult result = LogIn(Session, EnteredLogin, EnteredPassword);  // wipes the password
+  DebugLog("login: " + result.Code);
+  if (!result.LoggedIn()) {
+    ShowMessage(LoginFailureMessage(result.Failure, Session.LockCause));
     // The window may have gone while the message was up (a dialog runs its own loop).
     if (LoginWindow == window) {
       window->LoginButton->SetFocus();
@@ -102,7 +104,7 @@ void TForm1::OnLogin() {
   }
   window->Close();
   LoginWindow = nullptr;
-  if (OnBuildMainScreen) OnBuildMainScreen(role);
+  if (OnBuildMainScreen) OnBuildMainScreen(Session);
 }
 
 void TForm1::OnLoginCancel() {

@@ -1,7 +1,7 @@
 // TForm1: the program's one form. It owns the region screen over the whole client area with the
-// stretched background, reads main.ini, opens the database session, shows the login window and,
-// after a login, hands the screen over to the main screen of the user's role. Its 20 ms timer
-// frees the windows closed since the last tick.
+// stretched background and the database session; it reads main.ini, opens the session, shows
+// the login window and, after a login, hands the screen over to the main screen of the user's
+// role. Its 20 ms timer frees the windows closed since the last tick.
 #pragma once
 
 #include <functional>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/login_window.h"
+#include "app/session.h"
 #include "platform/host/host.h"
 #include "platform/host/timer.h"
 #include "platform/text/ini_file.h"
@@ -37,15 +38,19 @@ class TForm1 {
   void OnLoginCancel();
   void OnLoginClosed();
 
-  // What the rest of the program provides: building the main screen for a role, ending the
-  // program and minimising it.
-  std::function<void(const std::string& role)> OnBuildMainScreen;
+  // What the rest of the program provides: building the main screen after a login (the
+  // session holds the role, the account and the user's line) and ending the program.
+  std::function<void(TSession& session)> OnBuildMainScreen;
   std::function<void()> OnCloseForm;
 
   TRgnScreen& Screen() { return *Screen_; }
+  // The connection, and after a login the account, role and user's line; lives as long as the form.
+  TSession Session;
   TWndLogin* LoginWindow = nullptr;
   TTimer Timer1;
   std::unique_ptr<TIniFile> IniFile;
+  // The login edit's text at the last press of "Вход". The password's text is held only while
+  // it is checked and wiped right after.
   std::string EnteredLogin, EnteredPassword;
 
  private:

@@ -1,14 +1,9 @@
 #include "app/session.h"
 
-#include <algorithm>
-
 #include "db_credentials.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/functions.h"
-
-Connection MainConnection;
-std::string SavedConnectionString;
 
 namespace {
 
@@ -30,7 +25,7 @@ std::string Decoded(const unsigned char* bytes, unsigned length) {
 // Overwrites a string that held a secret before its memory goes back to the heap.
 struct TWiped {
   std::string Text;
-  ~TWiped() { std::fill(Text.begin(), Text.end(), '\0'); }
+  ~TWiped() { WipeText(Text); }
 };
 
 // The probe: does the connection still answer with a record?
@@ -47,14 +42,35 @@ bool Answers(Connection& connection) {
 
 }  // namespace
 
+TRole RoleOfCode(std::string_view code) {
+  static constexpr struct {
+    std::string_view Code;
+    TRole Role;
+  } kRoles[] = {
+      {"ADM", TRole::Administrator}, {"MET", TRole::Methodologist}, {"VESKDIR", TRole::Director},
+      {"CON", TRole::Consultant},    {"STU", TRole::Student},
+  };
+  for (const auto& role : kRoles)
+    if (role.Code == code) return role.Role;
+  return TRole::OtherStaff;
+}
+
+void TSession::Open(const std::string& connectionString) {
+  MainConnection.ConnectionString = connectionString;
+  SavedConnectionString = connectionString;
+  OpenWithStoredCredentials(MainConnection);
+}
+
+bool TSession::CheckConnection() { return ::CheckConnection(MainConnection, SavedConnectionString); }
+
 void OpenWithStoredCredentials(Connection& connection) {
   const TWiped user{Decoded(kEncipheredDbUser, kEncipheredDbUserLength)};
   const TWiped password{Decoded(kEncipheredDbPassword, kEncipheredDbPasswordLength)};
   connection.Open(user.Text, password.Text);
 }
 
-bool CheckConnection(Connection& connection) {
-  const std::string saved = SavedConnectionString;
+bool CheckConnection(Connection& connection, const std::string& connectionString) {
+  const std::string saved = connectionString;
   connection.CommandTimeout = kProbeTimeout;
   for (int pass = 1;; ++pass) {
     if (Answers(connection)) return true;

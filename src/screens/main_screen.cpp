@@ -1,6 +1,5 @@
 #include "screens/main_screen.h"
 
-#include "app/auth.h"
 #include "platform/text/debug_log.h"
 #include "platform/text/functions.h"
 #include "rgn/core/button.h"
@@ -57,20 +56,20 @@ TRgnButton& AddSystemButton(TRgnContainer& parent, int left, const std::string& 
 
 }  // namespace
 
-std::vector<std::string> RolePageCaptions(const std::string& role) {
-  const bool student = role == "STU";
-  const bool consultant = role == "CON";
+std::vector<std::string> RolePageCaptions(TRole role) {
+  const bool student = role == TRole::Student;
+  const bool consultant = role == TRole::Consultant;
   std::vector<std::string> captions;
-  if (role == "ADM" || role == "MET") captions.push_back("Факультеты и специальности");
+  if (role == TRole::Administrator || role == TRole::Methodologist) captions.push_back("Факультеты и специальности");
   if (!student) captions.push_back("Студенты");
   if (!consultant && !student) captions.push_back("Дисциплины");
   if (student) captions.insert(captions.end(), {"Дисциплины", "Текущая сессия", "Академическая задолженность"});
   if (!consultant && !student) captions.push_back("Тесты");
-  if (role == "ADM") captions.push_back("Импорт");
+  if (role == TRole::Administrator) captions.push_back("Импорт");
   return captions;
 }
 
-void BuildRolePages(TRgnPageControl& pages, const std::string& role) {
+void BuildRolePages(TRgnPageControl& pages, TRole role) {
   std::string shown;
   for (const std::string& caption : RolePageCaptions(role)) {
     pages.AddPage(caption);
@@ -79,7 +78,7 @@ void BuildRolePages(TRgnPageControl& pages, const std::string& role) {
   DebugLog("pages: " + shown);
 }
 
-TMainScreen BuildMainScreen(TRgnScreen& screen, const std::string& role,
+TMainScreen BuildMainScreen(TRgnScreen& screen, const TSession& session,
                             const std::function<void()>& onQuit,
                             const std::function<void()>& onMinimize) {
   const int formWidth = screen.Width(), formHeight = screen.Height();
@@ -92,7 +91,7 @@ TMainScreen BuildMainScreen(TRgnScreen& screen, const std::string& role,
   logo.Top = 4;
   logo.SetImageFile(ImgDir + "logo.png");
   TRgnLabel& title = AddLabel(*bar, 72, 8, formWidth / 3 * 2, 24, "ВЕСК РАВН", 14, true, 0xFFFFFF);
-  AddLabel(*bar, 72, title.Height() + 8, formWidth - 200, 24, UserInfo, 12, false, 0xFFFFFF);
+  AddLabel(*bar, 72, title.Height() + 8, formWidth - 200, 24, session.UserInfo, 12, false, 0xFFFFFF);
   TRgnLabel& version = AddLabel(*bar, 490, 8, 120, 20, "версия " + FileVersionText(""), 9, false, 0xE0E0E0);
   version.SetLineAlignment(1);
   TRgnButton& quit = AddSystemButton(*bar, bar->Width() - 8 - 48, "Btn/sys_quit.png", 0xFFB04040);
@@ -132,7 +131,7 @@ TMainScreen BuildMainScreen(TRgnScreen& screen, const std::string& role,
   auto pages = std::make_unique<TRgnPageControl>(work->Width() - 16, work->Height() - 16);
   pages->Left = 8;
   pages->Top = 8;
-  BuildRolePages(*pages, role);
+  BuildRolePages(*pages, session.Role);
   pages->SetActivePage(0);
   built.Pages = pages.get();
   work->AddChild(std::move(pages));

@@ -7,15 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "app/session.h"
+
 class TRgnScreen;
 class TRgnPageControl;
 class TRgnWindow;
 
 // The captions of the pages a role gets, in order; the first is shown.
-std::vector<std::string> RolePageCaptions(const std::string& role);
+std::vector<std::string> RolePageCaptions(TRole role);
 
 // Adds the role's pages to the page control.
-void BuildRolePages(TRgnPageControl& pages, const std::string& role);
+void BuildRolePages(TRgnPageControl& pages, TRole role);
 
 struct TMainScreen {
   TRgnWindow* TopBar = nullptr;
@@ -24,8 +26,8 @@ struct TMainScreen {
   TRgnPageControl* Pages = nullptr;
 };
 
-// Builds the three windows on `screen` (whose size is the form's) for `role`. `onQuit` ends the
-// program, `onMinimize` iconises it.
-TMainScreen BuildMainScreen(TRgnScreen& screen, const std::string& role,
+// Builds the three windows on `screen` (whose size is the form's) for the session's role and
+// user line. `onQuit` ends the program, `onMinimize` iconises it.
+TMainScreen BuildMainScreen(TRgnScreen& screen, const TSession& session,
                             const std::function<void()>& onQuit,
                             const std::function<void()>& onMinimize);

@@ -1,19 +1,8 @@
 #include "testing/test_config_panel.h"
 
-#include <charconv>
-
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/functions.h"
 #include "rgn/core/screen.h"
-
-bool ParseDecimal(const std::string& text, int& value) {
-  std::size_t begin = 0;
-  while (begin < text.size() && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
-  if (begin < text.size() && text[begin] == '+') ++begin;
-  const char* first = text.data() + begin;
-  const char* last = text.data() + text.size();
-  const auto [end, error] = std::from_chars(first, last, value);
-  return first != last && error == std::errc() && end == last;
-}
 
 TVeskTestConfigPanel::TVeskTestConfigPanel(int width, int height) : TRgnContainer(width, height) {
   struct TRow {
@@ -54,14 +43,14 @@ void TVeskTestConfigPanel::SetTime(int n) { SetEditText(*TimeEdit, std::to_strin
 
 int TVeskTestConfigPanel::GetQCount() const {
   int value = 0;
-  if (ParseDecimal(CountEdit->Text(), value)) return value;
+  if (TryStrToInt(CountEdit->Text(), value)) return value;
   ShowMessage("Ошибка в количестве вопросов!");
   return 0;
 }
 
 int TVeskTestConfigPanel::GetTime() const {
   int value = 0;
-  if (ParseDecimal(TimeEdit->Text(), value)) return value;
+  if (TryStrToInt(TimeEdit->Text(), value)) return value;
   ShowMessage("Ошибка во времени тестирования!");
   return 0;
 }

@@ -33,7 +33,3 @@ class TVeskTestConfigPanel : public TRgnContainer {
  private:
   void SetEditText(TRgnEdit& edit, const std::string& text);
 };
-
-// A whole decimal number with optional blanks before it, as the panel reads its number edits;
-// false for anything else (empty, letters after the digits, out of range).
-bool ParseDecimal(const std::string& text, int& value);

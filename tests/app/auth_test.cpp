@@ -1,5 +1,6 @@
-// Logging in against the private test database: every result code, the display line, and the
-// "/id=" substitution, honoured for administrators only.
+// Logging in against the private test database: every result code and its typed form, the
+// display line, the "/id=" substitution (honoured for administrators only), and the typed
+// password wiped after the check.
 #include "app/auth.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ class Authentication : public ::testing::Test {
  protected:
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
-    OpenTestDb(Db);
+    OpenTestDb(Session.MainConnection);
     Exec("delete from ravn.group_struct where id_account in "
          "(select id from ravn.accounts_list where aname like 'authtest%')");
     Exec("delete from ravn.accounts_list where aname like 'authtest%'");
@@ -71,7 +72,8 @@ class Authentication : public ::testing::Test {
     command.Execute();
   }
 
-  Connection Db;
+  TSession Session;
+  Connection& Db = Session.MainConnection;
   int GroupId = 0, Student = 0, Admin = 0, Other = 0, Blocked = 0, BlockedNoCause = 0;
 };
 
@@ -80,44 +82,90 @@ TEST_F(Authentication, ResultCodes) {
     const char* login;
     const char* password;
     std::string result;
+    TLoginFailure failure;
+    TRole role;
     std::string message;
   } cases[] = {
-      {"AuthTest_ПЕТРОВ", "пароль12", "STU", ""},  // any case of the login
-      {"authtest_петров", "Пароль12", kAuthNoPassword, "Неверный пароль!"},  // exact password
-      {"authtest_nobody", "x", kAuthNoUser, "Не найден пользователь с таким именем!"},
-      {"authtest_blocked", "blocked1", kAuthLocked,
+      {"AuthTest_ПЕТРОВ", "пароль12", "STU", TLoginFailure::None, TRole::Student, ""},  // any case
+      {"authtest_петров", "Пароль12", kAuthNoPassword, TLoginFailure::WrongPassword, {},
+       "Неверный пароль!"},  // exact password
+      {"authtest_nobody", "x", kAuthNoUser, TLoginFailure::NoUser, {},
+       "Не найден пользователь с таким именем!"},
+      {"authtest_blocked", "blocked1", kAuthLocked, TLoginFailure::Locked, {},
        "Пользователь заблокирован!\rПричина блокировки:\rНе оплачено обучение"},
-      {"authtest_nocause", "nocause1", kAuthLocked, "Пользователь заблокирован!\rПричина блокировки:\r"},
-      {"authtest_admin", "secret", "ADM", ""},
+      {"authtest_nocause", "nocause1", kAuthLocked, TLoginFailure::Locked, {},
+       "Пользователь заблокирован!\rПричина блокировки:\r"},
+      {"authtest_admin", "secret", "ADM", TLoginFailure::None, TRole::Administrator, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.login);
-    EXPECT_EQ(Authenticate(Db, c.login, c.password), c.result);
-    EXPECT_EQ(AuthFailureMessage(c.result), c.message);
+    EXPECT_EQ(Authenticate(Session, c.login, c.password), c.result);
+    std::string password = c.password;
+    const TLoginResult result = LogIn(Session, c.login, password);
+    EXPECT_EQ(result.Code, c.result);
+    EXPECT_EQ(result.Failure, c.failure);
+    EXPECT_EQ(result.LoggedIn(), c.failure == TLoginFailure::None);
+    if (result.LoggedIn()) {
+      EXPECT_EQ(result.Role, c.role);
+      EXPECT_EQ(Session.Role, c.role);
+      EXPECT_EQ(Session.RoleCode, c.result);
+    }
+    EXPECT_TRUE(password.empty());
+    EXPECT_EQ(LoginFailureMessage(result.Failure, Session.LockCause), c.message);
+  }
+}
+
+// Role codes other than the five known ones are staff of no particular kind; an Authenticate
+// code is a failure only when it is one of the four failure codes exactly.
+TEST(LoginResult, FromAuthenticateCodes) {
+  struct {
+    const char* code;
+    TLoginFailure failure;
+    TRole role;
+  } cases[] = {
+      {"ADM", TLoginFailure::None, TRole::Administrator},
+      {"MET", TLoginFailure::None, TRole::Methodologist},
+      {"VESKDIR", TLoginFailure::None, TRole::Director},
+      {"CON", TLoginFailure::None, TRole::Consultant},
+      {"STU", TLoginFailure::None, TRole::Student},
+      {"stu", TLoginFailure::None, TRole::OtherStaff},
+      {"GUEST", TLoginFailure::None, TRole::OtherStaff},
+      {"", TLoginFailure::None, TRole::OtherStaff},
+      {"AUTH_NOUSER", TLoginFailure::NoUser, TRole::OtherStaff},
+      {"AUTH_NOPSW", TLoginFailure::WrongPassword, TRole::OtherStaff},
+      {"AUTH_LOCK", TLoginFailure::Locked, TRole::OtherStaff},
+      {"AUTH_EXCEPT", TLoginFailure::Error, TRole::OtherStaff},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const TLoginResult result = LoginResultOf(c.code);
+    EXPECT_EQ(result.Failure, c.failure);
+    EXPECT_EQ(result.Role, c.role);
+    EXPECT_EQ(result.Code, c.code);
   }
 }
 
 TEST_F(Authentication, DisplayLines) {
-  ASSERT_EQ(Authenticate(Db, "authtest_петров", "пароль12"), "STU");
-  EXPECT_EQ(AccountId, Student);
-  EXPECT_EQ(UserInfo, "Петров Пётр Петрович, Студент (гр.АТ-01, сессия №2)");
+  ASSERT_EQ(Authenticate(Session, "authtest_петров", "пароль12"), "STU");
+  EXPECT_EQ(Session.AccountId, Student);
+  EXPECT_EQ(Session.UserInfo, "Петров Пётр Петрович, Студент (гр.АТ-01, сессия №2)");
   // No personal data: the role's note.
-  ASSERT_EQ(Authenticate(Db, "authtest_admin", "secret"), "ADM");
-  EXPECT_EQ(AccountId, Admin);
-  EXPECT_EQ(UserInfo, "Администратор");
+  ASSERT_EQ(Authenticate(Session, "authtest_admin", "secret"), "ADM");
+  EXPECT_EQ(Session.AccountId, Admin);
+  EXPECT_EQ(Session.UserInfo, "Администратор");
 }
 
 TEST_F(Authentication, SubstitutionOnlyForAdministrators) {
   const std::string other = std::to_string(Other);
   // The administrator enters the cabinet of another account, with the administrator's line.
-  ASSERT_EQ(Authenticate(Db, "authtest_admin/id=" + other, "secret"), "STU");
-  EXPECT_EQ(AccountId, Other);
-  EXPECT_EQ(UserInfo, "Администратор");
+  ASSERT_EQ(Authenticate(Session, "authtest_admin/id=" + other, "secret"), "STU");
+  EXPECT_EQ(Session.AccountId, Other);
+  EXPECT_EQ(Session.UserInfo, "Администратор");
   // A student appending "/id=" stays himself.
-  ASSERT_EQ(Authenticate(Db, "authtest_петров/id=" + other, "пароль12"), "STU");
-  EXPECT_EQ(AccountId, Student);
+  ASSERT_EQ(Authenticate(Session, "authtest_петров/id=" + other, "пароль12"), "STU");
+  EXPECT_EQ(Session.AccountId, Student);
   // A wrong password is refused whatever follows the login.
-  EXPECT_EQ(Authenticate(Db, "authtest_admin/id=" + other, "wrong"), kAuthNoPassword);
+  EXPECT_EQ(Authenticate(Session, "authtest_admin/id=" + other, "wrong"), kAuthNoPassword);
 }
 
 TEST_F(Authentication, ErrorsAreReportedNotThrown) {
@@ -125,8 +173,8 @@ TEST_F(Authentication, ErrorsAreReportedNotThrown) {
   TScriptedDialogs& shown = *dialogs;
   SetDialogs(std::move(dialogs));
   // A substitution that is not a number fails as an error of the login.
-  EXPECT_EQ(Authenticate(Db, "authtest_admin/id=abc", "secret"), kAuthException);
-  Connection closed;  // never opened
+  EXPECT_EQ(Authenticate(Session, "authtest_admin/id=abc", "secret"), kAuthException);
+  TSession closed;  // never opened
   EXPECT_EQ(Authenticate(closed, "authtest_admin", "secret"), kAuthException);
   ASSERT_EQ(shown.Shown().size(), 2u);
   for (const auto& dialog : shown.Shown())

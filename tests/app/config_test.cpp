@@ -26,7 +26,8 @@ TEST(Config, KeysAndDefaults) {
   EXPECT_EQ(none.Server, "");
   EXPECT_EQ(none.Port, "3306");
 
-  const TConfig some = ConfigFrom("[Main]\r\nServer=10.0.0.5\r\nPort=3307\r\n");
+  // Quotes around a value go.
+  const TConfig some = ConfigFrom("[Main]\r\nServer=\"10.0.0.5\"\r\nPort=3307\r\n");
   EXPECT_EQ(some.ConnectionType, "Auto");
   EXPECT_EQ(some.Server, "10.0.0.5");
   EXPECT_EQ(some.Port, "3307");

@@ -58,8 +58,51 @@ TEST(MainForm, UnreachableServerLeavesOnlyCancel) {
   std::filesystem::remove_all(dir);
 }
 
+// Keys on the login window, with no server (so "Вход" is hidden): Enter in an edit does
+// nothing then, Enter on the focused "Отмена" presses it, Escape presses "Отмена" from anywhere.
+TEST(MainForm, EnterAndEscapeOnTheLoginWindow) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vesk_form_keys_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "main.ini") << "[Main]\nServer=127.0.0.1\nPort=1\n";
+  struct {
+    const char* name;
+    bool focusCancel;
+    int key;
+    bool closes;
+  } cases[] = {
+      {"Enter in the password edit", false, vk::Return, false},
+      {"Enter on Отмена", true, vk::Return, true},
+      {"Escape in the password edit", false, vk::Escape, true},
+      {"Escape on Отмена", true, vk::Escape, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    THeadlessHost host{1024, 720};
+    TForm1 form(host, dir.string() + "/");
+    bool closed = false;
+    form.OnCloseForm = [&] { closed = true; };
+    form.FormCreate();
+    form.FormShow();
+    ASSERT_FALSE(form.LoginWindow->LoginButton->Visible());
+    TWndLogin& window = *form.LoginWindow;
+    if (c.focusCancel) window.CancelButton->SetFocus(); else window.PasswordEdit->SetFocus();
+    window.PasswordEdit->SetText("secret");
+    int key = c.key;
+    form.Screen().HostKeyDown(key, 0);
+    char ch = char(c.key);
+    form.Screen().HostKeyPress(ch);
+    EXPECT_EQ(closed, c.closes);
+    if (!c.closes) {
+      EXPECT_EQ(form.LoginWindow, &window);
+      EXPECT_EQ(window.PasswordEdit->Text(), "secret");  // no stray character in the edit
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // The connection dies while the login window waits (the server drops idle connections): the
-// login checks it first, reconnects without a word and goes on.
+// login, started by Enter in the password edit, checks it first, reconnects without a word and
+// goes on.
 TEST(MainForm, LoginAfterTheConnectionWentAway) {
   VESK_REQUIRE_TEST_DB();
   const auto dir = std::filesystem::temp_directory_path() / ("vesk_form_db_" + std::to_string(getpid()));
@@ -70,20 +113,26 @@ TEST(MainForm, LoginAfterTheConnectionWentAway) {
   SetDialogs(std::move(dialogs));
   THeadlessHost host{1024, 720};
   TForm1 form(host, dir.string() + "/");
-  std::string role;
-  form.OnBuildMainScreen = [&](const std::string& r) { role = r; };
+  const TSession* built = nullptr;
+  form.OnBuildMainScreen = [&](TSession& session) { built = &session; };
   form.FormCreate();
   form.FormShow();
   ASSERT_TRUE(form.LoginWindow->LoginButton->Visible());
 
-  KillConnection(ConnectionId(MainConnection));
+  KillConnection(ConnectionId(form.Session.MainConnection));
 
+  // Enter in the password edit presses "Вход".
   form.LoginWindow->LoginEdit->SetText("admin");
   form.LoginWindow->PasswordEdit->SetText("admin2026");
-  form.LoginWindow->LoginButton->Click();
-  EXPECT_EQ(role, "ADM");
+  form.LoginWindow->PasswordEdit->SetFocus();
+  char enter = '\r';
+  form.Screen().HostKeyPress(enter);
+  ASSERT_EQ(built, &form.Session);
+  EXPECT_EQ(form.Session.Role, TRole::Administrator);
+  EXPECT_EQ(form.Session.RoleCode, "ADM");
+  EXPECT_EQ(form.EnteredLogin, "admin");
+  EXPECT_TRUE(form.EnteredPassword.empty());  // wiped once checked
   EXPECT_TRUE(shown.Shown().empty());
-  MainConnection.Close();
   SetDialogs(nullptr);
   std::filesystem::remove_all(dir);
 }

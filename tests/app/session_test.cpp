@@ -45,9 +45,7 @@ class Session : public ::testing::Test {
  protected:
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
-    SavedConnectionString = TestDbConnectionString(TestDbSetting("VESK_TEST_DB_PORT"));
-    Db.ConnectionString = SavedConnectionString;
-    OpenWithStoredCredentials(Db);
+    Live.Open(TestDbConnectionString(TestDbSetting("VESK_TEST_DB_PORT")));
   }
   void TearDown() override { SetDialogs(nullptr); }
 
@@ -59,14 +57,15 @@ class Session : public ::testing::Test {
     return count.FieldByName("c").AsInteger();
   }
 
-  Connection Db;
+  TSession Live;
+  Connection& Db = Live.MainConnection;
 };
 
 }  // namespace
 
 TEST_F(Session, HealthyConnectionPassesTheCheckSilently) {
   auto& dialogs = InstallDialogs({});
-  EXPECT_TRUE(CheckConnection(Db));
+  EXPECT_TRUE(Live.CheckConnection());
   EXPECT_TRUE(dialogs.Shown().empty());
   EXPECT_EQ(Db.CommandTimeout, 10);
 }
@@ -75,7 +74,7 @@ TEST_F(Session, KilledIdleConnectionReconnectsSilently) {
   auto& dialogs = InstallDialogs({});
   const long long before = ConnectionId(Db);
   KillConnection(before);
-  EXPECT_TRUE(CheckConnection(Db));
+  EXPECT_TRUE(Live.CheckConnection());
   EXPECT_TRUE(dialogs.Shown().empty());
   EXPECT_EQ(Db.CommandTimeout, 20);
   EXPECT_NE(ConnectionId(Db), before);
@@ -138,7 +137,7 @@ TEST_F(Session, FailedStaffWriteLeavesNothingBehind) {
   }));
   EXPECT_EQ(dialogs.Shown().size(), 2u);
   EXPECT_FALSE(Db.InTransaction());
-  EXPECT_TRUE(CheckConnection(Db));
+  EXPECT_TRUE(Live.CheckConnection());
   EXPECT_EQ(CountDisciplines(name), 0);
 }
 
@@ -151,9 +150,7 @@ class SessionWithOwnServer : public ::testing::Test {
     Dir = std::filesystem::path(VESK_BINARY_DIR) / ("check-connection-" + std::to_string(getpid()));
     Port = std::to_string(FreePort());
     ASSERT_EQ(Script("start"), 0) << "scripts/db start failed";
-    SavedConnectionString = TestDbConnectionString(Port);
-    Db.ConnectionString = SavedConnectionString;
-    OpenWithStoredCredentials(Db);
+    Live.Open(TestDbConnectionString(Port));
   }
   void TearDown() override {
     SetDialogs(nullptr);
@@ -184,7 +181,8 @@ class SessionWithOwnServer : public ::testing::Test {
 
   std::filesystem::path Dir;
   std::string Port;
-  Connection Db;
+  TSession Live;
+  Connection& Db = Live.MainConnection;
 };
 
 TEST_F(SessionWithOwnServer, ServerDownAsksUntilItIsBackOrTheUserGivesUp) {
@@ -197,7 +195,7 @@ TEST_F(SessionWithOwnServer, ServerDownAsksUntilItIsBackOrTheUserGivesUp) {
       ASSERT_EQ(Script("start"), 0);
     }
   };
-  EXPECT_TRUE(CheckConnection(Db));
+  EXPECT_TRUE(Live.CheckConnection());
   ASSERT_EQ(dialogs.Shown().size(), 3u);
   EXPECT_EQ(dialogs.Shown()[0].Text, kFirstLoss);
   EXPECT_EQ(dialogs.Shown()[0].Buttons, (std::vector<std::string>{"OK"}));
@@ -216,7 +214,7 @@ TEST_F(SessionWithOwnServer, ServerDownAsksUntilItIsBackOrTheUserGivesUp) {
 
   ASSERT_EQ(Script("stop"), 0);
   auto& giveUp = InstallDialogs({"OK", "Отмена"});
-  EXPECT_FALSE(CheckConnection(Db));
+  EXPECT_FALSE(Live.CheckConnection());
   EXPECT_EQ(giveUp.Shown().size(), 2u);
   EXPECT_FALSE(Db.Connected());
 }

@@ -1,18 +1,17 @@
 #!/usr/bin/env bash
 # End to end: the real client under Xvfb against the private test database, driven by xdotool.
 # Wrong password, unknown name and a blocked account each show their message; every role logs
-# in and gets exactly its pages; "Отмена" ends the program; without a server the login window
-# says so in red and has no "Вход" button.
+# in and gets exactly its pages (some by Enter in the password edit instead of "Вход");
+# "Отмена" and Escape end the program; without a server the login window says so in red and
+# has no "Вход" button.
 # Usage: login.sh PATH/TO/vesk   (run under scripts/with-test-db, which sets VESK_TEST_DB_PORT)
+# Without a test database it fails: a login test that logs nobody in has tested nothing.
 set -euo pipefail
 vesk_build=$(cd "$(dirname "$1")" && pwd)
 source "$(dirname "$0")/harness.sh"
 
-if [ -z "${VESK_TEST_DB_PORT:-}" ]; then
-  echo "SKIP: no test database (run under scripts/with-test-db)"
-  E2E_OK=1
-  exit 0
-fi
+[ -n "${VESK_TEST_DB_PORT:-}" ] ||
+  e2e_fail "no test database: run it under scripts/with-test-db (./test does), which sets VESK_TEST_DB_PORT"
 
 # The program reads main.ini beside itself: run a copy in a folder of our own.
 app="$E2E_TMP/app"
@@ -33,14 +32,17 @@ start_client() {  # port
   printf '[Main]\r\nServer=127.0.0.1\r\nPort=%s\r\n' "$1" >"$app/main.ini"
   : >"$VESK_DIALOG_RECORD"
   e2e_start_program Form1 "$app/vesk"
+  # Input only once the program runs its event loop: on a busy machine the window may be up
+  # while the program still opens its connection.
+  wait_for_log "^vesk: first frame shown"
 }
 
-log_in() {  # login password
+log_in() {  # login password [button|enter]
   e2e_click "${LOGIN_EDIT[@]}"
   e2e_type "$1"
   e2e_click "${PASSWORD_EDIT[@]}"
   e2e_type "$2"
-  e2e_click "${LOGIN_BUTTON[@]}"
+  if [ "${3:-button}" = enter ]; then e2e_key Return; else e2e_click "${LOGIN_BUTTON[@]}"; fi
   sleep 0.5
 }
 
@@ -73,9 +75,9 @@ st1008|stud2026|Пользователь заблокирован!\rПричин
 CASES
 
 # Each role sees exactly its pages.
-while IFS='|' read -r login password role pages; do
+while IFS='|' read -r how login password role pages; do
   start_client "$VESK_TEST_DB_PORT"
-  log_in "$login" "$password"
+  log_in "$login" "$password" "$how"
   wait_for_log "^vesk: login: $role\$"
   wait_for_log "^vesk: pages: "
   actual=$(grep "^vesk: pages: " "$E2E_ARTIFACTS/program.log" | head -n 1 | sed 's/^vesk: pages: //')
@@ -83,17 +85,21 @@ while IFS='|' read -r login password role pages; do
   [ "$role" != ADM ] || e2e_screenshot main-screen-adm >/dev/null
   quit_client
 done <<'CASES'
-admin|admin2026|ADM|Факультеты и специальности | Студенты | Дисциплины | Тесты | Импорт
-metodist|metod2026|MET|Факультеты и специальности | Студенты | Дисциплины | Тесты
-direktor|direktor2026|VESKDIR|Студенты | Дисциплины | Тесты
-konsultant|konsultant26|CON|Студенты
-ST1001|stud2026|STU|Дисциплины | Текущая сессия | Академическая задолженность
+enter|admin|admin2026|ADM|Факультеты и специальности | Студенты | Дисциплины | Тесты | Импорт
+button|metodist|metod2026|MET|Факультеты и специальности | Студенты | Дисциплины | Тесты
+button|direktor|direktor2026|VESKDIR|Студенты | Дисциплины | Тесты
+button|konsultant|konsultant26|CON|Студенты
+enter|ST1001|stud2026|STU|Дисциплины | Текущая сессия | Академическая задолженность
 CASES
 
-# "Отмена" ends the program.
+# "Отмена" ends the program, and so does Escape in an edit.
 start_client "$VESK_TEST_DB_PORT"
 e2e_click "${CANCEL_BUTTON[@]}"
 e2e_wait_exit 10 || e2e_fail "the program is still running after \"Отмена\""
+start_client "$VESK_TEST_DB_PORT"
+e2e_click "${PASSWORD_EDIT[@]}"
+e2e_key Escape
+e2e_wait_exit 10 || e2e_fail "the program is still running after Escape"
 
 # No server: red status, no "Вход" button.
 free_port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')

@@ -24,7 +24,7 @@ TEST(MainScreen, PagesByRole) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.role);
-    EXPECT_EQ(RolePageCaptions(c.role), c.pages);
+    EXPECT_EQ(RolePageCaptions(RoleOfCode(c.role)), c.pages);
   }
 }
 
@@ -32,14 +32,23 @@ TEST(MainScreen, GeometryOfA1024By720Form) {
   THeadlessHost host{1024, 720};
   TRgnScreen screen{1024, 720, &host};
   bool quit = false;
-  const TMainScreen built = BuildMainScreen(screen, "ADM", [&] { quit = true; }, nullptr);
+  TSession session;
+  session.Role = TRole::Administrator;
+  session.UserInfo = "Администратор";
+  const TMainScreen built = BuildMainScreen(screen, session, [&] { quit = true; }, nullptr);
   ASSERT_EQ(screen.Windows().size(), 3u);
   EXPECT_EQ(built.TopBar->Width(), 1025);
   EXPECT_EQ(built.TopBar->Height(), 64);
   std::vector<int> labelWidths;
+  std::vector<std::string> labelTexts;
   for (const auto& child : built.TopBar->Items())
-    if (dynamic_cast<TRgnLabel*>(child.get())) labelWidths.push_back(child->Width());
+    if (auto* label = dynamic_cast<TRgnLabel*>(child.get())) {
+      labelWidths.push_back(label->Width());
+      labelTexts.push_back(label->Text());
+    }
   EXPECT_EQ(labelWidths, (std::vector<int>{682, 824, 120}));  // title, user line, version
+  ASSERT_EQ(labelTexts.size(), 3u);
+  EXPECT_EQ(labelTexts[1], "Администратор");  // the session's user line
   EXPECT_EQ(built.CalendarPanel->Width(), 216);
   EXPECT_EQ(built.CalendarPanel->Top, 68);
   EXPECT_EQ(built.CalendarPanel->Height(), 720 - 64 - 3);

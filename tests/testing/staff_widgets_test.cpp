@@ -47,7 +47,8 @@ TEST(TestConfigPanel, NumberEdits) {
     int expected;
     bool error;
   } cases[] = {{"25", 25, false}, {"  30", 30, false}, {"", 0, true},     {"30мин", 0, true},
-               {"3 0", 0, true},  {"99999999999", 0, true}, {"0", 0, false}};
+               {"3 0", 0, true},  {"99999999999", 0, true}, {"0", 0, false},
+               {"$1E", 30, false}, {"30 ", 0, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const std::size_t shownBefore = dialogs.Shown().size();

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/db/query.h"
+#include "platform/text/functions.h"
 
 namespace {
 
@@ -59,16 +60,9 @@ long long TField::AsLargeInt() const {
   }
   if (const auto* text = std::get_if<std::string>(&value)) {
     if (DataType() == TDataType::Blob) NotConvertible(FieldName(), "числовым полем");
-    const auto first = text->find_first_not_of(' ');
-    const auto last = text->find_last_not_of(' ');
+    // Blanks after the digits too: fixed-width character columns come padded.
     long long result = 0;
-    if (first != std::string::npos) {
-      const char* begin = text->data() + first;
-      const char* end = text->data() + last + 1;
-      if (*begin == '+') ++begin;
-      const auto parsed = std::from_chars(begin, end, result);
-      if (parsed.ec == std::errc() && parsed.ptr == end) return result;
-    }
+    if (TryStrToInt64(*text, result, {.TrailingBlanks = true})) return result;
     NotConvertible(*text, "целым числом");
   }
   return 0;

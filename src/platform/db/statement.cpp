@@ -1,6 +1,5 @@
 #include "platform/db/statement.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -8,6 +7,7 @@
 #include "platform/db/odbc.h"
 #include "platform/text/case_mapping.h"
 #include "platform/text/encoding.h"
+#include "platform/text/functions.h"
 
 // --- Named parameters ------------------------------------------------------------------------
 
@@ -179,16 +179,8 @@ long long IntegerOf(Connection& connection, const TParameter& param) {
     return static_cast<long long>(std::nearbyint(*number));
   }
   const auto& text = std::get<std::string>(param.Value);
-  const auto first = text.find_first_not_of(' ');
-  const auto last = text.find_last_not_of(' ');
   long long value = 0;
-  if (first != std::string::npos) {
-    const char* begin = text.data() + first;
-    const char* end = text.data() + last + 1;
-    if (*begin == '+') ++begin;
-    const auto result = std::from_chars(begin, end, value);
-    if (result.ec == std::errc() && result.ptr == end) return value;
-  }
+  if (TryStrToInt64(text, value, {.TrailingBlanks = true})) return value;
   BadValue(connection, param, "\"" + text + "\" не является целым числом");
 }
 

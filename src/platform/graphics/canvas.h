@@ -3,6 +3,8 @@
 // TCanvas is "a graphics object on a picture": anti-aliased, pixel units, carrying the font that
 // the platform would have selected into the device context. Text is CP1251; fonts are measured
 // and drawn with pango, family names resolved through fontconfig (see InitFontConfig).
+// This header brings the whole drawing interface: fonts (font.h), text measurement
+// (text_measure.h) and the plain-line switch (plain_line.h) come with it.
 #pragma once
 
 #include <memory>
@@ -13,12 +15,11 @@
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/color.h"
+#include "platform/graphics/font.h"
 #include "platform/graphics/geometry.h"
 #include "platform/graphics/path.h"
-
-// Global text-rendering hint: 4 = anti-aliased, grid-fitted (the start-up value). 1 and 2 draw
-// without anti-aliasing; other values anti-alias.
-extern int TextRenderingHint;
+#include "platform/graphics/plain_line.h"
+#include "platform/graphics/text_measure.h"
 
 // String-format flags that the program uses (the numbering its screens were written with).
 constexpr int kFormatMeasureTrailingSpaces = 0x0800;
@@ -32,45 +33,6 @@ enum TStringAlign { saNear = 0, saCenter = 1, saFar = 2 };
 // Line caps and dash styles, numbered as the screens use them.
 enum TLineCap { lcFlat = 0, lcSquare = 1, lcRound = 2, lcTriangle = 3, lcNoAnchor = 16 };
 enum TDashStyle { dsSolid = 0, dsDash = 1, dsDot = 2, dsDashDot = 3, dsDashDotDot = 4 };
-
-// A platform font: family name (CP1251), size in points at 96 dpi, Windows colour, style.
-struct TFont {
-  std::string Name = "Trebuchet MS";
-  int Size = 10;
-  TWinColor Color = 0;
-  bool Bold = false;
-  bool Italic = false;
-  bool Underline = false;
-  bool StrikeOut = false;
-  friend bool operator==(const TFont&, const TFont&) = default;
-};
-
-// Makes fontconfig read `fileName` (our aliases of the Windows family names) on top of the system
-// configuration. With an empty name: the file named by VESK_FONTS_CONF, else "fonts.conf" beside
-// the running program or in one of its three parent folders. Called once automatically before the
-// first text is measured or drawn; returns true when a file was loaded.
-bool InitFontConfig(const std::string& fileName = {});
-
-// Width of the text's bounding box from the origin, trailing spaces counted.
-float TextWidth(const TFont& font, std::string_view text, int hint = TextRenderingHint);
-// Height of the text's bounding box without wrapping (one line per line break).
-float TextHeight(const TFont& font, std::string_view text, int hint = TextRenderingHint);
-// Height of the text laid out into a box `layoutWidth` wide (word-wrapped), unlimited height.
-float MeasureTextHeight(const TFont& font, std::string_view text, float layoutWidth,
-                        int hint = TextRenderingHint);
-// 1-based index of the character under x: the text's length when the text is narrower
-// than x, else the first N whose prefix is at least x wide (0 for x <= 0).
-int CharIndexAt(const TFont& font, std::string_view text, int x, int hint = TextRenderingHint);
-// Bounds of the characters [first, first + length) (0-based) of one line of text laid out from
-// (0, 0) without wrapping, in pixels.
-TRectF CharacterRangeBounds(const TFont& font, std::string_view text, int first, int length,
-                            int hint = TextRenderingHint);
-
-// One plain line of text (see DrawTextInRect) is drawn from kept glyph pictures, with the same
-// pixels as laying it out in full; off, every text takes the full layout (tests compare the two).
-void SetTextFastPath(bool on);
-// How many texts took that way since the start (tests check that it is taken).
-std::uint64_t PlainLinesDrawn();
 
 class TCanvas {
  public:

@@ -1,6 +1,8 @@
 #include "platform/text/functions.h"
 
+#include <climits>
 #include <cmath>
+#include <cstring>
 
 // --- Searching and splitting --------------------------------------------------------------
 
@@ -103,6 +105,72 @@ std::string XorCipher(std::string_view text, std::string_view key) {
   std::string out(text);
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(out[i] ^ key[i % key.size()]);
   return out;
+}
+
+void WipeText(std::string& secret) {
+  // The whole buffer: an earlier, longer content may still lie past the current size.
+  secret.resize(secret.capacity());
+  explicit_bzero(secret.data(), secret.size());
+  secret.clear();
+}
+
+namespace {
+
+// The text as an integer in [minimum, maximum]; the magnitude is gathered as unsigned, so the
+// most negative value of a type reads without overflow.
+bool ParseInteger(std::string_view text, long long minimum, long long maximum, TIntegerRules rules,
+                  long long& value) {
+  std::size_t i = 0;
+  const auto at = [&](std::size_t k) { return k < text.size() ? text[k] : '\0'; };
+  while (at(i) == ' ') ++i;
+  const bool negative = at(i) == '-';
+  if (at(i) == '-' || at(i) == '+') ++i;
+  unsigned base = 10;
+  if (at(i) == '$' || at(i) == 'x' || at(i) == 'X') {
+    base = 16;
+    i += 1;
+  } else if (at(i) == '0' && (at(i + 1) == 'x' || at(i + 1) == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  const unsigned long long limit =
+      negative ? 0ULL - static_cast<unsigned long long>(minimum) : static_cast<unsigned long long>(maximum);
+  unsigned long long magnitude = 0;
+  const std::size_t digitsFrom = i;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    unsigned digit;
+    if (c >= '0' && c <= '9') digit = unsigned(c - '0');
+    else if (base == 16 && c >= 'a' && c <= 'f') digit = unsigned(c - 'a' + 10);
+    else if (base == 16 && c >= 'A' && c <= 'F') digit = unsigned(c - 'A' + 10);
+    else break;
+    if (digit > limit || magnitude > (limit - digit) / base) return false;  // past the type's range
+    magnitude = magnitude * base + digit;
+  }
+  if (i == digitsFrom) return false;
+  if (rules.TrailingBlanks)
+    while (i < text.size() && text[i] == ' ') ++i;
+  if (i != text.size()) return false;
+  value = negative ? static_cast<long long>(0ULL - magnitude) : static_cast<long long>(magnitude);
+  return true;
+}
+
+}  // namespace
+
+bool TryStrToInt(std::string_view text, int& value, TIntegerRules rules) {
+  long long wide = 0;
+  if (!ParseInteger(text, INT_MIN, INT_MAX, rules, wide)) return false;
+  value = static_cast<int>(wide);
+  return true;
+}
+
+bool TryStrToInt64(std::string_view text, long long& value, TIntegerRules rules) {
+  return ParseInteger(text, LLONG_MIN, LLONG_MAX, rules, value);
+}
+
+int StrToIntDef(std::string_view text, int defaultValue, TIntegerRules rules) {
+  int value = defaultValue;
+  return TryStrToInt(text, value, rules) ? value : defaultValue;
 }
 
 long long ColumnNumber(std::string_view letters) {

@@ -38,9 +38,32 @@ std::string TrimChars(std::string_view s, const std::vector<char>& chars);
 std::string PluralForm(long long n, std::string_view forms);
 // Byte-wise XOR of `text` with `key` repeated from its first byte; empty text or key gives "".
 std::string XorCipher(std::string_view text, std::string_view key);
+// Overwrites the bytes of a string that held a secret (a password), in a way the compiler may
+// not drop as a dead store, then empties it.
+void WipeText(std::string& secret);
 // Spreadsheet column letters as a number: "A" = 1, "Z" = 26, "AA" = 27, "IV" = 256;
 // characters other than 'A'..'Z' count 0 in their place.
 long long ColumnNumber(std::string_view letters);
+
+// --- Whole numbers from text ------------------------------------------------------------------
+//
+// The one integer reader of the program, with the platform's rules for converting text to an
+// integer: blanks (spaces) before the number, an optional '+' or '-', then either decimal digits
+// or a hexadecimal number after "$", "0x", "0X", "x" or "X" ("$1F" and "-0x10" are 31 and -16).
+// Nothing else may follow; an empty text, a sign or prefix without digits and a value outside
+// the target type are errors, never wrapped around.
+
+// What a caller accepts beyond those rules.
+struct TIntegerRules {
+  // Blanks after the number too (text from fixed-width database columns).
+  bool TrailingBlanks = false;
+};
+
+// False, with `value` untouched, when the text is not an integer of the type.
+bool TryStrToInt(std::string_view text, int& value, TIntegerRules rules = {});
+bool TryStrToInt64(std::string_view text, long long& value, TIntegerRules rules = {});
+// The integer, or `defaultValue` when the text is not one.
+int StrToIntDef(std::string_view text, int defaultValue, TIntegerRules rules = {});
 
 // --- Program version ----------------------------------------------------------------------
 

@@ -1,11 +1,11 @@
 #include "platform/text/ini_file.h"
 
-#include <charconv>
 #include <fstream>
 #include <iterator>
 
 #include "platform/text/case_mapping.h"
 #include "platform/text/encoding.h"
+#include "platform/text/functions.h"
 
 namespace {
 
@@ -33,6 +33,14 @@ std::string ReadAsCp1251(const std::string& path) {
   return IsValidUtf8(bytes) ? Utf8ToCp1251(bytes) : bytes;
 }
 
+// A value in matching quotes, single or double, loses them (the quotes themselves, not the
+// blanks inside): Server="db" reads as db. A lone or unmatched quote stays.
+std::string_view Unquoted(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
 }  // namespace
 
 TIniFile::TIniFile(const std::string& path) : FileName_(path) {
@@ -44,7 +52,7 @@ TIniFile::TIniFile(const std::string& path) : FileName_(path) {
     if (end == std::string::npos) end = text.size();
     const std::string_view line = TrimBlanks(std::string_view(text).substr(pos, end - pos));
     pos = end + 1;
-    if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+    if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
       const std::size_t close = line.find(']');
       const std::string_view name =
@@ -59,7 +67,7 @@ TIniFile::TIniFile(const std::string& path) : FileName_(path) {
     const std::size_t equals = line.find('=');
     if (!current || equals == std::string_view::npos) continue;
     current->Entries.push_back(TEntry{std::string(TrimBlanks(line.substr(0, equals))),
-                                      std::string(TrimBlanks(line.substr(equals + 1)))});
+                                      std::string(Unquoted(TrimBlanks(line.substr(equals + 1))))});
   }
 }
 
@@ -78,9 +86,5 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
 }
 
 int TIniFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {
-  const std::string text = ReadString(section, key, "");
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size() && !text.empty() ? value
-                                                                                   : defaultValue;
+  return StrToIntDef(ReadString(section, key, ""), defaultValue);
 }

@@ -1,6 +1,8 @@
-// Read-only ini file with the rules the program's configuration relies on: sections and keys
-// compared case-insensitively, the first occurrence of a section or key wins, blanks around
-// names and values trimmed, lines starting with ';' or '#' are comments. The file may be UTF-8
+// Read-only ini file with the Windows rules the program's configuration relies on: sections and
+// keys compared case-insensitively, the first occurrence of a section or key wins, blanks around
+// names and values trimmed, a value in matching single or double quotes loses them, lines
+// starting with ';' are comments ('#' starts an ordinary line: "#Port=1" is a key "#Port").
+// The file may be UTF-8
 // (with or without BOM) or CP1251; values come back as CP1251. A missing or unreadable file
 // behaves as an empty one, so every read gives its default.
 #pragma once
@@ -17,7 +19,8 @@ class TIniFile {
 
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view defaultValue) const;
-  // The value as a decimal integer; the default when missing or not a number.
+  // The value as an integer (StrToIntDef: "$1F" and "0x1F" are hexadecimal); the default when
+  // missing or not a number.
   int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
 
   const std::string& FileName() const { return FileName_; }

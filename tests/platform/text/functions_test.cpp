@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +119,101 @@ TEST(XorCipher, RoundTripsAndKeyReuse) {
   EXPECT_EQ(XorCipher("AAAA", "\x01\x02\x03"), "@CB@");
   EXPECT_EQ(XorCipher("", "k"), "");
   EXPECT_EQ(XorCipher("text", ""), "");
+}
+
+// The whole buffer is overwritten, also what an earlier, longer content left past the end.
+TEST(WipeText, OverwritesTheWholeBuffer) {
+  std::string secret = "a password long enough to live on the heap";
+  secret = "short";
+  const char* buffer = secret.data();
+  const std::size_t capacity = secret.capacity();
+  WipeText(secret);
+  EXPECT_TRUE(secret.empty());
+  ASSERT_EQ(secret.data(), buffer);  // the same memory, still owned by the string
+  for (std::size_t i = 0; i < capacity; ++i) ASSERT_EQ(buffer[i], '\0') << i;
+}
+
+TEST(IntegerFromText, PlatformRulesAndRange) {
+  struct {
+    const char* text;
+    bool ok;
+    long long value;  // when ok
+  } cases[] = {
+      {"0", true, 0},
+      {"42", true, 42},
+      {"  42", true, 42},  // blanks before
+      {"+7", true, 7},
+      {"-7", true, -7},
+      {"007", true, 7},
+      {"-0", true, 0},
+      {"$1F", true, 31},
+      {"$ff", true, 255},
+      {"0x10", true, 16},
+      {"0X10", true, 16},
+      {"x10", true, 16},
+      {"-$10", true, -16},
+      {" -0x7FFFFFFF", true, -2147483647},
+      {"2147483647", true, 2147483647},
+      {"-2147483648", true, -2147483648LL},
+      {"$7FFFFFFF", true, 2147483647},
+      {"2147483648", false, 0},   // one past the range: an error, not a wrapped value
+      {"-2147483649", false, 0},
+      {"$80000000", false, 0},
+      {"99999999999999999999999", false, 0},
+      {"", false, 0},
+      {" ", false, 0},
+      {"-", false, 0},
+      {"+", false, 0},
+      {"$", false, 0},
+      {"0x", false, 0},
+      {"42 ", false, 0},  // blanks after: only where the caller allows them
+      {"\t42", false, 0},  // only spaces count as blanks
+      {"- 5", false, 0},
+      {"+-5", false, 0},
+      {"4 2", false, 0},
+      {"12a", false, 0},
+      {"1.5", false, 0},
+      {"1e3", false, 0},
+      {"$1G", false, 0},
+      {"0b101", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.text + "\"");
+    int value = -99;
+    EXPECT_EQ(TryStrToInt(c.text, value), c.ok);
+    EXPECT_EQ(value, c.ok ? c.value : -99);  // untouched on failure
+    EXPECT_EQ(StrToIntDef(c.text, -5), c.ok ? c.value : -5);
+  }
+  int value = 0;
+  EXPECT_FALSE(TryStrToInt(std::string_view("4\0", 2), value));  // a NUL is no end of the text
+}
+
+TEST(IntegerFromText, SixtyFourBitsAndTrailingBlanks) {
+  struct {
+    const char* text;
+    TIntegerRules rules;
+    bool ok;
+    long long value;
+  } cases[] = {
+      {"9223372036854775807", {}, true, LLONG_MAX},
+      {"-9223372036854775808", {}, true, LLONG_MIN},
+      {"9223372036854775808", {}, false, 0},
+      {"-9223372036854775809", {}, false, 0},
+      {"$7FFFFFFFFFFFFFFF", {}, true, LLONG_MAX},
+      {"$FFFFFFFFFFFFFFFF", {}, false, 0},
+      {"2147483648", {}, true, 2147483648LL},
+      {" 42 ", {}, false, 0},
+      {" 42 ", {.TrailingBlanks = true}, true, 42},
+      {"+42   ", {.TrailingBlanks = true}, true, 42},
+      {"   ", {.TrailingBlanks = true}, false, 0},
+      {"42 x", {.TrailingBlanks = true}, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.text + "\"");
+    long long value = -99;
+    EXPECT_EQ(TryStrToInt64(c.text, value, c.rules), c.ok);
+    EXPECT_EQ(value, c.ok ? c.value : -99);
+  }
 }
 
 TEST(ColumnNumber, Letters) {

@@ -35,18 +35,28 @@ TEST(IniFile, WindowsRules) {
       "  [ main ]  \r\n"
       "  Server  =  db.example \r\n"
       "SERVER=second\r\n"
-      "# another comment\r\n"
-      "Port=3307\r\n"
+      "# not a comment, but no key either\r\n"
+      "#Port=1\r\n"
+      "Port=\"3307\"\r\n"
       "Empty=\r\n"
       "no equals sign\r\n"
+      "Double = \"db\" \r\n"
+      "Single='db'\r\n"
+      "Inside=\" spaced \"\r\n"
+      "Lone=\"\r\n"
+      "Unmatched=\"db'\r\n"
+      "Twice=\"\"db\"\"\r\n"
+      "Embedded=Extended Properties=\"Driver=x\"\r\n"
       "[MAIN]\r\nConnectionType=second block\r\nExtra=kept\r\n");
   const TIniFile file(ini.Name());
   struct {
     const char* key;
     const char* expected;
   } cases[] = {
-      {"server", "db.example"}, {"Port", "3307"}, {"Empty", ""},
+      {"server", "db.example"}, {"Port", "3307"}, {"#Port", "1"}, {"Empty", ""},
       {"ConnectionType", "second block"}, {"extra", "kept"}, {"Missing", "default"},
+      {"Double", "db"}, {"Single", "db"}, {"Inside", " spaced "}, {"Lone", "\""},
+      {"Unmatched", "\"db'"}, {"Twice", "\"db\""}, {"Embedded", "Extended Properties=\"Driver=x\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);

@@ -1,0 +1,30 @@
+// Fonts as the screens name them ("Arial", "Trebuchet MS", ...) and their set-up: fontconfig
+// reads our aliases of those names before the first text is measured or drawn, so that they all
+// come out as Liberation Sans (Arial's metrics, Cyrillic included). Sizes are points at 96 dpi.
+#pragma once
+
+#include <string>
+
+#include "platform/graphics/color.h"
+
+// Global text-rendering hint: 4 = anti-aliased, grid-fitted (the start-up value). 1 and 2 draw
+// without anti-aliasing; other values anti-alias.
+extern int TextRenderingHint;
+
+// A platform font: family name (CP1251), size in points at 96 dpi, Windows colour, style.
+struct TFont {
+  std::string Name = "Trebuchet MS";
+  int Size = 10;
+  TWinColor Color = 0;
+  bool Bold = false;
+  bool Italic = false;
+  bool Underline = false;
+  bool StrikeOut = false;
+  friend bool operator==(const TFont&, const TFont&) = default;
+};
+
+// Makes fontconfig read `fileName` (our aliases of the Windows family names) on top of the system
+// configuration. With an empty name: the file named by VESK_FONTS_CONF, else "fonts.conf" beside
+// the running program or in one of its three parent folders. Called once automatically before the
+// first text is measured or drawn; returns true when a file was loaded.
+bool InitFontConfig(const std::string& fileName = {});

@@ -1,0 +1,25 @@
+// One line of plain text drawn from glyph pictures learnt once per font, with the same pixels
+// as pango's full layout of it (a test holds the two equal) at a fraction of the cost. The
+// canvas tries this way first for every text and falls back to the layout.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/color.h"
+#include "platform/graphics/font.h"
+#include "platform/graphics/geometry.h"
+
+// One plain line of text (see DrawTextInRect) is drawn from kept glyph pictures, with the same
+// pixels as laying it out in full; off, every text takes the full layout (tests compare the two).
+void SetTextFastPath(bool on);
+// How many texts took that way since the start (tests check that it is taken).
+std::uint64_t PlainLinesDrawn();
+
+// For the canvas: DrawTextInRect for one plain line that fits its box; false (nothing drawn)
+// for anything else. `inked` receives the changed part of the picture.
+// The caller flushes and marks the picture for cairo when a canvas is open on it.
+bool DrawPlainLine(TBitmap& target, const TFont& font, int hint, std::string_view text, TRect rect,
+                   TArgb color, int shift, int flags, int trimming, int alignment, int lineAlignment,
+                   TRect& inked);

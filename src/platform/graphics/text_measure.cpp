@@ -1,0 +1,82 @@
+#include "platform/graphics/text_measure.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/graphics/font_pango.h"
+#include "platform/text/encoding.h"
+
+namespace {
+
+// A layout on the shared measuring context (GUI thread only).
+PangoLayout* MeasureLayout(const TFont& font, std::string_view text, int hint) {
+  EnsureFontConfig();
+  static TPangoContext measuring;
+  PangoLayout* layout = pango_layout_new(measuring.For(hint));
+  ConfigureLayout(layout, font, text);
+  return layout;
+}
+
+// The logical extents of one unwrapped text, in pango units.
+PangoRectangle LogicalExtents(const TFont& font, std::string_view text, int hint) {
+  PangoLayout* l = MeasureLayout(font, text, hint);
+  PangoRectangle logical;
+  pango_layout_get_extents(l, nullptr, &logical);
+  g_object_unref(l);
+  return logical;
+}
+
+}  // namespace
+
+float TextWidth(const TFont& font, std::string_view text, int hint) {
+  if (text.empty()) return 0;
+  return float(LogicalExtents(font, text, hint).width) / PANGO_SCALE;
+}
+
+float TextHeight(const TFont& font, std::string_view text, int hint) {
+  if (text.empty()) return 0;
+  return float(LogicalExtents(font, text, hint).height) / PANGO_SCALE;
+}
+
+float MeasureTextHeight(const TFont& font, std::string_view text, float layoutWidth, int hint) {
+  if (text.empty()) return 0;
+  PangoLayout* l = MeasureLayout(font, text, hint);
+  if (layoutWidth > 0) {
+    pango_layout_set_width(l, int(layoutWidth * PANGO_SCALE));
+    pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
+  }
+  PangoRectangle logical;
+  pango_layout_get_extents(l, nullptr, &logical);
+  g_object_unref(l);
+  return float(logical.height) / PANGO_SCALE;
+}
+
+int CharIndexAt(const TFont& font, std::string_view text, int x, int hint) {
+  const int n = int(text.size());
+  if (TextWidth(font, text, hint) < float(x)) return n;
+  // Prefix widths grow with N, so the first N with width >= x is found by bisection.
+  int lo = 0, hi = n;
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    if (TextWidth(font, text.substr(0, mid), hint) >= float(x)) hi = mid; else lo = mid + 1;
+  }
+  return lo;
+}
+
+TRectF CharacterRangeBounds(const TFont& font, std::string_view text, int first, int length, int hint) {
+  first = std::clamp(first, 0, int(text.size()));
+  length = std::clamp(length, 0, int(text.size()) - first);
+  PangoLayout* l = MeasureLayout(font, text, hint);
+  auto byteIndex = [&](int chars) { return int(Cp1251ToUtf8(text.substr(0, chars)).size()); };
+  PangoRectangle a, b, logical;
+  pango_layout_get_extents(l, nullptr, &logical);
+  pango_layout_index_to_pos(l, byteIndex(first), &a);
+  float x1 = float(a.x) / PANGO_SCALE, x2 = x1;
+  if (length > 0) {
+    pango_layout_index_to_pos(l, byteIndex(first + length - 1), &b);
+    x2 = float(b.x + b.width) / PANGO_SCALE;
+    if (x2 < x1) std::swap(x1, x2);
+  }
+  g_object_unref(l);
+  return TRectF{x1, 0, x2 - x1, float(logical.height) / PANGO_SCALE};
+}
