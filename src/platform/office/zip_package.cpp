@@ -172,7 +172,8 @@ std::string TZipPackage::ReadOptional(std::string_view name) const {
   return Has(name) ? Read(name) : std::string();
 }
 
-std::string TZipPackage::Rebuild(const std::map<std::string, std::string>& replaced) const {
+std::string TZipPackage::Rebuild(const std::map<std::string, std::string>& replaced,
+                                 const std::vector<std::string>& removed) const {
   auto fail = [](zip_error_t* error) {
     const std::string detail = zip_error_strerror(error);
     zip_error_fini(error);
@@ -200,6 +201,10 @@ std::string TZipPackage::Rebuild(const std::map<std::string, std::string>& repla
       zip_source_free(part);
       fail(zip_get_error(archive.get()));
     }
+  }
+  for (const std::string& name : removed) {
+    const zip_int64_t index = impl_->Locate(name);
+    if (index >= 0 && zip_delete(archive.get(), zip_uint64_t(index)) != 0) fail(zip_get_error(archive.get()));
   }
   if (zip_close(archive.get()) != 0) fail(zip_get_error(archive.get()));
   archive.release();  // zip_close freed it

@@ -49,8 +49,10 @@ class TZipPackage {
   std::string ReadOptional(std::string_view name) const;
 
   // The bytes of a package equal to this one except for the entries in `replaced` (added at the
-  // end when absent). Throws OfficeError (WriteFailed) when libzip cannot build it.
-  std::string Rebuild(const std::map<std::string, std::string>& replaced) const;
+  // end when absent) and those named in `removed`. Throws OfficeError (WriteFailed) when libzip
+  // cannot build it.
+  std::string Rebuild(const std::map<std::string, std::string>& replaced,
+                      const std::vector<std::string>& removed = {}) const;
   // The zip file's own bytes.
   const std::string& Bytes() const;
 
