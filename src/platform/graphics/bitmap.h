@@ -36,7 +36,8 @@ class TBitmap {
   const std::uint32_t* Data() const { return data_.data(); }
   int Stride() const { return width_ * 4; }
 
-  // Loads a PNG, JPEG or BMP file (UTF-8 name). False, and the bitmap unchanged, on failure.
+  // Loads a PNG, JPEG, GIF (first frame) or BMP file (UTF-8 name). False, and the bitmap
+  // unchanged, on failure.
   bool LoadFromFile(const std::string& fileName);
   // The same from the bytes of such a file (a picture stored in the database).
   bool LoadFromMemory(const void* data, std::size_t size);

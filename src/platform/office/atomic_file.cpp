@@ -1,0 +1,67 @@
+#include "platform/office/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/office/office_error.h"
+#include "platform/text/encoding.h"
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The system's reason, which glibc gives in English; the file name is shown in CP1251.
+[[noreturn]] void Fail(const std::string& what, const std::string& utf8Path, int error) {
+  ThrowSaveError(what + " " + Utf8ToCp1251(utf8Path) + " (" + std::strerror(error) + ")");
+}
+
+}  // namespace
+
+void WriteFileAtomically(const std::string& utf8Path, std::string_view bytes, TWriteStep failAt) {
+  std::string temp = utf8Path + ".XXXXXX";
+  // A dot in front hides the temporary file from the user's file manager.
+  const std::size_t slash = temp.rfind('/');
+  temp.insert(slash == std::string::npos ? 0 : slash + 1, ".~");
+  const int fd = failAt == TWriteStep::Create ? (errno = EACCES, -1) : mkstemp(temp.data());
+  if (fd < 0) Fail("не удалось создать временный файл рядом с", utf8Path, errno);
+  auto abandon = [&](const char* what, int error) {
+    close(fd);
+    unlink(temp.c_str());
+    Fail(what, utf8Path, error);
+  };
+  struct stat original;
+  if (stat(utf8Path.c_str(), &original) == 0) fchmod(fd, original.st_mode & 07777);
+  else fchmod(fd, 0644);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = failAt == TWriteStep::Write ? (errno = ENOSPC, -1)
+                                                  : write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) abandon("не удалось записать файл", n < 0 ? errno : EIO);
+    done += std::size_t(n);
+  }
+  if (failAt == TWriteStep::Sync || fsync(fd) != 0) abandon("не удалось записать на диск файл", failAt == TWriteStep::Sync ? EIO : errno);
+  if (close(fd) != 0) {
+    const int error = errno;
+    unlink(temp.c_str());
+    Fail("не удалось записать файл", utf8Path, error);
+  }
+  if (failAt == TWriteStep::Rename || rename(temp.c_str(), utf8Path.c_str()) != 0) {
+    const int error = failAt == TWriteStep::Rename ? EXDEV : errno;
+    unlink(temp.c_str());
+    Fail("не удалось заменить файл", utf8Path, error);
+  }
+  const int folder = open(FolderOf(utf8Path).c_str(), O_RDONLY | O_DIRECTORY);
+  if (folder >= 0) {
+    fsync(folder);  // best effort: the new file is in place either way
+    close(folder);
+  }
+}

@@ -1,0 +1,268 @@
+#include <charconv>
+#include <cstdlib>
+#include <map>
+
+#include "platform/office/office_error.h"
+#include "platform/office/workbook_impl.h"
+#include "platform/text/encoding.h"
+
+namespace {
+
+std::string NumberText(double value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+// The text of an inline string: its t, or the t of each of its runs.
+std::string InlineText(pugi::xml_node item) {
+  std::string text;
+  for (pugi::xml_node child : item.children()) {
+    if (IsElement(child, TNs::S, "t")) text += child.text().get();
+    else if (IsElement(child, TNs::S, "r")) text += ChildElement(child, TNs::S, "t").text().get();
+  }
+  return text;
+}
+
+// Elements that come before mergeCells in a worksheet.
+constexpr const char* kBeforeMerges[] = {"sheetData", "sheetCalcPr", "sheetProtection", "protectedRanges",
+                                         "scenarios", "autoFilter", "sortState", "dataConsolidate",
+                                         "customSheetViews"};
+
+void RemoveChildren(pugi::xml_node parent, std::string_view local) {
+  for (pugi::xml_node child = parent.first_child(); child;) {
+    pugi::xml_node next = child.next_sibling();
+    if (IsElement(child, TNs::S, local)) parent.remove_child(child);
+    child = next;
+  }
+}
+
+}  // namespace
+
+void TSheetXml::Read(TWorksheet& sheet, std::string_view xml, const TSharedStrings& strings) {
+  pugi::xml_document& doc = sheet.xml_->doc;
+  const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size(), kXmlParseOptions);
+  if (!parsed)
+    ThrowOpenError(TOfficeFault::Damaged, "часть " + Utf8ToCp1251(sheet.part_) +
+                                              " повреждена (ошибка XML в позиции " + std::to_string(parsed.offset) + ")");
+  const pugi::xml_node root = doc.document_element();
+  if (!IsElement(root, TNs::S, "worksheet"))
+    ThrowOpenError(TOfficeFault::Damaged, "в части " + Utf8ToCp1251(sheet.part_) + " нет листа");
+  struct TSharedFormula {
+    int Row, Column;
+    std::string Text;
+  };
+  std::map<std::string, TSharedFormula> shared;
+  int nextRow = 1;
+  for (pugi::xml_node row : ChildElement(root, TNs::S, "sheetData").children()) {
+    if (!IsElement(row, TNs::S, "row")) continue;
+    const int r = row.attribute("r") ? row.attribute("r").as_int() : nextRow;
+    nextRow = r + 1;
+    if (r < 1 || r > kMaxSheetRows) continue;
+    TWorksheet::TStoredRow& stored = sheet.rows_[r];
+    for (pugi::xml_attribute a : row.attributes()) {
+      const std::string_view name = a.name();
+      if (name != "r" && name != "spans") stored.Attributes.emplace_back(a.name(), a.value());
+    }
+    int nextColumn = 1;
+    for (pugi::xml_node c : row.children()) {
+      if (!IsElement(c, TNs::S, "c")) continue;
+      int column = nextColumn;
+      if (pugi::xml_attribute ref = c.attribute("r")) {
+        const auto parsedRef = ParseCellName(ref.value());
+        if (!parsedRef) continue;
+        column = parsedRef->second;
+      }
+      nextColumn = column + 1;
+      if (column > kMaxSheetColumns) continue;
+      TWorksheet::TStoredCell cell;
+      cell.Style = std::max(0, c.attribute("s").as_int());
+      const std::string_view type = c.attribute("t").value();
+      const pugi::xml_node v = ChildElement(c, TNs::S, "v");
+      if (const pugi::xml_node f = ChildElement(c, TNs::S, "f")) {
+        const std::string_view formulaType = f.attribute("t").value();
+        if (formulaType == "shared") {
+          const std::string index = f.attribute("si").value();
+          if (*f.text().get()) {
+            shared[index] = {r, column, f.text().get()};
+            cell.Formula = f.text().get();
+          } else if (auto master = shared.find(index); master != shared.end()) {
+            // A shared formula is its first cell's formula, copied.
+            cell.Formula = MoveFormula(master->second.Text, r - master->second.Row, column - master->second.Column);
+          }
+        } else if (formulaType != "dataTable") {
+          cell.Formula = f.text().get();
+          if (formulaType == "array") cell.ArrayRef = f.attribute("ref").value();
+        }
+      }
+      if (type == "s") {
+        const int index = v.text().as_int(-1);
+        cell.Kind = TCellKind::Text;
+        cell.Text = strings.At(index);
+        cell.SharedIndex = index;
+      } else if (type == "inlineStr") {
+        cell.Kind = TCellKind::Text;
+        cell.Text = InlineText(ChildElement(c, TNs::S, "is"));
+        cell.Inline = true;
+      } else if (type == "str" || type == "d") {
+        // A formula's text result; "d" is a date written as ISO text, kept as that text.
+        if (v) {
+          cell.Kind = TCellKind::Text;
+          cell.Text = v.text().get();
+        }
+      } else if (type == "b") {
+        cell.Kind = TCellKind::Boolean;
+        cell.Number = v.text().as_int() != 0 ? 1 : 0;
+      } else if (type == "e") {
+        cell.Kind = TCellKind::Error;
+        cell.Text = v.text().get();
+      } else if (v) {
+        char* end = nullptr;
+        const char* text = v.text().get();
+        const double number = std::strtod(text, &end);
+        if (end != text) {
+          cell.Kind = TCellKind::Number;
+          cell.Number = number;
+        }
+      }
+      stored.Cells[column] = std::move(cell);
+    }
+  }
+  for (pugi::xml_node merge : ChildElement(root, TNs::S, "mergeCells").children())
+    if (IsElement(merge, TNs::S, "mergeCell"))
+      if (auto range = ParseRangeName(merge.attribute("ref").value())) sheet.merges_.push_back(*range);
+  for (pugi::xml_node col : ChildElement(root, TNs::S, "cols").children()) {
+    if (!IsElement(col, TNs::S, "col")) continue;
+    TWorksheet::TColumnSpan span;
+    span.Min = col.attribute("min").as_int();
+    span.Max = col.attribute("max").as_int();
+    if (span.Min < 1 || span.Max < span.Min || span.Max > kMaxSheetColumns) continue;
+    for (pugi::xml_attribute a : col.attributes()) {
+      const std::string_view name = a.name();
+      if (name != "min" && name != "max") span.Attributes.emplace_back(a.name(), a.value());
+    }
+    sheet.columns_.push_back(std::move(span));
+  }
+}
+
+std::string TSheetXml::Write(TWorksheet& sheet, TSharedStrings& strings, int& stringReferences) {
+  pugi::xml_node root = sheet.xml_->doc.document_element();
+  const std::string s = PrefixOf(root, TNs::S, "");
+  pugi::xml_node data = ChildElement(root, TNs::S, "sheetData");
+  if (!data) data = root.append_child((s + "sheetData").c_str());
+  data.remove_children();
+  for (const auto& [r, row] : sheet.rows_) {
+    if (row.Cells.empty() && row.Attributes.empty()) continue;
+    pugi::xml_node rowNode = data.append_child((s + "row").c_str());
+    rowNode.append_attribute("r").set_value(r);
+    for (const auto& [name, value] : row.Attributes) rowNode.append_attribute(name.c_str()).set_value(value.c_str());
+    for (const auto& [column, cell] : row.Cells) {
+      if (cell.Kind == TCellKind::Empty && cell.Formula.empty() && cell.Style == 0) continue;
+      pugi::xml_node c = rowNode.append_child((s + "c").c_str());
+      c.append_attribute("r").set_value(CellName(r, column).c_str());
+      if (cell.Style) c.append_attribute("s").set_value(cell.Style);
+      if (!cell.Formula.empty()) {
+        // The stored result is left out: it may be stale, and the workbook asks for a recalculation.
+        pugi::xml_node f = c.append_child((s + "f").c_str());
+        if (!cell.ArrayRef.empty()) {
+          f.append_attribute("t").set_value("array");
+          f.append_attribute("ref").set_value(cell.ArrayRef.c_str());
+        }
+        f.text().set(cell.Formula.c_str());
+        continue;
+      }
+      switch (cell.Kind) {
+        case TCellKind::Number:
+          c.append_child((s + "v").c_str()).text().set(NumberText(cell.Number).c_str());
+          break;
+        case TCellKind::Text:
+          if (cell.Inline) {
+            c.append_attribute("t").set_value("inlineStr");
+            pugi::xml_node t = c.append_child((s + "is").c_str()).append_child((s + "t").c_str());
+            t.append_attribute("xml:space").set_value("preserve");
+            t.text().set(cell.Text.c_str());
+          } else {
+            const int index = cell.SharedIndex >= 0 && strings.At(cell.SharedIndex) == cell.Text
+                                  ? cell.SharedIndex : strings.Add(cell.Text);
+            c.append_attribute("t").set_value("s");
+            c.append_child((s + "v").c_str()).text().set(index);
+            ++stringReferences;
+          }
+          break;
+        case TCellKind::Boolean:
+          c.append_attribute("t").set_value("b");
+          c.append_child((s + "v").c_str()).text().set(cell.Number != 0 ? "1" : "0");
+          break;
+        case TCellKind::Error:
+          c.append_attribute("t").set_value("e");
+          c.append_child((s + "v").c_str()).text().set(cell.Text.c_str());
+          break;
+        case TCellKind::Empty:
+          break;
+      }
+    }
+  }
+  RemoveChildren(root, "cols");
+  if (!sheet.columns_.empty()) {
+    pugi::xml_node cols = root.insert_child_before((s + "cols").c_str(), data);
+    for (const TWorksheet::TColumnSpan& span : sheet.columns_) {
+      pugi::xml_node col = cols.append_child((s + "col").c_str());
+      col.append_attribute("min").set_value(span.Min);
+      col.append_attribute("max").set_value(span.Max);
+      for (const auto& [name, value] : span.Attributes) col.append_attribute(name.c_str()).set_value(value.c_str());
+    }
+  }
+  RemoveChildren(root, "mergeCells");
+  if (!sheet.merges_.empty()) {
+    pugi::xml_node after = data;
+    for (pugi::xml_node child : root.children())
+      for (const char* name : kBeforeMerges)
+        if (IsElement(child, TNs::S, name)) after = child;
+    pugi::xml_node merges = root.insert_child_after((s + "mergeCells").c_str(), after);
+    merges.append_attribute("count").set_value(int(sheet.merges_.size()));
+    for (const TCellRange& range : sheet.merges_)
+      merges.append_child((s + "mergeCell").c_str()).append_attribute("ref").set_value(RangeName(range).c_str());
+  }
+  if (pugi::xml_node dimension = ChildElement(root, TNs::S, "dimension")) {
+    const TCellRange used = sheet.UsedRange();
+    dimension.attribute("ref").set_value(used.FirstRow ? RangeName(used).c_str() : "A1");
+  }
+  return SaveXml(sheet.xml_->doc);
+}
+
+void TSheetXml::ShiftRanges(TWorksheet& sheet, const TGridChange& change) {
+  pugi::xml_node root = sheet.xml_->doc.document_element();
+  // An element whose range list is deleted whole goes with it.
+  auto shift = [&](pugi::xml_node node, const char* attribute) {
+    pugi::xml_attribute a = node.attribute(attribute);
+    if (!a) return true;
+    const std::string shifted = ShiftRangeList(a.value(), change);
+    if (shifted.empty()) return false;
+    a.set_value(shifted.c_str());
+    return true;
+  };
+  auto shiftFormulas = [&](pugi::xml_node node) {
+    for (pugi::xml_node child : node.children())
+      if (IsElement(child, TNs::S, "formula") || IsElement(child, TNs::S, "formula1") ||
+          IsElement(child, TNs::S, "formula2"))
+        child.text().set(ShiftFormula(child.text().get(), change, true, sheet.name_).c_str());
+  };
+  for (pugi::xml_node node = root.first_child(); node;) {
+    pugi::xml_node next = node.next_sibling();
+    if (IsElement(node, TNs::S, "conditionalFormatting")) {
+      if (!shift(node, "sqref")) root.remove_child(node);
+      else
+        for (pugi::xml_node rule : node.children()) shiftFormulas(rule);
+    } else if (IsElement(node, TNs::S, "autoFilter")) {
+      if (!shift(node, "ref")) root.remove_child(node);
+    } else if (IsElement(node, TNs::S, "dataValidations") || IsElement(node, TNs::S, "hyperlinks")) {
+      for (pugi::xml_node item = node.first_child(); item;) {
+        pugi::xml_node nextItem = item.next_sibling();
+        if (!shift(item, IsElement(node, TNs::S, "hyperlinks") ? "ref" : "sqref")) node.remove_child(item);
+        else shiftFormulas(item);
+        item = nextItem;
+      }
+    }
+    node = next;
+  }
+}

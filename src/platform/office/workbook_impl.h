@@ -1,0 +1,50 @@
+// The inside of a workbook, private to the office layer: the package, the workbook part, the
+// shared strings and styles, and the sheets' XML. Only the layer's .cpp files include this.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/office/office_convert.h"
+#include "platform/office/relationships.h"
+#include "platform/office/shared_strings.h"
+#include "platform/office/styles.h"
+#include "platform/office/workbook.h"
+#include "platform/office/xml_names.h"
+
+// A sheet's XML: what the model does not hold (views, page setup, drawings...) stays in it;
+// the cells, merges, columns and dimension are written from the model on saving.
+struct TSheetXml {
+  pugi::xml_document doc;
+
+  // Fills the sheet's model from its part. Throws OfficeError (Damaged) when it does not parse.
+  static void Read(TWorksheet& sheet, std::string_view xml, const TSharedStrings& strings);
+  // The part's new XML; texts of cells go into `strings`.
+  static std::string Write(TWorksheet& sheet, TSharedStrings& strings, int& stringReferences);
+  // Moves the ranges the model does not hold (conditional formats, validations, links, filter).
+  static void ShiftRanges(TWorksheet& sheet, const TGridChange& change);
+};
+
+struct TWorkbookImpl {
+  std::string path;                         // the user's file
+  std::string foreignBack;                  // LibreOffice filter to save a converted file back
+  std::unique_ptr<TTempFolder> temp;        // the converted copy, for converted files
+  TZipPackage package;
+  std::string workbookPart;                 // normally xl/workbook.xml
+  pugi::xml_document workbookXml;
+  TRelationships relationships;             // of the workbook part
+  std::vector<std::unique_ptr<TWorksheet>> sheets;
+  TSharedStrings strings;
+  std::string stringsPart;                  // empty when the workbook has none yet
+  TStyles styles;
+  bool date1904 = false;
+  bool modified = false;
+
+  explicit TWorkbookImpl(TZipPackage p) : package(std::move(p)) {}
+
+  // Rewrites the formulas of every sheet and the defined names after `sheet` changed its grid.
+  void GridChanged(const TWorksheet& sheet, const TGridChange& change);
+  // The new package bytes with every change in it.
+  std::string Build();
+};

@@ -1,0 +1,223 @@
+#include "platform/office/zip_package.h"
+
+#include <zip.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "platform/office/office_error.h"
+#include "platform/text/encoding.h"
+
+namespace {
+
+struct TArchiveCloser {
+  void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct TEntryCloser {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+struct TSourceFreer {
+  void operator()(zip_source_t* source) const { zip_source_free(source); }
+};
+using TArchive = std::unique_ptr<zip_t, TArchiveCloser>;
+using TEntry = std::unique_ptr<zip_file_t, TEntryCloser>;
+using TSource = std::unique_ptr<zip_source_t, TSourceFreer>;
+
+std::string Megabytes(std::uint64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20); }
+
+std::string PartName(std::string_view name) { return Utf8ToCp1251(name); }
+
+// Why bytes that libzip refused are not a package: a zip cut short still starts with a local
+// header; an old binary Word/Excel file or a password-protected new one is an OLE compound file.
+[[noreturn]] void ThrowNotAPackage(const std::string& bytes, TPackageKind kind) {
+  static const char kZipStart[] = "PK\x03\x04";
+  static const char kEmptyZip[] = "PK\x05\x06";
+  static const char kCompoundFile[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+  if (bytes.empty()) ThrowOpenError(TOfficeFault::NotADocument, "файл пуст");
+  if (bytes.compare(0, 4, kZipStart) == 0 || bytes.compare(0, 4, kEmptyZip) == 0)
+    ThrowOpenError(TOfficeFault::Damaged, "файл повреждён или записан не полностью");
+  if (bytes.compare(0, 8, kCompoundFile) == 0)
+    ThrowOpenError(TOfficeFault::UnsupportedFormat,
+                   kind == TPackageKind::Word
+                       ? "документ сохранён в старом формате Word (.doc) или защищён паролем; "
+                         "сохраните его в формате .docx без пароля"
+                       : "книга сохранена в старом формате Excel (.xls) или защищена паролем; "
+                         "сохраните её в формате .xlsx без пароля");
+  ThrowOpenError(TOfficeFault::NotADocument, kind == TPackageKind::Word
+                                                 ? "файл не является документом Word (.docx)"
+                                                 : "файл не является книгой Excel (.xlsx)");
+}
+
+}  // namespace
+
+struct TZipPackage::TImpl {
+  std::string bytes;
+  TZipLimits limits;
+  TArchive archive;
+  mutable std::uint64_t totalRead = 0;
+
+  // Index of an entry: its exact name first, then ignoring case (part names are case-blind).
+  zip_int64_t Locate(std::string_view name) const {
+    const std::string key(name);
+    zip_int64_t index = zip_name_locate(archive.get(), key.c_str(), ZIP_FL_ENC_RAW);
+    if (index < 0) index = zip_name_locate(archive.get(), key.c_str(), ZIP_FL_ENC_RAW | ZIP_FL_NOCASE);
+    return index;
+  }
+};
+
+TZipPackage::TZipPackage(std::unique_ptr<TImpl> impl) : impl_(std::move(impl)) {}
+TZipPackage::TZipPackage(TZipPackage&&) noexcept = default;
+TZipPackage& TZipPackage::operator=(TZipPackage&&) noexcept = default;
+TZipPackage::~TZipPackage() = default;
+
+std::string ReadPackageFile(const std::string& utf8Path, std::uint64_t maxBytes) {
+  std::ifstream in(utf8Path, std::ios::binary | std::ios::ate);
+  if (!in) {
+    const int error = errno;
+    ThrowOpenError(TOfficeFault::FileUnreadable,
+                   error == ENOENT   ? "файл не найден: " + Utf8ToCp1251(utf8Path)
+                   : error == EACCES ? "нет доступа к файлу: " + Utf8ToCp1251(utf8Path)
+                                     : "файл не читается: " + Utf8ToCp1251(utf8Path));
+  }
+  const std::streamoff size = in.tellg();
+  if (size < 0) ThrowOpenError(TOfficeFault::FileUnreadable, "файл не читается: " + Utf8ToCp1251(utf8Path));
+  if (std::uint64_t(size) > maxBytes)
+    ThrowOpenError(TOfficeFault::TooLarge, "файл больше " + Megabytes(maxBytes) + " МБ");
+  std::string bytes(std::size_t(size), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), size))
+    ThrowOpenError(TOfficeFault::FileUnreadable, "файл не читается: " + Utf8ToCp1251(utf8Path));
+  return bytes;
+}
+
+TZipPackage TZipPackage::OpenFile(const std::string& utf8Path, TPackageKind kind, TZipLimits limits) {
+  return FromBytes(ReadPackageFile(utf8Path, limits.MaxFileBytes), kind, limits);
+}
+
+TZipPackage TZipPackage::FromBytes(std::string bytes, TPackageKind kind, TZipLimits limits) {
+  if (bytes.size() > limits.MaxFileBytes)
+    ThrowOpenError(TOfficeFault::TooLarge, "файл больше " + Megabytes(limits.MaxFileBytes) + " МБ");
+  // libzip takes an empty buffer for an empty archive.
+  if (bytes.empty()) ThrowNotAPackage(bytes, kind);
+  auto impl = std::make_unique<TImpl>();
+  impl->bytes = std::move(bytes);
+  impl->limits = limits;
+  zip_error_t error;
+  zip_error_init(&error);
+  // The buffer belongs to impl, which does not move while the archive lives.
+  TSource source(zip_source_buffer_create(impl->bytes.data(), impl->bytes.size(), 0, &error));
+  if (source) impl->archive.reset(zip_open_from_source(source.get(), ZIP_RDONLY, &error));
+  zip_error_fini(&error);
+  if (!impl->archive) ThrowNotAPackage(impl->bytes, kind);
+  source.release();  // the archive owns it now
+  const zip_int64_t count = zip_get_num_entries(impl->archive.get(), 0);
+  if (count < 0 || std::uint64_t(count) > limits.MaxEntries)
+    ThrowOpenError(TOfficeFault::TooLarge, "в файле слишком много частей");
+  return TZipPackage(std::move(impl));
+}
+
+std::vector<std::string> TZipPackage::EntryNames() const {
+  std::vector<std::string> names;
+  const zip_int64_t count = zip_get_num_entries(impl_->archive.get(), 0);
+  for (zip_int64_t i = 0; i < count; ++i)
+    if (const char* name = zip_get_name(impl_->archive.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW))
+      names.emplace_back(name);
+  return names;
+}
+
+bool TZipPackage::Has(std::string_view name) const { return impl_->Locate(name) >= 0; }
+
+std::string TZipPackage::Read(std::string_view name) const {
+  const zip_int64_t index = impl_->Locate(name);
+  if (index < 0) ThrowOpenError(TOfficeFault::MissingPart, "в файле нет части " + PartName(name));
+  const TZipLimits& limits = impl_->limits;
+  const std::string tooLarge = "часть " + PartName(name) + " распаковывается больше чем в " +
+                               Megabytes(limits.MaxEntryBytes) + " МБ";
+  const std::string totalTooLarge =
+      "файл распаковывается больше чем в " + Megabytes(limits.MaxTotalBytes) + " МБ";
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(impl_->archive.get(), zip_uint64_t(index), 0, &stat) != 0)
+    ThrowOpenError(TOfficeFault::Damaged, "часть " + PartName(name) + " повреждена");
+  // The declared size is checked first, but it may lie: the reading below counts for itself.
+  if ((stat.valid & ZIP_STAT_SIZE) && stat.size > limits.MaxEntryBytes)
+    ThrowOpenError(TOfficeFault::TooLarge, tooLarge);
+  TEntry entry(zip_fopen_index(impl_->archive.get(), zip_uint64_t(index), 0));
+  if (!entry) {
+    const int code = zip_error_code_zip(zip_get_error(impl_->archive.get()));
+    ThrowOpenError(code == ZIP_ER_ENCRNOTSUPP || code == ZIP_ER_NOPASSWD ? TOfficeFault::UnsupportedFormat
+                                                                          : TOfficeFault::Damaged,
+                   code == ZIP_ER_ENCRNOTSUPP || code == ZIP_ER_NOPASSWD
+                       ? "часть " + PartName(name) + " зашифрована"
+                       : "часть " + PartName(name) + " повреждена");
+  }
+  std::string data;
+  if ((stat.valid & ZIP_STAT_SIZE)) data.reserve(std::size_t(stat.size));
+  char chunk[64 * 1024];
+  for (;;) {
+    const zip_int64_t got = zip_fread(entry.get(), chunk, sizeof chunk);
+    if (got < 0) ThrowOpenError(TOfficeFault::Damaged, "часть " + PartName(name) + " повреждена");
+    if (got == 0) break;
+    if (data.size() + std::uint64_t(got) > limits.MaxEntryBytes) ThrowOpenError(TOfficeFault::TooLarge, tooLarge);
+    if (impl_->totalRead + data.size() + std::uint64_t(got) > limits.MaxTotalBytes)
+      ThrowOpenError(TOfficeFault::TooLarge, totalTooLarge);
+    data.append(chunk, std::size_t(got));
+  }
+  impl_->totalRead += data.size();
+  return data;
+}
+
+std::string TZipPackage::ReadOptional(std::string_view name) const {
+  return Has(name) ? Read(name) : std::string();
+}
+
+std::string TZipPackage::Rebuild(const std::map<std::string, std::string>& replaced,
+                                 const std::vector<std::string>& removed) const {
+  auto fail = [](zip_error_t* error) {
+    const std::string detail = zip_error_strerror(error);
+    zip_error_fini(error);
+    ThrowSaveError("не удалось собрать файл (" + detail + ")");
+  };
+  zip_error_t error;
+  zip_error_init(&error);
+  // libzip writes the new archive into the same buffer source it reads the old one from (into
+  // a buffer of its own, swapped in on commit); unchanged entries are copied raw.
+  TSource source(zip_source_buffer_create(impl_->bytes.data(), impl_->bytes.size(), 0, &error));
+  if (!source) fail(&error);
+  zip_source_keep(source.get());
+  TArchive archive(zip_open_from_source(source.get(), 0, &error));
+  if (!archive) {
+    zip_source_free(source.get());  // drop the reference the failed open did not take over
+    fail(&error);
+  }
+  for (const auto& [name, data] : replaced) {
+    zip_source_t* part = zip_source_buffer(archive.get(), data.data(), data.size(), 0);
+    if (!part) fail(zip_get_error(archive.get()));
+    const zip_int64_t index = impl_->Locate(name);
+    const bool ok = index >= 0 ? zip_file_replace(archive.get(), zip_uint64_t(index), part, 0) == 0
+                               : zip_file_add(archive.get(), name.c_str(), part, ZIP_FL_ENC_UTF_8) >= 0;
+    if (!ok) {
+      zip_source_free(part);
+      fail(zip_get_error(archive.get()));
+    }
+  }
+  for (const std::string& name : removed) {
+    const zip_int64_t index = impl_->Locate(name);
+    if (index >= 0 && zip_delete(archive.get(), zip_uint64_t(index)) != 0) fail(zip_get_error(archive.get()));
+  }
+  if (zip_close(archive.get()) != 0) fail(zip_get_error(archive.get()));
+  archive.release();  // zip_close freed it
+  std::string result;
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_source_stat(source.get(), &stat) != 0 || zip_source_open(source.get()) != 0)
+    fail(zip_source_error(source.get()));
+  result.resize(std::size_t(stat.size));
+  const zip_int64_t got = zip_source_read(source.get(), result.data(), result.size());
+  zip_source_close(source.get());
+  if (got < 0 || std::uint64_t(got) != stat.size) fail(zip_source_error(source.get()));
+  return result;
+}
+
+const std::string& TZipPackage::Bytes() const { return impl_->bytes; }

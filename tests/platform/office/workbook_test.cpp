@@ -1,0 +1,237 @@
+// Workbooks: typed values, and rows and columns inserted, copied and deleted as a spreadsheet
+// program does it, checked in the model, by openpyxl and by LibreOffice Calc.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/office/office_error.h"
+#include "platform/office/workbook.h"
+#include "platform/office/office_test_util.h"
+#include "platform/text/date_time.h"
+#include "platform/text/encoding.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Workbook, ReadsTypedValuesAndLayout) {
+  Workbook book(OfficeFixture("values.xlsx"));
+  ASSERT_EQ(book.SheetCount(), 2);
+  EXPECT_EQ(book.Sheet(2).Name(), "Второй");
+  const TWorksheet& sheet = book.Sheet(1);
+  EXPECT_EQ(sheet.Name(), "Лист1");
+  EXPECT_EQ(sheet.Cell(1, 1).Kind, TCellKind::Text);
+  EXPECT_EQ(sheet.Cell(1, 1).Text, "Ведомость");
+  EXPECT_EQ(sheet.Cell(1, 2).Kind, TCellKind::Number);
+  EXPECT_EQ(sheet.Cell(1, 2).Number, 42);
+  EXPECT_EQ(sheet.CellText(1, 3), "2.5");
+  EXPECT_EQ(sheet.Cell(1, 4).Kind, TCellKind::Boolean);
+  EXPECT_TRUE(sheet.Cell(1, 4).Boolean);
+  EXPECT_TRUE(sheet.Cell(2, 1).IsDate);
+  EXPECT_EQ(sheet.Cell(2, 1).Number, EncodeDate(2024, 3, 15));
+  EXPECT_FALSE(sheet.Cell(1, 2).IsDate);
+  EXPECT_EQ(sheet.Cell(2, 2).Formula, "B1*2");
+  EXPECT_EQ(sheet.Cell(2, 3).Text, "Ёлкина");
+  EXPECT_NE(sheet.Cell(2, 3).Style, 0);
+  EXPECT_EQ(sheet.Cell(3, 1).Kind, TCellKind::Empty);
+  EXPECT_EQ(sheet.CellText(9, 9), "");
+  EXPECT_EQ(sheet.MergedCells(), (std::vector<TCellRange>{{4, 1, 4, 3}}));
+  EXPECT_EQ(sheet.RowHeight(4), 30);
+  EXPECT_EQ(sheet.RowHeight(3), 0);
+  EXPECT_EQ(sheet.ColumnWidth(2), 20);
+  EXPECT_EQ(sheet.UsedRange(), (TCellRange{1, 1, 4, 4}));
+}
+
+class WorkbookRows : public testing::Test {
+ protected:
+  void SetUp() override { book_ = std::make_unique<Workbook>(OfficeFixture("report.xlsx")); }
+  TWorksheet& Sheet() { return book_->Sheet(1); }
+  std::unique_ptr<Workbook> book_;
+};
+
+TEST_F(WorkbookRows, InsertMovesCellsMergesHeightsAndGrowsTheFooterSum) {
+  Sheet().SetFormula(1, 5, "=B8+B9");
+  Sheet().InsertRows(7, 2);
+  TWorksheet& s = Sheet();
+  EXPECT_EQ(s.Cell(12, 2).Formula, "SUM(B5:B11)");
+  EXPECT_EQ(s.Cell(12, 3).Formula, "$B$5+B11");
+  EXPECT_EQ(s.Cell(12, 4).Formula, "Лист2!B7");
+  EXPECT_EQ(s.Cell(1, 5).Formula, "B10+B11");
+  EXPECT_EQ(s.Cell(9, 2).Number, 70);
+  EXPECT_EQ(s.Cell(9, 3).Formula, "B9*2");
+  EXPECT_EQ(s.Cell(6, 3).Formula, "B6*2");
+  EXPECT_EQ(s.Cell(7, 2).Kind, TCellKind::Empty);
+  EXPECT_EQ(s.RowHeight(7), 0);
+  EXPECT_EQ(s.RowHeight(9), 22);
+  EXPECT_EQ(s.RowHeight(14), 40);
+  EXPECT_EQ(s.MergedCells(), (std::vector<TCellRange>{{14, 2, 14, 4}}));
+  EXPECT_EQ(s.Cell(14, 2).Text, "подпись");
+}
+
+TEST_F(WorkbookRows, DeleteMovesUpAndBreaksReferencesIntoDeletedRows) {
+  Sheet().SetFormula(1, 5, "B6+1");
+  Sheet().DeleteRows(6, 2);
+  TWorksheet& s = Sheet();
+  EXPECT_EQ(s.Cell(1, 5).Formula, "#REF!+1");
+  EXPECT_EQ(s.Cell(8, 2).Formula, "SUM(B5:B7)");
+  EXPECT_EQ(s.Cell(6, 2).Number, 80);
+  EXPECT_EQ(s.Cell(6, 3).Formula, "B6*2");
+  EXPECT_EQ(s.RowHeight(6), 23);
+  EXPECT_EQ(s.MergedCells(), (std::vector<TCellRange>{{10, 2, 10, 4}}));
+  EXPECT_EQ(s.RowHeight(10), 40);
+}
+
+TEST_F(WorkbookRows, CopyKeepsStylesHeightsAndMergesAndMovesRelativeReferences) {
+  TWorksheet& s = Sheet();
+  s.SetStyle(5, 2, 1);
+  s.CopyRows(5, 1, 20);
+  EXPECT_EQ(s.Cell(20, 2).Number, 50);
+  EXPECT_EQ(s.Cell(20, 2).Style, 1);
+  EXPECT_EQ(s.Cell(20, 3).Formula, "B20*2");
+  EXPECT_EQ(s.RowHeight(20), 20);
+  s.CopyRows(10, 3, 30);  // the footer, an empty row and the merged signature row
+  EXPECT_EQ(s.Cell(30, 2).Formula, "SUM(B25:B29)");
+  EXPECT_EQ(s.Cell(30, 3).Formula, "$B$5+B29");
+  EXPECT_EQ(s.Cell(32, 2).Text, "подпись");
+  EXPECT_EQ(s.RowHeight(32), 40);
+  EXPECT_EQ(s.MergedCells(), (std::vector<TCellRange>{{12, 2, 12, 4}, {32, 2, 32, 4}}));
+  // A block copied onto an overlapping place is taken before it is overwritten.
+  s.CopyRows(5, 3, 6);
+  EXPECT_EQ(s.Cell(6, 2).Number, 50);
+  EXPECT_EQ(s.Cell(8, 2).Number, 70);
+  EXPECT_EQ(s.Cell(8, 3).Formula, "B8*2");
+  EXPECT_EQ(s.Cell(9, 2).Number, 90);
+}
+
+TEST_F(WorkbookRows, DeletedColumnMovesCellsMergesWidthsAndFormulasLeft) {
+  TWorksheet& s = Sheet();
+  s.DeleteColumns(1, 1);
+  EXPECT_EQ(s.Cell(10, 1).Formula, "SUM(A5:A9)");
+  EXPECT_EQ(s.Cell(10, 2).Formula, "$A$5+A9");
+  EXPECT_EQ(s.Cell(10, 3).Formula, "Лист2!B7");
+  EXPECT_EQ(s.Cell(5, 2).Formula, "A5*2");
+  EXPECT_EQ(s.Cell(1, 1).Kind, TCellKind::Empty);
+  EXPECT_EQ(s.MergedCells(), (std::vector<TCellRange>{{12, 1, 12, 3}}));
+  EXPECT_EQ(s.ColumnWidth(2), 12);
+  EXPECT_EQ(s.ColumnWidth(1), 0);
+}
+
+TEST_F(WorkbookRows, DatesKeepADateFormatAndGetOneWhenMissing) {
+  Workbook book(OfficeFixture("values.xlsx"));
+  TWorksheet& s = book.Sheet(1);
+  const int dateStyle = s.Cell(2, 1).Style;
+  s.SetDate(2, 1, EncodeDate(2025, 1, 31));
+  EXPECT_EQ(s.Cell(2, 1).Style, dateStyle);
+  const int boldStyle = s.Cell(2, 3).Style;
+  s.SetDate(2, 3, EncodeDate(2025, 2, 1));
+  EXPECT_TRUE(s.Cell(2, 3).IsDate);
+  EXPECT_NE(s.Cell(2, 3).Style, boldStyle);
+  s.SetDate(7, 7, EncodeDate(2025, 2, 2));
+  EXPECT_TRUE(s.Cell(7, 7).IsDate);
+  EXPECT_EQ(s.Cell(7, 7).Number, EncodeDate(2025, 2, 2));
+}
+
+// The saved workbook as openpyxl reads it: values, types, formulas, merges, heights.
+TEST_F(WorkbookRows, SavedWorkbookReadsBackInOpenpyxl) {
+  if (!HavePythonOffice()) GTEST_SKIP() << "no /usr/bin/python3 with openpyxl";
+  TWorksheet& s = Sheet();
+  s.InsertRows(7, 2);
+  s.CopyRows(6, 1, 7);
+  s.SetNumber(7, 2, 1.5);
+  s.SetText(8, 2, "Ёлкина Пётр");
+  s.SetDate(8, 5, EncodeDate(2024, 3, 15));
+  s.DeleteColumns(1, 1);
+  TTempFolder folder;
+  const std::string path = folder.Path() + "/" + Cp1251ToUtf8("отчёт.xlsx");
+  book_->SaveAs(path);
+  const std::string script =
+      "import openpyxl,sys\n"
+      "ws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+      "for r in (6,7,8,12,14):\n"
+      "  print(r,[ws.cell(r,c).value for c in (1,2,4)], ws.row_dimensions[r].height)\n"
+      "print(ws.cell(8,4).is_date, [str(m) for m in ws.merged_cells.ranges], ws.column_dimensions['B'].width)\n";
+  WriteBytes(folder.Path() + "/check.py", script);
+  int status = 0;
+  const std::string out = Utf8ToCp1251(RunCommand("/usr/bin/python3 '" + folder.Path() + "/check.py' '" + path + "' 2>&1", status));
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out,
+            "6 [60, '=A6*2', None] 21.0\n"
+            "7 [1.5, '=A7*2', None] 21.0\n"
+            "8 ['Ёлкина Пётр', None, datetime.datetime(2024, 3, 15, 0, 0)] None\n"
+            "12 ['=SUM(A5:A11)', '=$A$5+A11', None] None\n"
+            "14 ['подпись', None, None] 40.0\n"
+            "True ['A14:C14'] 12.0\n");
+}
+
+// LibreOffice Calc opens the saved workbook and computes the grown footer sum.
+TEST_F(WorkbookRows, SpreadsheetProgramComputesTheGrownSum) {
+  if (!OfficeConverterFound()) GTEST_SKIP() << "soffice is not installed";
+  TWorksheet& s = Sheet();
+  s.InsertRows(7, 2);
+  s.SetNumber(7, 2, 1);
+  s.SetNumber(8, 2, 2);
+  TTempFolder folder;
+  const std::string path = folder.Path() + "/report.xlsx";
+  book_->SaveAs(path);
+  const std::string csv = FileBytes(ConvertWithOffice(path, "csv", folder.Path() + "/csv", ""));
+  // Row 12: the sum 50 + 60 + 1 + 2 + 70 + 80 + 90, then $B$5 + B11 = 50 + 90, then Лист2!B7.
+  EXPECT_NE(csv.find("\n,353,140,7"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\n,60,120,\n,1,,\n,2,,\n,70,140,"), std::string::npos) << csv;
+}
+
+TEST(WorkbookSave, InPlaceKeepsUntouchedPartsAndAsksForRecalculation) {
+  TTempFolder folder;
+  const std::string path = folder.Path() + "/values.xlsx";
+  fs::copy_file(OfficeFixture("values.xlsx"), path);
+  {
+    Workbook book(path);
+    book.Save();  // nothing changed: nothing written
+    EXPECT_EQ(FileBytes(path), FileBytes(OfficeFixture("values.xlsx")));
+    book.Sheet(1).SetNumber(1, 2, 43);
+    book.Save();
+  }
+  const TZipPackage before = TZipPackage::OpenFile(OfficeFixture("values.xlsx"), TPackageKind::Excel);
+  const TZipPackage after = TZipPackage::OpenFile(path, TPackageKind::Excel);
+  ASSERT_EQ(after.EntryNames(), before.EntryNames());
+  for (const std::string& name : before.EntryNames()) {
+    SCOPED_TRACE(name);
+    // The workbook part gets the recalculation flag (openpyxl's already has it).
+    if (name != "xl/workbook.xml") {
+      EXPECT_EQ(after.Read(name) == before.Read(name), name != "xl/worksheets/sheet1.xml");
+    }
+  }
+  EXPECT_NE(after.Read("xl/workbook.xml").find("fullCalcOnLoad=\"1\""), std::string::npos);
+  Workbook again(path);
+  EXPECT_EQ(again.Sheet(1).Cell(1, 2).Number, 43);
+  EXPECT_EQ(again.Sheet(1).Cell(2, 2).Formula, "B1*2");
+  EXPECT_EQ(again.Sheet(1).Cell(1, 1).Text, "Ведомость");
+}
+
+TEST(WorkbookSave, BadFilesAreRefusedWithTheirReason) {
+  struct TCase {
+    const char* Id;
+    std::string Bytes;
+    std::string Message;
+  };
+  const std::string kOpen = "Ошибка при открытии файла: ";
+  const TCase cases[] = {
+      {"text", "a;b;c\n", kOpen + "файл не является книгой Excel (.xlsx)"},
+      {"document", FileBytes(OfficeFixture("cells.docx")), kOpen + "файл является документом Word, а не книгой Excel"},
+      {"no sheets", MakeZip({{"xl/workbook.xml", "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>"}}),
+       kOpen + "в книге нет ни одного листа"},
+      {"cut short", FileBytes(OfficeFixture("values.xlsx")).substr(0, 3000), kOpen + "файл повреждён или записан не полностью"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Id);
+    TTempFolder folder;
+    WriteBytes(folder.Path() + "/book.xlsx", c.Bytes);
+    try {
+      Workbook book(folder.Path() + "/book.xlsx");
+      ADD_FAILURE() << "opened";
+    } catch (const OfficeError& e) {
+      EXPECT_EQ(std::string(e.what()), c.Message);
+    }
+  }
+}
+
+}  // namespace
