@@ -75,7 +75,7 @@ int main() {
   SetImgDirFromExecutable();
   THeadlessHost host(kWidth, kHeight);
   TRgnScreen screen(kWidth, kHeight, &host);
-  screen.SetBackgroundMode(2);
+  screen.SetBackgroundMode(TBackgroundMode::Stretched);
   if (!screen.SetBackgroundImage(ImgDir + "bg.jpg"))
     std::fprintf(stderr, "bench_compose: no %sbg.jpg; composing over the plain colour\n", ImgDir.c_str());
 

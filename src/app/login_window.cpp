@@ -36,8 +36,8 @@ void TWndLogin::BuildChildren() {
   NameCaption = &AddLabel(*this, 16, 60, 160, 28, "Имя пользователя:", 0xFFFFFF, 12);
   PasswordCaption = &AddLabel(*this, 16, 90, 160, 28, "Пароль:", 0xFFFFFF, 12);
   for (TRgnLabel* caption : {NameCaption, PasswordCaption}) {
-    caption->SetAlignment(2);
-    caption->SetLineAlignment(1);
+    caption->SetAlignment(saFar);
+    caption->SetLineAlignment(saCenter);
   }
 
   // Each edit fills the room right of its caption, leaving 40 pixels to the window's edge.

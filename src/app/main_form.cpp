@@ -35,7 +35,7 @@ void TForm1::CentreLoginWindow() {
 
 void TForm1::FormCreate() {
   Screen_ = std::make_unique<TRgnScreen>(Host.ClientWidth(), Host.ClientHeight(), &Host);
-  Screen_->SetBackgroundMode(2);
+  Screen_->SetBackgroundMode(TBackgroundMode::Stretched);
   Screen_->SetBackgroundImage(ImgDir + "bg.jpg");
 
   auto login = std::make_unique<TWndLogin>();

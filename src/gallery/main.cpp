@@ -47,7 +47,7 @@ void DrawTree(TRgnObject* o) {
 }
 
 TRgnLabel* Label(TRgnContainer* parent, int x, int y, int w, int h, const std::string& text,
-                 int align = 0, int size = 10, TWinColor color = 0xFFFFFF) {
+                 TStringAlign align = saNear, int size = 10, TWinColor color = 0xFFFFFF) {
   auto* l = &parent->Add<TRgnLabel>(w, h);
   l->Left = x;
   l->Top = y;
@@ -75,7 +75,7 @@ void OpenModal(TRgnScreen& screen) {
   TRgnWindow* m = owned.get();
   m->SetStyle(TRgnWindow::StyleModal);
   m->SetCaption("Модальное окно");
-  Label(m, 16, 56, 328, 40, "Щелчок вне окна попадает на тень.", 0, 11);
+  Label(m, 16, 56, 328, 40, "Щелчок вне окна попадает на тень.", saNear, 11);
   TRgnButton* ok = Button(m, 240, 112, 100, 30, "OK");
   // Freed later by the FlushClosed timer, never from inside its own button's handler.
   ok->OnClick = [m](TRgnObject*) { m->Close(); };
@@ -86,7 +86,7 @@ void OpenModal(TRgnScreen& screen) {
 }
 
 void BuildCorePage(TRgnScreen& screen, std::function<void()> quit) {
-  screen.SetBackgroundMode(2);
+  screen.SetBackgroundMode(TBackgroundMode::Stretched);
   screen.SetBackgroundImage(ImgDir + "bg.jpg");
 
   // A window behind the main one: drawn with the inactive veil.
@@ -95,7 +95,7 @@ void BuildCorePage(TRgnScreen& screen, std::function<void()> quit) {
   back->Left = 650;
   back->Top = 40;
   back->SetCaption("Неактивное окно");
-  Label(back, 16, 60, 268, 60, "Окно под активным покрыто белой вуалью.", 0, 11);
+  Label(back, 16, 60, 268, 60, "Окно под активным покрыто белой вуалью.", saNear, 11);
   screen.AddWindow(std::move(backOwned));
 
   auto winOwned = std::make_unique<TRgnWindow>(600, 560, 10, 10);
@@ -106,22 +106,21 @@ void BuildCorePage(TRgnScreen& screen, std::function<void()> quit) {
   win->OnClose = [quit](TRgnObject*) { quit(); };
   screen.AddWindow(std::move(winOwned));
 
-  Label(win, 16, 50, 568, 24, "Метки: слева, по центру, справа; рамка и закругление", 0, 11, 0xE0E0E0);
-  Label(win, 16, 80, 180, 28, "Слева", 0, 12);
-  Label(win, 210, 80, 180, 28, "По центру", 1, 12);
-  Label(win, 404, 80, 180, 28, "Справа", 2, 12);
-  TRgnLabel* boxed = Label(win, 16, 116, 568, 34, "Метка в рамке: светлый фон, тёмный текст", 1, 12, 0x202020);
+  Label(win, 16, 50, 568, 24, "Метки: слева, по центру, справа; рамка и закругление", saNear, 11, 0xE0E0E0);
+  Label(win, 16, 80, 180, 28, "Слева", saNear, 12);
+  Label(win, 210, 80, 180, 28, "По центру", saCenter, 12);
+  Label(win, 404, 80, 180, 28, "Справа", saFar, 12);
+  TRgnLabel* boxed = Label(win, 16, 116, 568, 34, "Метка в рамке: светлый фон, тёмный текст", saCenter, 12, 0x202020);
   boxed->SetColor(0xFFF0F0E8);
   boxed->SetBorderColor(0xFF808080);
   boxed->SetBorderWidth(1.2f);
   boxed->SetRadiusX(6);
   boxed->SetRadiusY(6);
   TRgnLabel* trimmed = Label(win, 16, 158, 300, 24,
-                             "Очень длинный текст, который не помещается в метку и обрезается многоточием",
-                             0, 10, 0xFFFFFF);
-  trimmed->SetTrimming(3);
+                             "Очень длинный текст, который не помещается в метку и обрезается многоточием", saNear, 10, 0xFFFFFF);
+  trimmed->SetTrimming(TStringTrimming::EllipsisCharacter);
 
-  Label(win, 16, 192, 568, 24, "Кнопки: с текстом, с картинкой, с подсказкой", 0, 11, 0xE0E0E0);
+  Label(win, 16, 192, 568, 24, "Кнопки: с текстом, с картинкой, с подсказкой", saNear, 11, 0xE0E0E0);
   Button(win, 16, 222, 120, 30, "Сохранить");
   TRgnButton* focused = Button(win, 146, 222, 120, 30, "В фокусе");
   Button(win, 276, 222, 120, 30, "Отмена")->SetColor(0xFFAF3F3F);
@@ -133,13 +132,13 @@ void BuildCorePage(TRgnScreen& screen, std::function<void()> quit) {
   panel->Left = 16;
   panel->Top = 268;
   panel->SetBorderColor(0x80FFFFFF);
-  Label(panel, 12, 8, 540, 24, "Панель (TRgnPanel) с вложенными объектами", 0, 11);
+  Label(panel, 12, 8, 540, 24, "Панель (TRgnPanel) с вложенными объектами", saNear, 11);
   auto* inner = &panel->Add<TRgnPanel>(250, 90);
   inner->Left = 12;
   inner->Top = 44;
   inner->SetColor(0xFF2E5E8A);
-  Label(inner, 8, 6, 234, 40, "Вложенная панель: дочерние объекты обрезаются по её краю", 0, 10)
-      ->SetLineAlignment(0);
+  Label(inner, 8, 6, 234, 40, "Вложенная панель: дочерние объекты обрезаются по её краю", saNear, 10)
+      ->SetLineAlignment(saNear);
   auto* clipped = &inner->Add<TRgnButton>(120, 30, 4, 4);
   clipped->Left = 190;
   clipped->Top = 52;
@@ -152,7 +151,7 @@ void BuildCorePage(TRgnScreen& screen, std::function<void()> quit) {
   wrapped->FontRef().Color = 0xFFFFFF;
   wrapped->Draw();
 
-  Label(win, 16, 428, 568, 24, "Модальное окно, всплывающая подсказка и окно ожидания — справа", 0, 11, 0xE0E0E0);
+  Label(win, 16, 428, 568, 24, "Модальное окно, всплывающая подсказка и окно ожидания — справа", saNear, 11, 0xE0E0E0);
   TRgnButton* showModal = Button(win, 16, 458, 200, 30, "Открыть модальное окно");
   showModal->OnClick = [&screen](TRgnObject*) { OpenModal(screen); };
   Button(win, 226, 458, 100, 30, "Выход")->OnClick = [quit](TRgnObject*) { quit(); };
@@ -184,7 +183,7 @@ void BuildCorePage(TRgnScreen& screen, std::function<void()> quit) {
   pop->Top = 460;
   screen.AddWindow(std::move(popOwned));
   pop->SetStyle(TRgnWindow::StylePopup);
-  Label(pop, 10, 10, 180, 70, "Всплывающее окно (стиль 2): закрывается щелчком вне его", 0, 10);
+  Label(pop, 10, 10, 180, 70, "Всплывающее окно (стиль 2): закрывается щелчком вне его", saNear, 10);
 
   // The main window on top, active.
   win->SetZIndex(win->TopZIndex());
@@ -200,7 +199,7 @@ bool BuildGallery(TRgnScreen& screen, std::string_view page, const std::function
   }
   for (const TGalleryPage& p : kGalleryPages) {
     if (p.Name != page) continue;
-    screen.SetBackgroundMode(2);
+    screen.SetBackgroundMode(TBackgroundMode::Stretched);
     screen.SetBackgroundImage(ImgDir + "bg.jpg");
     p.Build(screen, quit);
     for (const auto& w : screen.Windows()) DrawTree(w.get());

@@ -36,7 +36,7 @@ TRgnLabel& Caption(TRgnContainer& parent, int x, int y, int w, const std::string
   l.Top = y;
   l.FontRef().Size = 11;
   l.FontRef().Color = color;
-  l.SetLineAlignment(0);
+  l.SetLineAlignment(saNear);
   l.SetText(text);
   return l;
 }

@@ -31,8 +31,8 @@ TRgnLabel& AddLabel(TRgnContainer& parent, int left, int top, int width, int hei
   label.FontRef().Size = size;
   label.FontRef().Bold = bold;
   label.FontRef().Color = color;
-  label.SetAlignment(0);
-  label.SetLineAlignment(0);
+  label.SetAlignment(saNear);
+  label.SetLineAlignment(saNear);
   label.SetText(text);
   return label;
 }
@@ -93,7 +93,7 @@ TMainScreen BuildMainScreen(TRgnScreen& screen, const TSession& session,
   TRgnLabel& title = AddLabel(*bar, 72, 8, formWidth / 3 * 2, 24, "ВЕСК РАВН", 14, true, 0xFFFFFF);
   AddLabel(*bar, 72, title.Height() + 8, formWidth - 200, 24, session.UserInfo, 12, false, 0xFFFFFF);
   TRgnLabel& version = AddLabel(*bar, 490, 8, 120, 20, "версия " + FileVersionText(""), 9, false, 0xE0E0E0);
-  version.SetLineAlignment(1);
+  version.SetLineAlignment(saCenter);
   TRgnButton& quit = AddSystemButton(*bar, bar->Width() - 8 - 48, "Btn/sys_quit.png", 0xFFB04040);
   TRgnButton& minimize = AddSystemButton(*bar, quit.Left - 8 - 48, "Btn/sys_min.png", 0xFF4080B0);
   quit.OnClick = [onQuit](TRgnObject*) {

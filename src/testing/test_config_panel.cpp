@@ -19,7 +19,7 @@ TVeskTestConfigPanel::TVeskTestConfigPanel(int width, int height) : TRgnContaine
   for (const TRow& row : rows) {
     auto& label = Add<TRgnLabel>(220, 24);
     label.Top = top;
-    label.SetLineAlignment(1);
+    label.SetLineAlignment(saCenter);
     label.SetText(row.caption);
     auto& edit = Add<TRgnEdit>(row.editWidth, 24);
     edit.Left = label.Right() + 8;

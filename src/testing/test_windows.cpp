@@ -14,8 +14,8 @@ std::unique_ptr<TRgnLabel> LabelAt(int left, int top, int width, const char* tex
                                    int fontSize = 0) {
   auto label = Placed<TRgnLabel>(left, top, width, 24);
   if (fontSize > 0) label->FontRef().Size = fontSize;
-  label->SetLineAlignment(1);
-  label->SetAlignment(0);
+  label->SetLineAlignment(saCenter);
+  label->SetAlignment(saNear);
   label->SetText(text);
   return label;
 }

@@ -172,8 +172,7 @@ void DrawIcon(TCanvas& g, int icon, float x, float y) {
       g.Font.Name = "Arial";
       g.Font.Size = 16;
       g.Font.Bold = true;
-      g.DrawTextInRect("?", TRect{int(x), int(y) + 1, int(x) + 32, int(y) + 32}, 0xFFFFFFFF, 0, 0, 0,
-                       saCenter, saCenter);
+      g.DrawTextInRect("?", TRect{int(x), int(y) + 1, int(x) + 32, int(y) + 32}, TTextStyle{.Color = 0xFFFFFFFF, .Alignment = saCenter, .LineAlignment = saCenter});
       g.Font = saved;
       break;
     }
@@ -192,8 +191,7 @@ void DrawButton(TCanvas& g, const TRect& r, const std::string& caption, bool foc
   g.FillRect(x + inset, y + inset, w - 2 * inset, h - 2 * inset, fill);
   const int shift = pressed ? 1 : 0;
   g.Font = ButtonFont();
-  g.DrawTextInRect(caption, TRect{r.Left + shift, r.Top + shift, r.Right + shift, r.Bottom + shift},
-                   0xFF000000, 0, 0, 0, saCenter, saCenter);
+  g.DrawTextInRect(caption, TRect{r.Left + shift, r.Top + shift, r.Right + shift, r.Bottom + shift}, TTextStyle{.Color = 0xFF000000, .Alignment = saCenter, .LineAlignment = saCenter});
 }
 
 }  // namespace

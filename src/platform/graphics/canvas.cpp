@@ -194,8 +194,7 @@ void TCanvas::FillRegionClipped(const TRegion& region, TArgb color, TRect clip) 
            color);
 }
 
-TRect TCanvas::DrawTextInRect(std::string_view text, TRect rect, TArgb color, int shift, int flags,
-                              int trimming, int alignment, int lineAlignment) {
+TRect TCanvas::DrawTextInRect(std::string_view text, TRect rect, const TTextStyle& style) {
   if (text.empty()) return TRect{};
   cairo_t* cr = impl_->cr;
   cairo_matrix_t m;
@@ -203,8 +202,7 @@ TRect TCanvas::DrawTextInRect(std::string_view text, TRect rect, TArgb color, in
   TRect inked;
   if (m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == 0 && m.y0 == 0) {
     cairo_surface_flush(impl_->surface);
-    if (DrawPlainLine(target_, Font, TextHint, text, rect, color, shift, flags, trimming, alignment,
-                      lineAlignment, inked)) {
+    if (DrawPlainLine(target_, Font, TextHint, text, rect, style, inked)) {
       if (!inked.Empty())
         cairo_surface_mark_dirty_rectangle(impl_->surface, inked.Left, inked.Top, inked.Width(), inked.Height());
       return inked;
@@ -214,11 +212,12 @@ TRect TCanvas::DrawTextInRect(std::string_view text, TRect rect, TArgb color, in
   cairo_save(cr);
   cairo_reset_clip(cr);
   const double h = rect.Bottom - rect.Top;
-  if (!(flags & kFormatNoClip)) {
+  if (!(style.Flags & kFormatNoClip)) {
     cairo_rectangle(cr, rect.Left, rect.Top, rect.Right - rect.Left, h);
     cairo_clip(cr);
   }
-  const TTextPlace place(rect, shift, flags, trimming, alignment, lineAlignment);
+  const TTextPlace place(rect, style);
+  const TStringTrimming trimming = style.Trimming;
   // One drawing context for all canvases (GUI thread only), brought up to date with this cairo
   // context; making a fresh one per text costs more than laying the text out.
   PangoContext* drawContext = DrawingContext(TextHint);
@@ -227,32 +226,32 @@ TRect TCanvas::DrawTextInRect(std::string_view text, TRect rect, TArgb color, in
   ConfigureLayout(l, Font, text);
   if (!place.ByHand) {
     pango_layout_set_width(l, int(place.BoxW * PANGO_SCALE));
-    pango_layout_set_wrap(l, trimming == 2 || trimming == 4 ? PANGO_WRAP_WORD : PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_wrap(l, trimming == TStringTrimming::Word || trimming == TStringTrimming::EllipsisWord ? PANGO_WRAP_WORD : PANGO_WRAP_WORD_CHAR);
     if (place.Ellipsis) {
-      pango_layout_set_ellipsize(l, trimming == 5 ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
+      pango_layout_set_ellipsize(l, trimming == TStringTrimming::EllipsisPath ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
       if (!place.NoWrap) pango_layout_set_height(l, int(std::max(1.0, h) * PANGO_SCALE));
     }
-    pango_layout_set_alignment(l, alignment == saCenter ? PANGO_ALIGN_CENTER
-                                  : alignment == saFar  ? PANGO_ALIGN_RIGHT
+    pango_layout_set_alignment(l, style.Alignment == saCenter ? PANGO_ALIGN_CENTER
+                                  : style.Alignment == saFar  ? PANGO_ALIGN_RIGHT
                                                         : PANGO_ALIGN_LEFT);
   }
   PangoRectangle logical;
   pango_layout_get_extents(l, nullptr, &logical);
-  SetSource(cr, color);
+  SetSource(cr, style.Color);
   cairo_move_to(cr, place.Left(double(logical.width) / PANGO_SCALE),
                 place.Top(double(logical.height) / PANGO_SCALE));
   pango_cairo_show_layout(cr, l);
   g_object_unref(l);
   cairo_restore(cr);
   const TRect all{0, 0, target_.Width(), target_.Height()};
-  return flags & kFormatNoClip ? all : IntersectRect(rect, all);
+  return style.Flags & kFormatNoClip ? all : IntersectRect(rect, all);
 }
 
 void TCanvas::DrawText(float x, float y, std::string_view text, TArgb color) {
   if (text.empty()) return;
   int w = target_.Width() + 100000;
   DrawTextInRect(text, TRect{int(std::floor(x)), int(std::floor(y)), w, int(std::floor(y)) + 100000},
-                 color, 0, kFormatNoWrap | kFormatNoClip, 0, saNear, saNear);
+                 TTextStyle{.Color = color, .Flags = kFormatNoWrap | kFormatNoClip});
 }
 
 void TCanvas::DrawImageAlpha(const TBitmap* image, float x, float y, float w, float h, int transparency) {
@@ -292,15 +291,12 @@ void TCanvas::DrawBitmap(const TBitmap& image, int x, int y) {
 }
 
 TRect DrawTextOnBitmap(TBitmap& target, const TFont& font, std::string_view text, TRect rect,
-                       TArgb color, int shift, int flags, int trimming, int alignment,
-                       int lineAlignment, int hint) {
+                       const TTextStyle& style, int hint) {
   if (text.empty()) return TRect{};
   TRect inked;
-  if (DrawPlainLine(target, font, hint, text, rect, color, shift, flags, trimming, alignment, lineAlignment,
-                    inked))
-    return inked;
+  if (DrawPlainLine(target, font, hint, text, rect, style, inked)) return inked;
   TCanvas c(target);
   c.Font = font;
   c.TextHint = hint;
-  return c.DrawTextInRect(text, rect, color, shift, flags, trimming, alignment, lineAlignment);
+  return c.DrawTextInRect(text, rect, style);
 }

@@ -26,9 +26,27 @@ constexpr int kFormatMeasureTrailingSpaces = 0x0800;
 constexpr int kFormatNoWrap = 0x1000;
 constexpr int kFormatNoClip = 0x4000;
 
-// Trimming modes: 0 none, 1 character, 2 word, 3 ellipsis character, 4 ellipsis word,
-// 5 ellipsis path. Alignments: 0 near, 1 centre, 2 far.
-enum TStringAlign { saNear = 0, saCenter = 1, saFar = 2 };
+// Where a text goes along a line or down its box.
+enum class TStringAlign : std::uint8_t { Near, Center, Far };
+inline constexpr TStringAlign saNear = TStringAlign::Near;
+inline constexpr TStringAlign saCenter = TStringAlign::Center;
+inline constexpr TStringAlign saFar = TStringAlign::Far;
+
+// How a text too long for its box is cut: at a character or a word, with an ellipsis at the end
+// (EllipsisCharacter, EllipsisWord) or in the middle (EllipsisPath); None and the first two
+// wrap it onto more lines.
+enum class TStringTrimming : std::uint8_t { None, Character, Word, EllipsisCharacter, EllipsisWord, EllipsisPath };
+
+// How DrawTextInRect draws a text: its colour, alignments, trimming, the kFormat* flags, and how
+// many pixels the box is widened to the left of the rectangle (Shift).
+struct TTextStyle {
+  TArgb Color = 0xFF000000;
+  TStringAlign Alignment = saNear;
+  TStringAlign LineAlignment = saNear;
+  TStringTrimming Trimming = TStringTrimming::None;
+  int Flags = 0;
+  int Shift = 0;
+};
 
 // Line caps and dash styles, numbered as the screens use them.
 enum TLineCap { lcFlat = 0, lcSquare = 1, lcRound = 2, lcTriangle = 3, lcNoAnchor = 16 };
@@ -69,12 +87,10 @@ class TCanvas {
   // Clips to `clip` (replacing the clip, which stays set) and fills `region` with `color`.
   void FillRegionClipped(const TRegion& region, TArgb color, TRect clip);
 
-  // Text in a rectangle: clipped to `rect`, laid out in the box
-  // widened `shift` pixels to the left; flags as above; the previous clip is restored.
-  // Returns the part of the picture it may have changed: where a plain line inked, else the
-  // clip (all of the picture without one).
-  TRect DrawTextInRect(std::string_view text, TRect rect, TArgb color, int shift, int flags,
-                       int trimming, int alignment, int lineAlignment);
+  // Text in a rectangle: clipped to `rect`, laid out in the box widened style.Shift pixels to
+  // the left; the previous clip is restored. Returns the part of the picture it may have
+  // changed: where a plain line inked, else the clip (all of the picture without one).
+  TRect DrawTextInRect(std::string_view text, TRect rect, const TTextStyle& style);
   // One line of text with its top-left corner at (x, y), in `color`.
   void DrawText(float x, float y, std::string_view text, TArgb color);
 
@@ -94,5 +110,4 @@ class TCanvas {
 // Text drawn on a picture as a throw-away canvas would draw it (the DrawTextOnDC form); a plain
 // line needs no canvas. Returns what DrawTextInRect returns.
 TRect DrawTextOnBitmap(TBitmap& target, const TFont& font, std::string_view text, TRect rect,
-                       TArgb color, int shift, int flags, int trimming, int alignment,
-                       int lineAlignment, int hint = TextRenderingHint);
+                       const TTextStyle& style, int hint = TextRenderingHint);

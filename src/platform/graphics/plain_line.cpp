@@ -231,8 +231,8 @@ void SetTextFastPath(bool on) { gTextFastPath = on; }
 std::uint64_t PlainLinesDrawn() { return gPlainLines; }
 
 bool DrawPlainLine(TBitmap& target, const TFont& font, int hint, std::string_view text, TRect rect,
-                   TArgb color, int shift, int flags, int trimming, int alignment, int lineAlignment,
-                   TRect& inked) {
+                   const TTextStyle& style, TRect& inked) {
+  const TArgb color = style.Color;
   inked = TRect{};
   if (!gTextFastPath || font.Underline || font.StrikeOut || hint == 1 || hint == 2 || text.size() > 512)
     return false;
@@ -258,14 +258,14 @@ bool DrawPlainLine(TBitmap& target, const TFont& font, int hint, std::string_vie
   }
   // The box and alignment as the general path lays them out; within the box's width pango
   // aligns the line itself, in its own units.
-  const TTextPlace place(rect, shift, flags, trimming, alignment, lineAlignment);
+  const TTextPlace place(rect, style);
   int lineX = 0;  // pango units, where pango puts the line in its box
   if (!place.ByHand) {
     const int layoutWidth = int(place.BoxW * PANGO_SCALE);
     if (lineWidth > layoutWidth) return false;  // pango would wrap or shorten it
-    if (alignment == saFar) {
+    if (style.Alignment == saFar) {
       lineX = layoutWidth - lineWidth;
-    } else if (alignment == saCenter) {
+    } else if (style.Alignment == saCenter) {
       lineX = (layoutWidth - lineWidth) / 2;
       if (((layoutWidth | lineWidth) & (PANGO_SCALE - 1)) == 0) lineX = (lineX + PANGO_SCALE / 2) & ~(PANGO_SCALE - 1);
     }
@@ -275,7 +275,7 @@ bool DrawPlainLine(TBitmap& target, const TFont& font, int hint, std::string_vie
   ++gPlainLines;
 
   TRect clip{0, 0, target.Width(), target.Height()};
-  if (!(flags & kFormatNoClip)) clip = IntersectRect(clip, rect);
+  if (!(style.Flags & kFormatNoClip)) clip = IntersectRect(clip, rect);
   if (clip.Empty()) return true;
   // Glyph places as pango hands them to cairo, rounded to whole pixels as cairo composites them.
   const double baseX = x + double(lineX) / PANGO_SCALE;

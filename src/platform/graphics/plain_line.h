@@ -20,6 +20,7 @@ std::uint64_t PlainLinesDrawn();
 // For the canvas: DrawTextInRect for one plain line that fits its box; false (nothing drawn)
 // for anything else. `inked` receives the changed part of the picture.
 // The caller flushes and marks the picture for cairo when a canvas is open on it.
+struct TTextStyle;
+
 bool DrawPlainLine(TBitmap& target, const TFont& font, int hint, std::string_view text, TRect rect,
-                   TArgb color, int shift, int flags, int trimming, int alignment, int lineAlignment,
-                   TRect& inked);
+                   const TTextStyle& style, TRect& inked);

@@ -9,10 +9,11 @@
 // shortened, or whose box has no width, is placed by hand (aligned here); any other is laid out
 // by pango within the box's width and aligned there.
 struct TTextPlace {
-  TTextPlace(TRect r, int shift, int flags, int trimming, int alignment, int lineAlignment)
-      : Rect(r), BoxX(r.Left - shift), BoxW(r.Right - r.Left + shift), Ellipsis(trimming >= 3 && trimming <= 5),
-        NoWrap(flags & kFormatNoWrap), ByHand((NoWrap && !Ellipsis) || !(BoxW > 0)), Alignment(alignment),
-        LineAlignment(lineAlignment) {}
+  TTextPlace(TRect r, const TTextStyle& style)
+      : Rect(r), BoxX(r.Left - style.Shift), BoxW(r.Right - r.Left + style.Shift),
+        Ellipsis(style.Trimming >= TStringTrimming::EllipsisCharacter),
+        NoWrap(style.Flags & kFormatNoWrap), ByHand((NoWrap && !Ellipsis) || !(BoxW > 0)), Alignment(style.Alignment),
+        LineAlignment(style.LineAlignment) {}
   // The left of a layout lw pixels wide, and the top of one lh pixels high.
   double Left(double lw) const {
     if (!ByHand || Alignment == saNear) return BoxX;
@@ -27,5 +28,5 @@ struct TTextPlace {
   TRect Rect;
   double BoxX, BoxW;
   bool Ellipsis, NoWrap, ByHand;
-  int Alignment, LineAlignment;
+  TStringAlign Alignment, LineAlignment;
 };

@@ -72,8 +72,7 @@ void TRgnButton::RenderFace() {
   if (image_ && !HideImage)
     g.DrawImageAlpha(image_.get(), float(imageMargin_), float(imageMargin_),
                      float(Width() - 1 - 2 * imageMargin_), float(Height() - 1 - 2 * imageMargin_), 0);
-  g.DrawTextInRect(caption_, TRect{0, 0, Width() - 1, Height() - 1}, ColorRefToARGB(font_.Color, a), 0,
-                   0, 0, saCenter, saCenter);
+  g.DrawTextInRect(caption_, TRect{0, 0, Width() - 1, Height() - 1}, TTextStyle{.Color = ColorRefToARGB(font_.Color, a), .Alignment = saCenter, .LineAlignment = saCenter});
   if (Hovered) g.FillRoundRect(0, 0, w, h, CornerW, CornerH, 0, 0, WithAlpha(HoverColor, 64));
   if (IsFocused()) g.FillRoundRect(0, 0, w, h, CornerW, CornerH, 1.6f, 0xD0FF8000, 0);
 }

@@ -4,9 +4,23 @@ TRgnLabel::TRgnLabel(int width, int height) : TRgnAutoHeightObject(width, height
   color_ = 0;  // no box
 }
 
-void TRgnLabel::SetAlignment(int v) { alignment_ = v; Draw(); }
-void TRgnLabel::SetLineAlignment(int v) { lineAlignment_ = v; Draw(); }
-void TRgnLabel::SetTrimming(int v) { trimming_ = v; Draw(); }
+void TRgnLabel::SetAlignment(TStringAlign v) {
+  if (v == alignment_) return;
+  alignment_ = v;
+  Draw();
+}
+
+void TRgnLabel::SetLineAlignment(TStringAlign v) {
+  if (v == lineAlignment_) return;
+  lineAlignment_ = v;
+  Draw();
+}
+
+void TRgnLabel::SetTrimming(TStringTrimming v) {
+  if (v == trimming_) return;
+  trimming_ = v;
+  Draw();
+}
 void TRgnLabel::SetBorderColor(TArgb v) { borderColor_ = v; Draw(); }
 void TRgnLabel::SetRadiusX(int v) { radiusX_ = v; Draw(); }
 void TRgnLabel::SetRadiusY(int v) { radiusY_ = v; Draw(); }
@@ -19,6 +33,5 @@ void TRgnLabel::Draw() {
   g.FillRoundRect(0, 0, Width() - 1, Height() - 1, float(radiusX_), float(radiusY_), borderWidth_,
                   borderColor_, color_);
   const TArgb textColor = ColorRefToARGB(font_.Color, std::uint8_t(Alpha & 255));
-  g.DrawTextInRect(text_, TRect{0, 2, Width(), Height()}, textColor, alignment_ == saCenter ? 4 : 0,
-                   0, trimming_, alignment_, lineAlignment_);
+  g.DrawTextInRect(text_, TRect{0, 2, Width(), Height()}, TTextStyle{.Color = textColor, .Alignment = alignment_, .LineAlignment = lineAlignment_, .Trimming = trimming_, .Shift = alignment_ == saCenter ? 4 : 0});
 }

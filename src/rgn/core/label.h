@@ -8,16 +8,16 @@ class TRgnLabel : public TRgnAutoHeightObject {
  public:
   TRgnLabel(int width, int height);
 
-  int Alignment() const { return alignment_; }          // 0 near, 1 centre, 2 far
-  int LineAlignment() const { return lineAlignment_; }  // default 1 (centre)
-  int Trimming() const { return trimming_; }
+  TStringAlign Alignment() const { return alignment_; }
+  TStringAlign LineAlignment() const { return lineAlignment_; }  // default centre
+  TStringTrimming Trimming() const { return trimming_; }
   TArgb BorderColor() const { return borderColor_; }
   int RadiusX() const { return radiusX_; }
   int RadiusY() const { return radiusY_; }
   float BorderWidth() const { return borderWidth_; }
-  void SetAlignment(int v);
-  void SetLineAlignment(int v);
-  void SetTrimming(int v);
+  void SetAlignment(TStringAlign v);
+  void SetLineAlignment(TStringAlign v);
+  void SetTrimming(TStringTrimming v);
   void SetBorderColor(TArgb v);
   void SetRadiusX(int v);
   void SetRadiusY(int v);
@@ -26,7 +26,8 @@ class TRgnLabel : public TRgnAutoHeightObject {
   void Draw() override;
 
  private:
-  int alignment_ = 0, lineAlignment_ = 1, trimming_ = 0;
+  TStringAlign alignment_ = saNear, lineAlignment_ = saCenter;
+  TStringTrimming trimming_ = TStringTrimming::None;
   TArgb borderColor_ = 0;
   int radiusX_ = 0, radiusY_ = 0;
   float borderWidth_ = 0;

@@ -149,18 +149,16 @@ void TRgnScreen::RebuildBackground() {
     TCanvas g(*BackgroundComposite);
     const int w = BackgroundImage->Width(), h = BackgroundImage->Height();
     switch (BackgroundMode) {
-      case 0:
+      case TBackgroundMode::Origin:
         g.DrawImageAlpha(BackgroundImage.get(), 0, 0, float(w), float(h), 0);
         break;
-      case 1:
+      case TBackgroundMode::Tiled:
         for (int y = 0; y < height_; y += h)
           for (int x = 0; x < width_; x += w)
             g.DrawImageAlpha(BackgroundImage.get(), float(x), float(y), float(w), float(h), 0);
         break;
-      case 2:
+      case TBackgroundMode::Stretched:
         g.DrawImageAlpha(BackgroundImage.get(), 0, 0, float(width_), float(height_), 0);
-        break;
-      default:
         break;
     }
   }
@@ -265,7 +263,7 @@ void TRgnScreen::RefreshChildren(TRgnContainer* container) {
   Update();
 }
 
-void TRgnScreen::SetBackgroundMode(std::uint8_t mode) {
+void TRgnScreen::SetBackgroundMode(TBackgroundMode mode) {
   BackgroundMode = mode;
   if (host_) host_->Invalidate();
 }

@@ -21,6 +21,9 @@
 #include "rgn/core/input_object.h"
 #include "rgn/core/object.h"
 
+// How the background picture covers the screen: once at the origin, tiled, or stretched.
+enum class TBackgroundMode : std::uint8_t { Origin, Tiled, Stretched };
+
 class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatcher {
  public:
   TRgnScreen(int width, int height, THost* host = nullptr);
@@ -29,7 +32,7 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   TRgnScreen& operator=(const TRgnScreen&) = delete;
 
   // --- Fields ---
-  std::uint8_t BackgroundMode = 0;  // 0 once at the origin, 1 tiled, 2 stretched
+  TBackgroundMode BackgroundMode = TBackgroundMode::Origin;
   std::unique_ptr<TBitmap> BackgroundImage;
   std::unique_ptr<TBitmap> BackgroundComposite;
   TScanLinedBMP BackgroundColorBmp, BackgroundMaskBmp;
@@ -83,7 +86,7 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   void RefreshObject(TRgnObject* obj);
   // Update at once, after children of `container` were drawn (kept for callers that say so).
   void RefreshChildren(TRgnContainer* container);
-  void SetBackgroundMode(std::uint8_t mode);
+  void SetBackgroundMode(TBackgroundMode mode);
   bool SetBackgroundImage(const std::string& fileName);  // UTF-8 path; false if unreadable
   void FlushClosed();
 

@@ -156,14 +156,12 @@ void TRgnWindow::Draw() {
       case StyleModal:
         g.FillRoundRect(0, 0, w, h, rx, ry, 1.6f, WithAlpha(BlendColors(color_, 0xFF000000, 30), a),
                         WithAlpha(color_, a));
-        g.DrawTextInRect(Caption, TRect{m(rx), m(ry), m(rx) + Width() - 32, m(ry) + 32},
-                         WithAlpha(0xFFFFFFFF, a), 0, 0, 0, saNear, saNear);
+        g.DrawTextInRect(Caption, TRect{m(rx), m(ry), m(rx) + Width() - 32, m(ry) + 32}, TTextStyle{.Color = WithAlpha(0xFFFFFFFF, a)});
         if (!IsActive()) g.FillRoundRect(0, 0, w, h, rx, ry, 0, 0, WithAlpha(0xFFFFFFFF, 64));
         break;
       case StylePlain:
         g.FillRoundRect(0, 0, w, h, rx, ry, 1.2f, BlendColors(color_, 0xFF000000, 30), color_);
-        g.DrawTextInRect(Caption, TRect{m(rx), m(ry), m(rx) + Width() - m(rx), m(ry) + Height() - m(ry)},
-                         WithAlpha(0xFFFFFFFF, a), 0, 0, 0, saNear, saNear);
+        g.DrawTextInRect(Caption, TRect{m(rx), m(ry), m(rx) + Width() - m(rx), m(ry) + Height() - m(ry)}, TTextStyle{.Color = WithAlpha(0xFFFFFFFF, a)});
         break;
       case StylePopup:
         g.FillRoundRect(0, 0, w, h, rx, ry, 1.2f, 0, color_);

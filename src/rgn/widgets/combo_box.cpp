@@ -13,7 +13,7 @@ TRgnComboBox::TRgnComboBox(int width, int height) : TRgnContainer(width, height)
   Label->Top = 2;
   Label->Left = 2;
   Label->FontRef() = font_;
-  Label->SetTrimming(3);
+  Label->SetTrimming(TStringTrimming::EllipsisCharacter);
   Label->SetAutoHeight(true);
   Label->OnClick = [this](TRgnObject*) { DropDown(); };
   Label->Draw();

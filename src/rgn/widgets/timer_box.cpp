@@ -61,6 +61,5 @@ void TRgnTimerBox::Draw() {
   g.Font = font_;
   const int w = Width(), h = Height();
   g.FillRoundRect(0, 0, w - 1, h - 1, 0, 0, 1.4f, BlendColors(color_, 0xFF000000, 40), color_);
-  g.DrawTextInRect(Text(), TRect{0, 0, w - 1, h - 1}, ColorRefToARGB(font_.Color, 255), 0, 0, 0,
-                   saCenter, saCenter);
+  g.DrawTextInRect(Text(), TRect{0, 0, w - 1, h - 1}, TTextStyle{.Color = ColorRefToARGB(font_.Color, 255), .Alignment = saCenter, .LineAlignment = saCenter});
 }

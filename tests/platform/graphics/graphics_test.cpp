@@ -452,8 +452,8 @@ TEST(Text, DrawTextInRectAlignsAndClips) {
   TFont f;
   f.Size = 12;
   TBitmap left(200, 40), center(200, 40), clipped(200, 40);
-  DrawTextOnBitmap(left, f, "Test", TRect{10, 0, 190, 40}, 0xFF000000, 0, 0, 0, saNear, saNear);
-  DrawTextOnBitmap(center, f, "Test", TRect{10, 0, 190, 40}, 0xFF000000, 0, 0, 0, saCenter, saCenter);
+  DrawTextOnBitmap(left, f, "Test", TRect{10, 0, 190, 40}, TTextStyle{.Color = 0xFF000000});
+  DrawTextOnBitmap(center, f, "Test", TRect{10, 0, 190, 40}, TTextStyle{.Color = 0xFF000000, .Alignment = saCenter, .LineAlignment = saCenter});
   TRect l = InkBounds(left), c = InkBounds(center);
   ASSERT_GT(l.Right, l.Left);
   EXPECT_LE(l.Left, 13);
@@ -462,11 +462,10 @@ TEST(Text, DrawTextInRectAlignsAndClips) {
   EXPECT_NEAR((c.Top + c.Bottom) / 2.0, 20, 4);
   // Shift 4 with centred text moves it 2 pixels left.
   TBitmap shifted(200, 40);
-  DrawTextOnBitmap(shifted, f, "Test", TRect{10, 0, 190, 40}, 0xFF000000, 4, 0, 0, saCenter, saCenter);
+  DrawTextOnBitmap(shifted, f, "Test", TRect{10, 0, 190, 40}, TTextStyle{.Color = 0xFF000000, .Alignment = saCenter, .LineAlignment = saCenter, .Shift = 4});
   EXPECT_NEAR(InkBounds(shifted).Left, c.Left - 2, 1);
   // Clipped to the rectangle.
-  DrawTextOnBitmap(clipped, f, "A long line of text", TRect{0, 0, 30, 40}, 0xFF000000, 0,
-                   kFormatNoWrap, 0, saNear, saNear);
+  DrawTextOnBitmap(clipped, f, "A long line of text", TRect{0, 0, 30, 40}, TTextStyle{.Color = 0xFF000000, .Flags = kFormatNoWrap});
   EXPECT_LE(InkBounds(clipped).Right, 30);
 }
 
@@ -487,18 +486,19 @@ TEST(Text, PlainLinesGiveTheSamePixelsAsTheFullLayout) {
   const char* texts[] = {"Иванов 1234", "Ёлкина Пётр", "AVAWAY Ту То Уа", "10000", "зачтено",
                          "a, b; (c) - \"d\" №5", "Факультет информационных технологий",
                          "two\rlines", " x ", "fi fl ffi"};
+  constexpr auto kShortened = TStringTrimming::EllipsisCharacter;
   struct {
     TRect Rect;
-    int Shift, Flags, Trimming, Alignment, LineAlignment;
+    TTextStyle Style;  // its colour is set below
   } boxes[] = {
-      {{8, 2, 268, 24}, 0, 0x2000, 3, saNear, saCenter},           // a record list cell
-      {{3, 0, 197, 31}, 0, 0, 0, saCenter, saCenter},              // a centred caption
-      {{0, 5, 201, 40}, 4, 0, 0, saCenter, saNear},                // shifted, odd width
-      {{10, 0, 190, 40}, 0, 0, 0, saFar, saFar},                   // right and bottom
-      {{2, 3, 60, 20}, 0, kFormatNoWrap, 0, saNear, saCenter},     // clipped, no wrapping
-      {{2, 3, 61, 20}, 0, kFormatNoWrap, 0, saCenter, saCenter},   // centred by hand, half pixels
-      {{5, 1, 45, 39}, 0, 0x2000, 3, saNear, saCenter},            // too narrow: shortened
-      {{1, 1, 190, 39}, 0, kFormatNoWrap | kFormatNoClip, 0, saFar, saNear},
+      {{8, 2, 268, 24}, {.LineAlignment = saCenter, .Trimming = kShortened, .Flags = 0x2000}},  // a record list cell
+      {{3, 0, 197, 31}, {.Alignment = saCenter, .LineAlignment = saCenter}},                    // a centred caption
+      {{0, 5, 201, 40}, {.Alignment = saCenter, .Shift = 4}},                                   // shifted, odd width
+      {{10, 0, 190, 40}, {.Alignment = saFar, .LineAlignment = saFar}},                         // right and bottom
+      {{2, 3, 60, 20}, {.LineAlignment = saCenter, .Flags = kFormatNoWrap}},                    // clipped, no wrapping
+      {{2, 3, 61, 20}, {.Alignment = saCenter, .LineAlignment = saCenter, .Flags = kFormatNoWrap}},  // half pixels
+      {{5, 1, 45, 39}, {.LineAlignment = saCenter, .Trimming = kShortened, .Flags = 0x2000}},   // too narrow: shortened
+      {{1, 1, 190, 39}, {.Alignment = saFar, .Flags = kFormatNoWrap | kFormatNoClip}},
   };
   const TArgb colors[] = {0xFF000000, 0xFF2050A0, 0x80FF8000};
   int compared = 0;
@@ -513,11 +513,11 @@ TEST(Text, PlainLinesGiveTheSamePixelsAsTheFullLayout) {
             quick.Clear(background);
             full.Clear(background);
             SetTextFastPath(true);
-            DrawTextOnBitmap(quick, font, text, b.Rect, color, b.Shift, b.Flags, b.Trimming, b.Alignment,
-                             b.LineAlignment, hint);
+            TTextStyle style = b.Style;
+            style.Color = color;
+            DrawTextOnBitmap(quick, font, text, b.Rect, style, hint);
             SetTextFastPath(false);
-            DrawTextOnBitmap(full, font, text, b.Rect, color, b.Shift, b.Flags, b.Trimming, b.Alignment,
-                             b.LineAlignment, hint);
+            DrawTextOnBitmap(full, font, text, b.Rect, style, hint);
             SetTextFastPath(true);
             ++compared;
             for (int y = 0; y < full.Height(); ++y)
@@ -525,7 +525,7 @@ TEST(Text, PlainLinesGiveTheSamePixelsAsTheFullLayout) {
                 ASSERT_EQ(quick.Row(y)[x], full.Row(y)[x])
                     << "hint " << hint << " text \"" << Cp1251ToUtf8(text) << "\" font " << font.Size << (font.Bold ? " bold" : "")
                     << (font.Italic ? " italic" : "") << " box " << b.Rect.Left << "," << b.Rect.Top << " align "
-                    << b.Alignment << "/" << b.LineAlignment << " colour " << std::hex << color
+                    << int(b.Style.Alignment) << "/" << int(b.Style.LineAlignment) << " colour " << std::hex << color
                     << " background " << background << std::dec << " at (" << x << ", " << y << ")";
           }
         }

@@ -418,12 +418,12 @@ TEST_F(Fixture, BackgroundImageModes) {
   std::string file = std::string(VESK_SOURCE_DIR) + "/assets/Img/Btn/add.png";
   ASSERT_TRUE(screen.SetBackgroundImage(file));
   const int iw = screen.BackgroundImage->Width();
-  screen.SetBackgroundMode(1);
+  screen.SetBackgroundMode(TBackgroundMode::Tiled);
   screen.Compose(true);
   // Tiled: the same pixel repeats one image width further on.
   for (int x = 0; x < iw; x += 3)
     EXPECT_EQ(screen.BackBuffer.PixelColor(x, 5), screen.BackBuffer.PixelColor(x + iw, 5));
-  screen.SetBackgroundMode(0);
+  screen.SetBackgroundMode(TBackgroundMode::Origin);
   screen.Compose(true);
   EXPECT_EQ(screen.BackBuffer.PixelColor(iw + 5, 5), 0xFFFFFFu);  // white beyond the image
   EXPECT_FALSE(screen.SetBackgroundImage("/nonexistent.jpg"));
