@@ -33,8 +33,8 @@ TWndLogin::TWndLogin() : TRgnWindow(kWidth, kHeight, 10, 10) { SetCaption("Вх�
 void TWndLogin::BuildChildren() {
   StatusLabel = &AddLabel(*this, 12, 28, 240, 28, "соединение с БД установлено", kConnectedColor, 10);
 
-  NameCaption = &AddLabel(*this, 16, 60, 160, 28, "Имя пользователя:", 0xFFFFFF, 12);
-  PasswordCaption = &AddLabel(*this, 16, 90, 160, 28, "Пароль:", 0xFFFFFF, 12);
+  NameCaption = &AddLabel(*this, 16, 60, 160, 28, "Имя пользователя:", TWinColor(0xFFFFFF), 12);
+  PasswordCaption = &AddLabel(*this, 16, 90, 160, 28, "Пароль:", TWinColor(0xFFFFFF), 12);
   for (TRgnLabel* caption : {NameCaption, PasswordCaption}) {
     caption->SetAlignment(saFar);
     caption->SetLineAlignment(saCenter);
@@ -64,7 +64,7 @@ void TWndLogin::BuildChildren() {
     if (OnLoginCancel) OnLoginCancel();
   };
 
-  VersionLabel = &AddLabel(*this, 204, 8, 120, 20, "версия " + FileVersionText(""), 0xD0D0D0, 9);
+  VersionLabel = &AddLabel(*this, 204, 8, 120, 20, "версия " + FileVersionText(""), TWinColor(0xD0D0D0), 9);
 
   LoginEdit->SetFocus();
 }

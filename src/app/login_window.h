@@ -20,8 +20,8 @@ class TWndLogin : public TRgnWindow {
   static constexpr int kWidth = 400;
   static constexpr int kHeight = 200;
   // Status colours in the platform's blue-green-red order.
-  static constexpr TWinColor kConnectedColor = 0xB0FFB0;     // light green
-  static constexpr TWinColor kDisconnectedColor = 0xB0B0FF;  // light red
+  static constexpr TWinColor kConnectedColor = TWinColor(0xB0FFB0);     // light green
+  static constexpr TWinColor kDisconnectedColor = TWinColor(0xB0B0FF);  // light red
 
   TWndLogin();
 

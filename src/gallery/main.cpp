@@ -47,7 +47,7 @@ void DrawTree(TRgnObject* o) {
 }
 
 TRgnLabel* Label(TRgnContainer* parent, int x, int y, int w, int h, const std::string& text,
-                 TStringAlign align = saNear, int size = 10, TWinColor color = 0xFFFFFF) {
+                 TStringAlign align = saNear, int size = 10, TWinColor color = TWinColor(0xFFFFFF)) {
   auto* l = &parent->Add<TRgnLabel>(w, h);
   l->Left = x;
   l->Top = y;
@@ -106,21 +106,23 @@ void BuildCorePage(TRgnScreen& screen, std::function<void()> quit) {
   win->OnClose = [quit](TRgnObject*) { quit(); };
   screen.AddWindow(std::move(winOwned));
 
-  Label(win, 16, 50, 568, 24, "Метки: слева, по центру, справа; рамка и закругление", saNear, 11, 0xE0E0E0);
+  Label(win, 16, 50, 568, 24, "Метки: слева, по центру, справа; рамка и закругление", saNear, 11, TWinColor(0xE0E0E0));
   Label(win, 16, 80, 180, 28, "Слева", saNear, 12);
   Label(win, 210, 80, 180, 28, "По центру", saCenter, 12);
   Label(win, 404, 80, 180, 28, "Справа", saFar, 12);
-  TRgnLabel* boxed = Label(win, 16, 116, 568, 34, "Метка в рамке: светлый фон, тёмный текст", saCenter, 12, 0x202020);
+  TRgnLabel* boxed =
+      Label(win, 16, 116, 568, 34, "Метка в рамке: светлый фон, тёмный текст", saCenter, 12, TWinColor(0x202020));
   boxed->SetColor(0xFFF0F0E8);
   boxed->SetBorderColor(0xFF808080);
   boxed->SetBorderWidth(1.2f);
   boxed->SetRadiusX(6);
   boxed->SetRadiusY(6);
-  TRgnLabel* trimmed = Label(win, 16, 158, 300, 24,
-                             "Очень длинный текст, который не помещается в метку и обрезается многоточием", saNear, 10, 0xFFFFFF);
+  TRgnLabel* trimmed =
+      Label(win, 16, 158, 300, 24, "Очень длинный текст, который не помещается в метку и обрезается многоточием",
+            saNear, 10, TWinColor(0xFFFFFF));
   trimmed->SetTrimming(TStringTrimming::EllipsisCharacter);
 
-  Label(win, 16, 192, 568, 24, "Кнопки: с текстом, с картинкой, с подсказкой", saNear, 11, 0xE0E0E0);
+  Label(win, 16, 192, 568, 24, "Кнопки: с текстом, с картинкой, с подсказкой", saNear, 11, TWinColor(0xE0E0E0));
   Button(win, 16, 222, 120, 30, "Сохранить");
   TRgnButton* focused = Button(win, 146, 222, 120, 30, "В фокусе");
   Button(win, 276, 222, 120, 30, "Отмена")->SetColor(0xFFAF3F3F);
@@ -148,10 +150,11 @@ void BuildCorePage(TRgnScreen& screen, std::function<void()> quit) {
                                             "выравнивается по центру каждой строки.");
   wrapped->Left = 276;
   wrapped->Top = 40;
-  wrapped->FontRef().Color = 0xFFFFFF;
+  wrapped->FontRef().Color = TWinColor(0xFFFFFF);
   wrapped->Draw();
 
-  Label(win, 16, 428, 568, 24, "Модальное окно, всплывающая подсказка и окно ожидания — справа", saNear, 11, 0xE0E0E0);
+  Label(win, 16, 428, 568, 24, "Модальное окно, всплывающая подсказка и окно ожидания — справа", saNear, 11,
+        TWinColor(0xE0E0E0));
   TRgnButton* showModal = Button(win, 16, 458, 200, 30, "Открыть модальное окно");
   showModal->OnClick = [&screen](TRgnObject*) { OpenModal(screen); };
   Button(win, 226, 458, 100, 30, "Выход")->OnClick = [quit](TRgnObject*) { quit(); };
@@ -168,7 +171,7 @@ void BuildCorePage(TRgnScreen& screen, std::function<void()> quit) {
   auto hintOwned = std::make_unique<TRgnWindow>(110, 34, 4, 4);
   TRgnWindow* hint = hintOwned.get();
   hint->FontRef().Size = 11;
-  hint->FontRef().Color = 0xFFFFFF;
+  hint->FontRef().Color = TWinColor(0xFFFFFF);
   hint->SetStyle(TRgnWindow::StylePlain);
   hint->SetColor(0xD0202020);
   hint->SetCaption("Подсказка");

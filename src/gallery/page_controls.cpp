@@ -21,7 +21,7 @@
 namespace {
 
 TRgnLabel& Caption(TRgnContainer& parent, int x, int y, int w, const std::string& text,
-                   TWinColor color = 0xE0E0E0) {
+                   TWinColor color = TWinColor(0xE0E0E0)) {
   auto& l = parent.Add<TRgnLabel>(w, 24);
   l.Left = x;
   l.Top = y;
@@ -32,7 +32,7 @@ TRgnLabel& Caption(TRgnContainer& parent, int x, int y, int w, const std::string
 }
 
 TRgnCheckBox& CheckBox(TRgnContainer& parent, int x, int y, const std::string& text, bool checked,
-                       TArgb color = 0xFFE0E0E0, TWinColor textColor = 0xFFFFFF) {
+                       TArgb color = 0xFFE0E0E0, TWinColor textColor = TWinColor(0xFFFFFF)) {
   auto& c = parent.Add<TRgnCheckBox>(210, 26);
   c.Left = x;
   c.Top = y;
@@ -82,7 +82,7 @@ void Calendars(TRgnScreen& screen, TRgnWindow& win) {
   sunday.YearBox->SelectByText("2024");
   sunday.ApplyMarks();
 
-  TRgnLabel& picked = Caption(win, 16, 442, 470, "Щёлкните день календаря", 0xFFFFFF);
+  TRgnLabel& picked = Caption(win, 16, 442, 470, "Щёлкните день календаря", TWinColor(0xFFFFFF));
   const auto dayClick = [&screen, &picked](TRgnObject* sender) {
     auto* cell = dynamic_cast<TRgnCalendarItem*>(sender);
     if (!cell) return;
@@ -103,8 +103,8 @@ void Pages(TRgnWindow& win) {
   for (const char* caption : captions) pages.AddPage(caption);
   for (int i = 0; i < 3; ++i) {
     TRgnPagePanel* page = pages.PageOf(i);
-    Caption(*page, 12, 10, page->Width() - 24, std::string("Страница «") + captions[i] + "»", 0x303030);
-    CheckBox(*page, 12, 44, "Флажок на странице", i == 1, 0xFFFFFFFF, 0x303030);
+    Caption(*page, 12, 10, page->Width() - 24, std::string("Страница «") + captions[i] + "»", TWinColor(0x303030));
+    CheckBox(*page, 12, 44, "Флажок на странице", i == 1, 0xFFFFFFFF, TWinColor(0x303030));
   }
   pages.SetActivePage(1);
 }
@@ -146,7 +146,7 @@ void TimerBoxes(TRgnScreen& screen, TRgnWindow& win) {
   longOne.Left = 630;
   longOne.Top = 442;
   longOne.SetMinutes(120);
-  TRgnLabel& state = Caption(win, 760, 450, 200, "Идёт отсчёт", 0xFFFFFF);
+  TRgnLabel& state = Caption(win, 760, 450, 200, "Идёт отсчёт", TWinColor(0xFFFFFF));
   running.OnTimeOut = [&screen, &state](TRgnObject*) {
     state.SetText("Время вышло");
     screen.RefreshObject(&state);

@@ -26,7 +26,7 @@ void BuildExamplePage(TRgnScreen& screen, const std::function<void()>& quit) {
   auto& label = window.Add<TRgnLabel>(480, 24);
   label.Name = "Status";
   label.SetBounds(20, 50, 480, 24);
-  label.FontRef().Color = 0xFFFFFF;
+  label.FontRef().Color = TWinColor(0xFFFFFF);
   label.SetText("Записей в списке: 3");
 
   // The rows come from a row source: here rows kept in memory, on a screen a query

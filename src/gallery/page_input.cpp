@@ -26,7 +26,7 @@
 namespace {
 
 TRgnLabel& Caption(TRgnContainer& parent, int x, int y, int w, const std::string& text,
-                   int size = 11, TWinColor color = 0xE0E0E0) {
+                   int size = 11, TWinColor color = TWinColor(0xE0E0E0)) {
   auto& l = parent.Add<TRgnLabel>(w, 24);
   l.Left = x;
   l.Top = y;
@@ -128,7 +128,7 @@ void TextBlock(TRgnWindow& win) {
   block.Left = 510;
   block.Top = 76;
   block.FontRef().Size = 11;
-  block.FontRef().Color = 0xFFFFFF;
+  block.FontRef().Color = TWinColor(0xFFFFFF);
   block.Text =
       "Какой прибор на рисунке # измеряет силу тока? Отметьте верный ответ в списке ниже; "
       "очень_длинное_слово_без_пробелов_переносится_по_ширине_блока.";

@@ -30,7 +30,7 @@
 namespace {
 
 TRgnLabel& Caption(TRgnContainer& parent, int x, int y, int w, const std::string& text,
-                   TWinColor color = 0xE0E0E0, int h = 24) {
+                   TWinColor color = TWinColor(0xE0E0E0), int h = 24) {
   auto& l = parent.Add<TRgnLabel>(w, h);
   l.Left = x;
   l.Top = y;
@@ -69,7 +69,7 @@ void ScrollingAndLists(TRgnScreen& screen, const std::function<void()>& quit) {
   hbar.SetMax(100);
   hbar.SetPageSize(10);
   hbar.SetPosition(60);
-  auto& position = Caption(win, 40, 90, 160, "Позиция: 60", 0xFFFFFF);
+  auto& position = Caption(win, 40, 90, 160, "Позиция: 60", TWinColor(0xFFFFFF));
   hbar.OnChange = [&position, &hbar](TRgnObject*) {
     position.SetText("Позиция: " + std::to_string(int(hbar.Position)));
   };
@@ -90,7 +90,7 @@ void ScrollingAndLists(TRgnScreen& screen, const std::function<void()>& quit) {
   for (int i = 0; i < 30; ++i) list.AddItem(i + 1, "Группа ЭК-" + std::to_string(101 + i));
   list.ItemsChanged();
   list.SetItemIndex(12);
-  auto& chosen = Caption(win, 230, 256, 190, "Выбрано: Группа ЭК-113", 0xFFFFFF, 48);
+  auto& chosen = Caption(win, 230, 256, 190, "Выбрано: Группа ЭК-113", TWinColor(0xFFFFFF), 48);
   list.OnChange = [&list, &chosen](TRgnObject*) {
     if (const TRgnListItem* item = list.ItemAt(list.ItemIndex)) chosen.SetText("Выбрано: " + item->Text);
   };
@@ -103,7 +103,7 @@ void ScrollingAndLists(TRgnScreen& screen, const std::function<void()>& quit) {
   const char* sessions[] = {"1 сессия", "2 сессия", "3 сессия"};
   for (const char* s : sessions) open.List->AddItem(open.List->Count() + 1, s);
   open.SelectById(2);
-  auto& note = Caption(win, 16, 560, 400, "", 0xFFFFFF);
+  auto& note = Caption(win, 16, 560, 400, "", TWinColor(0xFFFFFF));
   closed.OnChange = [&closed, &note](TRgnObject*) { note.SetText("Факультет: " + closed.Text()); };
   open.DropDown();
 }
@@ -131,10 +131,11 @@ void RecordListWindow(TRgnScreen& screen) {
   auto& list = Place<TRgnDBRecordList>(win, 16, 92, 498, 490);
   Query& query = AttachOwnQuery(list, db);
   list.SetRowHeight(26);
-  auto& status = Caption(win, 16, 44, 498, "", 0xFFFFFF, 44);
+  auto& status = Caption(win, 16, 44, 498, "", TWinColor(0xFFFFFF), 44);
   const std::string port = Setting("VESK_TEST_DB_PORT", "");
   if (port.empty()) {
-    status.SetText("База данных не запущена, поэтому список пуст.\rСтроки появятся при запуске через scripts/with-test-db.");
+    status.SetText(
+        "База данных не запущена, поэтому список пуст.\rСтроки появятся при запуске через scripts/with-test-db.");
     return;
   }
   try {

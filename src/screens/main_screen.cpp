@@ -39,7 +39,7 @@ TRgnLabel& AddLabel(TRgnContainer& parent, int left, int top, int width, int hei
 
 // A heading of the calendar panel: grows with its text.
 TRgnLabel& AddHeading(TRgnContainer& parent, int top, const std::string& text) {
-  TRgnLabel& heading = AddLabel(parent, 8, top, parent.Width() - 16, 24, text, 12, true, 0xFFFFFF);
+  TRgnLabel& heading = AddLabel(parent, 8, top, parent.Width() - 16, 24, text, 12, true, TWinColor(0xFFFFFF));
   heading.SetAutoHeight(true);
   return heading;
 }
@@ -90,9 +90,9 @@ TMainScreen BuildMainScreen(TRgnScreen& screen, const TSession& session,
   logo.Left = 8;
   logo.Top = 4;
   logo.SetImageFile(ImgDir + "logo.png");
-  TRgnLabel& title = AddLabel(*bar, 72, 8, formWidth / 3 * 2, 24, "ВЕСК РАВН", 14, true, 0xFFFFFF);
-  AddLabel(*bar, 72, title.Height() + 8, formWidth - 200, 24, session.UserInfo, 12, false, 0xFFFFFF);
-  TRgnLabel& version = AddLabel(*bar, 490, 8, 120, 20, "версия " + FileVersionText(""), 9, false, 0xE0E0E0);
+  TRgnLabel& title = AddLabel(*bar, 72, 8, formWidth / 3 * 2, 24, "ВЕСК РАВН", 14, true, TWinColor(0xFFFFFF));
+  AddLabel(*bar, 72, title.Height() + 8, formWidth - 200, 24, session.UserInfo, 12, false, TWinColor(0xFFFFFF));
+  TRgnLabel& version = AddLabel(*bar, 490, 8, 120, 20, "версия " + FileVersionText(""), 9, false, TWinColor(0xE0E0E0));
   version.SetLineAlignment(saCenter);
   TRgnButton& quit = AddSystemButton(*bar, bar->Width() - 8 - 48, "Btn/sys_quit.png", 0xFFB04040);
   TRgnButton& minimize = AddSystemButton(*bar, quit.Left - 8 - 48, "Btn/sys_min.png", 0xFF4080B0);

@@ -17,7 +17,7 @@ TVeskAnswer::TVeskAnswer(int width, int height) : TRgnContainer(width, height) {
   TextBlock = &Add<TRgnTextBlock>(width - 32, height);
   TextBlock->Left = 32;
   TextBlock->FontRef().Size = 12;
-  TextBlock->FontRef().Color = 0;
+  TextBlock->FontRef().Color = TWinColor(0);
   TextBlock->SetAutoHeight(true);
 }
 

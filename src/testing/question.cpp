@@ -5,7 +5,7 @@ TVeskQuestion::TVeskQuestion(int width, int height) : TRgnContainer(width, heigh
   CaptionLabel->Left = 8;
   CaptionLabel->FontRef().Size = 14;
   CaptionLabel->FontRef().Bold = true;
-  CaptionLabel->FontRef().Color = 0;
+  CaptionLabel->FontRef().Color = TWinColor(0);
   CaptionLabel->SetAutoHeight(true);
   CaptionLabel->SetText("Вопрос #XX");
   TextBlock = &Add<TRgnTextBlock>(width - 16, 40);
@@ -13,7 +13,7 @@ TVeskQuestion::TVeskQuestion(int width, int height) : TRgnContainer(width, heigh
   TextBlock->Top = CaptionLabel->Bottom();
   TextBlock->FontRef().Size = 12;
   TextBlock->FontRef().Italic = true;
-  TextBlock->FontRef().Color = 0;
+  TextBlock->FontRef().Color = TWinColor(0);
   TextBlock->SetAutoHeight(true);
 }
 

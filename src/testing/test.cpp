@@ -8,7 +8,7 @@
 TVeskTest::TVeskTest(int width, int height) : TRgnContainer(width, height) {
   TitleLabel = &Add<TRgnLabel>(width - 80, 40);
   TitleLabel->FontRef().Size = 14;
-  TitleLabel->FontRef().Color = 0;
+  TitleLabel->FontRef().Color = TWinColor(0);
   TitleLabel->SetAutoHeight(true);
   TitleLabel->SetText("Заголовок теста");
   Timer = &Add<TRgnTimerBox>(80, TitleLabel->Height());

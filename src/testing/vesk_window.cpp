@@ -30,7 +30,7 @@ TVeskWindow::TVeskWindow(int width, int height, int cornerW, int cornerH)
     button.Top = Body->Bottom() + 8;
     button.Tag = row.tag;
     button.FontRef().Size = 12;
-    button.FontRef().Color = 0xFFFFFF;
+    button.FontRef().Color = TWinColor(0xFFFFFF);
     button.SetColor(row.color);
     button.SetCaption(row.caption);
     *row.button = &button;

@@ -31,7 +31,7 @@ TEST(VeskWindow, LayoutOfBodyAndButtons) {
     EXPECT_EQ(c.button->Height(), 32);
     EXPECT_EQ(c.button->Color(), c.color);
     EXPECT_EQ(c.button->Font().Size, 12);
-    EXPECT_EQ(c.button->Font().Color, 0xFFFFFFu);
+    EXPECT_EQ(c.button->Font().Color, TWinColor(0xFFFFFF));
   }
 }
 
@@ -144,14 +144,21 @@ TEST(VeskWindow, EnterPressesOKAndEscapeCancelUnlessTheFocusOrTheWindowTakesThem
       {"Escape", 27, nullptr, "cancel"},
       {"Enter on a focused Cancel", '\r', [](TVeskTestViewWnd& w, TRgnEdit*) { w.CancelButton->SetFocus(); }, "cancel"},
       {"Enter in a single-line edit", '\r', [](TVeskTestViewWnd&, TRgnEdit* e) { e->SetFocus(); }, "ok"},
-      {"Enter in a multi-line edit", '\r', [](TVeskTestViewWnd&, TRgnEdit* e) { e->SetMultiline(true); e->SetFocus(); }, ""},
+      {"Enter in a multi-line edit", '\r',
+       [](TVeskTestViewWnd&, TRgnEdit* e) {
+         e->SetMultiline(true);
+         e->SetFocus();
+       },
+       ""},
       {"Enter with OK hidden", '\r', [](TVeskTestViewWnd& w, TRgnEdit*) { w.OKButton->SetVisible(false); }, ""},
       {"Escape with Cancel hidden", 27, [](TVeskTestViewWnd& w, TRgnEdit*) { w.CancelButton->SetVisible(false); }, ""},
-      {"Enter in a running test", '\r', [](TVeskTestViewWnd& w, TRgnEdit*) {
+      {"Enter in a running test", '\r',
+       [](TVeskTestViewWnd& w, TRgnEdit*) {
          w.CancelButton->SetVisible(false);
          w.OKButton->SetCaption("Завершить тест");
          w.Test->SetTestingMode(true);
-       }, ""},
+       },
+       ""},
       {"Escape in a running test", 27, [](TVeskTestViewWnd& w, TRgnEdit*) { w.Test->SetTestingMode(true); }, ""},
   };
   for (const TKeyCase& c : cases) {

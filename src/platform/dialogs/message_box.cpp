@@ -36,7 +36,7 @@ TFont TextFont() {
   TFont f;
   f.Name = "Arial";
   f.Size = 9;
-  f.Color = 0;
+  f.Color = TWinColor(0);
   return f;
 }
 
@@ -44,7 +44,7 @@ TFont ButtonFont() {
   TFont f;
   f.Name = "MS Sans Serif";
   f.Size = 8;
-  f.Color = 0;
+  f.Color = TWinColor(0);
   return f;
 }
 
@@ -172,7 +172,8 @@ void DrawIcon(TCanvas& g, int icon, float x, float y) {
       g.Font.Name = "Arial";
       g.Font.Size = 16;
       g.Font.Bold = true;
-      g.DrawTextInRect("?", TRect{int(x), int(y) + 1, int(x) + 32, int(y) + 32}, TTextStyle{.Color = 0xFFFFFFFF, .Alignment = saCenter, .LineAlignment = saCenter});
+      g.DrawTextInRect("?", TRect{int(x), int(y) + 1, int(x) + 32, int(y) + 32},
+                       TTextStyle{.Color = 0xFFFFFFFF, .Alignment = saCenter, .LineAlignment = saCenter});
       g.Font = saved;
       break;
     }
@@ -191,7 +192,8 @@ void DrawButton(TCanvas& g, const TRect& r, const std::string& caption, bool foc
   g.FillRect(x + inset, y + inset, w - 2 * inset, h - 2 * inset, fill);
   const int shift = pressed ? 1 : 0;
   g.Font = ButtonFont();
-  g.DrawTextInRect(caption, TRect{r.Left + shift, r.Top + shift, r.Right + shift, r.Bottom + shift}, TTextStyle{.Color = 0xFF000000, .Alignment = saCenter, .LineAlignment = saCenter});
+  g.DrawTextInRect(caption, TRect{r.Left + shift, r.Top + shift, r.Right + shift, r.Bottom + shift},
+                   TTextStyle{.Color = 0xFF000000, .Alignment = saCenter, .LineAlignment = saCenter});
 }
 
 }  // namespace

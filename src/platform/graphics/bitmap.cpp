@@ -144,17 +144,17 @@ void TScanLinedBMP::CacheRows() {
 }
 
 TWinColor TScanLinedBMP::PixelColor(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return TWinColor(0);
   const std::uint8_t* p = ScanLine(y) + x * 3;
-  return TWinColor(p[2]) | (TWinColor(p[1]) << 8) | (TWinColor(p[0]) << 16);
+  return TWinColor(std::uint32_t(p[2]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[0]) << 16));
 }
 
 void TScanLinedBMP::SetPixelColor(int x, int y, TWinColor c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   std::uint8_t* p = ScanLine(y) + x * 3;
-  p[2] = c & 255;
-  p[1] = (c >> 8) & 255;
-  p[0] = (c >> 16) & 255;
+  p[2] = c.Value & 255;
+  p[1] = (c.Value >> 8) & 255;
+  p[0] = (c.Value >> 16) & 255;
 }
 
 bool TScanLinedBMP::LoadFromFile(const std::string& fileName) {
@@ -267,7 +267,8 @@ inline __m128i Load24x4(const std::uint8_t* p) {
 
 inline void Store24x4(std::uint8_t* p, __m128i v) {
   const __m128i first = _mm_and_si128(v, _mm_set_epi32(0, 0xFFFFFF, 0, 0xFFFFFF));
-  const __m128i second = _mm_and_si128(_mm_srli_epi64(v, 8), _mm_set_epi32(0xFFFF, int(0xFF000000u), 0xFFFF, int(0xFF000000u)));
+  const __m128i second =
+      _mm_and_si128(_mm_srli_epi64(v, 8), _mm_set_epi32(0xFFFF, int(0xFF000000u), 0xFFFF, int(0xFF000000u)));
   const __m128i pairs = _mm_or_si128(first, second);  // 6 bytes in each half
   const __m128i packed = _mm_or_si128(_mm_move_epi64(pairs), _mm_slli_si128(_mm_srli_si128(pairs, 8), 6));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(p), packed);

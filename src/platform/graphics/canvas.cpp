@@ -226,9 +226,12 @@ TRect TCanvas::DrawTextInRect(std::string_view text, TRect rect, const TTextStyl
   ConfigureLayout(l, Font, text);
   if (!place.ByHand) {
     pango_layout_set_width(l, int(place.BoxW * PANGO_SCALE));
-    pango_layout_set_wrap(l, trimming == TStringTrimming::Word || trimming == TStringTrimming::EllipsisWord ? PANGO_WRAP_WORD : PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_wrap(l, trimming == TStringTrimming::Word || trimming == TStringTrimming::EllipsisWord
+                                 ? PANGO_WRAP_WORD
+                                 : PANGO_WRAP_WORD_CHAR);
     if (place.Ellipsis) {
-      pango_layout_set_ellipsize(l, trimming == TStringTrimming::EllipsisPath ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
+      pango_layout_set_ellipsize(
+          l, trimming == TStringTrimming::EllipsisPath ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
       if (!place.NoWrap) pango_layout_set_height(l, int(std::max(1.0, h) * PANGO_SCALE));
     }
     pango_layout_set_alignment(l, style.Alignment == saCenter ? PANGO_ALIGN_CENTER

@@ -3,7 +3,8 @@
 #include <cmath>
 
 TArgb ColorRefToARGB(TWinColor winColor, std::uint8_t alpha) {
-  return MakeArgb(alpha, winColor & 255, (winColor >> 8) & 255, (winColor >> 16) & 255);
+  const std::uint32_t c = winColor.Value;
+  return MakeArgb(alpha, c & 255, (c >> 8) & 255, (c >> 16) & 255);
 }
 
 TArgb WithAlpha(TArgb c, std::uint8_t alpha) { return (c & 0x00FFFFFFu) | (TArgb(alpha) << 24); }

@@ -5,7 +5,15 @@
 #include <cstdint>
 
 using TArgb = std::uint32_t;
-using TWinColor = std::uint32_t;
+
+// A Windows colour, 0x00BBGGRR: red in the low byte. A type of its own, so that it is never taken
+// for an ARGB colour (alpha, then red, in the high bytes) nor the other way round.
+struct TWinColor {
+  std::uint32_t Value = 0;
+  constexpr TWinColor() = default;
+  constexpr explicit TWinColor(std::uint32_t value) : Value(value) {}
+  friend constexpr bool operator==(TWinColor, TWinColor) = default;
+};
 
 constexpr std::uint8_t AlphaOf(TArgb c) { return static_cast<std::uint8_t>(c >> 24); }
 constexpr std::uint8_t RedOf(TArgb c) { return static_cast<std::uint8_t>(c >> 16); }

@@ -15,7 +15,7 @@ extern int TextRenderingHint;
 struct TFont {
   std::string Name = "Trebuchet MS";
   int Size = 10;
-  TWinColor Color = 0;
+  TWinColor Color = TWinColor(0);
   bool Bold = false;
   bool Italic = false;
   bool Underline = false;

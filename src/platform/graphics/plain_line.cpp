@@ -363,7 +363,8 @@ bool DrawPlainLine(TBitmap& target, const TFont& font, int hint, std::string_vie
     for (const TPlaced& p : placed) {
       const TRect r = IntersectRect(ink, TRect{p.X, p.Y, p.X + p.Picture->Width, p.Y + p.Picture->Height});
       for (int yy = r.Top; yy < r.Bottom; ++yy) {
-        const std::uint8_t* src = p.Picture->Coverage.data() + std::size_t(yy - p.Y) * p.Picture->Width + (r.Left - p.X);
+        const std::uint8_t* src =
+            p.Picture->Coverage.data() + std::size_t(yy - p.Y) * p.Picture->Width + (r.Left - p.X);
         std::uint8_t* dst = mask.data() + std::size_t(yy - ink.Top) * mw + (r.Left - ink.Left);
         for (int xx = 0; xx < r.Width(); ++xx) dst[xx] = std::uint8_t(std::min(255, dst[xx] + src[xx]));
       }

@@ -14,7 +14,8 @@ namespace {
 void CollectThroughWrappers(pugi::xml_node parent, std::string_view local, std::vector<pugi::xml_node>& out) {
   for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
     if (IsElement(child, TNs::W, local)) out.push_back(child);
-    else if (IsElement(child, TNs::W, "sdt")) CollectThroughWrappers(ChildElement(child, TNs::W, "sdtContent"), local, out);
+    else if (IsElement(child, TNs::W, "sdt"))
+      CollectThroughWrappers(ChildElement(child, TNs::W, "sdtContent"), local, out);
     else if (IsElement(child, TNs::W, "customXml")) CollectThroughWrappers(child, local, out);
   }
 }
@@ -292,8 +293,8 @@ void SetCellText(pugi::xml_node cell, std::string_view text) {
 
 void SetCellColor(pugi::xml_node cell, TWinColor color) {
   char hex[8];
-  std::snprintf(hex, sizeof hex, "%02X%02X%02X", unsigned(color & 255), unsigned((color >> 8) & 255),
-                unsigned((color >> 16) & 255));
+  std::snprintf(hex, sizeof hex, "%02X%02X%02X", unsigned(color.Value & 255),
+                unsigned((color.Value >> 8) & 255), unsigned((color.Value >> 16) & 255));
   const std::string w = PrefixOf(cell, TNs::W, "w:");
   std::vector<pugi::xml_node> runs;
   Runs(cell, runs);

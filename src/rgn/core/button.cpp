@@ -21,7 +21,7 @@ void TRgnButton::InitButton() {
   Alpha = 255;
   font_.Name = "Trebuchet MS";
   font_.Size = 10;
-  font_.Color = 0xFFFFFF;
+  font_.Color = TWinColor(0xFFFFFF);
   tabStop_ = true;
 }
 
@@ -72,7 +72,9 @@ void TRgnButton::RenderFace() {
   if (image_ && !HideImage)
     g.DrawImageAlpha(image_.get(), float(imageMargin_), float(imageMargin_),
                      float(Width() - 1 - 2 * imageMargin_), float(Height() - 1 - 2 * imageMargin_), 0);
-  g.DrawTextInRect(caption_, TRect{0, 0, Width() - 1, Height() - 1}, TTextStyle{.Color = ColorRefToARGB(font_.Color, a), .Alignment = saCenter, .LineAlignment = saCenter});
+  g.DrawTextInRect(
+      caption_, TRect{0, 0, Width() - 1, Height() - 1},
+      TTextStyle{.Color = ColorRefToARGB(font_.Color, a), .Alignment = saCenter, .LineAlignment = saCenter});
   if (Hovered) g.FillRoundRect(0, 0, w, h, CornerW, CornerH, 0, 0, WithAlpha(HoverColor, 64));
   if (IsFocused()) g.FillRoundRect(0, 0, w, h, CornerW, CornerH, 1.6f, 0xD0FF8000, 0);
 }

@@ -184,7 +184,8 @@ void TRgnEdit::Draw() {
   g.FillRoundRect(1, 1, w - 1, h - 1, 3, 3, 1.6f, 0x60000000, 0);
   const bool focused = IsFocused();
   if (Lines.empty() && !focused)
-    g.DrawTextInRect("[пусто]", TRect{LeftMargin, TopMargin, Width() - LeftMargin, Height()}, TTextStyle{.Color = 0x48000000, .Flags = kFormatNoWrap});
+    g.DrawTextInRect("[пусто]", TRect{LeftMargin, TopMargin, Width() - LeftMargin, Height()},
+                     TTextStyle{.Color = 0x48000000, .Flags = kFormatNoWrap});
   if (!TextImage || TextImage->Width() != Width() || TextImage->Height() != Height()) RenderText();
   g.DrawBitmap(*TextImage, 0, 0);
   if (focused) g.FillRoundRect(0, 0, w, h, 4, 4, 1.2f, WithAlpha(0xFFFF8000, 196), 0);
@@ -216,7 +217,8 @@ void TRgnEdit::RenderText() {
       if (x2 > x1)
         g.FillRect(float(LeftMargin) + x1 - float(ScrollX), float(y), x2 - x1, LineHeight, selection);
     }
-    g.DrawTextInRect(shown, TRect{LeftMargin, y, Width() - LeftMargin, y + int(std::ceil(LineHeight))}, TTextStyle{.Color = 0xFF000000, .Flags = kFormatNoWrap, .Shift = ScrollX});
+    g.DrawTextInRect(shown, TRect{LeftMargin, y, Width() - LeftMargin, y + int(std::ceil(LineHeight))},
+                     TTextStyle{.Color = 0xFF000000, .Flags = kFormatNoWrap, .Shift = ScrollX});
   }
   if (Caret.Active() && Caret.Shown) {
     const std::string line =

@@ -83,7 +83,7 @@ class TRgnEdit : public TRgnInputObject {
   TEditPos SelStart, SelEnd;  // equal = no selection
   bool Selecting = false;     // Shift is held
   bool CtrlDown = false;
-  TWinColor SelColor = 0x0080FF;  // orange, platform colour order
+  TWinColor SelColor = TWinColor(0x0080FF);  // orange, platform colour order
   int SelAlpha = 96;
   std::unique_ptr<TBitmap> TextImage;
 

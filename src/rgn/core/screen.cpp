@@ -47,7 +47,7 @@ void TRgnScreen::ShowHint(TRgnObject* obj) {
   TFont f;
   f.Name = "Trebuchet MS";
   f.Size = 11;
-  f.Color = 0xFFFFFF;
+  f.Color = TWinColor(0xFFFFFF);
   const int tw = int(std::nearbyint(TextWidth(f, obj->Hint)));
   const int th = int(std::nearbyint(TextHeight(f, obj->Hint)));
   CloseHint(obj);  // an earlier pop-up still open: replace it

@@ -41,7 +41,8 @@ void TTextBlockTextItem::SetText(const std::string& s) {
 
 void TTextBlockTextItem::Render() {
   TTextBlockItem::Render();
-  DrawTextOnBitmap(*bitmap_, Font, text_, TRect{0, 0, width_, height_}, TTextStyle{.Color = ColorRefToARGB(Font.Color, 255)});
+  DrawTextOnBitmap(*bitmap_, Font, text_, TRect{0, 0, width_, height_},
+                   TTextStyle{.Color = ColorRefToARGB(Font.Color, 255)});
 }
 
 TFitPiece FitText(const TFont& font, std::string_view s, int start, bool wordWrap, int maxWidth,

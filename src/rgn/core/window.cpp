@@ -59,7 +59,7 @@ void TRgnWindow::CreateCloseButton() {
     }
   }
   b->SetImage(&cross);
-  b->FontRef().Color = 0xFFFFFF;
+  b->FontRef().Color = TWinColor(0xFFFFFF);
   b->SetColor(0xFFAF3F3F);
   b->Top = 8;
   b->Left = Width() - 19 - 8;
@@ -84,7 +84,7 @@ void TRgnWindow::SetShowClose(bool b) {
   }
 }
 
-void TRgnWindow::SetStyle(std::uint8_t s) {
+void TRgnWindow::SetStyle(TWindowStyle s) {
   Style = s;
   if (Shade && s != StyleModal) {
     TRgnWindow* shade = Shade;
@@ -156,12 +156,14 @@ void TRgnWindow::Draw() {
       case StyleModal:
         g.FillRoundRect(0, 0, w, h, rx, ry, 1.6f, WithAlpha(BlendColors(color_, 0xFF000000, 30), a),
                         WithAlpha(color_, a));
-        g.DrawTextInRect(Caption, TRect{m(rx), m(ry), m(rx) + Width() - 32, m(ry) + 32}, TTextStyle{.Color = WithAlpha(0xFFFFFFFF, a)});
+        g.DrawTextInRect(Caption, TRect{m(rx), m(ry), m(rx) + Width() - 32, m(ry) + 32},
+                         TTextStyle{.Color = WithAlpha(0xFFFFFFFF, a)});
         if (!IsActive()) g.FillRoundRect(0, 0, w, h, rx, ry, 0, 0, WithAlpha(0xFFFFFFFF, 64));
         break;
       case StylePlain:
         g.FillRoundRect(0, 0, w, h, rx, ry, 1.2f, BlendColors(color_, 0xFF000000, 30), color_);
-        g.DrawTextInRect(Caption, TRect{m(rx), m(ry), m(rx) + Width() - m(rx), m(ry) + Height() - m(ry)}, TTextStyle{.Color = WithAlpha(0xFFFFFFFF, a)});
+        g.DrawTextInRect(Caption, TRect{m(rx), m(ry), m(rx) + Width() - m(rx), m(ry) + Height() - m(ry)},
+                         TTextStyle{.Color = WithAlpha(0xFFFFFFFF, a)});
         break;
       case StylePopup:
         g.FillRoundRect(0, 0, w, h, rx, ry, 1.2f, 0, color_);
@@ -255,7 +257,7 @@ TRgnInfoWnd::TRgnInfoWnd(int width, int height, int cornerW, int cornerH)
   label_->Left = 8;
   label_->Top = 8;
   label_->FontRef().Size = 12;
-  label_->FontRef().Color = 0;
+  label_->FontRef().Color = TWinColor(0);
   color_ = 0xFFE0E0E0;
   label_->SetAlignment(saCenter);
   label_->SetLineAlignment(saCenter);

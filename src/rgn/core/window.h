@@ -10,10 +10,17 @@
 class TRgnButton;
 class TRgnLabel;
 
+// Normal: caption, close button, dragging. Plain: no caption bar look, never moved or re-stacked
+// (shades, hints, wait messages). Popup: closed by a click elsewhere. Modal: a shade behind it.
+enum class TWindowStyle : std::uint8_t { Normal, Plain, Popup, Modal };
+
 // A top-level window: caption, close button, rounded body, dragging, styles, own focus.
 class TRgnWindow : public TRgnContainer {
  public:
-  enum : std::uint8_t { StyleNormal = 0, StylePlain = 1, StylePopup = 2, StyleModal = 3 };
+  static constexpr TWindowStyle StyleNormal = TWindowStyle::Normal;
+  static constexpr TWindowStyle StylePlain = TWindowStyle::Plain;
+  static constexpr TWindowStyle StylePopup = TWindowStyle::Popup;
+  static constexpr TWindowStyle StyleModal = TWindowStyle::Modal;
 
   // CreateRounded: rounded region with ellipse cornerW x cornerH, window defaults and a close
   // button. All windows are made with this constructor.
@@ -30,7 +37,7 @@ class TRgnWindow : public TRgnContainer {
   std::uint16_t CornerW = 0;
   std::uint16_t CornerH = 0;
   bool ShowClose = true;
-  std::uint8_t Style = StyleNormal;
+  TWindowStyle Style = StyleNormal;
   int ModalResult = 0;
   TRgnWindow* Shade = nullptr;
   TRgnObject* HintOf = nullptr;  // for a hint pop-up: the object that showed it
@@ -43,7 +50,7 @@ class TRgnWindow : public TRgnContainer {
   void StackChanged();
 
   void SetCaption(const std::string& s);  // store, Draw
-  void SetStyle(std::uint8_t s);
+  void SetStyle(TWindowStyle s);
   void SetShowClose(bool b);
   // Fires OnClose, closes the shade, leaves the parent's list and waits in the screen's
   // ClosedWindows until FlushClosed frees it. Nothing is redrawn.

@@ -18,7 +18,7 @@ const char* const MonthNames[12] = {"январь", "февраль", "март"
                                     "июль",   "август",  "сентябрь", "октябрь", "ноябрь", "декабрь"};
 
 namespace {
-constexpr TWinColor kDarkRed = 128;  // the weekend font colour, 0x00BBGGRR
+constexpr TWinColor kDarkRed = TWinColor(128);  // the weekend font colour, 0x00BBGGRR
 
 int DaysInMonth(int year, int month) {
   const int nextYear = month == 12 ? year + 1 : year;
@@ -46,7 +46,11 @@ void TRgnCalendarItem::Draw() {
   const float r = float(s / 2 - 1);
   g.FillRoundRect(x, y, s - 1, s - 1, r, r, 0, 0, color_);
   if (Hovered && Kind == 2) g.FillRoundRect(x, y, s - 1, s - 1, r, r, 0, 0, HighlightColor);
-  g.DrawTextInRect(Text(), TRect{0, 2, w, h}, TTextStyle{.Color = ColorRefToARGB(font_.Color, std::uint8_t(Alpha & 255)), .Alignment = Alignment(), .LineAlignment = LineAlignment(), .Shift = Alignment() == saCenter ? 5 : 0});
+  g.DrawTextInRect(Text(), TRect{0, 2, w, h},
+                   TTextStyle{.Color = ColorRefToARGB(font_.Color, std::uint8_t(Alpha & 255)),
+                              .Alignment = Alignment(),
+                              .LineAlignment = LineAlignment(),
+                              .Shift = Alignment() == saCenter ? 5 : 0});
 }
 
 void TRgnCalendarItem::MouseEnter() {
@@ -191,7 +195,9 @@ void TRgnCalendar::Draw() {
   const auto round = [](double v) { return int(std::nearbyint(v)); };
   for (int d = 1; d <= 7; ++d) {
     g.Font = d >= 6 ? WeekendFont : font_;
-    g.DrawTextInRect(DayNames[d - 1].Short, TRect{round((d - 1) * cw) + m, round(rh) + m, round(d * cw) + m, round(2 * rh) + m}, TTextStyle{.Color = ColorRefToARGB(g.Font.Color, 255), .Alignment = saCenter, .LineAlignment = saCenter});
+    g.DrawTextInRect(
+        DayNames[d - 1].Short, TRect{round((d - 1) * cw) + m, round(rh) + m, round(d * cw) + m, round(2 * rh) + m},
+        TTextStyle{.Color = ColorRefToARGB(g.Font.Color, 255), .Alignment = saCenter, .LineAlignment = saCenter});
   }
 
   TodayRect = {};

@@ -93,7 +93,8 @@ void TRgnCheckBox::Draw() {
   const int boxTop = (h - boxSize_) / 2;
   g.FillRoundRect(Margin, boxTop, boxSize_, boxSize_, 4, 4, 1.6f, BlendColors(color_, 0xFF000000, 50),
                   BlendColors(color_, 0xFFFFFFFF, 50));
-  g.DrawTextInRect(caption_, TRect{2 * Margin + boxSize_, Margin, w - Margin, h - Margin}, TTextStyle{.Color = ColorRefToARGB(font_.Color, 255), .LineAlignment = saCenter});
+  g.DrawTextInRect(caption_, TRect{2 * Margin + boxSize_, Margin, w - Margin, h - Margin},
+                   TTextStyle{.Color = ColorRefToARGB(font_.Color, 255), .LineAlignment = saCenter});
   if (checked_)
     g.DrawImageAlpha(checkImage_.get(), float(Margin), float(boxTop), float(boxSize_), float(boxSize_), 0);
 }

@@ -25,7 +25,7 @@ TRgnComboBox::TRgnComboBox(int width, int height) : TRgnContainer(width, height)
   TFont f = font_;
   f.Size -= 1;
   f.Bold = true;
-  f.Color = 0xFFFFFF;
+  f.Color = TWinColor(0xFFFFFF);
   Button->FontRef() = f;
   Button->SetColor(0xFFC0C0C0);
   Button->SetTabStop(false);

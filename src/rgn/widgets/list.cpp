@@ -42,7 +42,10 @@ void TRgnListGraphicItem::SetCaption(const std::string& text) {
 void TRgnListGraphicItem::FontChanged() { SetHeight(int(std::nearbyint(TextHeight(font_, "Wq")))); }
 
 void TRgnListGraphicItem::DrawNormal() {
-  DrawTextOnBitmap(*Buffer(), font_, caption_, TRect{0, 0, Width(), Height()}, TTextStyle{.Color = ColorRefToARGB(font_.Color, 255), .LineAlignment = saCenter, .Trimming = TStringTrimming::EllipsisCharacter});
+  DrawTextOnBitmap(*Buffer(), font_, caption_, TRect{0, 0, Width(), Height()},
+                   TTextStyle{.Color = ColorRefToARGB(font_.Color, 255),
+                              .LineAlignment = saCenter,
+                              .Trimming = TStringTrimming::EllipsisCharacter});
 }
 
 void TRgnListGraphicItem::DrawHighlighted() {
@@ -50,7 +53,10 @@ void TRgnListGraphicItem::DrawHighlighted() {
     TCanvas g(*Buffer());
     g.FillRoundRect(0, 0, Width(), Height(), 0, 0, 1.2f, 0, HighlightColor);
   }
-  DrawTextOnBitmap(*Buffer(), SelFont, caption_, TRect{0, 0, Width(), Height()}, TTextStyle{.Color = ColorRefToARGB(SelFont.Color, 255), .LineAlignment = saCenter, .Trimming = TStringTrimming::EllipsisCharacter});
+  DrawTextOnBitmap(*Buffer(), SelFont, caption_, TRect{0, 0, Width(), Height()},
+                   TTextStyle{.Color = ColorRefToARGB(SelFont.Color, 255),
+                              .LineAlignment = saCenter,
+                              .Trimming = TStringTrimming::EllipsisCharacter});
 }
 
 // --- TRgnList --------------------------------------------------------------------------------

@@ -75,7 +75,12 @@ void TRgnPageItem::Draw() {
   path.AddLine(w - 1, h, w - 1, h);
   path.CloseFigure();
   g.FillPath(path, active_ ? color_ : BlendColors(color_, 0xFF808080, 50));
-  g.DrawTextInRect(caption_, TRect{q + 4, 2, Width() - q - 4, Height()}, TTextStyle{.Color = ColorRefToARGB(font_.Color, 255), .Alignment = saCenter, .LineAlignment = saCenter, .Trimming = TStringTrimming::EllipsisCharacter, .Flags = 0x2000});
+  g.DrawTextInRect(caption_, TRect{q + 4, 2, Width() - q - 4, Height()},
+                   TTextStyle{.Color = ColorRefToARGB(font_.Color, 255),
+                              .Alignment = saCenter,
+                              .LineAlignment = saCenter,
+                              .Trimming = TStringTrimming::EllipsisCharacter,
+                              .Flags = 0x2000});
   const TArgb edge = BlendColors(color_, 0xFF000000, 50);
   g.DrawPath(path, edge, 1.2f);
   // Inactive tabs are closed at the bottom; the active one opens into its page.

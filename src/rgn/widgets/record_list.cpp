@@ -104,7 +104,10 @@ TArgb TRgnDBRecordItem::TextColor() const {
 
 TRect TRgnDBRecordItem::DrawCell(const std::string& text, const TRect& cell, TArgb color) {
   if (text.empty()) return TRect{};
-  const TRect inked = DrawTextOnBitmap(*Buffer(), font_, text, cell, TTextStyle{.Color = color, .LineAlignment = saCenter, .Trimming = TStringTrimming::EllipsisCharacter, .Flags = 0x2000});
+  const TRect inked = DrawTextOnBitmap(
+      *Buffer(), font_, text, cell,
+      TTextStyle{
+          .Color = color, .LineAlignment = saCenter, .Trimming = TStringTrimming::EllipsisCharacter, .Flags = 0x2000});
   // An upside-down cell (a column narrower than its margins) is no clip at all.
   return cell.Empty() ? TRect{0, 0, Width(), Height()} : inked;
 }
@@ -142,7 +145,11 @@ bool TRgnDBRecordItem::UpdateCells() {
       // cleared, take the new text and get the veil again.
       static TBitmap alone;
       alone.SetSize(cell.Width(), cell.Height());
-      const TRect ink = DrawTextOnBitmap(alone, font_, text, TRect{0, 0, cell.Width(), cell.Height()}, TTextStyle{.Color = textColor, .LineAlignment = saCenter, .Trimming = TStringTrimming::EllipsisCharacter, .Flags = 0x2000});
+      const TRect ink = DrawTextOnBitmap(alone, font_, text, TRect{0, 0, cell.Width(), cell.Height()},
+                                         TTextStyle{.Color = textColor,
+                                                    .LineAlignment = saCenter,
+                                                    .Trimming = TStringTrimming::EllipsisCharacter,
+                                                    .Flags = 0x2000});
       shown.Ink = ink.Empty() ? TRect{} : OffsetRect(ink, cell.Left, cell.Top);
       changed = UnionRect(old, shown.Ink);
       if (changed.Empty()) continue;
@@ -568,7 +575,9 @@ bool TRgnDBRecordList::DrawOverChildren(TBitmap& picture, const TRect& area) {
   g.SetClipRect(float(area.Left), float(area.Top), float(area.Width()), float(area.Height()));
   if (!loadError_.empty()) {
     g.Font = font_;
-    g.DrawTextInRect(loadError_, TRect{RowsPanel->Left + 8, RowsPanel->Top + 8, w - 18, RowsPanel->Bottom() - 8}, TTextStyle{.Color = 0xFFA02020, .Alignment = saCenter, .Trimming = TStringTrimming::EllipsisCharacter});
+    g.DrawTextInRect(
+        loadError_, TRect{RowsPanel->Left + 8, RowsPanel->Top + 8, w - 18, RowsPanel->Bottom() - 8},
+        TTextStyle{.Color = 0xFFA02020, .Alignment = saCenter, .Trimming = TStringTrimming::EllipsisCharacter});
   }
   g.FillRoundRect(0, 0, w - 1, h - 1, 0, 0, 1.6f, BlendColors(color_, 0xFF000000, 40), 0);
   return true;

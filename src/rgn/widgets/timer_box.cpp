@@ -8,7 +8,7 @@
 TRgnTimerBox::TRgnTimerBox(int width, int height, TClock clock)
     : TRgnObject(width, height), clock_(clock ? std::move(clock) : TClock(&TTimer::NowMs)) {
   font_.Size = 14;
-  font_.Color = 0xFFFFFF;
+  font_.Color = TWinColor(0xFFFFFF);
   color_ = 0xFF404040;
   timer_.OnTimer = [this] { Tick(); };
 }
@@ -61,5 +61,7 @@ void TRgnTimerBox::Draw() {
   g.Font = font_;
   const int w = Width(), h = Height();
   g.FillRoundRect(0, 0, w - 1, h - 1, 0, 0, 1.4f, BlendColors(color_, 0xFF000000, 40), color_);
-  g.DrawTextInRect(Text(), TRect{0, 0, w - 1, h - 1}, TTextStyle{.Color = ColorRefToARGB(font_.Color, 255), .Alignment = saCenter, .LineAlignment = saCenter});
+  g.DrawTextInRect(
+      Text(), TRect{0, 0, w - 1, h - 1},
+      TTextStyle{.Color = ColorRefToARGB(font_.Color, 255), .Alignment = saCenter, .LineAlignment = saCenter});
 }

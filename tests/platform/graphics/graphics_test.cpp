@@ -15,7 +15,7 @@
 #include "platform/text/encoding.h"
 
 TEST(Colors, ColorRefAndAlpha) {
-  EXPECT_EQ(ColorRefToARGB(0x00332211, 0x80), 0x80112233u);
+  EXPECT_EQ(ColorRefToARGB(TWinColor(0x00332211), 0x80), 0x80112233u);
   EXPECT_EQ(WithAlpha(0xFF123456, 0x40), 0x40123456u);
 }
 
@@ -101,8 +101,8 @@ TEST(Bitmaps, AlphaBlendIsSourceOverAndClipped) {
   TBitmap opaque(2, 2);
   opaque.Clear(0xFF112233);
   AlphaBlendBitmap(back, opaque, -1, -1, TRect{0, 0, 2, 2});
-  EXPECT_EQ(back.PixelColor(0, 0), 0x332211u);
-  EXPECT_EQ(back.PixelColor(1, 1), 0u);
+  EXPECT_EQ(back.PixelColor(0, 0), TWinColor(0x332211));
+  EXPECT_EQ(back.PixelColor(1, 1), TWinColor(0));
 }
 
 // The blend copies runs of opaque pixels and skips runs of transparent ones: every pixel of
@@ -135,14 +135,16 @@ TEST(Bitmaps, AlphaBlendOfMixedRunsMatchesThePerPixelFormula) {
     TScanLinedBMP screen;
     screen.SetSize(w, 3);
     for (int y = 0; y < 3; ++y)
-      for (int x = 0; x < w; ++x) screen.SetPixelColor(x, y, ((back & 255) << 16) | (back & 0xFF00) | ((back >> 16) & 255));
+      for (int x = 0; x < w; ++x)
+        screen.SetPixelColor(x, y, TWinColor(((back & 255) << 16) | (back & 0xFF00) | ((back >> 16) & 255)));
     AlphaBlendBitmap(screen, src, 0, 0, TRect{0, 0, w, 3});
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < w; ++x) {
         const std::uint32_t want = over(src.Row(y)[x], back);
         EXPECT_EQ(dest.Row(y)[x + 1], want) << x << "," << y;
         const std::uint32_t opaqueWant = over(src.Row(y)[x], back | 0xFF000000) & 0xFFFFFF;
-        EXPECT_EQ(screen.PixelColor(x, y), ((opaqueWant & 255) << 16) | (opaqueWant & 0xFF00) | (opaqueWant >> 16))
+        EXPECT_EQ(screen.PixelColor(x, y),
+                  TWinColor(((opaqueWant & 255) << 16) | (opaqueWant & 0xFF00) | (opaqueWant >> 16)))
             << x << "," << y;
       }
     EXPECT_EQ(dest.Row(0)[0], back);
@@ -161,7 +163,8 @@ TEST(Bitmaps, AlphaBlendOfMixedRunsMatchesThePerPixelFormula) {
     screenUnder.SetSize(w, 3);
     screenOnto.SetSize(w, 3);
     for (int y = 0; y < 3; ++y)
-      for (int x = 0; x < w; ++x) screenUnder.SetPixelColor(x, y, ((back & 255) << 16) | (back & 0xFF00) | ((back >> 16) & 255));
+      for (int x = 0; x < w; ++x)
+        screenUnder.SetPixelColor(x, y, TWinColor(((back & 255) << 16) | (back & 0xFF00) | ((back >> 16) & 255)));
     AlphaBlendOnto(screenOnto, screenUnder, src, 0, 0, TRect{0, 0, w, 3});
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < w; ++x) EXPECT_EQ(screenOnto.PixelColor(x, y), screen.PixelColor(x, y)) << x << "," << y;
@@ -190,7 +193,7 @@ TEST(Bitmaps, AlphaBlendMatchesTheFormulaForEveryAlphaAndDestination) {
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) {
       const std::uint32_t b = back.Row(y)[x];
-      backScreen.SetPixelColor(x, y, ((b & 255) << 16) | (b & 0xFF00) | ((b >> 16) & 255));
+      backScreen.SetPixelColor(x, y, TWinColor(((b & 255) << 16) | (b & 0xFF00) | ((b >> 16) & 255)));
     }
   screen = backScreen;
   // Blended in column strips of every width up to 8 and a few longer ones, so that rows end at
@@ -210,7 +213,7 @@ TEST(Bitmaps, AlphaBlendMatchesTheFormulaForEveryAlphaAndDestination) {
     for (int x = 0; x < 256; ++x) {
       const std::uint32_t s = src.Row(y)[x], d = back.Row(y)[x];
       const std::uint32_t want = channel(s, d, 0) | channel(s, d, 8) | channel(s, d, 16) | channel(s, d, 24);
-      const TWinColor wantColor = ((want & 255) << 16) | (want & 0xFF00) | ((want >> 16) & 255);
+      const TWinColor wantColor(((want & 255) << 16) | (want & 0xFF00) | ((want >> 16) & 255));
       if (blended.Row(y)[x] != want || onto.Row(y)[x] != want || screen.PixelColor(x, y) != wantColor ||
           screenOnto.PixelColor(x, y) != wantColor)
         ADD_FAILURE() << "alpha " << y << " destination " << x << (++wrong > 10 ? " (stopping)" : "");
@@ -228,7 +231,8 @@ TEST(Bitmaps, BlendOverAnOpaquePictureStraightInto24Bits) {
       source.Row(y)[x] = a ? (a << 24) | ((a * x / 23) << 16) | ((a * y / 9) << 8) | (a / 2) : 0;
     }
   for (int y = 0; y < under.Height(); ++y)
-    for (int x = 0; x < under.Width(); ++x) under.Row(y)[x] = 0xFF000000u | std::uint32_t(x * 6) << 8 | std::uint32_t(y * 8);
+    for (int x = 0; x < under.Width(); ++x)
+      under.Row(y)[x] = 0xFF000000u | std::uint32_t(x * 6) << 8 | std::uint32_t(y * 8);
   struct {
     const char* Id;
     int X, Y;            // where the source rectangle lands in the 24-bit picture
@@ -266,7 +270,8 @@ TEST(Bitmaps, BlendOverAnOpaquePictureStraightInto24Bits) {
           expected.SetPixelColor(x, y, TWinColor((p >> 16 & 255) | (p & 0xFF00) | (p & 255) << 16));
         }
       for (int y = 0; y < 20; ++y)
-        ASSERT_EQ(0, std::memcmp(quick.ScanLine(y), expected.ScanLine(y), 30 * 3)) << "row " << y << (plain ? " over a colour" : "");
+        ASSERT_EQ(0, std::memcmp(quick.ScanLine(y), expected.ScanLine(y), 30 * 3))
+            << "row " << y << (plain ? " over a colour" : "");
     }
   }
 }
@@ -277,25 +282,25 @@ TEST(Bitmaps, BlendThroughMask) {
   src.SetSize(3, 1);
   mask.SetSize(3, 1);
   for (int x = 0; x < 3; ++x) {
-    dest.SetPixelColor(x, 0, 0x000000);
-    src.SetPixelColor(x, 0, 0xC8C8C8);
+    dest.SetPixelColor(x, 0, TWinColor(0x000000));
+    src.SetPixelColor(x, 0, TWinColor(0xC8C8C8));
   }
-  mask.SetPixelColor(0, 0, 0xFFFFFF);  // grey 255: source copied
-  mask.SetPixelColor(1, 0, 0x000000);  // grey 0: destination kept
-  mask.SetPixelColor(2, 0, 0x808080);  // grey 128: round(200 / 255 * 128) = 100
+  mask.SetPixelColor(0, 0, TWinColor(0xFFFFFF));  // grey 255: source copied
+  mask.SetPixelColor(1, 0, TWinColor(0x000000));  // grey 0: destination kept
+  mask.SetPixelColor(2, 0, TWinColor(0x808080));  // grey 128: round(200 / 255 * 128) = 100
   src.CacheRows();
   mask.CacheRows();
   EXPECT_EQ(src.BytesPerPixel, 3);
   BlendThroughMask(dest, src, mask, 0, 0);
-  EXPECT_EQ(dest.PixelColor(0, 0), 0xC8C8C8u);
-  EXPECT_EQ(dest.PixelColor(1, 0), 0x000000u);
-  EXPECT_EQ(dest.PixelColor(2, 0), 0x646464u);
+  EXPECT_EQ(dest.PixelColor(0, 0), TWinColor(0xC8C8C8));
+  EXPECT_EQ(dest.PixelColor(1, 0), TWinColor(0x000000));
+  EXPECT_EQ(dest.PixelColor(2, 0), TWinColor(0x646464));
   // Offsets push pixels out of the destination: they are skipped.
   TScanLinedBMP d2;
   d2.SetSize(3, 1);
   BlendThroughMask(d2, src, mask, 0, 2);
-  EXPECT_EQ(d2.PixelColor(2, 0), 0xC8C8C8u);
-  EXPECT_EQ(d2.PixelColor(0, 0), 0u);
+  EXPECT_EQ(d2.PixelColor(2, 0), TWinColor(0xC8C8C8));
+  EXPECT_EQ(d2.PixelColor(0, 0), TWinColor(0));
   BlendThroughMask(d2, src, mask, 1, 0);  // row 0 goes to row 1: outside
 }
 
@@ -306,9 +311,9 @@ TEST(Bitmaps, SplitArgb) {
   TScanLinedBMP color, mask;
   SplitARGB(img, color, mask);
   EXPECT_EQ(color.Width(), 2);
-  EXPECT_EQ(color.PixelColor(0, 0), 0x302010u);
-  EXPECT_EQ(mask.PixelColor(0, 0), 0xFFFFFFu);
-  EXPECT_EQ(mask.PixelColor(1, 0), 0u);
+  EXPECT_EQ(color.PixelColor(0, 0), TWinColor(0x302010));
+  EXPECT_EQ(mask.PixelColor(0, 0), TWinColor(0xFFFFFF));
+  EXPECT_EQ(mask.PixelColor(1, 0), TWinColor(0));
 }
 
 TEST(Canvas, FillRoundRectFillsInsideAndRoundsCorners) {
@@ -453,7 +458,8 @@ TEST(Text, DrawTextInRectAlignsAndClips) {
   f.Size = 12;
   TBitmap left(200, 40), center(200, 40), clipped(200, 40);
   DrawTextOnBitmap(left, f, "Test", TRect{10, 0, 190, 40}, TTextStyle{.Color = 0xFF000000});
-  DrawTextOnBitmap(center, f, "Test", TRect{10, 0, 190, 40}, TTextStyle{.Color = 0xFF000000, .Alignment = saCenter, .LineAlignment = saCenter});
+  DrawTextOnBitmap(center, f, "Test", TRect{10, 0, 190, 40},
+                   TTextStyle{.Color = 0xFF000000, .Alignment = saCenter, .LineAlignment = saCenter});
   TRect l = InkBounds(left), c = InkBounds(center);
   ASSERT_GT(l.Right, l.Left);
   EXPECT_LE(l.Left, 13);
@@ -462,10 +468,12 @@ TEST(Text, DrawTextInRectAlignsAndClips) {
   EXPECT_NEAR((c.Top + c.Bottom) / 2.0, 20, 4);
   // Shift 4 with centred text moves it 2 pixels left.
   TBitmap shifted(200, 40);
-  DrawTextOnBitmap(shifted, f, "Test", TRect{10, 0, 190, 40}, TTextStyle{.Color = 0xFF000000, .Alignment = saCenter, .LineAlignment = saCenter, .Shift = 4});
+  DrawTextOnBitmap(shifted, f, "Test", TRect{10, 0, 190, 40},
+                   TTextStyle{.Color = 0xFF000000, .Alignment = saCenter, .LineAlignment = saCenter, .Shift = 4});
   EXPECT_NEAR(InkBounds(shifted).Left, c.Left - 2, 1);
   // Clipped to the rectangle.
-  DrawTextOnBitmap(clipped, f, "A long line of text", TRect{0, 0, 30, 40}, TTextStyle{.Color = 0xFF000000, .Flags = kFormatNoWrap});
+  DrawTextOnBitmap(clipped, f, "A long line of text", TRect{0, 0, 30, 40},
+                   TTextStyle{.Color = 0xFF000000, .Flags = kFormatNoWrap});
   EXPECT_LE(InkBounds(clipped).Right, 30);
 }
 
@@ -523,10 +531,11 @@ TEST(Text, PlainLinesGiveTheSamePixelsAsTheFullLayout) {
             for (int y = 0; y < full.Height(); ++y)
               for (int x = 0; x < full.Width(); ++x)
                 ASSERT_EQ(quick.Row(y)[x], full.Row(y)[x])
-                    << "hint " << hint << " text \"" << Cp1251ToUtf8(text) << "\" font " << font.Size << (font.Bold ? " bold" : "")
-                    << (font.Italic ? " italic" : "") << " box " << b.Rect.Left << "," << b.Rect.Top << " align "
-                    << int(b.Style.Alignment) << "/" << int(b.Style.LineAlignment) << " colour " << std::hex << color
-                    << " background " << background << std::dec << " at (" << x << ", " << y << ")";
+                    << "hint " << hint << " text \"" << Cp1251ToUtf8(text) << "\" font " << font.Size
+                    << (font.Bold ? " bold" : "") << (font.Italic ? " italic" : "") << " box " << b.Rect.Left << ","
+                    << b.Rect.Top << " align " << int(b.Style.Alignment) << "/" << int(b.Style.LineAlignment)
+                    << " colour " << std::hex << color << " background " << background << std::dec << " at (" << x
+                    << ", " << y << ")";
           }
         }
   EXPECT_EQ(compared, 3 * 4 * 10 * 8 * 3 * 2);
@@ -551,7 +560,7 @@ TEST(Images, LoadsPngAndJpeg) {
   EXPECT_EQ(back.Pixel(0, 0), 0u);
   TScanLinedBMP s;
   ASSERT_TRUE(s.LoadFromFile(out));
-  EXPECT_EQ(s.PixelColor(2, 1), 0x0C0B0Au);
+  EXPECT_EQ(s.PixelColor(2, 1), TWinColor(0x0C0B0A));
   std::filesystem::remove(out);
 }
 

@@ -54,7 +54,7 @@ TEST(HeadlessHost, KeepsFrameCursorAndClipboard) {
   std::vector<std::uint8_t> px(4 * 3 * 2, 7);
   h.Present(px.data(), 4, 2, 12, TRect{});
   EXPECT_EQ(h.PresentCount(), 1);
-  EXPECT_EQ(h.Frame().PixelColor(3, 1), 0x070707u);
+  EXPECT_EQ(h.Frame().PixelColor(3, 1), TWinColor(0x070707));
   h.SetCursorPos({5, 6});
   EXPECT_EQ(h.CursorPos(), (TPoint{5, 6}));
   h.SetClipboardText("abc");

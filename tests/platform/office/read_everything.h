@@ -24,7 +24,7 @@ inline void ReadAsWordDocument(const std::string& path) {
           TWordCell cell = table.Cell(r, c);
           cell.Text();
           for (const TWordPicture& picture : cell.Pictures()) cell.DecodePicture(picture);
-          cell.SetColor(255);
+          cell.SetColor(TWinColor(255));
           cell.SetText("x\ry");
         }
     }

@@ -57,10 +57,10 @@ TEST_P(WordReading, PicturesStandAtTheirCodeOneCharacters) {
     TWinColor Pixel;  // 0x00BBGGRR at (0, 0)
   };
   const TPictureCase cases[] = {
-      {2, 2, 0, 7, TPictureFormat::Png, 3, 2, 0xFF0000},
-      {2, 2, 1, 18, TPictureFormat::Jpeg, 8, 8, 0xC8C8C8},
-      {2, 3, 0, 8, TPictureFormat::Gif, 1, 1, 0x0000FF},
-      {2, 3, 1, 18, TPictureFormat::Bmp, 2, 3, 0x00FF00},
+      {2, 2, 0, 7, TPictureFormat::Png, 3, 2, TWinColor(0xFF0000)},
+      {2, 2, 1, 18, TPictureFormat::Jpeg, 8, 8, TWinColor(0xC8C8C8)},
+      {2, 3, 0, 8, TPictureFormat::Gif, 1, 1, TWinColor(0x0000FF)},
+      {2, 3, 1, 18, TPictureFormat::Bmp, 2, 3, TWinColor(0x00FF00)},
   };
   for (const TPictureCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Row << "," << c.Column << " #" << c.Index);
@@ -78,7 +78,7 @@ TEST_P(WordReading, PicturesStandAtTheirCodeOneCharacters) {
     EXPECT_EQ(decoded.Bitmap->Height(), c.Height);
     const TWinColor pixel = decoded.Bitmap->PixelColor(0, 0);
     for (int shift : {0, 8, 16})  // JPEG may round a level by one
-      EXPECT_NEAR(int((pixel >> shift) & 255), int((c.Pixel >> shift) & 255), 1);
+      EXPECT_NEAR(int((pixel.Value >> shift) & 255), int((c.Pixel.Value >> shift) & 255), 1);
   }
 }
 

@@ -38,7 +38,7 @@ TEST_F(WordWriting, TextAndColourAreWrittenAndEveryOtherPartKept) {
     EXPECT_FALSE(doc.Modified());
     doc.Table(1).Cell(1, 1).SetText("Логин\rвторой\tабзац\nстрока\r\a");
     doc.Table(1).Cell(1, 3).SetText("pis10524");
-    doc.Table(1).Cell(2, 3).SetColor(255);
+    doc.Table(1).Cell(2, 3).SetColor(TWinColor(255));
     doc.Save();
   }
   const WordDocument doc(path_);
@@ -64,8 +64,8 @@ TEST_F(WordWriting, AnotherReaderSeesFormattingAndColour) {
   {
     WordDocument doc(path_);
     doc.Table(1).Cell(1, 1).SetText("Логин\rвторой");
-    doc.Table(1).Cell(2, 3).SetColor(255);
-    doc.Table(1).Cell(2, 1).SetColor(0x00FF8000);
+    doc.Table(1).Cell(2, 3).SetColor(TWinColor(255));
+    doc.Table(1).Cell(2, 1).SetColor(TWinColor(0x00FF8000));
     doc.Save();
   }
   const std::string script =

@@ -205,7 +205,7 @@ TEST_F(Lifetime, IncrementalRefreshEqualsFullRedraw) {
   auto& label = panel.Add<TRgnLabel>(150, 24);
   label.Left = 10;
   label.Top = 10;
-  label.FontRef().Color = 0xFFFFFF;
+  label.FontRef().Color = TWinColor(0xFFFFFF);
   auto& button = panel.Add<TRgnButton>(80, 26, 4, 4);
   button.Left = 130;  // partly outside the panel
   button.Top = 60;

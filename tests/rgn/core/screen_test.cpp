@@ -31,7 +31,7 @@ struct Fixture : ::testing::Test {
     Press(x, y);
     Release(x, y);
   }
-  TRgnWindow* AddWindow(int x, int y, int w, int h, std::uint8_t style = TRgnWindow::StyleNormal) {
+  TRgnWindow* AddWindow(int x, int y, int w, int h, TWindowStyle style = TRgnWindow::StyleNormal) {
     auto winOwn = std::make_unique<TRgnWindow>(w, h, 10, 10);
     auto* win = winOwn.get();
     win->Left = x;
@@ -69,7 +69,10 @@ struct Recorder : TRgnInputObject {
   void DoEnter() override { log.push_back("focus"); TRgnInputObject::DoEnter(); }
   void DoExit() override { log.push_back("blur"); TRgnInputObject::DoExit(); }
   bool MouseWheelDown(TShiftState, TPoint) override { log.push_back("wheel"); return true; }
-  void KeyDown(int& k, TShiftState s) override { log.push_back("key " + std::to_string(k)); TRgnInputObject::KeyDown(k, s); }
+  void KeyDown(int& k, TShiftState s) override {
+    log.push_back("key " + std::to_string(k));
+    TRgnInputObject::KeyDown(k, s);
+  }
 };
 
 bool Has(const std::vector<std::string>& log, const std::string& s) {
@@ -396,7 +399,7 @@ TEST_F(Fixture, ClosedWindowsWaitForFlushAndDestroyedObjectsAreForgotten) {
 TEST_F(Fixture, ComposeBlendsWindowsOverTheBackground) {
   screen.BackgroundColor = 0xFF0000FF;
   screen.Compose(true);
-  EXPECT_EQ(screen.BackBuffer.PixelColor(5, 5), 0xFF0000u);  // blue as a Windows colour
+  EXPECT_EQ(screen.BackBuffer.PixelColor(5, 5), TWinColor(0xFF0000));  // blue as a Windows colour
   auto wOwn = std::make_unique<TRgnWindow>(50, 40, 0, 0);
   auto* w = wOwn.get();
   w->SetStyle(TRgnWindow::StylePopup);
@@ -405,13 +408,13 @@ TEST_F(Fixture, ComposeBlendsWindowsOverTheBackground) {
   w->Top = 100;
   screen.AddWindow(std::move(wOwn));
   screen.RefreshObject(w);
-  EXPECT_EQ(screen.BackBuffer.PixelColor(120, 120), 0x0000FFu);
-  EXPECT_EQ(screen.BackBuffer.PixelColor(99, 120), 0xFF0000u);
-  EXPECT_EQ(host.Frame().PixelColor(120, 120), 0x0000FFu);
+  EXPECT_EQ(screen.BackBuffer.PixelColor(120, 120), TWinColor(0x0000FF));
+  EXPECT_EQ(screen.BackBuffer.PixelColor(99, 120), TWinColor(0xFF0000));
+  EXPECT_EQ(host.Frame().PixelColor(120, 120), TWinColor(0x0000FF));
   // Invisible windows are not composed.
   w->SetVisible(false);
   screen.Compose(false);
-  EXPECT_EQ(screen.BackBuffer.PixelColor(120, 120), 0xFF0000u);
+  EXPECT_EQ(screen.BackBuffer.PixelColor(120, 120), TWinColor(0xFF0000));
 }
 
 TEST_F(Fixture, BackgroundImageModes) {
@@ -425,7 +428,7 @@ TEST_F(Fixture, BackgroundImageModes) {
     EXPECT_EQ(screen.BackBuffer.PixelColor(x, 5), screen.BackBuffer.PixelColor(x + iw, 5));
   screen.SetBackgroundMode(TBackgroundMode::Origin);
   screen.Compose(true);
-  EXPECT_EQ(screen.BackBuffer.PixelColor(iw + 5, 5), 0xFFFFFFu);  // white beyond the image
+  EXPECT_EQ(screen.BackBuffer.PixelColor(iw + 5, 5), TWinColor(0xFFFFFF));  // white beyond the image
   EXPECT_FALSE(screen.SetBackgroundImage("/nonexistent.jpg"));
   screen.HostResize(200, 100);
   EXPECT_EQ(screen.BackBuffer.Width(), 200);

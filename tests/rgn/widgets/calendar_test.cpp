@@ -49,7 +49,7 @@ TEST(Calendar, MonthsStartingOnEachWeekdayAndFebruariesFillTheirRows) {
       EXPECT_EQ(cell->Text(), std::string(" ").append(std::to_string(d)).append(" "));
       EXPECT_EQ(DecodeStamp(cell->Date), (TStamp{std::uint16_t(c.year), std::uint16_t(c.month),
                                                  std::uint16_t(d), 999, 59, 59, 23}));
-      EXPECT_EQ(cell->Font().Color, weekday > 5 ? 128u : 0u) << "day " << d;
+      EXPECT_EQ(cell->Font().Color, TWinColor(weekday > 5 ? 128u : 0u)) << "day " << d;
       lastRow = cell->Top / kCellH;
     }
     EXPECT_EQ(lastRow + 1, c.rows);

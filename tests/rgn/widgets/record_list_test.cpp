@@ -201,7 +201,11 @@ TEST_F(RecordList, CellsShowTheirOwnTextsWhenValuesOrColumnWidthsChange) {
     const TRgnObject& label = *list.Header->Items()[column];
     const TRect cell{label.Left, 2, label.Right(), row.Height() - 2};
     TBitmap drawn(row.Width(), row.Height());
-    DrawTextOnBitmap(drawn, row.Font(), row.Values[column].Text, cell, TTextStyle{.Color = ColorRefToARGB(row.Font().Color, 255), .LineAlignment = saCenter, .Trimming = TStringTrimming::EllipsisCharacter, .Flags = 0x2000});
+    DrawTextOnBitmap(drawn, row.Font(), row.Values[column].Text, cell,
+                     TTextStyle{.Color = ColorRefToARGB(row.Font().Color, 255),
+                                .LineAlignment = saCenter,
+                                .Trimming = TStringTrimming::EllipsisCharacter,
+                                .Flags = 0x2000});
     for (int y = cell.Top; y < cell.Bottom; ++y)
       for (int x = cell.Left; x < cell.Right; ++x)
         if (drawn.Row(y)[x] != row.Buffer()->Row(y)[x]) return false;
