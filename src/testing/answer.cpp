@@ -1,11 +1,5 @@
 #include "testing/answer.h"
 
-#include "rgn/core/screen.h"
-
-void Repaint(TRgnObject& object) {
-  if (TRgnScreen* screen = object.OwnerScreen()) screen->RefreshObject(&object);
-  else object.Draw();
-}
 
 TVeskAnswer::TVeskAnswer(int width, int height) : TRgnContainer(width, height) {
   font_.Size = 12;
@@ -24,7 +18,7 @@ TVeskAnswer::TVeskAnswer(int width, int height) : TRgnContainer(width, height) {
 void TVeskAnswer::SetChecked(bool value) {
   const auto life = Life();
   CheckBox->SetChecked(value);
-  if (!life.expired()) Repaint(*this);
+  if (!life.expired()) Draw();
 }
 
 void TVeskAnswer::Layout() {

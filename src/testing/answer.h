@@ -27,5 +27,3 @@ class TVeskAnswer : public TRgnContainer {
   void Layout();
 };
 
-// Draws the object and, when it is on a screen, refreshes it there.
-void Repaint(TRgnObject& object);

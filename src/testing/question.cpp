@@ -19,7 +19,7 @@ TVeskQuestion::TVeskQuestion(int width, int height) : TRgnContainer(width, heigh
 
 void TVeskQuestion::SetCaption(const std::string& text) {
   CaptionLabel->SetText(text);
-  Repaint(*this);
+  Draw();
 }
 
 std::vector<TVeskAnswer*> TVeskQuestion::AnswerList() const {
@@ -53,7 +53,7 @@ void TVeskQuestion::AnswerChanged(TVeskAnswer& answer) {
   if (!Multiple)
     for (TVeskAnswer* other : AnswerList())
       if (other != &answer && other->Checked()) other->SetChecked(false);
-  Repaint(*this);
+  Draw();
 }
 
 void TVeskQuestion::Resize() {

@@ -1,7 +1,6 @@
 #include "testing/record_list_box.h"
 
 #include "app/query_rows.h"
-#include "rgn/core/screen.h"
 
 TVeskDBRecordListBox::TVeskDBRecordListBox(int width, int height, Connection* connection)
     : TRgnContainer(width, height) {
@@ -29,7 +28,7 @@ void TVeskDBRecordListBox::SetupToolbar() {
 
 void TVeskDBRecordListBox::Refresh() {
   RecordList->Reload(true);
-  if (TRgnScreen* screen = OwnerScreen()) screen->RefreshObject(this);
+  Draw();
 }
 
 TRgnButton* TVeskDBRecordListBox::Button(int index) const {

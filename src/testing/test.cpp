@@ -33,7 +33,7 @@ void TVeskTest::SetTestingMode(bool on) {
   // The scroll box keeps its viewport on a resize: lay it out again for the new height.
   QuestionArea->UpdateScrollBars();
   QuestionArea->Draw();
-  Repaint(*this);
+  Draw();
 }
 
 void TVeskTest::Resize() {
@@ -60,7 +60,7 @@ void TVeskTest::Clear() {
   QuestionArea->UpdateScrollBars();
   QuestionArea->Content->Draw();
   QuestionArea->Viewport->Draw();
-  Repaint(*QuestionArea);
+  QuestionArea->Draw();
   finished_ = false;
 }
 
@@ -116,7 +116,7 @@ int TVeskTest::ComputeScore() {
                                      answer->Id) != question.CorrectIds.end();
       (correct ? right : wrong) += 1;
       answer->CheckBox->SetColor(correct ? kRightColor : kWrongColor);
-      Repaint(*answer);
+      answer->Draw();
     }
     total += double(right) / double(question.CorrectIds.size() + std::size_t(wrong));
   }

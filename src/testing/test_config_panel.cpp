@@ -2,7 +2,6 @@
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/functions.h"
-#include "rgn/core/screen.h"
 
 TVeskTestConfigPanel::TVeskTestConfigPanel(int width, int height) : TRgnContainer(width, height) {
   struct TRow {
@@ -33,7 +32,7 @@ TVeskTestConfigPanel::TVeskTestConfigPanel(int width, int height) : TRgnContaine
 void TVeskTestConfigPanel::SetEditText(TRgnEdit& edit, const std::string& text) {
   edit.SetText(text);
   Draw();
-  if (TRgnScreen* screen = OwnerScreen()) screen->RefreshObject(this);
+  Draw();
 }
 
 void TVeskTestConfigPanel::SetName(const std::string& text) { SetEditText(*NameEdit, text); }

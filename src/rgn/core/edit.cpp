@@ -78,7 +78,7 @@ TRgnEdit::~TRgnEdit() {
 }
 
 void TRgnEdit::Refresh() {
-  if (TRgnScreen* screen = OwnerScreen()) screen->RefreshObject(this);
+  Draw();
 }
 
 void TRgnEdit::TextChanged() { text_ = Text(); }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "rgn/core/screen.h"
 #include "rgn/core/window.h"
 
 // --- TRgnInputObject -----------------------------------------------------------------------
@@ -41,7 +40,7 @@ void TRgnInputObject::KeyPress(char& ch) {
   auto life = Life();
   if (ShiftDown) FocusPrev(); else FocusNext();
   if (life.expired()) return;
-  if (TRgnScreen* s = OwnerScreen()) s->RefreshObject(this);
+  Draw();
 }
 
 bool TRgnInputObject::MouseWheelDown(TShiftState, TPoint) { return false; }

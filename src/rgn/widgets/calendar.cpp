@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "rgn/core/screen.h"
 #include "rgn/widgets/combo_box.h"
 
 const TDayNameRec DayNames[7] = {
@@ -55,12 +54,12 @@ void TRgnCalendarItem::Draw() {
 
 void TRgnCalendarItem::MouseEnter() {
   TRgnLabel::MouseEnter();
-  if (TRgnScreen* s = OwnerScreen()) s->RefreshObject(this);
+  Draw();
 }
 
 void TRgnCalendarItem::MouseLeave() {
   TRgnLabel::MouseLeave();
-  if (TRgnScreen* s = OwnerScreen()) s->RefreshObject(this);
+  Draw();
 }
 
 // --- TRgnCalendar ----------------------------------------------------------------------------
@@ -109,10 +108,7 @@ TRgnCalendar::TRgnCalendar(int width, int height) : TRgnContainer(width, height)
 
 TRgnCalendar::~TRgnCalendar() = default;
 
-void TRgnCalendar::Refresh() {
-  if (TRgnScreen* s = OwnerScreen()) s->RefreshObject(this);
-  else Draw();
-}
+void TRgnCalendar::Refresh() { Draw(); }
 
 // One cell per day of the shown month; the row advances at each Monday after the 1st (the
 // ISO week changes there), so a month starting on Sunday puts the 1st alone in row 0.

@@ -1,6 +1,5 @@
 #include "rgn/widgets/check_box.h"
 
-#include "rgn/core/screen.h"
 
 namespace {
 // The tick on a 48 x 48 picture: two strokes with round caps meeting at the bottom point.
@@ -21,10 +20,7 @@ TRgnCheckBox::TRgnCheckBox(int width, int height)
 
 TRgnCheckBox::~TRgnCheckBox() = default;
 
-void TRgnCheckBox::Refresh() {
-  if (TRgnScreen* s = OwnerScreen()) s->RefreshObject(this);
-  else Draw();
-}
+void TRgnCheckBox::Refresh() { Draw(); }
 
 void TRgnCheckBox::SetCaption(const std::string& s) {
   caption_ = s;

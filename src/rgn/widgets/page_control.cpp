@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "platform/text/case_mapping.h"
-#include "rgn/core/screen.h"
 
 // --- TRgnPageItem ----------------------------------------------------------------------------
 
@@ -57,7 +56,7 @@ void TRgnPageItem::MouseDown(TMouseButton button, TShiftState shift, int x, int 
   if (life.expired()) return;
   SetActive(true);
   if (life.expired()) return;
-  if (TRgnScreen* s = OwnerScreen()) s->RefreshObject(this);
+  Draw();
 }
 
 void TRgnPageItem::Draw() {

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "rgn/core/screen.h"
 
 TRgnTimerBox::TRgnTimerBox(int width, int height, TClock clock)
     : TRgnObject(width, height), clock_(clock ? std::move(clock) : TClock(&TTimer::NowMs)) {
@@ -43,8 +42,7 @@ void TRgnTimerBox::Tick() {
   remainingSeconds_ = leftMs <= 0 ? 0 : std::llround(std::nearbyint(double(leftMs) / 1000.0));
   const bool timeUp = remainingSeconds_ <= 0;
   if (timeUp) timer_.SetEnabled(false);
-  if (TRgnScreen* s = OwnerScreen()) s->RefreshObject(this);
-  else Draw();
+  Draw();
   // Last: the handler may free this box (a finished test closing its window).
   if (timeUp && OnTimeOut) OnTimeOut(this);
 }
