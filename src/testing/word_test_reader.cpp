@@ -27,6 +27,17 @@ std::string WithoutChars(std::string_view text, std::string_view drop) {
   return out;
 }
 
+// A decimal integer: blanks before it, a sign, digits and nothing else. (The program's general
+// reader also takes hexadecimal forms, which would make a group cell "x1" group 1.)
+bool TryDecimal(const std::string& text, int& value) {
+  const std::string number = TrimLeftChars(text, " ");
+  const std::size_t digits = number.empty() || (number[0] != '-' && number[0] != '+') ? 0 : 1;
+  if (number.size() == digits) return false;
+  for (std::size_t i = digits; i < number.size(); ++i)
+    if (number[i] < '0' || number[i] > '9') return false;
+  return TryStrToInt(number, value);
+}
+
 // The text found in a cell, shown on one line inside a message.
 std::string Shown(std::string_view text) {
   std::string out;
@@ -67,7 +78,7 @@ class TReader {
   int HeaderNumber(const TWordTable& header, int row, const char* what) {
     const std::string text = TrimRightChars(header.Cell(row, 2).Text(), kHeaderTrailing);
     int value = 0;
-    if (!TryStrToInt(text, value))
+    if (!TryDecimal(text, value))
       throw THeaderError{"Ошибка в таблице 1, строка " + std::to_string(row) + ", столбец 2 (" + what +
                          "): вместо числа найдено «" + Shown(text) + "»"};
     return value;
@@ -76,7 +87,7 @@ class TReader {
   int GroupNumber(const std::string& cellText, int row) {
     const std::string text = TrimChars(cellText, kGroupTrim);
     int value = 0;
-    if (TryStrToInt(text, value)) return value;
+    if (TryDecimal(text, value)) return value;
     if (!text.empty())
       Remark(row, TImportRemarkKind::GroupNotANumber,
              "номер группы «" + Shown(text) + "» не число; вопрос отнесён к группе 0");
