@@ -48,6 +48,19 @@ std::string RowList(const std::vector<TImportRemark>& report) {
   return rows;
 }
 
+// "Вопросов: 12, ответов: 48, рисунков: 3" of what the view shows.
+std::string ViewSummary(const TVeskTest& test) {
+  int answers = 0, pictures = 0;
+  for (int i = 0; i < test.QuestionCount(); ++i) {
+    const TVeskQuestion& question = test.Questions(i);
+    pictures += question.TextBlock->PictureCount();
+    answers += question.AnswerCount();
+    for (int j = 0; j < question.AnswerCount(); ++j) pictures += question.Answers(j).TextBlock->PictureCount();
+  }
+  return "Вопросов: " + std::to_string(test.QuestionCount()) + ", ответов: " + std::to_string(answers) +
+         ", рисунков: " + std::to_string(pictures);
+}
+
 }  // namespace
 
 void TVeskTestLoaderWnd::LoadFromFile() {
@@ -62,7 +75,7 @@ void TVeskTestLoaderWnd::LoadFromFile() {
   ReportText = ::ReportText(report);
   std::string summary;
   if (read) {
-    summary = "Прочитано. " + ImportSummary(Test->ImportedFromView(false));
+    summary = "Прочитано. " + ViewSummary(*Test);
     summary += report.empty() ? ". Замечаний нет."
                               : ". Замечаний: " + std::to_string(report.size()) + " (строки " + RowList(report) + ").";
   } else {

@@ -8,6 +8,8 @@
 #include "platform/db/test_database.h"
 #include "platform/dialogs/scripted_dialogs.h"
 #include "testing/imported_test_writer.h"
+#include "rgn/core/screen.h"
+#include "testing/test_loader.h"
 #include "testing/test_windows.h"
 
 namespace {
@@ -204,6 +206,30 @@ TEST_F(ImportDb, AFailureInTheMiddleLeavesNothing) {
   // And the connection is usable afterwards: the same test saves.
   auto again = Loader("pictures.docx");
   EXPECT_TRUE(again->Test->SaveToDB(Db, 0));
+}
+
+// The loader as the staff pages open it: the disciplines to choose from, the caption of an
+// addition, and OK that saves, then runs onSaved and closes; a refused save keeps it open.
+TEST_F(ImportDb, OpenedLoaderSavesOnOKAndStaysOpenWhenSavingFails) {
+  TRgnScreen screen(1024, 720);
+  int saved = 0;
+  TVeskTestLoaderWnd& loader = OpenTestLoader(screen, Db, 0, "", [&] { ++saved; });
+  loader.DisciplineCombo->SelectById(DisciplineId);
+  ASSERT_EQ(loader.DisciplineCombo->SelectedId(), DisciplineId);
+  loader.OKButton->Click();  // nothing read yet: refused with a message, the window stays
+  EXPECT_EQ(saved, 0);
+  EXPECT_EQ(screen.Windows().size(), 1u);
+  ASSERT_EQ(Dialogs_->Shown().size(), 1u);
+  EXPECT_EQ(Dialogs_->Shown()[0].Text, "Нет вопросов для сохранения: загрузите тест из файла.");
+  ASSERT_TRUE(loader.Test->ParseWordTest(Fixture("answers.docx")));
+  loader.OKButton->Click();
+  EXPECT_EQ(saved, 1);
+  EXPECT_TRUE(screen.Windows().empty());
+  EXPECT_EQ(Scalar(Db, "select count(*) from ravn.tests where id_discipline = " + std::to_string(DisciplineId)), 1);
+  screen.FlushClosed();
+
+  TVeskTestLoaderWnd& addition = OpenTestLoader(screen, Db, 5, "Физика", nullptr);
+  EXPECT_EQ(addition.Caption, "Дополнение теста \"Физика\"");
 }
 
 }  // namespace
