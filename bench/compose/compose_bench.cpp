@@ -55,7 +55,7 @@ TRgnLabel& AddLabel(TRgnContainer& parent, int x, int y, int w, int h, const std
   auto& l = parent.Add<TRgnLabel>(w, h);
   l.Left = x;
   l.Top = y;
-  l.FontRef().Color = 0xFFFFFF;
+  l.FontRef().Color = TWinColor(0xFFFFFF);
   l.SetText(text);
   ++objects;
   return l;

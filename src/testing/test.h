@@ -15,6 +15,9 @@
 #include "testing/test_data.h"
 
 class Connection;
+class TRgnComboBox;
+struct TImportedTest;
+struct TImportRemark;
 
 class TVeskTest : public TRgnContainer {
  public:
@@ -35,6 +38,9 @@ class TVeskTest : public TRgnContainer {
   int TestTime = 0;          // minutes
   bool TestingMode = false;  // a student takes the test: answers load unchecked
   TNotifyEvent OnTimeOut;    // the timer ran out or was stopped, with the test as sender
+  // The discipline chooser of the window holding the test (the loader), if it has one: a new
+  // test written by SaveToDB belongs to its selected discipline (0 when none is selected).
+  TRgnComboBox* DisciplineCombo = nullptr;
 
   // Replaces the content with the test `testId`: every question when accountId < 1 or
   // tryNum < 1 (correct answers checked unless in testing mode), otherwise the stored set of
@@ -44,6 +50,21 @@ class TVeskTest : public TRgnContainer {
   bool LoadTest(Connection& connection, int testId, int tryNum, int accountId);
   // Builds the questions from fetched rows (numbered from the next position) and adds them.
   void AddLoadedQuestions(const std::vector<TLoadedQuestion>& questions);
+
+  // Replaces the questions by those of a Word document (UTF-8 path) and fills the config panel
+  // with its name, questions per set and time. False, after showing the message, when the file
+  // cannot be opened or is not laid out as a test; the test is then left without questions.
+  // `report` receives what the author should look at (by document row).
+  bool ParseWordTest(const std::string& fileName, std::vector<TImportRemark>* report = nullptr);
+  // Shows a test read from a document: the header in the config panel, the questions built.
+  void ShowImportedTest(const TImportedTest& test);
+  // The test as shown, with the author's edits: texts, groups, pictures and checked answers;
+  // the header (config panel) only when `withHeader`, its bad numbers reported and taken as 0.
+  TImportedTest ImportedFromView(bool withHeader) const;
+  // Writes the questions shown, in one transaction: testId 0 makes a new test of the config
+  // panel's header and DisciplineCombo's discipline; otherwise the questions are added to test
+  // testId. True when written; otherwise the message was shown and nothing was written.
+  bool SaveToDB(Connection& connection, int testId);
 
   void Clear();  // frees every question
   // Places the question 8 pixels below the lowest one and adds it to the question area.

@@ -35,6 +35,16 @@ TVeskTestLoaderWnd::TVeskTestLoaderWnd(int width, int height, int cornerW, int c
   const int labelBottom = DisciplineLabel->Bottom();
   Test = &AddToBody(Placed<TVeskTest>(4, labelBottom + 8, Body->Width() - 12,
                                       Body->Height() - labelBottom - 16));
+  Test->DisciplineCombo = DisciplineCombo;
+  auto reportButton = Placed<TRgnButton>(LoadButton->Right() + 8, 8, 120, 32, 4, 4);
+  reportButton->SetCaption("Замечания...");
+  reportButton->SetVisible(false);
+  ReportButton = &AddToBody(std::move(reportButton));
+  const int reportLeft = ReportButton->Right() + 8;
+  ReportLabel = &AddToBody(LabelAt(reportLeft, 8, Body->Width() - reportLeft - 16, "", 10));
+  ReportLabel->SetHeight(32);
+  LoadButton->OnClick = [this](TRgnObject*) { LoadFromFile(); };
+  ReportButton->OnClick = [this](TRgnObject*) { ShowReport(); };
   Body->Draw();
 }
 

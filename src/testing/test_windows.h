@@ -11,14 +11,24 @@
 #include "testing/vesk_window.h"
 
 // "Загрузка теста из файла": a load button, the discipline to attach the test to, and the
-// test as it was read from the document.
+// test as it was read from the document, with what the reading found worth a look.
 class TVeskTestLoaderWnd : public TVeskWindow {
  public:
   TVeskTestLoaderWnd(int width, int height, int cornerW, int cornerH);
-  TRgnButton* LoadButton = nullptr;  // "Загрузить...", tag 1; the import binds its OnClick
+  TRgnButton* LoadButton = nullptr;  // "Загрузить...", tag 1: LoadFromFile
   TRgnLabel* DisciplineLabel = nullptr;
   TVeskTest* Test = nullptr;
   TRgnComboBox* DisciplineCombo = nullptr;
+  TRgnLabel* ReportLabel = nullptr;    // what the last document gave and how many remarks
+  TRgnButton* ReportButton = nullptr;  // "Замечания...": the remarks; shown only when there are any
+  std::string ReportText;              // the remarks of the last document, one per line ("\r")
+
+  // Asks for a Word document and reads it into the test view, under the information window
+  // "Загрузка теста..."; the view is shown again and the window closed in every case.
+  // Cancelling the file dialog changes nothing.
+  void LoadFromFile();
+  // The remarks in a message; they never keep the test from being saved.
+  void ShowReport();
 };
 
 // "Просмотр теста": one test filling the body; also the window of a running test.

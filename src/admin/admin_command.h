@@ -1,0 +1,77 @@
+// vesk-admin's commands: each is one row of the command table (commands.cpp) with its name, its
+// usage line and the function that runs it. A command reads its arguments, prints through the
+// run (CP1251 in, UTF-8 on the terminal), asks the run for the database only when it needs it,
+// and fails by throwing TAdminError, with nothing written.
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class Connection;
+class TSession;
+
+// A failure of a command; what() is the Russian message (CP1251) printed before exit code 1.
+class TAdminError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One run of a command: its arguments and what it may use.
+class TAdminRun {
+ public:
+  // `programDir` ends with '/': main.ini is read from there.
+  TAdminRun(std::vector<std::string> args, std::string programDir, std::ostream& out);
+  ~TAdminRun();
+
+  const std::vector<std::string>& Args() const { return args_; }  // after the command's name, UTF-8
+  // Writes one line of CP1251 text as UTF-8.
+  void Print(const std::string& line);
+  // The program's database session, opened on first use with the settings of main.ini beside
+  // the program, as the window program opens it. Throws TAdminError when it cannot connect.
+  Connection& Database();
+
+ private:
+  std::vector<std::string> args_;
+  std::string programDir_;
+  std::ostream& out_;
+  std::unique_ptr<TSession> session_;
+};
+
+struct TAdminCommand {
+  const char* Name;     // as typed: "import-test"
+  const char* Usage;    // the arguments after the name, as --help shows them
+  const char* Summary;  // CP1251, one line for --help
+  void (*Run)(TAdminRun& run);
+};
+
+// The command table, in the order --help lists it.
+const std::vector<TAdminCommand>& AdminCommands();
+
+// Runs vesk-admin with its arguments (argv[0] left out): the command's output to `out`, a
+// failure's message to `err`. Returns the exit code: 0 on success, 1 on failure.
+int RunAdmin(const std::vector<std::string>& args, const std::string& programDir, std::ostream& out,
+             std::ostream& err);
+
+// --- Helpers for commands ----------------------------------------------------------------
+
+// Arguments split into the positional ones, options with a value ("--discipline 5" or
+// "--discipline=5") and flags ("--dry-run"). Throws TAdminError for an option the command does
+// not know or one without its value.
+struct TAdminArgs {
+  std::vector<std::string> Positional;
+  std::vector<std::pair<std::string, std::string>> Options;
+  std::vector<std::string> Flags;
+
+  bool Has(const std::string& flag) const;
+  const std::string* Option(const std::string& name) const;  // null when not given
+};
+TAdminArgs ParseAdminArgs(const std::vector<std::string>& args, const std::vector<std::string>& valueOptions,
+                          const std::vector<std::string>& flags);
+// A positive whole number given for `name`. Throws TAdminError.
+int PositiveId(const std::string& text, const std::string& name);
+
+// The rows of the command table, each defined in the file of its command.
+TAdminCommand ImportTestCommand();

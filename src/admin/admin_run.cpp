@@ -1,0 +1,140 @@
+#include <algorithm>
+
+#include "admin/admin_command.h"
+#include "app/config.h"
+#include "app/session.h"
+#include "platform/db/db_error.h"
+#include "platform/text/encoding.h"
+#include "platform/text/functions.h"
+#include "platform/text/ini_file.h"
+
+namespace {
+
+void PrintUsage(std::ostream& out) {
+  out << Cp1251ToUtf8("vesk-admin: пакетные операции из командной строки.\n"
+                      "Настройки базы данных берутся из main.ini рядом с программой.\n\n"
+                      "Команды:\n");
+  for (const TAdminCommand& command : AdminCommands())
+    out << "  vesk-admin " << command.Name << ' ' << command.Usage << "\n      "
+        << Cp1251ToUtf8(command.Summary) << '\n';
+  out << Cp1251ToUtf8("\n  vesk-admin --help\n      эта справка\n"
+                      "\nКод выхода: 0 при успехе, 1 при ошибке (сообщение в stderr; тогда ничего не записано).\n");
+}
+
+const TAdminCommand* FindCommand(const std::string& name) {
+  for (const TAdminCommand& command : AdminCommands())
+    if (name == command.Name) return &command;
+  return nullptr;
+}
+
+}  // namespace
+
+TAdminRun::TAdminRun(std::vector<std::string> args, std::string programDir, std::ostream& out)
+    : args_(std::move(args)), programDir_(std::move(programDir)), out_(out) {}
+
+TAdminRun::~TAdminRun() = default;
+
+void TAdminRun::Print(const std::string& line) { out_ << Cp1251ToUtf8(line) << '\n'; }
+
+Connection& TAdminRun::Database() {
+  if (!session_) {
+    auto session = std::make_unique<TSession>();
+    try {
+      const TIniFile ini(programDir_ + "main.ini");
+      session->Open(ConnectionStringFor(ReadConfig(ini)));
+    } catch (const DbError& error) {
+      throw TAdminError(std::string("Нет соединения с сервером! ") + error.what());
+    }
+    session_ = std::move(session);
+  }
+  return session_->MainConnection;
+}
+
+int RunAdmin(const std::vector<std::string>& args, const std::string& programDir, std::ostream& out,
+             std::ostream& err) {
+  if (args.empty()) {
+    PrintUsage(err);
+    return 1;
+  }
+  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    PrintUsage(out);
+    return 0;
+  }
+  const TAdminCommand* command = FindCommand(args[0]);
+  if (!command) {
+    err << "vesk-admin: " << Cp1251ToUtf8("неизвестная команда ") << args[0]
+        << Cp1251ToUtf8(" (список команд: vesk-admin --help)") << '\n';
+    return 1;
+  }
+  std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
+    out << "vesk-admin " << command->Name << ' ' << command->Usage << "\n    " << Cp1251ToUtf8(command->Summary)
+        << '\n';
+    return 0;
+  }
+  try {
+    TAdminRun run(std::move(rest), programDir, out);
+    command->Run(run);
+    out.flush();
+    return 0;
+  } catch (const TAdminError& error) {
+    err << "vesk-admin " << command->Name << ": " << Cp1251ToUtf8(error.what()) << '\n';
+  } catch (const DbError& error) {
+    err << "vesk-admin " << command->Name << ": " << Cp1251ToUtf8(error.what()) << '\n';
+  }
+  return 1;
+}
+
+bool TAdminArgs::Has(const std::string& flag) const {
+  return std::find(Flags.begin(), Flags.end(), flag) != Flags.end();
+}
+
+const std::string* TAdminArgs::Option(const std::string& name) const {
+  for (const auto& [key, value] : Options)
+    if (key == name) return &value;
+  return nullptr;
+}
+
+TAdminArgs ParseAdminArgs(const std::vector<std::string>& args, const std::vector<std::string>& valueOptions,
+                          const std::vector<std::string>& flags) {
+  auto known = [](const std::vector<std::string>& list, const std::string& name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+  };
+  TAdminArgs parsed;
+  bool onlyPositional = false;  // after "--" every argument is positional (a file named "--x")
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (onlyPositional || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+      parsed.Positional.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      onlyPositional = true;
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    if (known(valueOptions, name)) {
+      if (equals != std::string::npos) {
+        parsed.Options.emplace_back(name, arg.substr(equals + 1));
+      } else if (i + 1 < args.size()) {
+        parsed.Options.emplace_back(name, args[++i]);
+      } else {
+        throw TAdminError("у параметра " + name + " нет значения");
+      }
+    } else if (known(flags, name) && equals == std::string::npos) {
+      parsed.Flags.push_back(name);
+    } else {
+      throw TAdminError("неизвестный параметр " + Utf8ToCp1251(arg));
+    }
+  }
+  return parsed;
+}
+
+int PositiveId(const std::string& text, const std::string& name) {
+  int value = 0;
+  if (!TryStrToInt(text, value) || value <= 0)
+    throw TAdminError("значение " + name + " должно быть положительным целым числом, а не «" + Utf8ToCp1251(text) +
+                      "»");
+  return value;
+}

@@ -1,0 +1,19 @@
+// The test loader window as the staff pages open it: for a new test, or for more questions of
+// an existing one ("Дополнение теста "..."), with the disciplines to choose from and OK bound
+// to saving.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "testing/test_windows.h"
+
+class Connection;
+class TRgnScreen;
+
+// Opens the 800 x 600 loader centred on the screen. testId 0: OK saves a new test; otherwise
+// OK adds the questions to test testId (named testName in the caption). After a successful
+// save `onSaved` runs and the window closes; after a failed one the message was shown and
+// the window stays open. Throws DbError when the disciplines cannot be read.
+TVeskTestLoaderWnd& OpenTestLoader(TRgnScreen& screen, Connection& connection, int testId,
+                                   const std::string& testName, std::function<void()> onSaved);

@@ -1,0 +1,237 @@
+// The reading follows how Word hands a cell's text over: paragraphs end with CR, the cell with
+// CR BEL, a manual line break is LF, and each inline picture is one character of code 1 whose
+// position the document layer reports with the picture.
+#include "testing/word_test_reader.h"
+
+#include <algorithm>
+
+#include "platform/graphics/bmp_file.h"
+#include "platform/office/office_error.h"
+#include "platform/office/word_document.h"
+#include "platform/text/functions.h"
+
+namespace {
+
+constexpr char kPictureChar = '\x01';
+
+// What each step trims, as Word's cell text needs it.
+constexpr std::string_view kHeaderTrailing = " \n\r\a";
+constexpr std::string_view kGroupTrim = "\a\n\r ;:.,-+";
+constexpr std::string_view kParagraphMarks = "\a\n\r";
+
+std::string WithoutChars(std::string_view text, std::string_view drop) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (drop.find(c) == std::string_view::npos) out.push_back(c);
+  return out;
+}
+
+// A decimal integer: blanks before it, a sign, digits and nothing else. (The program's general
+// reader also takes hexadecimal forms, which would make a group cell "x1" group 1.)
+bool TryDecimal(const std::string& text, int& value) {
+  const std::string number = TrimLeftChars(text, " ");
+  const std::size_t digits = number.empty() || (number[0] != '-' && number[0] != '+') ? 0 : 1;
+  if (number.size() == digits) return false;
+  for (std::size_t i = digits; i < number.size(); ++i)
+    if (number[i] < '0' || number[i] > '9') return false;
+  return TryStrToInt(number, value);
+}
+
+// The text found in a cell, shown on one line inside a message.
+std::string Shown(std::string_view text) {
+  std::string out;
+  for (char c : text) out.push_back(static_cast<unsigned char>(c) < 32 ? ' ' : c);
+  return out;
+}
+
+class TReader {
+ public:
+  explicit TReader(TWordTestResult& result) : result_(result) {}
+
+  void ReadHeader(const TWordTable& header) {
+    result_.Test.Name = TrimRightChars(header.Cell(1, 2).Text(), kHeaderTrailing);
+    result_.Test.QCount = HeaderNumber(header, 2, "вопросов в наборе");
+    result_.Test.Time = HeaderNumber(header, 3, "время тестирования");
+  }
+
+  void ReadQuestion(const TWordTable& table, int row) {
+    TImportedQuestion question;
+    question.Row = row;
+    question.GroupNum = GroupNumber(table.Cell(row, 1).Text(), row);
+    ReadQuestionText(table.Cell(row, 2), question);
+    ReadAnswers(table.Cell(row, 3), question);
+    if (question.Answers.empty())
+      Remark(row, TImportRemarkKind::NoAnswers, "в ячейке ответов нет ни одного ответа");
+    else if (std::none_of(question.Answers.begin(), question.Answers.end(),
+                          [](const TImportedAnswer& a) { return a.Checked; }))
+      Remark(row, TImportRemarkKind::NoCorrectAnswer, "ни один ответ не отмечен знаком «+»");
+    result_.Test.Questions.push_back(std::move(question));
+  }
+
+  // Thrown out of the reading when a header number is not a number.
+  struct THeaderError {
+    std::string Message;
+  };
+
+ private:
+  int HeaderNumber(const TWordTable& header, int row, const char* what) {
+    const std::string text = TrimRightChars(header.Cell(row, 2).Text(), kHeaderTrailing);
+    int value = 0;
+    if (!TryDecimal(text, value))
+      throw THeaderError{"Ошибка в таблице 1, строка " + std::to_string(row) + ", столбец 2 (" + what +
+                         "): вместо числа найдено «" + Shown(text) + "»"};
+    return value;
+  }
+
+  int GroupNumber(const std::string& cellText, int row) {
+    const std::string text = TrimChars(cellText, kGroupTrim);
+    int value = 0;
+    if (TryDecimal(text, value)) return value;
+    if (!text.empty())
+      Remark(row, TImportRemarkKind::GroupNotANumber,
+             "номер группы «" + Shown(text) + "» не число; вопрос отнесён к группе 0");
+    return 0;
+  }
+
+  // The text without paragraph marks; each picture stands at the position its code-1
+  // character has in that text.
+  void ReadQuestionText(const TWordCell& cell, TImportedQuestion& question) {
+    const std::string raw = cell.Text();
+    std::vector<int> storedPosition(raw.size() + 1, 0);  // by 1-based position in `raw`
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (kParagraphMarks.find(raw[i]) != std::string_view::npos) continue;
+      question.Text.push_back(raw[i]);
+      storedPosition[i + 1] = int(question.Text.size());
+    }
+    const bool hasPictureChar = question.Text.find(kPictureChar) != std::string::npos;
+    if (hasPictureChar) {
+      for (const TWordPicture& picture : cell.Pictures()) {
+        const int position = picture.CharPosition >= 1 && std::size_t(picture.CharPosition) <= raw.size()
+                                 ? storedPosition[std::size_t(picture.CharPosition)]
+                                 : 0;
+        if (position == 0) continue;
+        AddPicture(cell, picture, position, question.Row, "в вопросе", question.Pictures);
+      }
+    }
+    if (!hasPictureChar && TrimChars(question.Text, " \t").empty())
+      Remark(question.Row, TImportRemarkKind::EmptyQuestion, "пустой вопрос: в ячейке нет ни текста, ни рисунка");
+  }
+
+  // One answer per paragraph or line; the cell's pictures go, in document order, to the
+  // code-1 characters of the answers in turn.
+  void ReadAnswers(const TWordCell& cell, TImportedQuestion& question) {
+    const std::string raw = cell.Text();
+    std::vector<TWordPicture> pictures;
+    if (raw.find(kPictureChar) != std::string::npos) {
+      pictures = cell.Pictures();
+      std::stable_sort(pictures.begin(), pictures.end(),
+                       [](const TWordPicture& a, const TWordPicture& b) { return a.CharPosition < b.CharPosition; });
+    }
+    std::size_t nextPicture = 0;
+    for (std::string_view lineView : SplitLines(raw)) {
+      std::string line = TrimChars(WithoutChars(lineView, kParagraphMarks), " ");
+      line = TrimRightChars(line, ";");
+      if (line.empty()) continue;
+      TImportedAnswer answer;
+      if (line[0] == '+') {
+        line = TrimLeftChars(std::string_view(line).substr(1), " ");
+        answer.Checked = true;
+      }
+      answer.Text = std::move(line);
+      const std::string where = "в ответе " + std::to_string(question.Answers.size() + 1);
+      for (std::size_t p = 0; p < answer.Text.size(); ++p) {
+        if (answer.Text[p] != kPictureChar) continue;
+        if (nextPicture < pictures.size())
+          AddPicture(cell, pictures[nextPicture], int(p + 1), question.Row, where.c_str(), answer.Pictures);
+        ++nextPicture;
+      }
+      question.Answers.push_back(std::move(answer));
+    }
+  }
+
+  void AddPicture(const TWordCell& cell, const TWordPicture& picture, int position, int row, const char* where,
+                  std::vector<TImportedPicture>& pictures) {
+    TDecodedPicture decoded = cell.DecodePicture(picture);
+    if (!decoded.Ok()) {
+      Remark(row, TImportRemarkKind::PictureSkipped,
+             std::string("рисунок ") + where + " пропущен: " + decoded.Error);
+      return;
+    }
+    pictures.push_back({position, BitmapFromScanLined(*decoded.Bitmap)});
+  }
+
+  void Remark(int row, TImportRemarkKind kind, const std::string& text) {
+    result_.Report.push_back({row, kind, "Строка " + std::to_string(row) + ": " + text});
+  }
+
+  TWordTestResult& result_;
+};
+
+}  // namespace
+
+bool TImportedQuestion::Multiple() const {
+  return std::count_if(Answers.begin(), Answers.end(), [](const TImportedAnswer& a) { return a.Checked; }) != 1;
+}
+
+int TImportedTest::AnswerCount() const {
+  int n = 0;
+  for (const TImportedQuestion& q : Questions) n += int(q.Answers.size());
+  return n;
+}
+
+int TImportedTest::PictureCount() const {
+  int n = 0;
+  for (const TImportedQuestion& q : Questions) {
+    n += int(q.Pictures.size());
+    for (const TImportedAnswer& a : q.Answers) n += int(a.Pictures.size());
+  }
+  return n;
+}
+
+TWordTestResult ReadWordTest(const WordDocument& document) {
+  TWordTestResult result;
+  TReader reader(result);
+  try {
+    reader.ReadHeader(document.Table(1));
+    const TWordTable questions = document.Table(2);
+    const int rows = questions.RowCount();
+    for (int row = 2; row <= rows; ++row) reader.ReadQuestion(questions, row);
+    result.Ok = true;
+  } catch (const TReader::THeaderError& error) {
+    result.Error = error.Message;
+  } catch (const OfficeError& error) {
+    // A table, row or cell that is not there: the document does not have the test's layout.
+    result.Error = std::string(kOpenErrorPrefix) + error.Reason();
+  }
+  if (!result.Ok) {
+    result.Test.Questions.clear();
+    result.Report.clear();
+  }
+  return result;
+}
+
+TWordTestResult ReadWordTestFile(const std::string& utf8Path) {
+  try {
+    const WordDocument document(utf8Path);
+    return ReadWordTest(document);
+  } catch (const OfficeError& error) {
+    TWordTestResult result;
+    result.Error = error.what();
+    return result;
+  }
+}
+
+std::string ReportText(const std::vector<TImportRemark>& report, const char* lineBreak) {
+  std::string text;
+  for (const TImportRemark& remark : report) {
+    if (!text.empty()) text += lineBreak;
+    text += remark.Text;
+  }
+  return text;
+}
+
+std::string ImportSummary(const TImportedTest& test) {
+  return "Вопросов: " + std::to_string(test.Questions.size()) + ", ответов: " + std::to_string(test.AnswerCount()) +
+         ", рисунков: " + std::to_string(test.PictureCount());
+}

@@ -1,0 +1,77 @@
+// vesk-admin's command line: arguments of a command, the table's dispatch, --help and the
+// exit codes with their messages, run in-process (no database: the failures come before it).
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "admin/admin_command.h"
+#include "platform/text/encoding.h"
+
+namespace {
+
+TEST(AdminArgs, OptionsFlagsAndPositionals) {
+  struct TCase {
+    std::vector<std::string> Args;
+    std::vector<std::string> Positional;
+    std::string Discipline;  // "" when not given
+    bool DryRun;
+    std::string Error;  // CP1251; "" when the arguments are good
+  } cases[] = {
+      {{"a.docx", "--discipline", "5", "--dry-run"}, {"a.docx"}, "5", true, ""},
+      {{"--discipline=7", "b c.docx"}, {"b c.docx"}, "7", false, ""},
+      {{"--", "--odd.docx", "--discipline", "1"}, {"--odd.docx", "--discipline", "1"}, "", false, ""},
+      {{"a.docx", "--discipline"}, {}, "", false, "у параметра --discipline нет значения"},
+      {{"a.docx", "--force"}, {}, "", false, "неизвестный параметр --force"},
+      {{"a.docx", "--dry-run=yes"}, {}, "", false, "неизвестный параметр --dry-run=yes"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Args.empty() ? "" : c.Args[0] + " ...");
+    try {
+      const TAdminArgs args = ParseAdminArgs(c.Args, {"--discipline", "--append"}, {"--dry-run"});
+      EXPECT_EQ(c.Error, "");
+      EXPECT_EQ(args.Positional, c.Positional);
+      EXPECT_EQ(args.Option("--discipline") ? *args.Option("--discipline") : "", c.Discipline);
+      EXPECT_EQ(args.Has("--dry-run"), c.DryRun);
+    } catch (const TAdminError& error) {
+      EXPECT_EQ(error.what(), c.Error);
+    }
+  }
+  for (const char* bad : {"0", "-3", "abc", "", "2x"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(PositiveId(bad, "--discipline"), TAdminError);
+  }
+  EXPECT_EQ(PositiveId("42", "--append"), 42);
+}
+
+TEST(AdminRun, ExitCodesAndMessages) {
+  const std::string fixtures = std::string(VESK_SOURCE_DIR) + "/tests/fixtures/import/";
+  struct TCase {
+    std::vector<std::string> Args;
+    int Code;
+    std::string Out, Err;  // UTF-8 fragments expected in each
+  } cases[] = {
+      {{"--help"}, 0, "vesk-admin import-test FILE --discipline ID [--append TEST_ID] [--dry-run]", ""},
+      {{}, 1, "", "import-test FILE"},
+      {{"import-test", "--help"}, 0, "import-test FILE --discipline ID", ""},
+      {{"no-such"}, 1, "", Cp1251ToUtf8("неизвестная команда no-such")},
+      {{"import-test", fixtures + "answers.docx"}, 1, "", Cp1251ToUtf8("не указана дисциплина (--discipline ID)")},
+      {{"import-test", fixtures + "answers.docx", "--discipline", "1", "--append", "0"}, 1, "",
+       Cp1251ToUtf8("значение --append должно быть положительным целым числом, а не «0»")},
+      {{"import-test", fixtures + "plain_text.docx", "--discipline", "1", "--dry-run"}, 1, "",
+       Cp1251ToUtf8("vesk-admin import-test: Ошибка при открытии файла: ")},
+      {{"import-test", fixtures + "heading_only.docx", "--discipline", "1", "--dry-run"}, 1, "",
+       Cp1251ToUtf8("в документе нет вопросов")},
+      {{"import-test", fixtures + "answers.docx", "--discipline", "1", "--dry-run"}, 0,
+       Cp1251ToUtf8("Строка 4: ни один ответ не отмечен знаком «+»\nСтрока 5: номер группы «x1» не число"), ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Args.empty() ? "(none)" : c.Args[0] + (c.Args.size() > 1 ? " " + c.Args[1] : ""));
+    std::ostringstream out, err;
+    EXPECT_EQ(RunAdmin(c.Args, "/nonexistent/", out, err), c.Code);
+    EXPECT_NE(out.str().find(c.Out), std::string::npos) << out.str();
+    EXPECT_NE(err.str().find(c.Err), std::string::npos) << err.str();
+    EXPECT_TRUE(IsValidUtf8(out.str()) && IsValidUtf8(err.str()));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+// Saving imported tests into the private test database: a new test written whole and loaded
+// back with its pictures where they stood; an addition that writes no tests row and leaves the
+// header alone; a failure in the middle (a trigger that refuses one row) that leaves nothing.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/db/test_database.h"
+#include "platform/dialogs/scripted_dialogs.h"
+#include "testing/imported_test_writer.h"
+#include "rgn/core/screen.h"
+#include "testing/test_loader.h"
+#include "testing/test_windows.h"
+
+namespace {
+
+std::string Fixture(const std::string& name) { return std::string(VESK_SOURCE_DIR) + "/tests/fixtures/import/" + name; }
+
+// The root account through the server's socket: only it may create triggers.
+void OpenAsRoot(Connection& connection) {
+  connection.ConnectionString = "Provider=MSDASQL.1;Extended Properties=\"Driver=" + TestDbDriver() +
+                                ";SOCKET=" + TestDbSetting("VESK_TEST_DB_SOCKET") + ";DATABASE=ravn\"";
+  connection.Open("root", "");
+}
+
+void Exec(Connection& connection, const std::string& sql) {
+  Command command(connection);
+  command.SetSQL(sql);
+  command.Execute();
+}
+
+long long Scalar(Connection& connection, const std::string& sql) {
+  Query query(connection);
+  query.SetSQL(sql);
+  query.Open();
+  return query.Fields(0).AsLargeInt();
+}
+
+// Rows of a query as text, one string per row with fields joined by '|'.
+std::vector<std::string> Rows(Connection& connection, const std::string& sql) {
+  Query query(connection);
+  query.SetSQL(sql);
+  query.Open();
+  std::vector<std::string> rows;
+  for (; !query.Eof(); query.Next()) {
+    std::string row;
+    for (int i = 0; i < query.FieldCount(); ++i) row += (i ? "|" : "") + query.Fields(i).AsString();
+    rows.push_back(row);
+    if (query.RecNo() == query.RecordCount()) break;
+  }
+  return rows;
+}
+
+class ImportDb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VESK_REQUIRE_TEST_DB();
+    OpenTestDb(Db);
+    auto dialogs = std::make_unique<TScriptedDialogs>(std::vector<std::string>{});
+    Dialogs_ = dialogs.get();
+    SetDialogs(std::move(dialogs));
+    Exec(Db, "insert into ravn.disciplines(dname) values ('Импорт: проверка')");
+    DisciplineId = int(Scalar(Db, "select LAST_INSERT_ID()"));
+  }
+  void TearDown() override {
+    if (TriggerCreated) {
+      Connection root;
+      OpenAsRoot(root);
+      Exec(root, "drop trigger if exists ravn.import_test_refuse");
+    }
+    if (!Db.Connected()) return;
+    Exec(Db, "delete from ravn.tests where id_discipline = " + std::to_string(DisciplineId));
+    Exec(Db, "delete from ravn.disciplines where id = " + std::to_string(DisciplineId));
+  }
+
+  // A loader with the discipline chosen and a document read.
+  std::unique_ptr<TVeskTestLoaderWnd> Loader(const std::string& document) {
+    auto loader = std::make_unique<TVeskTestLoaderWnd>(800, 600, 10, 10);
+    loader->DisciplineCombo->List->AddItem(DisciplineId, "Импорт: проверка");
+    loader->DisciplineCombo->SetItemIndex(0);
+    EXPECT_TRUE(loader->Test->ParseWordTest(Fixture(document)));
+    return loader;
+  }
+
+  void RefuseInserts(const std::string& table, const std::string& condition) {
+    Connection root;
+    OpenAsRoot(root);
+    TriggerCreated = true;
+    Exec(root, "create trigger ravn.import_test_refuse before insert on ravn." + table +
+                   " for each row begin if " + condition +
+                   " then signal sqlstate '45000' set message_text = 'refused by the test'; end if; end");
+  }
+
+  // Rows of every table the import writes, for "nothing changed" checks.
+  std::map<std::string, long long> Counts() {
+    std::map<std::string, long long> counts;
+    for (const char* table : {"tests", "test_quests", "test_quests_img", "tq_answers", "tq_answers_img"})
+      counts[table] = Scalar(Db, std::string("select count(*) from ravn.") + table);
+    return counts;
+  }
+
+  Connection Db;
+  TScriptedDialogs* Dialogs_ = nullptr;
+  int DisciplineId = 0;
+  bool TriggerCreated = false;
+};
+
+TEST_F(ImportDb, NewTestIsWrittenWholeAndLoadsBackWithItsPictures) {
+  auto loader = Loader("pictures.docx");
+  loader->Test->ConfigPanel->SetNote("примечание автора");
+  // The author's own mark, changed by hand in the loader, is what is written: the question is
+  // single choice, so checking its third answer unchecks the first.
+  loader->Test->Questions(0).Answers(2).SetChecked(true);
+  ASSERT_TRUE(loader->Test->SaveToDB(Db, 0));
+  const std::string id = std::to_string(loader->Test->TestId);
+  EXPECT_EQ(Rows(Db, "select test_name, test_note, qcount, test_time, id_discipline from ravn.tests where id=" + id),
+            std::vector<std::string>{"Физика, раздел 1|примечание автора|10|20|" + std::to_string(DisciplineId)});
+  EXPECT_EQ(Rows(Db, "select qtext, gr_num from ravn.test_quests where id_test=" + id + " order by id"),
+            (std::vector<std::string>{"Первый абзацТекст \x01 конец|1", "Серый \x01 и формула \x01|2"}));
+  EXPECT_EQ(Rows(Db, "select a.atext, a.is_true from ravn.tq_answers a join ravn.test_quests q on a.id_quest=q.id "
+                     "where q.id_test=" + id + " order by a.id"),
+            (std::vector<std::string>{"ответ \x01|0", "второй \x01|0", "третий без рисунка|1", "да|1"}));
+  EXPECT_EQ(Rows(Db, "select i.letter from ravn.test_quests_img i join ravn.test_quests q on i.id_quest=q.id "
+                     "where q.id_test=" + id + " order by i.id"),
+            (std::vector<std::string>{"19", "7"}));
+  EXPECT_EQ(Rows(Db, "select i.letter from ravn.tq_answers_img i join ravn.tq_answers a on i.id_answer=a.id "
+                     "join ravn.test_quests q on a.id_quest=q.id where q.id_test=" + id + " order by i.id"),
+            (std::vector<std::string>{"7", "8"}));
+
+  // Stored as 24-bit BMP files; loaded back, each picture stands where it stood.
+  Query image(Db);
+  image.SetSQL("select i.img from ravn.tq_answers_img i join ravn.tq_answers a on i.id_answer=a.id "
+               "join ravn.test_quests q on a.id_quest=q.id where q.id_test=" + id + " order by i.id");
+  image.Open();
+  const std::string bytes = image.FieldByName("img").AsString();
+  EXPECT_EQ(bytes.substr(0, 2), "BM");
+  EXPECT_EQ(bytes[28], 24);  // bits per pixel
+  TVeskTest loaded(780, 416);
+  ASSERT_TRUE(loaded.LoadTest(Db, loader->Test->TestId, 0, 0));
+  ASSERT_EQ(loaded.QuestionCount(), 2);
+  TRgnTextBlock& question = *loaded.Questions(0).TextBlock;
+  ASSERT_EQ(question.PictureCount(), 1);
+  EXPECT_EQ(question.PictureAt(0).Position, 19);
+  EXPECT_EQ(question.PictureAt(0).Picture()->Pixel(0, 0), 0xFF0000FFu);
+  TRgnTextBlock& answer = *loaded.Questions(0).Answers(1).TextBlock;
+  ASSERT_EQ(answer.PictureCount(), 1);
+  EXPECT_EQ(answer.PictureAt(0).Position, 8);
+  EXPECT_EQ(answer.PictureAt(0).Picture()->Pixel(0, 0), 0xFF00FF00u);
+}
+
+TEST_F(ImportDb, AddingQuestionsWritesNoTestsRowAndLeavesTheHeader) {
+  auto first = Loader("answers.docx");
+  ASSERT_TRUE(first->Test->SaveToDB(Db, 0));
+  const int testId = first->Test->TestId;
+  const std::string header = "select test_name, test_note, qcount, test_time, id_discipline from ravn.tests where id=" +
+                             std::to_string(testId);
+  const std::vector<std::string> before = Rows(Db, header);
+  const long long tests = Scalar(Db, "select count(*) from ravn.tests");
+
+  auto more = Loader("pictures.docx");
+  more->Test->ConfigPanel->SetName("другое имя");
+  more->Test->ConfigPanel->SetQCount(99);
+  more->Test->ConfigPanel->SetTime(1);
+  ASSERT_TRUE(more->Test->SaveToDB(Db, testId));
+  EXPECT_EQ(more->Test->TestId, testId);
+  EXPECT_EQ(Scalar(Db, "select count(*) from ravn.tests"), tests);
+  EXPECT_EQ(Rows(Db, header), before);
+  EXPECT_EQ(Scalar(Db, "select count(*) from ravn.test_quests where id_test=" + std::to_string(testId)), 6 + 2);
+  EXPECT_TRUE(Dialogs_->Shown().empty());
+}
+
+// A row refused halfway: nothing of the test stays, for a new test and for an addition, and
+// the message says what could not be written.
+TEST_F(ImportDb, AFailureInTheMiddleLeavesNothing) {
+  auto existing = Loader("answers.docx");
+  ASSERT_TRUE(existing->Test->SaveToDB(Db, 0));
+  struct TCase {
+    const char* Name;
+    std::string Table, Condition, Step;
+    bool Append;
+  } cases[] = {
+      {"an answer of a new test", "tq_answers", "new.atext = 'третий без рисунка'", "записать ответ 3 к вопросу #1", false},
+      {"an answer's picture of an addition", "tq_answers_img", "new.letter = 8",
+       "записать рисунок 1 к ответу 2 вопроса #1", true},
+      {"the second question of a new test", "test_quests", "new.gr_num = 2", "записать вопрос #2", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RefuseInserts(c.Table, c.Condition);
+    auto loader = Loader("pictures.docx");
+    const auto before = Counts();
+    const std::size_t shown = Dialogs_->Shown().size();
+    EXPECT_FALSE(loader->Test->SaveToDB(Db, c.Append ? existing->Test->TestId : 0));
+    EXPECT_EQ(Counts(), before);
+    ASSERT_EQ(Dialogs_->Shown().size(), shown + 1);
+    const std::string& message = Dialogs_->Shown().back().Text;
+    const std::string start = "Ошибка при сохранении данных:\rТест не сохранён, в базу ничего не записано.\r"
+                              "Не удалось " + c.Step + ": ";
+    EXPECT_EQ(message.substr(0, start.size()), start) << message;
+    EXPECT_NE(message.find("refused by the test"), std::string::npos) << message;
+    Connection root;
+    OpenAsRoot(root);
+    Exec(root, "drop trigger ravn.import_test_refuse");
+    TriggerCreated = false;
+  }
+  // And the connection is usable afterwards: the same test saves.
+  auto again = Loader("pictures.docx");
+  EXPECT_TRUE(again->Test->SaveToDB(Db, 0));
+}
+
+// The loader as the staff pages open it: the disciplines to choose from, the caption of an
+// addition, and OK that saves, then runs onSaved and closes; a refused save keeps it open.
+TEST_F(ImportDb, OpenedLoaderSavesOnOKAndStaysOpenWhenSavingFails) {
+  TRgnScreen screen(1024, 720);
+  int saved = 0;
+  TVeskTestLoaderWnd& loader = OpenTestLoader(screen, Db, 0, "", [&] { ++saved; });
+  loader.DisciplineCombo->SelectById(DisciplineId);
+  ASSERT_EQ(loader.DisciplineCombo->SelectedId(), DisciplineId);
+  loader.OKButton->Click();  // nothing read yet: refused with a message, the window stays
+  EXPECT_EQ(saved, 0);
+  EXPECT_EQ(screen.Windows().size(), 1u);
+  ASSERT_EQ(Dialogs_->Shown().size(), 1u);
+  EXPECT_EQ(Dialogs_->Shown()[0].Text, "Нет вопросов для сохранения: загрузите тест из файла.");
+  ASSERT_TRUE(loader.Test->ParseWordTest(Fixture("answers.docx")));
+  loader.OKButton->Click();
+  EXPECT_EQ(saved, 1);
+  EXPECT_TRUE(screen.Windows().empty());
+  EXPECT_EQ(Scalar(Db, "select count(*) from ravn.tests where id_discipline = " + std::to_string(DisciplineId)), 1);
+  screen.FlushClosed();
+
+  TVeskTestLoaderWnd& addition = OpenTestLoader(screen, Db, 5, "Физика", nullptr);
+  EXPECT_EQ(addition.Caption, "Дополнение теста \"Физика\"");
+}
+
+}  // namespace
