@@ -52,7 +52,11 @@ void TForm1::FormCreate() {
   };
   EnteredLogin.clear();
   EnteredPassword.clear();
-  Timer1.SetEnabled(true);
+  // Timer1 runs only while closed windows wait to be freed: a 20 ms timer that always ran
+  // would wake the idle program fifty times a second for nothing.
+  Screen_->OnIdle = [this] {
+    if (!Screen_->ClosedWindows().empty()) Timer1.SetEnabled(true);
+  };
 }
 
 void TForm1::FormShow() {
@@ -79,6 +83,7 @@ void TForm1::FormShow() {
 
 void TForm1::Timer1Timer() {
   if (Screen_) Screen_->FlushClosed();
+  if (!Screen_ || Screen_->ClosedWindows().empty()) Timer1.SetEnabled(false);
 }
 
 void TForm1::OnLogin() {

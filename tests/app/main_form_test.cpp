@@ -50,11 +50,20 @@ TEST(MainForm, UnreachableServerLeavesOnlyCancel) {
   EXPECT_EQ(form.LoginWindow->StatusLabel->Text(), "нет соединения с сервером");
   EXPECT_EQ(form.LoginWindow->StatusLabel->Font().Color, TWndLogin::kDisconnectedColor);
   EXPECT_FALSE(form.LoginWindow->LoginButton->Visible());
+  // Nothing waits to be freed: the 20 ms timer is off, so the idle program sleeps.
+  form.Screen().HostIdle();
+  EXPECT_FALSE(form.Timer1.Enabled());
   // "Отмена" closes the window, and with no login attempted, the program.
   form.LoginWindow->CancelButton->Click();
   EXPECT_TRUE(closed);
+  // The closed window turns the timer on after the batch of events; its tick frees the
+  // window and turns the timer off again.
+  form.Screen().HostIdle();
+  EXPECT_TRUE(form.Timer1.Enabled());
   form.Timer1Timer();
   EXPECT_TRUE(form.Screen().Windows().empty());
+  EXPECT_TRUE(form.Screen().ClosedWindows().empty());
+  EXPECT_FALSE(form.Timer1.Enabled());
   std::filesystem::remove_all(dir);
 }
 
