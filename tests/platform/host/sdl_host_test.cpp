@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/host/desktop.h"
 #include "platform/host/sdl_wait.h"
 #include "platform/host/timer.h"
 
@@ -83,4 +84,21 @@ TEST(SdlHost, WaitWithoutTimersLastsUntilTheNextEvent) {
   late.join();
   EXPECT_TRUE(got);
   EXPECT_EQ(event.type, wake);
+}
+
+// SDL's offscreen driver is a desktop only when asked for by name; as a fallback for a missing
+// display it is none.
+TEST(Desktop, OffscreenCountsOnlyWhenAskedFor) {
+  const char* saved = std::getenv("SDL_VIDEODRIVER");
+  const std::string savedValue = saved ? saved : "";
+  int width = 0, height = 0;
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  EXPECT_TRUE(DesktopSize(width, height));
+  EXPECT_GT(width, 0);
+  // Asked for something else that is not there: SDL tries only that and finds no display.
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  EXPECT_FALSE(DesktopSize(width, height));
+  EXPECT_EQ(width, 0);
+  if (saved) setenv("SDL_VIDEODRIVER", savedValue.c_str(), 1);
+  else unsetenv("SDL_VIDEODRIVER");
 }
