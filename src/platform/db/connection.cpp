@@ -258,6 +258,13 @@ void Connection::Open(const std::string& userName, const std::string& password) 
   if (OnAfterOpen) OnAfterOpen(*this);
 }
 
+void Connection::TakeOver(Connection& opened) {
+  if (&opened == this) return;
+  Close();
+  std::swap(Impl_, opened.Impl_);
+  if (Impl_->Open && OnAfterOpen) OnAfterOpen(*this);
+}
+
 void Connection::Disconnect() {
   auto& impl = *Impl_;
   if (!impl.Dbc) return;

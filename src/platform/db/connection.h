@@ -43,6 +43,11 @@ class Connection {
   // has already dropped closes quietly).
   void Close();
   bool Connected() const;
+  // Takes over the open connection of `opened` (made on another thread, for instance, so that
+  // the wait for the server never holds up the window): this connection is closed first, then
+  // has the other's driver connection and error collection; `opened` is left closed.
+  // OnAfterOpen fires when the taken connection is open.
+  void TakeOver(Connection& opened);
 
   // One transaction at a time; each throws DbError on failure (BeginTrans also when one is
   // already open or the connection is closed). RollbackTrans ends the transaction state even
