@@ -31,7 +31,8 @@ int main() {
     SetImgDirFromExecutable();
     int desktopWidth = 0, desktopHeight = 0;
     if (!DesktopSize(desktopWidth, desktopHeight)) {
-      std::fprintf(stderr, "vesk: no display to open the window on\n");
+      // Without a display the program would run unseen, holding a database connection.
+      std::fprintf(stderr, "vesk: no display to open the window on (is DISPLAY set?)\n");
       return 1;
     }
     const TFormPlacement placement = PlaceForm(desktopWidth, desktopHeight);

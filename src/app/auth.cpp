@@ -47,7 +47,9 @@ std::string Authenticate(TSession& session, std::string_view login, std::string_
     query.SetStringParam("aname", name);
     query.Open();
     if (query.RecordCount() == 0) return kAuthNoUser;
-    if (query.FieldByName("apsw").AsString() != PasswordHash(password)) return kAuthNoPassword;
+    const std::string storedHash = query.FieldByName("apsw").AsString();
+    if (storedHash == kUnverifiableHash) return kAuthUnverifiable;
+    if (storedHash != PasswordHash(password)) return kAuthNoPassword;
     if (query.FieldByName("is_active").IsNull() || query.FieldByName("is_active").AsInteger() != 1) {
       session.LockCause = query.FieldByName("lock_cause").AsString();
       return kAuthLocked;
@@ -83,6 +85,7 @@ TLoginResult LoginResultOf(std::string_view code) {
       {kAuthNoPassword, TLoginFailure::WrongPassword},
       {kAuthLocked, TLoginFailure::Locked},
       {kAuthException, TLoginFailure::Error},
+      {kAuthUnverifiable, TLoginFailure::UnverifiablePassword},
   };
   TLoginResult result;
   result.Code = code;
@@ -109,6 +112,9 @@ std::string LoginFailureMessage(TLoginFailure failure, std::string_view lockCaus
     case TLoginFailure::WrongPassword: return "Неверный пароль!";
     case TLoginFailure::Locked: return "Пользователь заблокирован!\rПричина блокировки:\r" + std::string(lockCause);
     case TLoginFailure::Error: return "Ошибка авторизации! Проверьте сетевое соединение.";
+    case TLoginFailure::UnverifiablePassword:
+      return "Пароль этой учётной записи нельзя проверить, и вход по нему закрыт.\r"
+             "Обратитесь в центр дистанционного обучения за новым паролем.";
   }
   return {};
 }

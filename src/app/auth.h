@@ -12,11 +12,15 @@ inline constexpr const char* kAuthNoUser = "AUTH_NOUSER";
 inline constexpr const char* kAuthNoPassword = "AUTH_NOPSW";
 inline constexpr const char* kAuthLocked = "AUTH_LOCK";
 inline constexpr const char* kAuthException = "AUTH_EXCEPT";
+// The account's stored hash is the one every password of some lengths gives (sixteen zeros):
+// no password can be checked against it, so the account is refused until it gets a new one.
+inline constexpr const char* kAuthUnverifiable = "AUTH_BADHASH";
 
 // Checks `login` (any case) and `password` against accounts_list on the session's connection.
 // Returns the account's role code ("ADM", "MET", "VESKDIR", "CON", "STU", ...) and sets the
 // session's AccountId and UserInfo, or returns one of the codes above (LockCause set for a
-// blocked account). A database error is shown as "Ошибка при авторизации:\r" + its text and
+// blocked account; an account whose stored hash is sixteen zeros gives kAuthUnverifiable
+// whatever the password). A database error is shown as "Ошибка при авторизации:\r" + its text and
 // gives "AUTH_EXCEPT"; it never throws.
 //
 // An administrator may write "/id=<number>" after the login to open the cabinet of that
@@ -26,7 +30,7 @@ inline constexpr const char* kAuthException = "AUTH_EXCEPT";
 std::string Authenticate(TSession& session, std::string_view login, std::string_view password);
 
 // Why a login failed; None when it succeeded.
-enum class TLoginFailure { None, NoUser, WrongPassword, Locked, Error };
+enum class TLoginFailure { None, NoUser, WrongPassword, Locked, Error, UnverifiablePassword };
 
 struct TLoginResult {
   TLoginFailure Failure = TLoginFailure::None;

@@ -2,6 +2,24 @@
 
 #include "platform/db/connection.h"
 #include "platform/text/case_mapping.h"
+#include "platform/text/encoding.h"
+
+namespace {
+
+bool IsAuto(const TConfig& config) { return UpperCase(config.ConnectionType) == "AUTO"; }
+
+// A port as the file gives it: decimal digits only, 1 to 65535.
+bool ValidPort(const std::string& port) {
+  if (port.empty() || port.size() > 5) return false;
+  int value = 0;
+  for (const char c : port) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return value >= 1 && value <= 65535;
+}
+
+}  // namespace
 
 TConfig ReadConfig(const TIniFile& ini) {
   TConfig config;
@@ -43,4 +61,24 @@ std::string ConnectionStringFor(const TConfig& config, const std::vector<std::st
 
 std::string ConnectionStringFor(const TConfig& config) {
   return ConnectionStringFor(config, OdbcDriverNames());
+}
+
+bool ConfigForbidsConnecting(const TConfig& config) { return IsAuto(config) && !ValidPort(config.Port); }
+
+std::string ConfigProblem(const TIniFile& ini, const TConfig& config) {
+  const std::string file = Utf8ToCp1251(ini.FileName());
+  switch (ini.Status()) {
+    case TIniStatus::Missing: return "Не найден файл настроек " + file;
+    case TIniStatus::Unreadable: return "Не удалось прочитать файл настроек " + file;
+    case TIniStatus::TooLarge: return "Файл настроек больше 1 МБ и не прочитан: " + file;
+    case TIniStatus::Read: break;
+  }
+  if (IsAuto(config)) {
+    if (!ValidPort(config.Port))
+      return "Порт \"" + config.Port + "\" не число от 1 до 65535 (Port в " + file + ")";
+    if (config.Server.empty()) return "Не указан сервер (Server в " + file + ")";
+  } else if (config.ConnectionString.empty()) {
+    return "Пустая строка подключения (ConnectionString в " + file + ")";
+  }
+  return {};
 }

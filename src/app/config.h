@@ -32,3 +32,11 @@ std::string BuildConnectionString(std::string_view driver, std::string_view serv
 // The connection string the configuration asks for; `drivers` as for FindOdbcDriver.
 std::string ConnectionStringFor(const TConfig& config, const std::vector<std::string>& drivers);
 std::string ConnectionStringFor(const TConfig& config);
+
+// What is wrong with the configuration, in the words the login window shows under "нет
+// соединения с сервером" (CP1251, the file's full path included); empty when nothing is. A
+// missing, unreadable or oversized main.ini, a port that is no number from 1 to 65535 (the
+// driver would wrap 68931 round to 3395), no server, or an empty connection string.
+std::string ConfigProblem(const TIniFile& ini, const TConfig& config);
+// Whether the problem rules out connecting at all (a bad port), rather than explaining a failure.
+bool ConfigForbidsConnecting(const TConfig& config);

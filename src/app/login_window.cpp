@@ -81,9 +81,23 @@ void TWndLogin::DialogKey(char& ch) {
   }
 }
 
-void TWndLogin::ShowConnectionFailure() {
+void TWndLogin::ShowConnectionFailure(const std::string& reason) {
   StatusLabel->FontRef().Color = kDisconnectedColor;
   StatusLabel->SetText("нет соединения с сервером");
   LoginButton->SetVisible(false);
+  if (!reason.empty()) {
+    // Between the password edit and the buttons, the whole width: two lines of small text.
+    if (!ReasonLabel) ReasonLabel = &AddLabel(*this, 12, 119, Width() - 24, 24, "", kDisconnectedColor, 7);
+    ReasonLabel->SetText(reason);
+    ReasonLabel->SetVisible(true);
+  }
+  Draw();
+}
+
+void TWndLogin::ShowConnected() {
+  StatusLabel->FontRef().Color = kConnectedColor;
+  StatusLabel->SetText("соединение с БД установлено");
+  LoginButton->SetVisible(true);
+  if (ReasonLabel) ReasonLabel->SetVisible(false);
   Draw();
 }

@@ -27,8 +27,12 @@ class TWndLogin : public TRgnWindow {
 
   // Creates the children; the login edit has the focus afterwards.
   void BuildChildren();
-  // The connection failed: red status text, no "Вход" button; only "Отмена" is left.
-  void ShowConnectionFailure();
+  // The connection failed: red status text, no "Вход" button; only "Отмена" is left. A
+  // non-empty `reason` (the configuration's fault or the driver's message, with the file's
+  // path) is shown in small red letters under the edits.
+  void ShowConnectionFailure(const std::string& reason = {});
+  // The connection came (back): green status text, "Вход" shown again, the reason hidden.
+  void ShowConnected();
   // A character key typed while the window is on top, before the focused object sees it:
   // Enter and Escape press the buttons as in the table above and are consumed (`ch` becomes 0).
   void DialogKey(char& ch);
@@ -44,4 +48,5 @@ class TWndLogin : public TRgnWindow {
   TRgnButton* LoginButton = nullptr;
   TRgnButton* CancelButton = nullptr;
   TRgnLabel* VersionLabel = nullptr;
+  TRgnLabel* ReasonLabel = nullptr;  // made by the first ShowConnectionFailure with a reason
 };

@@ -7,6 +7,7 @@
 #include "app/session.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/debug_log.h"
+#include "platform/text/encoding.h"
 
 TFormPlacement PlaceForm(int desktopWidth, int desktopHeight) {
   TFormPlacement placement;
@@ -20,11 +21,15 @@ TFormPlacement PlaceForm(int desktopWidth, int desktopHeight) {
 TForm1::TForm1(THost& host, std::string programDir) : Host(host), ProgramDir(std::move(programDir)) {
   Timer1.SetInterval(20);
   Timer1.OnTimer = [this] { Timer1Timer(); };
+  ReconnectTimer.SetInterval(kReconnectInterval);
+  ReconnectTimer.OnTimer = [this] { ReconnectTimerTimer(); };
 }
 
 TForm1::~TForm1() {
   Timer1.SetEnabled(false);
   Timer1.OnTimer = nullptr;
+  ReconnectTimer.SetEnabled(false);
+  ReconnectTimer.OnTimer = nullptr;
 }
 
 void TForm1::CentreLoginWindow() {
@@ -52,7 +57,11 @@ void TForm1::FormCreate() {
   };
   EnteredLogin.clear();
   EnteredPassword.clear();
-  Timer1.SetEnabled(true);
+  // Timer1 runs only while closed windows wait to be freed: a 20 ms timer that always ran
+  // would wake the idle program fifty times a second for nothing.
+  Screen_->OnIdle = [this] {
+    if (!Screen_->ClosedWindows().empty()) Timer1.SetEnabled(true);
+  };
 }
 
 void TForm1::FormShow() {
@@ -65,20 +74,61 @@ void TForm1::FormShow() {
   Screen_->Compose(true);
   Screen_->RefreshObject(LoginWindow);
 
+  const std::string problem = ConfigProblem(*IniFile, config);
+  if (ConfigForbidsConnecting(config)) {
+    // A port out of range would be wrapped round by the driver to some other port.
+    ShowConnectionFailure(problem);
+    return;
+  }
   try {
     Session.Open(ConnectionStringFor(config));
-  } catch (const std::exception&) {
-    // No message box: the login window says it, and only "Отмена" is left.
-    DebugLog("login: нет соединения с сервером");
-    if (LoginWindow) {
-      LoginWindow->ShowConnectionFailure();
-      Screen_->RefreshObject(LoginWindow);
-    }
+  } catch (const std::exception& error) {
+    // No message box: the login window says it, and only "Отмена" is left until the server
+    // answers one of the attempts made in the background.
+    ShowConnectionFailure(problem.empty() ? error.what() + std::string("\rНастройки: ") +
+                                                Utf8ToCp1251(IniFile->FileName())
+                                          : problem);
+    ReconnectTimer.SetEnabled(true);
   }
+}
+
+void TForm1::ShowConnectionFailure(const std::string& reason) {
+  DebugLog("login: нет соединения с сервером");
+  if (!LoginWindow) return;
+  LoginWindow->ShowConnectionFailure(reason);
+  Screen_->RefreshObject(LoginWindow);
+}
+
+void TForm1::ReconnectTimerTimer() {
+  if (!Reconnecting.valid()) {
+    // The worker gets its own copy of everything it needs and shares nothing with the window.
+    Reconnecting = std::async(std::launch::async, [text = Session.SavedConnectionString] {
+      auto connection = std::make_unique<Connection>();
+      connection->ConnectionString = text;
+      connection->ConnectionTimeout = kReconnectConnectTimeout;
+      OpenWithStoredCredentials(*connection);
+      return connection;
+    });
+    return;
+  }
+  if (Reconnecting.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  std::unique_ptr<Connection> opened;
+  try {
+    opened = Reconnecting.get();
+  } catch (const std::exception&) {
+    return;  // still no server; the next tick tries again
+  }
+  ReconnectTimer.SetEnabled(false);
+  Session.MainConnection.TakeOver(*opened);
+  DebugLog("login: соединение с БД установлено");
+  if (!LoginWindow) return;
+  LoginWindow->ShowConnected();
+  Screen_->RefreshObject(LoginWindow);
 }
 
 void TForm1::Timer1Timer() {
   if (Screen_) Screen_->FlushClosed();
+  if (!Screen_ || Screen_->ClosedWindows().empty()) Timer1.SetEnabled(false);
 }
 
 void TForm1::OnLogin() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,12 @@ class TForm1 {
   // Configuration, geometry (the host already has the placement's size), the connection.
   void FormShow();
   void Timer1Timer();
+  // While the server could not be reached at start-up: every few seconds, an open of a new
+  // connection on a worker thread (which touches nothing else); once one is open, the session
+  // takes it over on the GUI thread, the status line turns green and "Вход" appears.
+  void ReconnectTimerTimer();
+  static constexpr int kReconnectInterval = 3000;  // ms between attempts
+  static constexpr int kReconnectConnectTimeout = 5;  // s an attempt may wait for the server
 
   // Login flow, bound to the login window.
   void OnLogin();
@@ -48,6 +55,7 @@ class TForm1 {
   TSession Session;
   TWndLogin* LoginWindow = nullptr;
   TTimer Timer1;
+  TTimer ReconnectTimer;
   std::unique_ptr<TIniFile> IniFile;
   // The login edit's text at the last press of "Вход". The password's text is held only while
   // it is checked and wiped right after.
@@ -55,8 +63,11 @@ class TForm1 {
 
  private:
   void CentreLoginWindow();
+  void ShowConnectionFailure(const std::string& reason);
 
   THost& Host;
   std::string ProgramDir;
   std::unique_ptr<TRgnScreen> Screen_;
+  // The attempt in flight, if any; its destructor waits for it (at most the connect time-out).
+  std::future<std::unique_ptr<Connection>> Reconnecting;
 };

@@ -32,3 +32,5 @@ std::string PasswordHash(std::string_view password) {
                 static_cast<unsigned>(m1 ^ m2));
   return hash;
 }
+
+bool HasUnverifiableHash(std::string_view password) { return PasswordHash(password) == kUnverifiableHash; }

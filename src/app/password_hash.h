@@ -12,3 +12,10 @@
 // The stored hashes depend on this rule exactly as it is, including its weakness: every
 // password whose length leaves 3 when divided by 4 hashes to sixteen zeros.
 std::string PasswordHash(std::string_view password);
+
+// The hash of every password whose length leaves 3 when divided by 4: such a stored hash
+// accepts any password of such a length, so it proves nothing.
+inline constexpr std::string_view kUnverifiableHash = "0000000000000000";
+
+// Whether `password` would be stored as kUnverifiableHash.
+bool HasUnverifiableHash(std::string_view password);

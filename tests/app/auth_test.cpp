@@ -35,6 +35,12 @@ class Authentication : public ::testing::Test {
     Blocked = AddAccount("authtest_blocked", "blocked1", 4, 0, "Не оплачено обучение");
     BlockedNoCause = AddAccount("authtest_nocause", "nocause1", 4, 0, "");
     Exec("update ravn.accounts_list set lock_cause = NULL where id = " + std::to_string(BlockedNoCause));
+    // Stored with the hash of a three-character password: sixteen zeros.
+    AddAccount("authtest_zero", "abc", 4, 1, "");
+  }
+  // No account with the zero hash stays behind (AccountData checks the whole table).
+  void TearDown() override {
+    if (Db.Connected()) Exec("delete from ravn.accounts_list where aname = 'authtest_zero'");
   }
 
   void Exec(const std::string& sql) {
@@ -77,6 +83,10 @@ class Authentication : public ::testing::Test {
   int GroupId = 0, Student = 0, Admin = 0, Other = 0, Blocked = 0, BlockedNoCause = 0;
 };
 
+const std::string kNewPassword =
+    "Пароль этой учётной записи нельзя проверить, и вход по нему закрыт.\r"
+    "Обратитесь в центр дистанционного обучения за новым паролем.";
+
 TEST_F(Authentication, ResultCodes) {
   struct {
     const char* login;
@@ -96,6 +106,11 @@ TEST_F(Authentication, ResultCodes) {
       {"authtest_nocause", "nocause1", kAuthLocked, TLoginFailure::Locked, {},
        "Пользователь заблокирован!\rПричина блокировки:\r"},
       {"authtest_admin", "secret", "ADM", TLoginFailure::None, TRole::Administrator, ""},
+      // A zero hash cannot tell passwords apart: refused for the password it was made from,
+      // for any other of such a length, and for any other password.
+      {"authtest_zero", "abc", kAuthUnverifiable, TLoginFailure::UnverifiablePassword, {}, kNewPassword},
+      {"authtest_zero", "1234567", kAuthUnverifiable, TLoginFailure::UnverifiablePassword, {}, kNewPassword},
+      {"authtest_zero", "abcd", kAuthUnverifiable, TLoginFailure::UnverifiablePassword, {}, kNewPassword},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.login);

@@ -82,3 +82,40 @@ TEST(Config, ConnectionStringByType) {
             "Provider=MSDASQL.1;Persist Security Info=False;Extended "
             "Properties=\"Driver=;SERVER={};DATABASE=ravn;PORT=3306;COLUMN_SIZE_S32=1\"");
 }
+
+// What the login window says under "нет соединения с сервером": the fault and the file's path.
+TEST(Config, ProblemsNameTheFaultAndTheFile) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("vesk_problem_" + std::to_string(getpid()) + ".ini");
+  const std::string file = path.string();  // ASCII: the same in CP1251
+  struct {
+    const char* Id;
+    std::string Bytes;  // nullopt-like: "<missing>" writes no file
+    std::string Problem;
+    bool Forbids;
+  } cases[] = {
+      {"missing file", "<missing>", "Не найден файл настроек " + file, false},
+      {"over the size limit", "[Main]\n" + std::string(TIniFile::kMaxSize, ';'),
+       "Файл настроек больше 1 МБ и не прочитан: " + file, false},
+      {"port past 65535", "[Main]\nServer=db\nPort=68931\n",
+       "Порт \"68931\" не число от 1 до 65535 (Port в " + file + ")", true},
+      {"port 0", "[Main]\nServer=db\nPort=0\n", "Порт \"0\" не число от 1 до 65535 (Port в " + file + ")", true},
+      {"port not a number", "[Main]\nServer=db\nPort=33o6\n",
+       "Порт \"33o6\" не число от 1 до 65535 (Port в " + file + ")", true},
+      {"no server", "[Main]\nPort=3306\n", "Не указан сервер (Server в " + file + ")", false},
+      {"empty connection string", "[Main]\nConnectionType=DSN\n",
+       "Пустая строка подключения (ConnectionString в " + file + ")", false},
+      {"a port is not checked when the string is given", "[Main]\nConnectionType=x\nPort=0\nConnectionString=DSN=ravn\n", "", false},
+      {"all well", "[Main]\nServer=db\nPort=65535\n", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Id);
+    std::filesystem::remove(path);
+    if (c.Bytes != "<missing>") std::ofstream(path, std::ios::binary) << c.Bytes;
+    const TIniFile ini(file);
+    const TConfig config = ReadConfig(ini);
+    EXPECT_EQ(ConfigProblem(ini, config), c.Problem);
+    EXPECT_EQ(ConfigForbidsConnecting(config), c.Forbids);
+  }
+  std::filesystem::remove(path);
+}

@@ -2,10 +2,14 @@
 #include "app/main_form.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "app/session.h"
 #include "platform/db/test_database.h"
@@ -50,11 +54,20 @@ TEST(MainForm, UnreachableServerLeavesOnlyCancel) {
   EXPECT_EQ(form.LoginWindow->StatusLabel->Text(), "нет соединения с сервером");
   EXPECT_EQ(form.LoginWindow->StatusLabel->Font().Color, TWndLogin::kDisconnectedColor);
   EXPECT_FALSE(form.LoginWindow->LoginButton->Visible());
+  // Nothing waits to be freed: the 20 ms timer is off, so the idle program sleeps.
+  form.Screen().HostIdle();
+  EXPECT_FALSE(form.Timer1.Enabled());
   // "Отмена" closes the window, and with no login attempted, the program.
   form.LoginWindow->CancelButton->Click();
   EXPECT_TRUE(closed);
+  // The closed window turns the timer on after the batch of events; its tick frees the
+  // window and turns the timer off again.
+  form.Screen().HostIdle();
+  EXPECT_TRUE(form.Timer1.Enabled());
   form.Timer1Timer();
   EXPECT_TRUE(form.Screen().Windows().empty());
+  EXPECT_TRUE(form.Screen().ClosedWindows().empty());
+  EXPECT_FALSE(form.Timer1.Enabled());
   std::filesystem::remove_all(dir);
 }
 
@@ -134,5 +147,80 @@ TEST(MainForm, LoginAfterTheConnectionWentAway) {
   EXPECT_TRUE(form.EnteredPassword.empty());  // wiped once checked
   EXPECT_TRUE(shown.Shown().empty());
   SetDialogs(nullptr);
+  std::filesystem::remove_all(dir);
+}
+
+// A port past 65535 is not tried (the driver would wrap 68931 round to 3395): the window says
+// why under the red status line, with the file's full path, and does not keep trying.
+TEST(MainForm, BadPortIsNamedAndNotTried) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vesk_form_port_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "main.ini") << "[Main]\nServer=127.0.0.1\nPort=68931\n";
+  THeadlessHost host{1024, 720};
+  TForm1 form(host, dir.string() + "/");
+  form.FormCreate();
+  form.FormShow();
+  EXPECT_EQ(form.LoginWindow->StatusLabel->Text(), "нет соединения с сервером");
+  EXPECT_FALSE(form.LoginWindow->LoginButton->Visible());
+  ASSERT_NE(form.LoginWindow->ReasonLabel, nullptr);
+  EXPECT_TRUE(form.LoginWindow->ReasonLabel->Visible());
+  EXPECT_EQ(form.LoginWindow->ReasonLabel->Text(),
+            "Порт \"68931\" не число от 1 до 65535 (Port в " + (dir / "main.ini").string() + ")");
+  EXPECT_FALSE(form.Session.MainConnection.Connected());
+  EXPECT_FALSE(form.ReconnectTimer.Enabled());
+  std::filesystem::remove_all(dir);
+}
+
+// The server is down when the program starts and comes up later: the attempts made in the
+// background find it, "Вход" appears and the session has a working connection, with no restart.
+TEST(MainForm, ServerThatComesUpLaterIsFoundInTheBackground) {
+  VESK_REQUIRE_TEST_DB();
+  const auto dir = std::filesystem::path(VESK_BINARY_DIR) / ("late-server-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  const std::string port = std::to_string(ntohs(address.sin_port));
+  const auto script = [&](const std::string& action) {
+    const std::string command = "VESK_DB_DIR='" + (dir / "db").string() + "' VESK_DB_PORT=" + port +
+                                " VESK_DB_DEMO=0 '" VESK_SOURCE_DIR "/scripts/db' " + action +
+                                " >/dev/null 2>&1";
+    return std::system(command.c_str());
+  };
+  std::ofstream(dir / "main.ini") << "[Main]\nServer=127.0.0.1\nPort=" << port << "\n";
+  THeadlessHost host{1024, 720};
+  auto form = std::make_unique<TForm1>(host, dir.string() + "/");
+  form->FormCreate();
+  form->FormShow();
+  ASSERT_FALSE(form->LoginWindow->LoginButton->Visible());
+  ASSERT_NE(form->LoginWindow->ReasonLabel, nullptr);
+  // No configuration fault: the reason is the driver's, followed by the file.
+  EXPECT_NE(form->LoginWindow->ReasonLabel->Text().find("Настройки: " + (dir / "main.ini").string()),
+            std::string::npos);
+  EXPECT_TRUE(form->ReconnectTimer.Enabled());
+  form->ReconnectTimerTimer();  // an attempt while the server is still down
+  ASSERT_EQ(script("start"), 0);
+  // The timer's ticks, as the loop would fire them (each returns at once: the wait is the
+  // worker's), until the server answers.
+  for (int i = 0; i < 300 && !form->LoginWindow->LoginButton->Visible(); ++i) {
+    form->ReconnectTimerTimer();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(form->LoginWindow->LoginButton->Visible());
+  EXPECT_EQ(form->LoginWindow->StatusLabel->Text(), "соединение с БД установлено");
+  EXPECT_EQ(form->LoginWindow->StatusLabel->Font().Color, TWndLogin::kConnectedColor);
+  EXPECT_FALSE(form->LoginWindow->ReasonLabel->Visible());
+  EXPECT_FALSE(form->ReconnectTimer.Enabled());
+  Query works(form->Session.MainConnection);
+  works.SetSQL("select 1 as one from dual");
+  works.Open();
+  EXPECT_EQ(works.FieldByName("one").AsInteger(), 1);
+  form.reset();
+  script("stop");
   std::filesystem::remove_all(dir);
 }

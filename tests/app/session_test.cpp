@@ -7,8 +7,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <future>
 
 #include "platform/db/test_database.h"
 #include "platform/dialogs/scripted_dialogs.h"
@@ -179,11 +182,65 @@ class SessionWithOwnServer : public ::testing::Test {
     return ntohs(address.sin_port);
   }
 
+  // The server process frozen (SIGSTOP) until the returned guard is destroyed: it keeps its
+  // port and accepts connections, but answers nothing.
+  struct TFrozen {
+    pid_t Pid = 0;
+    ~TFrozen() {
+      if (Pid > 0) kill(Pid, SIGCONT);
+    }
+  };
+  std::unique_ptr<TFrozen> Freeze() {
+    auto frozen = std::make_unique<TFrozen>();
+    std::ifstream pidFile(Dir / "mysqld.pid");
+    pidFile >> frozen->Pid;
+    if (frozen->Pid > 0) kill(frozen->Pid, SIGSTOP);
+    return frozen;
+  }
+
   std::filesystem::path Dir;
   std::string Port;
   TSession Live;
   Connection& Db = Live.MainConnection;
 };
+
+TEST_F(SessionWithOwnServer, FrozenServerEndsInTheConnectionDialogsWithinTheTimeouts) {
+  // Short time-outs for the test; the program's own are 10 to 30 s.
+  Db.CommandTimeout = 1;
+  Db.ConnectionTimeout = 1;
+  Live.Open(TestDbConnectionString(Port));
+  const auto frozen = Freeze();
+  ASSERT_GT(frozen->Pid, 0);
+
+  auto& dialogs = InstallDialogs({"OK", "Отмена"});
+  auto check = std::async(std::launch::async, [&] { return Live.CheckConnection(); });
+  // The probe waits at most its time-out, and each reconnect at most the connect time-out.
+  if (check.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "the connection check still waits for the frozen server after 60 s";
+    kill(frozen->Pid, SIGCONT);
+  }
+  EXPECT_FALSE(check.get());
+  ASSERT_EQ(dialogs.Shown().size(), 2u);
+  EXPECT_EQ(dialogs.Shown()[0].Text, kFirstLoss);
+  EXPECT_EQ(dialogs.Shown()[1].Text.rfind(kStillLost, 0), 0u);
+}
+
+TEST_F(SessionWithOwnServer, FrozenServerFailsAStatementAfterTheCommandTimeout) {
+  Db.CommandTimeout = 1;
+  Live.Open(TestDbConnectionString(Port));
+  const auto frozen = Freeze();
+  ASSERT_GT(frozen->Pid, 0);
+  auto read = std::async(std::launch::async, [&] {
+    Query query(Db);
+    query.SetSQL("select 1 as one from dual");
+    query.Open();
+  });
+  if (read.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    ADD_FAILURE() << "the statement still waits for the frozen server after 30 s";
+    kill(frozen->Pid, SIGCONT);
+  }
+  EXPECT_THROW(read.get(), DbError);
+}
 
 TEST_F(SessionWithOwnServer, ServerDownAsksUntilItIsBackOrTheUserGivesUp) {
   ASSERT_EQ(Script("stop"), 0);

@@ -155,7 +155,8 @@ bool UsesUtf8(const std::string& odbc) {
 }  // namespace
 
 std::string OdbcConnectionString(std::string_view adoString, const std::string& userName,
-                                 const std::string& password, int timeoutSeconds) {
+                                 const std::string& password, int timeoutSeconds,
+                                 int connectTimeoutSeconds) {
   std::string odbc;
   for (const auto& [key, value] : SplitAdoString(adoString)) {
     if (SameText(key, "Provider") || SameText(key, "Persist Security Info") ||
@@ -179,6 +180,11 @@ std::string OdbcConnectionString(std::string_view adoString, const std::string& 
   if (timeoutSeconds > 0 && upper.find("READ_TIMEOUT=") == std::string::npos)
     Append(odbc, "READ_TIMEOUT=" + std::to_string(timeoutSeconds) +
                      ";WRITE_TIMEOUT=" + std::to_string(timeoutSeconds));
+  // The driver ignores the login time-out attribute as well, and its read time-out does not
+  // cover the server's greeting: a server that accepts and stays silent would hold the
+  // connect for ever. CONN_TIMEOUT bounds the TCP connect and the wait for the greeting.
+  if (connectTimeoutSeconds > 0 && upper.find("CONN_TIMEOUT=") == std::string::npos)
+    Append(odbc, "CONN_TIMEOUT=" + std::to_string(connectTimeoutSeconds));
   Append(odbc, "UID=" + Braced(userName));
   Append(odbc, "PWD=" + Braced(password));
   return odbc;
@@ -234,7 +240,8 @@ void Connection::Open(const std::string& userName, const std::string& password) 
   TOdbcHandle dbc(SQL_HANDLE_DBC, impl.Environment.Get());
   SQLSetConnectAttrW(dbc.Get(), SQL_ATTR_LOGIN_TIMEOUT,
                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max(0, ConnectionTimeout))), 0);
-  std::string odbcText = OdbcConnectionString(ConnectionString, userName, password, CommandTimeout);
+  std::string odbcText =
+      OdbcConnectionString(ConnectionString, userName, password, CommandTimeout, ConnectionTimeout);
   impl.Utf8Data = UsesUtf8(odbcText);
   std::u16string odbc = Cp1251ToUtf16(odbcText);
   const SQLRETURN rc = SQLDriverConnectW(dbc.Get(), nullptr, OdbcText(odbc), SQL_NTS, nullptr, 0,
@@ -249,6 +256,13 @@ void Connection::Open(const std::string& userName, const std::string& password) 
   impl.Open = true;
   impl.Transaction = false;
   if (OnAfterOpen) OnAfterOpen(*this);
+}
+
+void Connection::TakeOver(Connection& opened) {
+  if (&opened == this) return;
+  Close();
+  std::swap(Impl_, opened.Impl_);
+  if (Impl_->Open && OnAfterOpen) OnAfterOpen(*this);
 }
 
 void Connection::Disconnect() {

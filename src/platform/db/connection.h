@@ -25,9 +25,12 @@ class Connection {
 
   std::string ConnectionString;  // ADO style, see above
   // Seconds a statement may wait for the server; 0 = no limit. The value in force when the
-  // connection opens applies to it (the driver enforces it as its network time-outs).
+  // connection opens applies to it (the driver enforces it as its network read and write
+  // time-outs and cannot change them on an open connection).
   int CommandTimeout = 30;
-  int ConnectionTimeout = 15;    // seconds an open may take to log in
+  // Seconds an open may wait for the TCP connect and again for the server's greeting; 0 = no
+  // limit. A server that accepts and then says nothing fails the open after this time.
+  int ConnectionTimeout = 15;
 
   // Fired after a successful Open and after Close of an open connection.
   std::function<void(Connection&)> OnAfterOpen;
@@ -40,6 +43,11 @@ class Connection {
   // has already dropped closes quietly).
   void Close();
   bool Connected() const;
+  // Takes over the open connection of `opened` (made on another thread, for instance, so that
+  // the wait for the server never holds up the window): this connection is closed first, then
+  // has the other's driver connection and error collection; `opened` is left closed.
+  // OnAfterOpen fires when the taken connection is open.
+  void TakeOver(Connection& opened);
 
   // One transaction at a time; each throws DbError on failure (BeginTrans also when one is
   // already open or the connection is closed). RollbackTrans ends the transaction state even
@@ -65,9 +73,11 @@ class Connection {
 // ADO's own keys (Provider, Persist Security Info) are dropped, Extended Properties are taken
 // as written, "Data Source" becomes DSN, other keys are kept; CHARSET=utf8mb4 is added unless
 // the string names a character set; a positive `timeoutSeconds` adds the driver's read and
-// write time-outs; user and password come last, braced.
+// write time-outs and a positive `connectTimeoutSeconds` its connect time-out, unless the
+// string sets them; user and password come last, braced.
 std::string OdbcConnectionString(std::string_view adoString, const std::string& userName,
-                                 const std::string& password, int timeoutSeconds = 0);
+                                 const std::string& password, int timeoutSeconds = 0,
+                                 int connectTimeoutSeconds = 0);
 
 // Names of the installed ODBC drivers in the driver manager's order (the order of
 // odbcinst.ini); empty when there are none or the driver manager cannot list them.

@@ -13,7 +13,6 @@
 #include "platform/graphics/wrapped_text.h"
 #include "platform/host/host.h"
 #include "platform/host/leak_check_pause.h"
-#include "platform/host/sdl_wait.h"
 #include "platform/host/timer.h"
 #include "platform/text/encoding.h"
 #include "platform/text/functions.h"
@@ -300,6 +299,23 @@ SDL_Scancode ScancodeOf(int key) {
   }
 }
 
+// How the modal loop waits for the next event: it polls, and sleeps between polls, instead of
+// blocking in SDL's wait. SDL (2.26, X11) arms a wake-up for its wait on the newest window,
+// here the dialog's, and an event that arrives during the wait makes it send that wake-up over
+// a second X connection. The dialog's window is destroyed right after the wait that brought
+// the closing key or click, and the server may see the destruction before the wake-up: the
+// wake-up then fails with BadWindow (X_SendEvent), which ends the program. Polling never arms
+// the wake-up, so nothing is ever sent to the dialog's window. The main loop keeps SDL's wait:
+// its window lives as long as the program.
+bool PollForSdlEvent(SDL_Event& event) {
+  constexpr int kPollMs = 10;
+  TLeakCheckPause pause;
+  if (SDL_PollEvent(&event)) return true;
+  const int untilTimer = TTimer::MsUntilNext();
+  SDL_Delay(Uint32(untilTimer >= 0 && untilTimer < kPollMs ? untilTimer : kPollMs));
+  return SDL_PollEvent(&event) != 0;
+}
+
 // The modal loop: the dialog's own events, the keyboard wherever it was typed (the dialog is
 // modal), the program's timers. Window events of the other windows wait until the dialog is
 // gone and are then handed back to the main loop, so its window repaints what the dialog hid.
@@ -320,7 +336,7 @@ int RunMessageBox(int icon, const std::string& caption, const std::string& text,
       dirty = false;
     }
     SDL_Event e;
-    bool got = WaitForSdlEvent(e);
+    bool got = PollForSdlEvent(e);
     while (got && !result) {
       switch (e.type) {
         case SDL_QUIT:

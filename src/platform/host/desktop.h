@@ -2,5 +2,6 @@
 #pragma once
 
 // Width and height of the primary display's desktop in pixels; false (and 0 x 0) when no
-// display can be reached.
+// display can be reached. SDL's screenless drivers (offscreen, dummy), which SDL falls back to
+// without a display, count only when SDL_VIDEODRIVER names them.
 bool DesktopSize(int& width, int& height);

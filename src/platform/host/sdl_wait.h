@@ -1,6 +1,6 @@
-// Waiting for the next SDL event without starving the program's timers: the wait ends when the
-// next timer falls due (at most 50 ms). Shared by the loops of the host window and of modal
-// dialogs; included only by the platform layers' own sources.
+// Waiting for the next SDL event without starving the program's timers: the wait ends when an
+// event arrives or the next timer falls due, and with no timer enabled it lasts until the next
+// event, so an idle program does not wake at all. Included only by the host's own sources.
 #pragma once
 
 #include <SDL.h>
@@ -10,8 +10,8 @@
 
 // True when an event arrived in `event`; false when the wait ran out (timers may be due).
 inline bool WaitForSdlEvent(SDL_Event& event) {
-  int wait = TTimer::MsUntilNext();
-  if (wait < 0 || wait > 50) wait = 50;
+  const int wait = TTimer::MsUntilNext();
   TLeakCheckPause pause;
+  if (wait < 0) return SDL_WaitEvent(&event) != 0;
   return SDL_WaitEventTimeout(&event, wait) != 0;
 }

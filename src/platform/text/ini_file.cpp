@@ -1,5 +1,6 @@
 #include "platform/text/ini_file.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -9,8 +10,6 @@
 
 namespace {
 
-constexpr std::size_t kMaxIniSize = 1 << 20;
-
 std::string_view TrimBlanks(std::string_view s) {
   const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
@@ -18,18 +17,48 @@ std::string_view TrimBlanks(std::string_view s) {
   return s;
 }
 
-// The file's bytes as CP1251: a BOM or valid UTF-8 with non-ASCII bytes is converted,
-// anything else is taken to be CP1251 already.
-std::string ReadAsCp1251(const std::string& path) {
+// UTF-16 text after its BOM, in the byte order the BOM gave; an odd last byte is dropped.
+std::string Utf16BytesToCp1251(std::string_view bytes, bool bigEndian) {
+  std::u16string text(bytes.size() / 2, u'\0');
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto first = static_cast<unsigned char>(bytes[2 * i]);
+    const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
+    text[i] = static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+  }
+  return Utf16ToCp1251(text);
+}
+
+// The file's bytes as CP1251: a BOM (UTF-8 or UTF-16) or valid UTF-8 with non-ASCII bytes is
+// converted, anything else is taken to be CP1251 already.
+std::string ReadAsCp1251(const std::string& path, TIniStatus& status) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) {
+    status = TIniStatus::Missing;
+    return {};
+  }
   std::ifstream file(path, std::ios::binary);
-  if (!file) return {};
+  if (!file) {
+    status = TIniStatus::Unreadable;
+    return {};
+  }
   std::string bytes;
   char buffer[4096];
   while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
     bytes.append(buffer, static_cast<std::size_t>(file.gcount()));
-    if (bytes.size() > kMaxIniSize) return {};
+    if (bytes.size() > TIniFile::kMaxSize) {
+      status = TIniStatus::TooLarge;
+      return {};
+    }
   }
-  if (bytes.starts_with("\xEF\xBB\xBF")) return Utf8ToCp1251(std::string_view(bytes).substr(3));
+  if (file.bad()) {
+    status = TIniStatus::Unreadable;
+    return {};
+  }
+  status = TIniStatus::Read;
+  const std::string_view view(bytes);
+  if (view.starts_with("\xEF\xBB\xBF")) return Utf8ToCp1251(view.substr(3));
+  if (view.starts_with("\xFF\xFE")) return Utf16BytesToCp1251(view.substr(2), false);
+  if (view.starts_with("\xFE\xFF")) return Utf16BytesToCp1251(view.substr(2), true);
   return IsValidUtf8(bytes) ? Utf8ToCp1251(bytes) : bytes;
 }
 
@@ -44,7 +73,7 @@ std::string_view Unquoted(std::string_view value) {
 }  // namespace
 
 TIniFile::TIniFile(const std::string& path) : FileName_(path) {
-  const std::string text = ReadAsCp1251(path);
+  const std::string text = ReadAsCp1251(path, Status_);
   TSection* current = nullptr;
   std::size_t pos = 0;
   while (pos < text.size()) {

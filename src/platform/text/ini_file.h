@@ -3,8 +3,9 @@
 // names and values trimmed, a value in matching single or double quotes loses them, lines
 // starting with ';' are comments ('#' starts an ordinary line: "#Port=1" is a key "#Port").
 // The file may be UTF-8
-// (with or without BOM) or CP1251; values come back as CP1251. A missing or unreadable file
-// behaves as an empty one, so every read gives its default.
+// (with or without BOM), UTF-16 with a BOM (what Notepad saves as "Unicode") or CP1251; values
+// come back as CP1251. A missing, unreadable or oversized file behaves as an empty one, so
+// every read gives its default; Status() says which it was.
 #pragma once
 
 #include <map>
@@ -12,8 +13,12 @@
 #include <string_view>
 #include <vector>
 
+enum class TIniStatus { Read, Missing, Unreadable, TooLarge };
+
 class TIniFile {
  public:
+  static constexpr std::size_t kMaxSize = 1 << 20;
+
   // `path` is a UTF-8 file name. Files larger than 1 MB are treated as empty.
   explicit TIniFile(const std::string& path);
 
@@ -24,6 +29,7 @@ class TIniFile {
   int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
 
   const std::string& FileName() const { return FileName_; }
+  TIniStatus Status() const { return Status_; }
 
  private:
   struct TEntry {
@@ -38,5 +44,6 @@ class TIniFile {
   const TSection* FindSection(std::string_view name) const;
 
   std::string FileName_;
+  TIniStatus Status_ = TIniStatus::Read;
   std::vector<TSection> Sections;
 };

@@ -384,6 +384,37 @@ void TRgnEdit::KeyDown(int& key, TShiftState shift) {
       moved = false;
       if (shift & ssCtrl) Paste();
       break;
+    case 'A':  // select all; the caret goes to the end
+      moved = false;
+      if ((shift & ssCtrl) && !Lines.empty()) {
+        SelStart = {0, 1};
+        SetCaret(int(Lines.back().size()), count);
+        SelEnd = CaretPos();
+        Selecting = false;
+        RenderText();
+      }
+      break;
+    case 'C':  // copy, and cut: never out of a password edit
+    case 'X': {
+      moved = false;
+      if (!(shift & ssCtrl) || passwordChar_ != 0 || SelStart == SelEnd) break;
+      TEditPos from = SelStart, to = SelEnd;
+      if (Offset(to) < Offset(from)) std::swap(from, to);
+      if (from.Line < 1 || to.Line > count) break;
+      std::string copied;
+      for (int l = from.Line; l <= to.Line; ++l) {
+        const std::string& text = Lines[l - 1];
+        const std::size_t begin = l == from.Line ? std::min<std::size_t>(from.Col, text.size()) : 0;
+        const std::size_t end = l == to.Line ? std::min<std::size_t>(to.Col, text.size()) : text.size();
+        if (l > from.Line) copied += "\r\n";
+        copied += text.substr(begin, end > begin ? end - begin : 0);
+      }
+      if (TRgnScreen* screen = OwnerScreen(); screen && !copied.empty()) {
+        screen->SetClipboardText(copied);
+        if (key == 'X') DeleteSelection();
+      }
+      break;
+    }
     default:
       moved = false;
       break;

@@ -47,6 +47,9 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   // The "platform handlers" that run around the focused object's key handlers (the form).
   std::function<void(int& key, TShiftState shift)> OnKeyDown, OnKeyUp;
   std::function<void(char& ch)> OnKeyPress;
+  // Fired after each batch of host events (and the timers due with it), before the frame is
+  // shown: the form uses it to run its closed-window timer only while there is work for it.
+  std::function<void()> OnIdle;
 
   std::vector<std::unique_ptr<TRgnObject>>& ChildList() override { return windows_; }
   TRgnScreen* AsScreen() override { return this; }
@@ -113,7 +116,10 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   void HostKeyDown(int& key, TShiftState shift) override;
   void HostKeyUp(int& key, TShiftState shift) override;
   void HostKeyPress(char& ch) override;
-  void HostIdle() override { Update(); }
+  void HostIdle() override {
+    if (OnIdle) OnIdle();
+    Update();
+  }
 
  private:
   void ShowHint(TRgnObject* obj);

@@ -40,6 +40,10 @@ TEST(OdbcConnectionString, FromAdoStrings) {
             "Driver=X;CHARSET=utf8mb4;READ_TIMEOUT=20;WRITE_TIMEOUT=20;UID={u};PWD={p}");
   EXPECT_EQ(OdbcConnectionString("Driver=X;READ_TIMEOUT=5", "u", "p", 20),
             "Driver=X;READ_TIMEOUT=5;CHARSET=utf8mb4;UID={u};PWD={p}");
+  EXPECT_EQ(OdbcConnectionString("Driver=X", "u", "p", 20, 15),
+            "Driver=X;CHARSET=utf8mb4;READ_TIMEOUT=20;WRITE_TIMEOUT=20;CONN_TIMEOUT=15;UID={u};PWD={p}");
+  EXPECT_EQ(OdbcConnectionString("Driver=X;conn_timeout=3", "u", "p", 0, 15),
+            "Driver=X;conn_timeout=3;CHARSET=utf8mb4;UID={u};PWD={p}");
 }
 
 TEST(OdbcDriverNames, ListsTheRegisteredDriverAfterThePackagesOwn) {

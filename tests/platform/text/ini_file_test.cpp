@@ -74,6 +74,25 @@ TEST(IniFile, EncodingsAndMissingFile) {
     TTempIni ini(bytes);
     EXPECT_EQ(TIniFile(ini.Name()).ReadString("main", "server", ""), "Сервер Ёлка");
   }
+  // UTF-16 with a BOM, as Notepad saves "Unicode" (little-endian) and "Unicode big endian".
+  const std::u16string wide = Cp1251ToUtf16(cp1251);
+  for (const bool bigEndian : {false, true}) {
+    SCOPED_TRACE(bigEndian ? "UTF-16 BE" : "UTF-16 LE");
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t c : wide) {
+      const char high = char(c >> 8), low = char(c & 0xFF);
+      bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    TTempIni ini(bytes);
+    const TIniFile file(ini.Name());
+    EXPECT_EQ(file.Status(), TIniStatus::Read);
+    EXPECT_EQ(file.ReadString("main", "server", ""), "Сервер Ёлка");
+  }
   const TIniFile missing("/nonexistent/main.ini");
   EXPECT_EQ(missing.ReadString("Main", "Port", "3306"), "3306");
+  EXPECT_EQ(missing.Status(), TIniStatus::Missing);
+  TTempIni huge("[Main]\nPort=1\n" + std::string(TIniFile::kMaxSize, ';'));
+  const TIniFile tooLarge(huge.Name());
+  EXPECT_EQ(tooLarge.Status(), TIniStatus::TooLarge);
+  EXPECT_EQ(tooLarge.ReadString("Main", "Port", "3306"), "3306");
 }

@@ -183,6 +183,50 @@ TEST_F(EditFixture, PasteTakesTheFirstLineAndStaysBounded) {
   EXPECT_EQ(edit->Text().size(), 5 + TRgnEdit::kMaxPaste);
 }
 
+// Ctrl+A selects the whole text; Ctrl+C copies the selection and Ctrl+X cuts it, lines joined by
+// CR LF; a password edit gives nothing away; without Ctrl the letters are typed.
+TEST_F(EditFixture, SelectAllCopyAndCut) {
+  struct {
+    const char* Id;
+    bool Multiline;
+    char PasswordChar;
+    std::vector<int> Keys;  // each with Ctrl, after the text is set and the caret is at its start
+    std::string Clipboard;  // afterwards (it starts as "old")
+    std::string Text;       // afterwards
+  } cases[] = {
+      {"select all and copy", false, 0, {'A', 'C'}, "Пётр Иванов", "Пётр Иванов"},
+      {"select all and cut", false, 0, {'A', 'X'}, "Пётр Иванов", ""},
+      {"copy with no selection", false, 0, {'C'}, "old", "Пётр Иванов"},
+      {"cut with no selection", false, 0, {'X'}, "old", "Пётр Иванов"},
+      {"several lines", true, 0, {'A', 'X'}, "Пётр\r\nИванов", ""},
+      {"password: select all, but no copy", false, '\x95', {'A', 'C'}, "old", "Пётр Иванов"},
+      {"password: no cut", false, '\x95', {'A', 'X'}, "old", "Пётр Иванов"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Id);
+    edit->Multiline = c.Multiline;
+    edit->SetPasswordChar(c.PasswordChar);
+    edit->SetText(c.Multiline ? "Пётр\r\nИванов" : "Пётр Иванов");
+    Focus();
+    Key(vk::Home);
+    host.SetClipboardText("old");
+    for (const int key : c.Keys) Key(key, ssCtrl, char(key - 'A' + 1));
+    EXPECT_EQ(host.ClipboardText(), c.Clipboard);
+    EXPECT_EQ(edit->Text(), c.Text);
+  }
+  // The selection of Ctrl+A is what typing replaces; plain A, C and X are typed.
+  edit->SetPasswordChar(0);
+  edit->Multiline = false;
+  edit->SetText("abc");
+  Focus();
+  Key('A', ssCtrl, 1);
+  EXPECT_EQ(Caret(), (TEditPos{3, 1}));
+  Type("x");
+  EXPECT_EQ(edit->Text(), "x");
+  Key('C', 0, 'c');
+  EXPECT_EQ(edit->Text(), "xc");
+}
+
 TEST_F(EditFixture, WheelStopsAtTheLastFullPage) {
   edit->Multiline = true;
   edit->SetHeight(100);
