@@ -75,3 +75,6 @@ int PositiveId(const std::string& text, const std::string& name);
 
 // The rows of the command table, each defined in the file of its command.
 TAdminCommand ImportTestCommand();
+TAdminCommand ImportStudentsCommand();
+TAdminCommand ImportPlanCommand();
+TAdminCommand SetPasswordCommand();

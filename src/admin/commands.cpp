@@ -5,6 +5,9 @@
 const std::vector<TAdminCommand>& AdminCommands() {
   static const std::vector<TAdminCommand> commands = {
       ImportTestCommand(),
+      ImportStudentsCommand(),
+      ImportPlanCommand(),
+      SetPasswordCommand(),
   };
   return commands;
 }

@@ -169,6 +169,19 @@ void WordDocument::Save(TWriteStep failAt) {
   d.modified = false;
 }
 
+void WordDocument::SaveCopy(const std::string& utf8Path, TWriteStep failAt) {
+  TWordDocumentImpl& d = *impl_;
+  const std::string bytes = d.package.Rebuild({{d.mainPart, SaveXml(d.xml)}});
+  if (!d.foreign) {
+    WriteFileAtomically(utf8Path, bytes, failAt);
+    return;
+  }
+  const std::string work = d.temp->Path() + "/copy.docx";
+  WriteFileAtomically(work, bytes);
+  const std::string back = ConvertWithOffice(work, d.foreign->BackFilter, d.temp->Path() + "/copy", kSaveErrorPrefix);
+  WriteFileAtomically(utf8Path, ReadWholeFile(back), failAt);
+}
+
 // --- TWordTable ---------------------------------------------------------------------------
 
 int TWordTable::RowCount() const { return int(document_->tables[std::size_t(table_)].Rows.size()); }

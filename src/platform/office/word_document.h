@@ -97,6 +97,10 @@ class WordDocument {
   // document's text is kept byte for byte. Nothing is written when nothing changed. `failAt`
   // lets tests make the writing fail at a chosen step.
   void Save(TWriteStep failAt = TWriteStep::None);
+  // Writes the document with its changes into another file (UTF-8 path, replaced atomically when
+  // it exists), in the format it was opened in; the document stays bound to its own file and
+  // keeps its changes unsaved there. For an importer whose file cannot be written in place.
+  void SaveCopy(const std::string& utf8Path, TWriteStep failAt = TWriteStep::None);
 
  private:
   std::unique_ptr<TWordDocumentImpl> impl_;

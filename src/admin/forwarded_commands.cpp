@@ -1,0 +1,56 @@
+// Commands whose work lives with the layer that owns it (the list imports in testing, the
+// password in app): each is run with the arguments after its name and its own output, and a
+// non-zero result becomes the command's failure with the message it wrote.
+#include <iostream>
+#include <sstream>
+
+#include "admin/admin_command.h"
+#include "app/set_password_command.h"
+#include "platform/text/encoding.h"
+#include "testing/import_commands.h"
+
+namespace {
+
+// The message a forwarded command wrote on failure, as one CP1251 text without its final line end.
+[[noreturn]] void Fail(const std::ostringstream& err) {
+  std::string text = Utf8ToCp1251(err.str());
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  throw TAdminError(text.empty() ? std::string("команда не выполнена") : text);
+}
+
+using TForwarded = int (*)(const std::vector<std::string>&, const TOpenDatabase&, std::ostream&, std::ostream&);
+
+void RunWithDatabase(TAdminRun& run, TForwarded command) {
+  std::ostringstream out, err;
+  const int code = command(run.Args(), [&run]() -> Connection& { return run.Database(); }, out, err);
+  // The command wrote UTF-8 already: print it line by line through the run's CP1251 lines.
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) run.Print(Utf8ToCp1251(line));
+  if (code != 0) Fail(err);
+}
+
+void RunImportStudentsCommand(TAdminRun& run) { RunWithDatabase(run, RunImportStudents); }
+void RunImportPlanCommand(TAdminRun& run) { RunWithDatabase(run, RunImportPlan); }
+
+void RunSetPasswordCommand(TAdminRun& run) {
+  std::ostringstream out, err;
+  // Wrong usage is found before connecting: the login is the one argument.
+  if (run.Args().size() != 1) throw TAdminError("укажите одно имя пользователя: set-password LOGIN");
+  const int code = RunSetPassword(run.Args(), std::cin, out, err, run.Database());
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) run.Print(Utf8ToCp1251(line));
+  if (code != 0) Fail(err);
+}
+
+}  // namespace
+
+TAdminCommand ImportStudentsCommand() {
+  return {"import-students", kImportStudentsUsage, kImportStudentsSummary, RunImportStudentsCommand};
+}
+
+TAdminCommand ImportPlanCommand() { return {"import-plan", kImportPlanUsage, kImportPlanSummary, RunImportPlanCommand}; }
+
+TAdminCommand SetPasswordCommand() {
+  return {"set-password", "LOGIN",
+          "задаёт новый пароль учётной записи (пароль читается из первой строки ввода)", RunSetPasswordCommand};
+}

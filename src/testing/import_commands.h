@@ -1,0 +1,32 @@
+// The command-line forms of the two list imports, for vesk-admin:
+//   import-students FILE          students from a Word table, logins and passwords written back
+//   import-plan FILE [--check]    a study plan from a Word table; --check only colours red what
+//                                 the database does not know, and writes nothing to it
+// Each prints the import's messages as they come and its summary to `out`, a failure to `err`
+// (CP1251 inside, UTF-8 on output), and returns the exit code: 0 when rows were imported (or
+// checked), 1 when nothing was (bad arguments, a document that cannot be opened, no database,
+// no row written); a failure before the import writes nothing anywhere.
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+class Connection;
+
+// The program's database session, opened on first use; throws an exception whose what() is the
+// Russian message (CP1251) when it cannot be opened.
+using TOpenDatabase = std::function<Connection&()>;
+
+// The arguments after the command's name, as vesk-admin shows them in its help.
+extern const char* const kImportStudentsUsage;    // "FILE"
+extern const char* const kImportStudentsSummary;  // CP1251, one line
+extern const char* const kImportPlanUsage;        // "FILE [--check]"
+extern const char* const kImportPlanSummary;      // CP1251, one line
+
+// `args` are the arguments after the command's name (UTF-8).
+int RunImportStudents(const std::vector<std::string>& args, const TOpenDatabase& database, std::ostream& out,
+                      std::ostream& err);
+int RunImportPlan(const std::vector<std::string>& args, const TOpenDatabase& database, std::ostream& out,
+                  std::ostream& err);

@@ -1,0 +1,139 @@
+#include "testing/list_import.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/db/db_error.h"
+#include "platform/db/query.h"
+#include "platform/office/office_error.h"
+#include "platform/office/word_document.h"
+#include "platform/text/encoding.h"
+
+namespace {
+
+bool IsFolder(const std::string& path) {
+  struct stat info;
+  return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+// Root may write any file, so the permission bits are asked as well: a document marked
+// read-only is one its owner does not want replaced.
+bool Writable(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return true;  // gone: saving creates it again
+  return access(path.c_str(), W_OK) == 0 && (info.st_mode & 0222) != 0;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// "<stem> (копия).<ext>" in `folder`, numbered so that no file there is replaced.
+std::string CopyPath(const std::string& folder, const std::string& utf8Path) {
+  const std::size_t slash = utf8Path.rfind('/');
+  const std::string name = slash == std::string::npos ? utf8Path : utf8Path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  const std::string extension = dot == std::string::npos || dot == 0 ? ".docx" : name.substr(dot);
+  for (int n = 1;; ++n) {
+    const std::string copy = Cp1251ToUtf8(n == 1 ? " (копия)" : " (копия " + std::to_string(n) + ")");
+    const std::string path = folder + "/" + stem + copy + extension;
+    if (!Exists(path)) return path;
+  }
+}
+
+}  // namespace
+
+std::string UserDocumentsFolder() {
+  if (const char* xdg = std::getenv("XDG_DOCUMENTS_DIR"); xdg && IsFolder(xdg)) return xdg;
+  std::string named;
+  if (FILE* pipe = popen("xdg-user-dir DOCUMENTS 2>/dev/null", "r")) {
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) named += buffer;
+    pclose(pipe);
+  }
+  while (!named.empty() && (named.back() == '\n' || named.back() == '/')) named.pop_back();
+  if (IsFolder(named)) return named;
+  if (const char* home = std::getenv("HOME"); home && IsFolder(home)) return home;
+  return ".";
+}
+
+TDocumentSaving SaveImportedDocument(WordDocument& document, const std::string& utf8Path,
+                                     const TDocumentSaveOptions& options) {
+  TDocumentSaving saving;
+  if (!document.Modified()) {
+    saving.Saved = saving.InPlace = true;
+    saving.Path = utf8Path;
+    return saving;
+  }
+  try {
+    if (!Writable(utf8Path))
+      ThrowSaveError("файл " + Utf8ToCp1251(utf8Path) + " открыт только для чтения");
+    document.Save(options.FailInPlace);
+    saving.Saved = saving.InPlace = true;
+    saving.Path = utf8Path;
+    return saving;
+  } catch (const std::exception& error) {
+    saving.Problem = error.what();
+  }
+  const std::string documents = options.DocumentsFolder.empty() ? UserDocumentsFolder() : options.DocumentsFolder;
+  const std::pair<std::string, TWriteStep> places[] = {{FolderOf(utf8Path), options.FailBeside},
+                                                       {documents, TWriteStep::None}};
+  for (const auto& [folder, failAt] : places) {
+    try {
+      const std::string copy = CopyPath(folder, utf8Path);
+      document.SaveCopy(copy, failAt);
+      saving.Saved = true;
+      saving.Path = copy;
+      return saving;
+    } catch (const std::exception&) {
+      // The next place; the reason that matters to the user is why the file itself failed.
+    }
+  }
+  return saving;
+}
+
+std::string SavingLine(const TDocumentSaving& saving) {
+  if (saving.Saved && saving.InPlace) return "Документ сохранён: " + Utf8ToCp1251(saving.Path);
+  if (saving.Saved)
+    return saving.Problem + "\rДокумент сохранён в копию: " + Utf8ToCp1251(saving.Path);
+  return saving.Problem + "\rКопию документа сохранить тоже не удалось.";
+}
+
+int FindId(Connection& connection, std::string_view sql, std::string_view name, std::string_view value) {
+  Query query(connection);
+  query.SetSQL(sql);
+  query.SetStringParam(name, value);
+  query.Open();
+  return query.RecordCount() > 0 ? query.FieldByName("id").AsInteger() : 0;
+}
+
+bool ConnectionLost(const DbError& error) {
+  for (const TDbErrorRecord& record : error.Records()) {
+    if (record.SqlState.rfind("08", 0) == 0) return true;
+    // Server gone away, lost during a query, cannot connect (socket, host), server lost.
+    for (const int code : {2006, 2013, 2002, 2003, 2055})
+      if (record.NativeError == code) return true;
+  }
+  return false;
+}
+
+std::string SkippedLines(const std::vector<TSkippedRow>& skipped, const std::string& stopReason) {
+  std::string text;
+  if (!skipped.empty()) {
+    text += "\rПропущено строк: " + std::to_string(skipped.size()) + ":";
+    for (const TSkippedRow& row : skipped) text += "\rстрока " + std::to_string(row.Row) + ": " + row.Reason;
+  }
+  if (!stopReason.empty()) text += "\rИмпорт остановлен: " + stopReason + ".";
+  return text;
+}

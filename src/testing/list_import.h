@@ -1,0 +1,71 @@
+// What the two list importers (student lists, study plans) share: the report of a row that was
+// not imported, the sink their messages go to, and saving the document they write into with a
+// copy elsewhere when it cannot be saved in place, so that what was written into it (issued
+// passwords, red marks) is never lost.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/office/atomic_file.h"
+
+class Connection;
+class DbError;
+class WordDocument;
+
+// A message of an import, shown to the user one at a time (CP1251, "\r" breaks lines). The
+// window program shows each in a modal box; the command line prints it.
+using TImportMessage = std::function<void(const std::string&)>;
+
+// A row of the document's table that was not imported, and why (CP1251).
+struct TSkippedRow {
+  int Row = 0;  // 1-based, as Word counts, the heading being row 1
+  std::string Reason;
+};
+
+// Where a document that cannot be saved in place goes, and seams for tests.
+struct TDocumentSaveOptions {
+  std::string DocumentsFolder;  // UTF-8; empty: UserDocumentsFolder()
+  TWriteStep FailInPlace = TWriteStep::None;  // tests: make the saving in place fail
+  TWriteStep FailBeside = TWriteStep::None;   // tests: make the copy beside the file fail
+};
+
+// How the saving ended.
+struct TDocumentSaving {
+  bool Saved = false;        // the changes are on disk, in place or in a copy
+  bool InPlace = false;      // in the file the import was given
+  std::string Path;          // UTF-8: where they are, empty when nowhere
+  std::string Problem;       // CP1251: why the file itself could not be saved, empty when it was
+};
+
+// The user's documents folder: $XDG_DOCUMENTS_DIR, else what `xdg-user-dir DOCUMENTS` names,
+// else the home folder; "." when none is known. UTF-8, without a trailing '/'.
+std::string UserDocumentsFolder();
+
+// Saves the document's changes (nothing to do when there are none). A file without write
+// permission is not overwritten (it counts as failing in place, as Word refuses it); then a
+// copy "<name> (копия).docx" (or "(копия 2)", ... so that no file is replaced) goes beside the
+// file and, when that fails too, into the documents folder. Never throws.
+TDocumentSaving SaveImportedDocument(WordDocument& document, const std::string& utf8Path,
+                                     const TDocumentSaveOptions& options = {});
+
+// One line about the saving for the import's summary (CP1251): saved in place, saved as a copy
+// (naming it and why), or not saved at all.
+std::string SavingLine(const TDocumentSaving& saving);
+
+// --- Rows and their report ------------------------------------------------------------------
+
+// The id of the first row of a "select id ..." with one string parameter `name` = `value`, 0
+// when there is none. Throws DbError.
+int FindId(Connection& connection, std::string_view sql, std::string_view name, std::string_view value);
+
+// True for an error that means the server is gone (the connection was lost or refused), after
+// which the rows that follow would only fail one by one, each after the time-out.
+bool ConnectionLost(const DbError& error);
+
+// The part of a summary about the rows not imported (CP1251): nothing when there are none and
+// nothing stopped the import, else "\rПропущено строк: N:" and one line per row, then the reason
+// the import stopped.
+std::string SkippedLines(const std::vector<TSkippedRow>& skipped, const std::string& stopReason);

@@ -1,0 +1,50 @@
+// The study plan from a Word table into discipline_to: table 1, a heading row, then one plan
+// entry per row (speciality id, session, group number or empty, discipline, course-work note
+// or empty, mark type). Disciplines are matched by name whatever the letter case and created
+// when missing; mark types are matched by name only (0 when unknown). Each row is written in
+// one transaction, a new discipline together with its plan row. In checking mode nothing is
+// written to the database: the unknown disciplines and mark types are coloured red in the
+// document, which is saved (a copy elsewhere when it cannot be saved in place).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "testing/list_import.h"
+
+class Connection;
+
+// A cell the check coloured red (CP1251).
+struct TColouredCell {
+  int Row = 0;
+  int Column = 0;  // 4: discipline, 6: mark type
+  std::string Text;
+};
+
+struct TPlanImportResult {
+  bool Opened = false;         // false: OpenError says why, nothing was written anywhere
+  std::string OpenError;       // CP1251, the whole message
+  bool CheckOnly = false;
+  int RowsWritten = 0;         // plan rows inserted (0 in checking mode)
+  int RowsChecked = 0;         // rows looked at in checking mode
+  int DisciplinesCreated = 0;
+  int UnknownMarkTypes = 0;    // rows written with mark type 0
+  std::vector<TColouredCell> Coloured;
+  std::vector<TSkippedRow> Skipped;
+  std::string StopReason;      // CP1251: why rows after the last one tried were not tried
+  TDocumentSaving Saving;
+};
+
+// Imports (or, with `checkOnly`, checks) the document at `utf8Path`. Throws only what the
+// document layer or the database throw outside a row.
+TPlanImportResult ImportPlanFile(Connection& connection, const std::string& utf8Path, bool checkOnly,
+                                 const TDocumentSaveOptions& saving = {});
+
+// The summary shown at the end (CP1251, "\r" between lines): rows written and disciplines
+// created, or in checking mode the cells coloured; each skipped row with its reason; where the
+// document was saved.
+std::string PlanImportSummary(const TPlanImportResult& result);
+
+// The window program's import: asks for the file (no filter), imports or checks it, and shows
+// the summary through Dialogs().
+void ImportDisciplinePlan(Connection& connection, bool checkOnly);

@@ -1,0 +1,264 @@
+#include "testing/student_import.h"
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "app/password_hash.h"
+#include "app/session.h"
+#include "platform/db/command.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/office/office_error.h"
+#include "platform/office/word_document.h"
+#include "platform/text/case_mapping.h"
+#include "platform/text/encoding.h"
+#include "platform/text/functions.h"
+
+namespace {
+
+// One Latin character for each lower-case Cyrillic letter, position by position; '`' stands
+// for the hard and the soft sign.
+constexpr std::string_view kCyrillic = "абвгдеёжзийклмнопрстуфхцчшщъыьэюя";
+constexpr std::string_view kLatin = "abvgdeezziiklmnoprstufhccss`y`eii";
+static_assert(kCyrillic.size() == 33 && kLatin.size() == 33);
+
+// What one row of the table holds, trimmed of blanks, LF, CR and BEL.
+struct TStudentRow {
+  std::string Group, FullName, City, Address, Phones, Contract, Login;
+  bool Empty() const {
+    return Group.empty() && FullName.empty() && City.empty() && Address.empty() && Phones.empty() &&
+           Contract.empty() && Login.empty();
+  }
+};
+
+std::string StudentCell(const TWordTable& table, int row, int column) {
+  return TrimChars(table.Cell(row, column).Text(), std::string_view(" \n\r\a"));
+}
+
+TStudentRow ReadRow(const TWordTable& table, int row) {
+  TStudentRow r;
+  r.Group = StudentCell(table, row, 1);
+  r.FullName = StudentCell(table, row, 2);
+  r.City = StudentCell(table, row, 3);
+  r.Address = StudentCell(table, row, 4);
+  r.Phones = StudentCell(table, row, 5);
+  r.Contract = StudentCell(table, row, 6);
+  r.Login = StudentCell(table, row, 7);
+  StudentCell(table, row, 8);  // the password's cell must be there to take a new password
+  return r;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// Everything a row writes, in one transaction. Returns the new account's login and password
+// when it made one (empty when it reused `accountId`).
+TIssuedAccount WriteRow(Connection& connection, int& accountId, const std::vector<std::string>& words,
+                        const TStudentRow& row, int loginNumber, bool newCity, int dealershipId, int groupId,
+                        TRandom& random) {
+  TIssuedAccount issued;
+  Transaction transaction(connection);
+  Command command(connection);
+  if (accountId == 0) {
+    issued.Login = StudentLogin(words, loginNumber);
+    issued.Password = NewStudentPassword(random);
+    command.SetSQL("insert into ravn.accounts_list(aname, apsw, is_active, id_priv) values(:aname, :apsw, 1, 4)");
+    command.SetStringParam("aname", issued.Login);
+    command.SetStringParam("apsw", PasswordHash(issued.Password));
+    command.Execute();
+    accountId = LastInsertId(connection);
+  } else {
+    // An existing account gets its personal data and group replaced, not a second copy of them.
+    for (const char* sql : {"delete from ravn.accounts_info where id_account=:id_account",
+                            "delete from ravn.group_struct where id_account=:id_account"}) {
+      command.SetSQL(sql);
+      command.SetIntegerParam("id_account", accountId);
+      command.Execute();
+    }
+  }
+  if (newCity) {
+    command.SetSQL("insert into ravn.dealership(city) values(:t)");
+    command.SetStringParam("t", row.City);
+    command.Execute();
+    dealershipId = LastInsertId(connection);
+  }
+  command.SetSQL(
+      "insert into ravn.accounts_info(id_account, last_name, first_name, middle_name, home_address, phones, "
+      "id_dealership, contract) values(:id_account, :last_name, :first_name, :middle_name, :home_address, "
+      ":phones, :id_dealership, :contract)");
+  command.SetIntegerParam("id_account", accountId);
+  command.SetStringParam("last_name", words[0]);
+  command.SetStringParam("first_name", words[1]);
+  command.SetStringParam("middle_name", words[2]);
+  command.SetStringParam("home_address", row.Address);
+  command.SetStringParam("phones", row.Phones);
+  if (dealershipId > 0) command.SetIntegerParam("id_dealership", dealershipId);
+  else command.SetNullParam("id_dealership", TDataType::Integer);
+  command.SetStringParam("contract", row.Contract);
+  command.Execute();
+  command.SetSQL("insert into ravn.group_struct(id_account, id_group) values(:id_account, :id_group)");
+  command.SetIntegerParam("id_account", accountId);
+  command.SetIntegerParam("id_group", groupId);
+  command.Execute();
+  transaction.Commit();
+  return issued;
+}
+
+}  // namespace
+
+std::string TransliteratedLetter(char c) {
+  const std::size_t position = kCyrillic.find(LowerChar(c));
+  return position == std::string_view::npos || c == '\0' ? std::string() : std::string(1, kLatin[position]);
+}
+
+std::string StudentLogin(const std::vector<std::string>& words, int number) {
+  std::string login;
+  for (const std::string& word : words)
+    if (!word.empty()) login += TransliteratedLetter(word[0]);
+  return login + std::to_string(number);
+}
+
+std::string NewStudentPassword(TRandom& random) {
+  const char first = static_cast<char>('a' + random.Below(25));
+  const int number = 1000 + static_cast<int>(random.Below(8999));
+  const char last = static_cast<char>('a' + random.Below(25));
+  return first + std::to_string(number) + last;
+}
+
+std::vector<std::string> NameWords(std::string_view fullName) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char c : fullName) {
+    if (c != ' ') {
+      word += c;
+    } else if (!word.empty()) {
+      words.push_back(std::move(word));
+      word.clear();
+    }
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
+namespace {
+
+// The rows of the table, each in its own guard: a row that fails is reported and the next one
+// follows, until the server is found gone.
+void ImportRows(Connection& connection, const TWordTable& table, int base, TRandom& random,
+                const TImportMessage& message, TStudentImportResult& result) {
+  const int rowCount = table.RowCount();
+  for (int r = 2; r <= rowCount; ++r) {
+    try {
+      const TStudentRow row = ReadRow(table, r);
+      if (row.Empty()) {
+        result.Skipped.push_back({r, "пустая строка"});
+        continue;
+      }
+      int accountId = 0;
+      if (!row.Login.empty()) {
+        accountId = FindId(connection, "select id from ravn.accounts_list where lower(aname)=lower(:aname)",
+                           "aname", row.Login);
+        if (accountId == 0) {
+          message("Не найден логин " + Quoted(row.Login) + ". Строка пропущена.");
+          result.Skipped.push_back({r, "не найден логин " + Quoted(row.Login)});
+          continue;
+        }
+      }
+      const std::vector<std::string> words = NameWords(row.FullName);
+      if (words.size() < 3) {
+        result.Skipped.push_back({r, "в ФИО меньше трёх слов: " + Quoted(row.FullName)});
+        continue;
+      }
+      // A row without a city has no regional office rather than an office without a name.
+      int dealershipId = 0;
+      bool newCity = false;
+      if (!row.City.empty()) {
+        dealershipId = FindId(connection, "select id from ravn.dealership where Lower(city)=Lower(:t)", "t", row.City);
+        newCity = dealershipId == 0;
+        if (newCity) message("Не найдено РИА " + Quoted(row.City));
+      }
+      const int groupId = FindId(connection, "select id from ravn.groups where Lower(gname)=Lower(:t)", "t", row.Group);
+      if (groupId == 0) message("Не найдена группа " + Quoted(row.Group));
+
+      const bool reused = accountId != 0;
+      TIssuedAccount issued =
+          WriteRow(connection, accountId, words, row, base + r - 1, newCity, dealershipId, groupId, random);
+      ++result.RowsImported;
+      if (reused) {
+        ++result.AccountsReused;
+        continue;
+      }
+      ++result.AccountsCreated;
+      issued.Row = r;
+      result.Issued.push_back(issued);
+      table.Cell(r, 7).SetText(issued.Login);
+      table.Cell(r, 8).SetText(issued.Password);
+    } catch (const DbError& error) {
+      result.Skipped.push_back({r, error.what()});
+      if (ConnectionLost(error)) {
+        if (r < rowCount)
+          result.StopReason = "нет связи с сервером, строки с " + std::to_string(r + 1) + " по " +
+                              std::to_string(rowCount) + " не обработаны";
+        return;
+      }
+    } catch (const std::exception& error) {
+      result.Skipped.push_back({r, error.what()});
+    }
+  }
+}
+
+}  // namespace
+
+TStudentImportResult ImportStudentList(Connection& connection, const std::string& utf8Path, TRandom& random,
+                                       const TImportMessage& message, const TDocumentSaveOptions& saving) {
+  TStudentImportResult result;
+  std::unique_ptr<WordDocument> document;
+  try {
+    document = std::make_unique<WordDocument>(utf8Path);
+    document->Table(1);
+  } catch (const OfficeError& error) {
+    result.OpenError = error.what();
+    return result;
+  }
+  result.Opened = true;
+  try {
+    Query query(connection);
+    query.SetSQL("select Max(id) from ravn.accounts_list");
+    query.Open();
+    const int base = query.Fields(0).AsInteger() + 10000;
+    ImportRows(connection, document->Table(1), base, random, message, result);
+  } catch (const DbError& error) {
+    result.StopReason = error.what();
+  } catch (...) {
+    // Whatever ends the run, the logins and passwords written so far reach the disk.
+    result.Saving = SaveImportedDocument(*document, utf8Path, saving);
+    throw;
+  }
+  result.Saving = SaveImportedDocument(*document, utf8Path, saving);
+  return result;
+}
+
+std::string StudentImportSummary(const TStudentImportResult& result) {
+  if (!result.Opened) return result.OpenError;
+  std::string text = "Импорт списка студентов завершён.\rИмпортировано строк: " +
+                     std::to_string(result.RowsImported) + " (новых учётных записей: " +
+                     std::to_string(result.AccountsCreated) + ", существующих: " +
+                     std::to_string(result.AccountsReused) + ").";
+  text += SkippedLines(result.Skipped, result.StopReason);
+  text += "\r" + SavingLine(result.Saving);
+  if (!result.Saving.Saved && !result.Issued.empty()) {
+    text += "\rВыданные логины и пароли:";
+    for (const TIssuedAccount& issued : result.Issued)
+      text += "\rстрока " + std::to_string(issued.Row) + ": " + issued.Login + " " + issued.Password;
+  }
+  return text;
+}
+
+void ImportStudents(Connection& connection) {
+  TRandom random = TRandom::FromClock();
+  const std::optional<std::string> file = Dialogs().OpenFile("", "");
+  if (!file) return;
+  const TStudentImportResult result = ImportStudentList(connection, *file, random, ShowMessage);
+  ShowMessage(StudentImportSummary(result));
+}

@@ -1,0 +1,63 @@
+// Enrolment of students from a Word table: table 1, a heading row, then one student per row
+// (group, full name, city of the regional office, home address, telephones, contract, login,
+// password). A row without a login gets a new student account whose login (initials and a
+// number) and password are written back into the document; a row with a login updates that
+// account. Each row is written in one transaction, whole or not at all, and only a written row
+// gets its login and password into the document, which is saved at the end (a copy elsewhere
+// when it cannot be saved in place), also when the import stops early.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/random.h"
+#include "testing/list_import.h"
+
+class Connection;
+
+// A new account and its password, as written into the document (CP1251).
+struct TIssuedAccount {
+  int Row = 0;
+  std::string Login;
+  std::string Password;
+};
+
+struct TStudentImportResult {
+  bool Opened = false;         // false: OpenError says why, nothing was written anywhere
+  std::string OpenError;       // CP1251, the whole message
+  int RowsImported = 0;        // rows written
+  int AccountsCreated = 0;
+  int AccountsReused = 0;
+  std::vector<TIssuedAccount> Issued;
+  std::vector<TSkippedRow> Skipped;
+  std::string StopReason;      // CP1251: why rows after the last one tried were not tried
+  TDocumentSaving Saving;
+};
+
+// Imports the document at `utf8Path`. Messages about an unknown login, city or group go to
+// `message` one by one, as the rows come. Throws only what the document layer or the database
+// throw outside a row (none of which leave the document's written rows unsaved).
+TStudentImportResult ImportStudentList(Connection& connection, const std::string& utf8Path, TRandom& random,
+                                       const TImportMessage& message, const TDocumentSaveOptions& saving = {});
+
+// The summary shown at the end (CP1251, "\r" between lines): rows imported, accounts created
+// and reused, each skipped row with its number and reason, where the document was saved, and
+// the issued passwords when the document could not be saved anywhere.
+std::string StudentImportSummary(const TStudentImportResult& result);
+
+// The window program's import: asks for the file (no filter), seeds the generator from the
+// clock, imports, and shows the messages and the summary through Dialogs().
+void ImportStudents(Connection& connection);
+
+// --- The rules, for tests ---------------------------------------------------------------
+
+// The Latin letter (or '`' for hard and soft sign) of a Cyrillic letter of either case; empty
+// for any other character.
+std::string TransliteratedLetter(char c);
+// The transliterated first letters of the words, then `number`: "pis10524".
+std::string StudentLogin(const std::vector<std::string>& words, int number);
+// A letter from 'a' to 'y', a number from 1000 to 9998 and a letter, drawn in that order.
+std::string NewStudentPassword(TRandom& random);
+// The words of a full name: blanks around it dropped, runs of blanks taken as one.
+std::vector<std::string> NameWords(std::string_view fullName);

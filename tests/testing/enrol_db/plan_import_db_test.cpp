@@ -1,0 +1,112 @@
+// The study-plan import against the private test database, on tests/fixtures/enrol/plan.docx:
+// disciplines found whatever their letter case and created once, NULL for empty cells, a row
+// the server refuses written not at all (its new discipline neither), and the checking mode
+// that leaves every table as it was and colours exactly the unknown names, read back by
+// python-docx from the saved document.
+#include "testing/plan_import.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "platform/dialogs/scripted_dialogs.h"
+#include "platform/text/encoding.h"
+#include "testing/enrol_db/enrol_db.h"
+#include "testing/import_commands.h"
+
+namespace {
+
+class PlanImport : public TEnrolDbTest {
+ protected:
+  void SetUp() override {
+    TEnrolDbTest::SetUp();
+    if (IsSkipped()) return;
+    Exec("insert into ravn.disciplines(dname) values ('Энр-Математика')");
+    MathId = IntOf("select LAST_INSERT_ID()");
+  }
+
+  // Counts and largest ids of the tables the import may write.
+  std::string TablesState() {
+    return TextOf("select Concat((select Count(*) from ravn.disciplines), '/', "
+                  "(select Coalesce(Max(id), 0) from ravn.disciplines), '/', "
+                  "(select Count(*) from ravn.discipline_to), '/', "
+                  "(select Coalesce(Max(id), 0) from ravn.discipline_to), '/', "
+                  "(select Count(*) from ravn.mark_types))");
+  }
+
+  int MathId = 0;
+};
+
+TEST_F(PlanImport, RowsBecomePlanEntriesEachWholeOrNotAtAll) {
+  const TPlanImportResult result = ImportPlanFile(Db, CopyFixture("plan.docx"), false);
+  EXPECT_EQ(result.RowsWritten, 3);
+  EXPECT_EQ(result.DisciplinesCreated, 1);
+  EXPECT_EQ(result.UnknownMarkTypes, 1);
+  ASSERT_EQ(result.Skipped.size(), 1u);
+  EXPECT_EQ(result.Skipped[0].Row, 5);
+  EXPECT_TRUE(result.Coloured.empty());
+
+  // Created once, with the letter case of its first row; the refused row's discipline not at all.
+  EXPECT_EQ(TextOf("select group_concat(dname order by id separator '|') from ravn.disciplines "
+                   "where dname like 'Энр-%'"),
+            "Энр-Математика|Энр-Новая дисциплина");
+  const std::string newId = std::to_string(IntOf("select id from ravn.disciplines where dname='Энр-Новая дисциплина'"));
+  EXPECT_EQ(TextOf("select group_concat(Concat_ws(',', session, Coalesce(gr_num, 'NULL'), id_discipline, "
+                   "Coalesce(project, 'NULL'), id_mark_type) order by id separator '|') "
+                   "from ravn.discipline_to where id_faculty=9101"),
+            "1,NULL," + std::to_string(MathId) + ",NULL,2|1,2," + newId + ",к/р,1|2,NULL," + newId + ",NULL,0");
+
+  const std::string summary = PlanImportSummary(result);
+  EXPECT_EQ(summary.rfind("Импорт плана завершён.\rЗаписано строк: 3 (новых дисциплин: 1, с неизвестным видом "
+                          "контроля: 1).\rПропущено строк: 1:\rстрока 5: ", 0), 0u) << summary;
+}
+
+TEST_F(PlanImport, CheckingChangesNoTableAndColoursExactlyTheUnknownNames) {
+  const std::string path = CopyFixture("plan.docx");
+  const std::string before = TablesState();
+  std::ostringstream out, err;
+  EXPECT_EQ(RunImportPlan({path, "--check"}, [this]() -> Connection& { return Db; }, out, err), 0);
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(TablesState(), before);
+  EXPECT_EQ(Utf8ToCp1251(out.str()),
+            "Проверка плана завершена, в базу ничего не записано.\nПроверено строк: 4.\nВыделено красным: 4:\n"
+            "строка 3, дисциплина \"Энр-Новая дисциплина\"\nстрока 4, дисциплина \"ЭНР-НОВАЯ ДИСЦИПЛИНА\"\n"
+            "строка 4, вид контроля \"неведомый\"\nстрока 5, дисциплина \"Энр-Откатная\"\n"
+            "Документ сохранён: " + Utf8ToCp1251(path) + "\n");
+
+  // Another reader sees red (FF0000) in those cells and in no other.
+  std::FILE* pipe = popen(("/usr/bin/python3 -c \"import docx,sys\n"
+                           "t=docx.Document(sys.argv[1]).tables[0]\n"
+                           "print(' '.join('%d,%d' % (r+1, c+1) for r, row in enumerate(t.rows) "
+                           "for c, cell in enumerate(row.cells) if any(str(run.font.color.rgb) == 'FF0000' "
+                           "for p in cell.paragraphs for run in p.runs)))\" '" + path + "'").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char line[256] = {};
+  const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+  const int status = pclose(pipe);
+  if (status != 0) GTEST_SKIP() << "no /usr/bin/python3 with python-docx";
+  ASSERT_TRUE(read);
+  EXPECT_STREQ(line, "3,4 4,4 4,6 5,4\n");
+}
+
+TEST_F(PlanImport, TheWindowProgramShowsTheSummaryAndTheCommandFailsWhenNothingIsWritten) {
+  const std::string path = CopyFixture("plan.docx");
+  auto scripted = std::make_unique<TScriptedDialogs>(std::vector<std::string>{path});
+  TScriptedDialogs& dialogs = *scripted;
+  SetDialogs(std::move(scripted));
+  ImportDisciplinePlan(Db, false);
+  const std::vector<TShownDialog> shown = dialogs.Shown();
+  SetDialogs(nullptr);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].Text.rfind("Импорт плана завершён.\rЗаписано строк: 3", 0), 0u);
+
+  // A plan whose every row is refused: exit code 1.
+  RefuseInsertsOf("discipline_to", "1=1");
+  std::ostringstream out, err;
+  EXPECT_EQ(RunImportPlan({CopyFixture("plan.docx", "again.docx")}, [this]() -> Connection& { return Db; }, out, err),
+            1);
+  EXPECT_NE(Utf8ToCp1251(out.str()).find("Записано строк: 0"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// The student-list import against the private test database, on the fixture table
+// (tests/fixtures/enrol/students.docx and its copy saved by LibreOffice Writer): logins from
+// the largest id, messages, skipped rows, a reused account with its data replaced, rows that
+// fail whole with nothing written back, a read-only document, a lost connection, the passwords
+// logging in, and the command and the window program's form of the import.
+#include "testing/student_import.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "app/auth.h"
+#include "app/password_hash.h"
+#include "app/session.h"
+#include "platform/db/test_database.h"
+#include "platform/dialogs/scripted_dialogs.h"
+#include "platform/office/word_document.h"
+#include "platform/text/encoding.h"
+#include "testing/enrol_db/enrol_db.h"
+#include "testing/import_commands.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kFixtures[] = {"students.docx", "students_libreoffice.docx"};
+
+class StudentImport : public TEnrolDbTest {
+ protected:
+  void SetUp() override {
+    TEnrolDbTest::SetUp();
+    if (IsSkipped()) return;
+    GroupId = AddGroup("ЭНР-1");
+    // The account that row 7 names, with personal data and a group that the import replaces.
+    Exec("insert into ravn.accounts_list(aname, apsw, is_active, id_priv) values ('enrtest_existing', "
+         "'F00DF00DF00DF00D', 1, 4)");
+    ExistingId = IntOf("select id from ravn.accounts_list where aname='enrtest_existing'");
+    Exec("insert into ravn.accounts_info(id_account, last_name, contract) values (" + std::to_string(ExistingId) +
+         ", 'Старая', 'Д-100')");
+    Exec("insert into ravn.group_struct(id_account, id_group) values (" + std::to_string(ExistingId) + ", 0)");
+    LargestId = IntOf("select Max(id) from ravn.accounts_list");
+  }
+
+  TStudentImportResult Import(const std::string& path, std::uint32_t seed = 1,
+                              const TDocumentSaveOptions& saving = {}) {
+    TRandom random(seed);
+    Messages.clear();
+    return ImportStudentList(Db, path, random, [this](const std::string& m) { Messages.push_back(m); }, saving);
+  }
+
+  int GroupId = 0;
+  int ExistingId = 0;
+  int LargestId = 0;
+  std::vector<std::string> Messages;
+};
+
+TEST_F(StudentImport, RowsBecomeAccountsAndTheDocumentTheirList) {
+  for (const char* fixture : kFixtures) {
+    SCOPED_TRACE(fixture);
+    Cleanup();
+    SetUp();
+    const std::string path = CopyFixture(fixture);
+    const TStudentImportResult result = Import(path);
+    const int base = LargestId + 10000;
+
+    EXPECT_EQ(Messages, (std::vector<std::string>{"Не найдено РИА \"Энрград\"", "Не найдена группа \"ЭНР-НЕТ\"",
+                                                  "Не найден логин \"enrtest_nobody\". Строка пропущена."}));
+    EXPECT_EQ(result.RowsImported, 5);
+    EXPECT_EQ(result.AccountsCreated, 4);
+    EXPECT_EQ(result.AccountsReused, 1);
+    ASSERT_EQ(result.Skipped.size(), 2u);
+    EXPECT_EQ(result.Skipped[0].Row, 4);
+    EXPECT_EQ(result.Skipped[0].Reason, "в ФИО меньше трёх слов: \"Иванов Иван\"");
+    EXPECT_EQ(result.Skipped[1].Row, 8);
+    EXPECT_EQ(result.Skipped[1].Reason, "не найден логин \"enrtest_nobody\"");
+    EXPECT_TRUE(result.Saving.Saved && result.Saving.InPlace);
+
+    // Same initials in rows 2 and 3 still differ by their numbers; Latin initials give the number alone.
+    const std::map<int, std::string> logins = {{2, "pis" + std::to_string(base + 1)},
+                                               {3, "pis" + std::to_string(base + 2)},
+                                               {5, std::to_string(base + 4)},
+                                               {6, "sss" + std::to_string(base + 5)}};
+    ASSERT_EQ(result.Issued.size(), logins.size());
+    WordDocument document(path);
+    const TWordTable table = document.Table(1);
+    TSession session;
+    OpenTestDb(session.MainConnection);
+    for (const TIssuedAccount& issued : result.Issued) {
+      SCOPED_TRACE(issued.Row);
+      EXPECT_EQ(issued.Login, logins.at(issued.Row));
+      EXPECT_EQ(table.Cell(issued.Row, 7).Text(), issued.Login + "\r\a");
+      EXPECT_EQ(table.Cell(issued.Row, 8).Text(), issued.Password + "\r\a");
+      EXPECT_EQ(TextOf("select apsw from ravn.accounts_list where aname='" + issued.Login + "'"),
+                PasswordHash(issued.Password));
+      EXPECT_EQ(IntOf("select Count(*) from ravn.accounts_list where aname='" + issued.Login +
+                      "' and is_active=1 and id_priv=4"), 1);
+      EXPECT_EQ(Authenticate(session, issued.Login, issued.Password), "STU");
+    }
+    // Nothing for the skipped rows, in the database or in the document.
+    for (const int row : {4, 8}) EXPECT_EQ(table.Cell(row, 8).Text(), "\r\a");
+    EXPECT_EQ(table.Cell(8, 7).Text(), "enrtest_nobody\r\a");
+    EXPECT_EQ(IntOf("select Count(*) from ravn.accounts_info where contract in ('Д-103', 'Д-107')"), 0);
+    EXPECT_EQ(IntOf("select Count(*) from ravn.accounts_list where id>" + std::to_string(LargestId)), 4);
+
+    // The names split at runs of blanks; the city created once and used by every row.
+    const int pavlov = IntOf("select id from ravn.accounts_list where aname='" + logins.at(3) + "'");
+    EXPECT_EQ(TextOf("select Concat(last_name, '|', first_name, '|', middle_name, '|', home_address, '|', phones, "
+                     "'|', contract) from ravn.accounts_info where id_account=" + std::to_string(pavlov)),
+              "Павлов|Игорь|Семёнович|ул. Южная, 2|8-900-000-00-02|Д-102");
+    EXPECT_EQ(IntOf("select Count(*) from ravn.dealership where city='Энрград'"), 1);
+    EXPECT_EQ(IntOf("select Count(*) from ravn.accounts_info ai join ravn.dealership d on d.id=ai.id_dealership "
+                    "where d.city='Энрград'"), 5);
+    // Group found whatever its case, or 0.
+    const int sidorov = IntOf("select id from ravn.accounts_list where aname='" + logins.at(6) + "'");
+    EXPECT_EQ(IntOf("select id_group from ravn.group_struct where id_account=" + std::to_string(sidorov)), 0);
+    EXPECT_EQ(IntOf("select id_group from ravn.group_struct where id_account=" + std::to_string(pavlov)), GroupId);
+
+    // The existing account: one personal-data row and one membership, both replaced; no password.
+    const std::string existing = std::to_string(ExistingId);
+    EXPECT_EQ(TextOf("select Concat(Count(*), '|', Max(last_name), '|', Max(home_address)) from ravn.accounts_info "
+                     "where id_account=" + existing), "1|Ёлкина|ул. Новая, 7");
+    EXPECT_EQ(TextOf("select Concat(Count(*), '|', Max(id_group)) from ravn.group_struct where id_account=" + existing),
+              "1|" + std::to_string(GroupId));
+    EXPECT_EQ(TextOf("select apsw from ravn.accounts_list where id=" + existing), "F00DF00DF00DF00D");
+    EXPECT_EQ(table.Cell(7, 8).Text(), "\r\a");
+
+    const std::string summary = StudentImportSummary(result);
+    EXPECT_NE(summary.find("Импортировано строк: 5 (новых учётных записей: 4, существующих: 1)."), std::string::npos);
+    EXPECT_NE(summary.find("\rстрока 4: в ФИО меньше трёх слов"), std::string::npos);
+    EXPECT_NE(summary.find("\rстрока 8: не найден логин \"enrtest_nobody\""), std::string::npos);
+  }
+}
+
+TEST_F(StudentImport, ALaterImportStartsFromTheNewLargestId) {
+  Import(CopyFixture("students.docx", "first.docx"));
+  const int largest = IntOf("select Max(id) from ravn.accounts_list");
+  const TStudentImportResult second = Import(CopyFixture("students.docx", "second.docx"));
+  ASSERT_FALSE(second.Issued.empty());
+  EXPECT_EQ(second.Issued[0].Row, 2);
+  EXPECT_EQ(second.Issued[0].Login, "pis" + std::to_string(largest + 10001));
+  // The city made by the first import is found: no message about it now.
+  EXPECT_EQ(Messages.size(), 2u);
+  EXPECT_EQ(IntOf("select Count(*) from ravn.dealership where city='Энрград'"), 1);
+}
+
+// A row the server refuses halfway leaves no account and nothing in the document; the rows
+// around it are imported.
+TEST_F(StudentImport, ARowThatFailsHalfwayWritesNothingAnywhere) {
+  RefuseInsertsOf("accounts_info", "new.last_name = 'Павлов'");
+  const std::string path = CopyFixture("students.docx");
+  const TStudentImportResult result = Import(path);
+  EXPECT_EQ(result.RowsImported, 4);
+  ASSERT_EQ(result.Skipped.size(), 3u);
+  EXPECT_EQ(result.Skipped[0].Row, 3);
+  EXPECT_NE(result.Skipped[0].Reason.find("enrtest refused"), std::string::npos);
+  WordDocument document(path);
+  EXPECT_EQ(document.Table(1).Cell(3, 7).Text(), "\r\a");
+  EXPECT_EQ(document.Table(1).Cell(3, 8).Text(), "\r\a");
+  EXPECT_EQ(IntOf("select Count(*) from ravn.accounts_list where aname='pis" + std::to_string(LargestId + 10002) + "'"), 0);
+  EXPECT_EQ(IntOf("select Count(*) from ravn.accounts_list al left join ravn.accounts_info ai on ai.id_account=al.id "
+                  "where ai.id is null and al.id>" + std::to_string(LargestId)), 0);
+  EXPECT_EQ(document.Table(1).Cell(5, 7).Text(), std::to_string(LargestId + 10004) + "\r\a");
+}
+
+// The file cannot be replaced: a copy beside it holds every issued login and password, and the
+// summary names it.
+TEST_F(StudentImport, AReadOnlyDocumentLeavesANamedCopyWithEveryPassword) {
+  const std::string path = CopyFixture("students.docx");
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+  const std::string before = FileBytes(path);
+  const TStudentImportResult result = Import(path);
+  EXPECT_EQ(FileBytes(path), before);
+  const std::string copy = Folder.Path + "/students" + Cp1251ToUtf8(" (копия)") + ".docx";
+  EXPECT_TRUE(result.Saving.Saved);
+  EXPECT_FALSE(result.Saving.InPlace);
+  EXPECT_EQ(result.Saving.Path, copy);
+  ASSERT_EQ(result.Issued.size(), 4u);
+  WordDocument document(copy);
+  for (const TIssuedAccount& issued : result.Issued) {
+    EXPECT_EQ(document.Table(1).Cell(issued.Row, 7).Text(), issued.Login + "\r\a");
+    EXPECT_EQ(document.Table(1).Cell(issued.Row, 8).Text(), issued.Password + "\r\a");
+  }
+  EXPECT_NE(StudentImportSummary(result).find("Документ сохранён в копию: " + Utf8ToCp1251(copy)), std::string::npos);
+}
+
+// The server goes away in the middle (here while row 6's message waits for the user): the rows
+// written before keep their passwords in the saved document, the rest are named as not done.
+TEST_F(StudentImport, ALostConnectionStopsTheImportAndKeepsThePasswordsIssued) {
+  const std::string path = CopyFixture("students.docx");
+  const long long connectionId = ConnectionId(Db);
+  TRandom random(7);
+  const TStudentImportResult result = ImportStudentList(Db, path, random, [&](const std::string& message) {
+    if (message.find("ЭНР-НЕТ") != std::string::npos) KillConnection(connectionId);
+  });
+  EXPECT_EQ(result.RowsImported, 3);
+  ASSERT_EQ(result.Issued.size(), 3u);
+  EXPECT_EQ(result.Skipped.back().Row, 6);
+  EXPECT_EQ(result.StopReason, "нет связи с сервером, строки с 7 по 8 не обработаны");
+  EXPECT_TRUE(result.Saving.InPlace);
+  WordDocument document(path);
+  for (const TIssuedAccount& issued : result.Issued)
+    EXPECT_EQ(document.Table(1).Cell(issued.Row, 8).Text(), issued.Password + "\r\a");
+  EXPECT_EQ(document.Table(1).Cell(6, 8).Text(), "\r\a");
+}
+
+TEST_F(StudentImport, TheCommandPrintsMessagesAndSummaryInUtf8) {
+  const std::string path = CopyFixture("students.docx");
+  std::ostringstream out, err;
+  const TOpenDatabase database = [this]() -> Connection& { return Db; };
+  EXPECT_EQ(RunImportStudents({path}, database, out, err), 0);
+  EXPECT_EQ(err.str(), "");
+  const std::string text = Utf8ToCp1251(out.str());
+  EXPECT_EQ(text.rfind("Не найдено РИА \"Энрград\"\nНе найдена группа \"ЭНР-НЕТ\"\n", 0), 0u) << out.str();
+  EXPECT_NE(text.find("\nИмпортировано строк: 5 (новых учётных записей: 4, существующих: 1).\n"), std::string::npos);
+
+  // The same document again: its rows now name their accounts, so none is created.
+  std::ostringstream out2, err2;
+  EXPECT_EQ(RunImportStudents({path}, database, out2, err2), 0);
+  EXPECT_NE(Utf8ToCp1251(out2.str()).find("(новых учётных записей: 0, существующих: 5)"), std::string::npos);
+
+  std::ostringstream out3, err3;
+  EXPECT_EQ(RunImportStudents({Folder.Path + "/missing.docx"}, database, out3, err3), 1);
+  EXPECT_EQ(out3.str(), "");
+  EXPECT_EQ(Utf8ToCp1251(err3.str()).rfind("Ошибка при открытии файла: ", 0), 0u);
+}
+
+// The window program's form: the file from the open dialog, each message and then the summary
+// in a message box; a cancelled dialog does nothing.
+TEST_F(StudentImport, TheWindowProgramAsksForTheFileAndShowsEachMessage) {
+  const std::string path = CopyFixture("students.docx");
+  auto scripted = std::make_unique<TScriptedDialogs>(std::vector<std::string>{"cancel", path});
+  TScriptedDialogs& dialogs = *scripted;
+  SetDialogs(std::move(scripted));
+  ImportStudents(Db);
+  EXPECT_EQ(IntOf("select Count(*) from ravn.accounts_list where id>" + std::to_string(LargestId)), 0);
+  ImportStudents(Db);
+  const std::vector<TShownDialog> shown = dialogs.Shown();
+  SetDialogs(nullptr);
+  ASSERT_EQ(shown.size(), 6u);
+  EXPECT_EQ(shown[0].Kind, "open");
+  EXPECT_EQ(shown[1].Kind, "open");
+  EXPECT_EQ(shown[2].Text, "Не найдено РИА \"Энрград\"");
+  EXPECT_EQ(shown[5].Text.rfind("Импорт списка студентов завершён.", 0), 0u);
+  EXPECT_EQ(IntOf("select Count(*) from ravn.accounts_list where id>" + std::to_string(LargestId)), 4);
+}
+
+}  // namespace
