@@ -172,6 +172,10 @@ std::string TZipPackage::ReadOptional(std::string_view name) const {
   return Has(name) ? Read(name) : std::string();
 }
 
+namespace {
+constexpr zip_uint32_t kDeflateLevel = 6;
+}  // namespace
+
 std::string TZipPackage::Rebuild(const std::map<std::string, std::string>& replaced,
                                  const std::vector<std::string>& removed) const {
   auto fail = [](zip_error_t* error) {
@@ -195,12 +199,16 @@ std::string TZipPackage::Rebuild(const std::map<std::string, std::string>& repla
     zip_source_t* part = zip_source_buffer(archive.get(), data.data(), data.size(), 0);
     if (!part) fail(zip_get_error(archive.get()));
     const zip_int64_t index = impl_->Locate(name);
-    const bool ok = index >= 0 ? zip_file_replace(archive.get(), zip_uint64_t(index), part, 0) == 0
-                               : zip_file_add(archive.get(), name.c_str(), part, ZIP_FL_ENC_UTF_8) >= 0;
-    if (!ok) {
+    const zip_int64_t written = index >= 0 ? (zip_file_replace(archive.get(), zip_uint64_t(index), part, 0) == 0 ? index : -1)
+                                           : zip_file_add(archive.get(), name.c_str(), part, ZIP_FL_ENC_UTF_8);
+    if (written < 0) {
       zip_source_free(part);
       fail(zip_get_error(archive.get()));
     }
+    // zlib's usual level, as office programs write: libzip's own default (the best compression)
+    // takes several times longer on a large sheet for a few per cent of size.
+    if (zip_set_file_compression(archive.get(), zip_uint64_t(written), ZIP_CM_DEFAULT, kDeflateLevel) != 0)
+      fail(zip_get_error(archive.get()));
   }
   for (const std::string& name : removed) {
     const zip_int64_t index = impl_->Locate(name);
