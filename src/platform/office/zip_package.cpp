@@ -186,9 +186,18 @@ std::string TZipPackage::Rebuild(const std::map<std::string, std::string>& repla
   zip_error_t error;
   zip_error_init(&error);
   // libzip writes the new archive into the same buffer source it reads the old one from (into
-  // a buffer of its own, swapped in on commit); unchanged entries are copied raw.
-  TSource source(zip_source_buffer_create(impl_->bytes.data(), impl_->bytes.size(), 0, &error));
-  if (!source) fail(&error);
+  // a buffer of its own, swapped in on commit); unchanged entries are copied raw. The source
+  // gets a malloc'ed copy that it owns: when the archive starts with unchanged entries, libzip
+  // (1.7) keeps them by sharing the old buffer with the new one and later frees it, whoever
+  // owned it, which for our own string was a free() of operator new's memory and a double free.
+  void* copy = std::malloc(std::max<std::size_t>(impl_->bytes.size(), 1));
+  if (!copy) ThrowSaveError("недостаточно памяти");
+  std::memcpy(copy, impl_->bytes.data(), impl_->bytes.size());
+  TSource source(zip_source_buffer_create(copy, impl_->bytes.size(), 1, &error));
+  if (!source) {
+    std::free(copy);
+    fail(&error);
+  }
   zip_source_keep(source.get());
   TArchive archive(zip_open_from_source(source.get(), 0, &error));
   if (!archive) {
