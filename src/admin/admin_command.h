@@ -78,3 +78,4 @@ TAdminCommand ImportTestCommand();
 TAdminCommand ImportStudentsCommand();
 TAdminCommand ImportPlanCommand();
 TAdminCommand SetPasswordCommand();
+TAdminCommand ReportCommand();

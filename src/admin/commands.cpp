@@ -8,6 +8,7 @@ const std::vector<TAdminCommand>& AdminCommands() {
       ImportStudentsCommand(),
       ImportPlanCommand(),
       SetPasswordCommand(),
+      ReportCommand(),
   };
   return commands;
 }

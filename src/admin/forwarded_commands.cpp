@@ -7,6 +7,7 @@
 #include "admin/admin_command.h"
 #include "app/set_password_command.h"
 #include "platform/text/encoding.h"
+#include "reports/report_commands.h"
 #include "testing/import_commands.h"
 
 namespace {
@@ -42,7 +43,23 @@ void RunSetPasswordCommand(TAdminRun& run) {
   if (code != 0) Fail(err);
 }
 
+void RunReportAdminCommand(TAdminRun& run) {
+  std::ostringstream out, err;
+  // Usage is checked before connecting: the report's kind and its id must be there.
+  if (run.Args().empty()) throw TAdminError("укажите отчёт: student-card или group-sheet");
+  const int code = RunReportCommand(run.Database(), run.Args(), out, err);
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) run.Print(Utf8ToCp1251(line));
+  if (code != 0) Fail(err);
+}
+
 }  // namespace
+
+TAdminCommand ReportCommand() {
+  return {"report", "student-card --account ID [--out FILE] | group-sheet --group ID [--out FILE]",
+          "отчёт по шаблону: карточка студента или ведомость группы (без --out: в папку документов)",
+          RunReportAdminCommand};
+}
 
 TAdminCommand ImportStudentsCommand() {
   return {"import-students", kImportStudentsUsage, kImportStudentsSummary, RunImportStudentsCommand};

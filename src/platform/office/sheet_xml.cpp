@@ -145,63 +145,109 @@ void TSheetXml::Read(TWorksheet& sheet, std::string_view xml, const TSharedStrin
   }
 }
 
+namespace {
+
+// Text as XML character data (attribute values too): markup characters and control
+// characters as references.
+void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"':
+        if (attribute) out += "&quot;";
+        else out += c;
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 && (attribute || (c != '\t' && c != '\n')))
+          out += "&#" + std::to_string(int(c)) + ";";
+        else
+          out += c;
+    }
+  }
+}
+
+// Stands in the saved document for the rows, which are written as text straight into it: a
+// large sheet's rows as DOM nodes would cost more than all the rest of saving.
+constexpr std::string_view kRowsMarker = "VESK-SHEET-ROWS-3f9c1e";
+
+}  // namespace
+
 std::string TSheetXml::Write(TWorksheet& sheet, TSharedStrings& strings, int& stringReferences) {
   pugi::xml_node root = sheet.xml_->doc.document_element();
   const std::string s = PrefixOf(root, TNs::S, "");
   pugi::xml_node data = ChildElement(root, TNs::S, "sheetData");
   if (!data) data = root.append_child((s + "sheetData").c_str());
   data.remove_children();
+  std::string rows;
+  const std::string rowOpen = "<" + s + "row r=\"", rowClose = "</" + s + "row>";
+  const std::string cellOpen = "<" + s + "c r=\"", cellClose = "</" + s + "c>";
+  const std::string vOpen = "<" + s + "v>", vClose = "</" + s + "v>";
   for (const auto& [r, row] : sheet.rows_) {
     if (row.Cells.empty() && row.Attributes.empty()) continue;
-    pugi::xml_node rowNode = data.append_child((s + "row").c_str());
-    rowNode.append_attribute("r").set_value(r);
-    for (const auto& [name, value] : row.Attributes) rowNode.append_attribute(name.c_str()).set_value(value.c_str());
+    rows += rowOpen;
+    rows += std::to_string(r);
+    rows += '"';
+    for (const auto& [name, value] : row.Attributes) {
+      rows += ' ';
+      rows += name;
+      rows += "=\"";
+      AppendEscaped(rows, value, true);
+      rows += '"';
+    }
+    rows += '>';
     for (const auto& [column, cell] : row.Cells) {
       if (cell.Kind == TCellKind::Empty && cell.Formula.empty() && cell.Style == 0) continue;
-      pugi::xml_node c = rowNode.append_child((s + "c").c_str());
-      c.append_attribute("r").set_value(CellName(r, column).c_str());
-      if (cell.Style) c.append_attribute("s").set_value(cell.Style);
+      rows += cellOpen;
+      rows += CellName(r, column);
+      rows += '"';
+      if (cell.Style) rows += " s=\"" + std::to_string(cell.Style) + "\"";
       if (!cell.Formula.empty()) {
         // The stored result is left out: it may be stale, and the workbook asks for a recalculation.
-        pugi::xml_node f = c.append_child((s + "f").c_str());
+        rows += "><" + s + "f";
         if (!cell.ArrayRef.empty()) {
-          f.append_attribute("t").set_value("array");
-          f.append_attribute("ref").set_value(cell.ArrayRef.c_str());
+          rows += " t=\"array\" ref=\"";
+          AppendEscaped(rows, cell.ArrayRef, true);
+          rows += '"';
         }
-        f.text().set(cell.Formula.c_str());
+        rows += '>';
+        AppendEscaped(rows, cell.Formula, false);
+        rows += "</" + s + "f>" + cellClose;
         continue;
       }
       switch (cell.Kind) {
         case TCellKind::Number:
-          c.append_child((s + "v").c_str()).text().set(NumberText(cell.Number).c_str());
+          rows += '>' + vOpen + NumberText(cell.Number) + vClose + cellClose;
           break;
         case TCellKind::Text:
           if (cell.Inline) {
-            c.append_attribute("t").set_value("inlineStr");
-            pugi::xml_node t = c.append_child((s + "is").c_str()).append_child((s + "t").c_str());
-            t.append_attribute("xml:space").set_value("preserve");
-            t.text().set(cell.Text.c_str());
+            rows += " t=\"inlineStr\"><" + s + "is><" + s + "t xml:space=\"preserve\">";
+            AppendEscaped(rows, cell.Text, false);
+            rows += "</" + s + "t></" + s + "is>" + cellClose;
           } else {
             const int index = cell.SharedIndex >= 0 && strings.At(cell.SharedIndex) == cell.Text
                                   ? cell.SharedIndex : strings.Add(cell.Text);
-            c.append_attribute("t").set_value("s");
-            c.append_child((s + "v").c_str()).text().set(index);
+            rows += " t=\"s\">" + vOpen + std::to_string(index) + vClose + cellClose;
             ++stringReferences;
           }
           break;
         case TCellKind::Boolean:
-          c.append_attribute("t").set_value("b");
-          c.append_child((s + "v").c_str()).text().set(cell.Number != 0 ? "1" : "0");
+          rows += " t=\"b\">" + vOpen + (cell.Number != 0 ? "1" : "0") + vClose + cellClose;
           break;
         case TCellKind::Error:
-          c.append_attribute("t").set_value("e");
-          c.append_child((s + "v").c_str()).text().set(cell.Text.c_str());
+          rows += " t=\"e\">" + vOpen;
+          AppendEscaped(rows, cell.Text, false);
+          rows += vClose + cellClose;
           break;
         case TCellKind::Empty:
+          rows += "/>";
           break;
       }
     }
+    rows += rowClose;
   }
+  data.text().set(std::string(kRowsMarker).c_str());
   RemoveChildren(root, "cols");
   if (!sheet.columns_.empty()) {
     pugi::xml_node cols = root.insert_child_before((s + "cols").c_str(), data);
@@ -227,7 +273,12 @@ std::string TSheetXml::Write(TWorksheet& sheet, TSharedStrings& strings, int& st
     const TCellRange used = sheet.UsedRange();
     dimension.attribute("ref").set_value(used.FirstRow ? RangeName(used).c_str() : "A1");
   }
-  return SaveXml(sheet.xml_->doc);
+  std::string xml = SaveXml(sheet.xml_->doc);
+  data.remove_children();
+  const std::size_t marker = xml.find(std::string(">") + std::string(kRowsMarker) + "<");
+  if (marker == std::string::npos) ThrowSaveError("не удалось записать строки листа");
+  xml.replace(marker + 1, kRowsMarker.size(), rows);
+  return xml;
 }
 
 void TSheetXml::ShiftRanges(TWorksheet& sheet, const TGridChange& change) {

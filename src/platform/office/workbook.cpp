@@ -45,24 +45,11 @@ constexpr const char* kAfterCalcPr[] = {"oleSize", "customWorkbookViews", "pivot
 // --- formulas of the whole workbook ---------------------------------------------------------
 
 void TWorkbookImpl::GridChanged(const TWorksheet& changed, const TGridChange& change) {
-  for (const std::unique_ptr<TWorksheet>& sheet : sheets) {
-    const bool own = sheet.get() == &changed;
-    bool touched = false;
-    for (auto& [row, data] : sheet->rows_)
-      for (auto& [column, cell] : data.Cells) {
-        if (cell.Formula.empty()) continue;
-        std::string shifted = ShiftFormula(cell.Formula, change, own, changed.name_);
-        if (own && !cell.ArrayRef.empty()) cell.ArrayRef = ShiftRangeList(cell.ArrayRef, change);
-        if (shifted != cell.Formula) {
-          cell.Formula = std::move(shifted);
-          touched = true;
-        }
-      }
-    if (touched) {
-      sheet->modified_ = true;
-      modified = true;
-    }
-  }
+  const bool rows = change.Kind == TGridChange::InsertRows || change.Kind == TGridChange::DeleteRows;
+  if (changeLog.size() % kLogChunk == 0) chunkLowestRow.push_back(rows ? change.At : 0);
+  int& lowest = chunkLowestRow.back();
+  lowest = std::min(lowest, rows ? change.At : 0);
+  changeLog.push_back({&changed, change});
   // Defined names (print areas, named ranges) always name their sheet.
   pugi::xml_node names = ChildElement(workbookXml.document_element(), TNs::S, "definedNames");
   for (pugi::xml_node name : names.children())
@@ -70,7 +57,66 @@ void TWorkbookImpl::GridChanged(const TWorksheet& changed, const TGridChange& ch
       name.text().set(ShiftFormula(name.text().get(), change, false, changed.name_).c_str());
 }
 
+namespace {
+
+// The largest number written in the formula: no cell or row reference reaches a row past it.
+int RowBoundOf(std::string_view formula) {
+  long long bound = 0, number = 0;
+  for (char c : formula) {
+    if (c >= '0' && c <= '9') {
+      number = std::min<long long>(number * 10 + (c - '0'), kMaxSheetRows + 1);
+      bound = std::max(bound, number);
+    } else {
+      number = 0;
+    }
+  }
+  return int(bound);
+}
+
+}  // namespace
+
+bool TWorkbookImpl::FollowChanges(const TWorksheet& sheet, const TWorksheet::TStoredCell& cell) const {
+  bool changed = false;
+  if (cell.Formula.empty()) {
+    cell.ChangesSeen = changeLog.size();
+    return false;
+  }
+  const bool arrayHere = !cell.ArrayRef.empty();
+  for (; cell.ChangesSeen < changeLog.size(); ++cell.ChangesSeen) {
+    if (cell.RowBound < 0) cell.RowBound = RowBoundOf(cell.Formula);
+    // A whole run of changes below the formula's rows passes at once.
+    if (!arrayHere && cell.ChangesSeen % kLogChunk == 0 && cell.ChangesSeen + kLogChunk <= changeLog.size() &&
+        chunkLowestRow[cell.ChangesSeen / kLogChunk] > cell.RowBound) {
+      cell.ChangesSeen += kLogChunk - 1;
+      continue;
+    }
+    const TLoggedChange& logged = changeLog[cell.ChangesSeen];
+    const bool own = logged.Sheet == &sheet;
+    const TGridChange& change = logged.Change;
+    const bool rows = change.Kind == TGridChange::InsertRows || change.Kind == TGridChange::DeleteRows;
+    // References above the changed rows stay; an array range on the sheet is checked anyway.
+    if (rows && cell.RowBound < change.At && (!own || cell.ArrayRef.empty())) continue;
+    std::string shifted = ShiftFormula(cell.Formula, change, own, logged.Sheet->name_);
+    if (own && !cell.ArrayRef.empty()) cell.ArrayRef = ShiftRangeList(cell.ArrayRef, change);
+    if (shifted != cell.Formula) {
+      cell.Formula = std::move(shifted);
+      cell.RowBound = -1;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
 std::string TWorkbookImpl::Build() {
+  // Formulas on every sheet catch up with the row and column changes; a sheet whose formulas
+  // referred to a changed sheet is written anew.
+  for (const std::unique_ptr<TWorksheet>& sheet : sheets)
+    for (auto& [row, data] : sheet->rows_)
+      for (auto& [column, cell] : data.Cells)
+        if (FollowChanges(*sheet, cell)) {
+          sheet->modified_ = true;
+          modified = true;
+        }
   std::map<std::string, std::string> parts;
   std::vector<std::string> removed;
   int stringReferences = 0;

@@ -43,8 +43,28 @@ struct TWorkbookImpl {
 
   explicit TWorkbookImpl(TZipPackage p) : package(std::move(p)) {}
 
-  // Rewrites the formulas of every sheet and the defined names after `sheet` changed its grid.
+  // Records a grid change of `sheet` for the formulas of every sheet, and rewrites the defined
+  // names at once.
   void GridChanged(const TWorksheet& sheet, const TGridChange& change);
+  // Brings a cell's formula (and array range) on `sheet` up to date with the changes logged
+  // since it was last brought up to date; true when that changed it. A report inserts rows
+  // thousands of times into a sheet with thousands of formulas, nearly all above the change:
+  // rewriting every formula at every change would cost their product, so each formula follows
+  // the log when it is next read, copied or saved, and skips the row changes below its last
+  // referenced row without parsing.
+  bool FollowChanges(const TWorksheet& sheet, const TWorksheet::TStoredCell& cell) const;
+  // A new formula follows only the changes made after it.
+  void StartFollowing(const TWorksheet::TStoredCell& cell) const { cell.ChangesSeen = changeLog.size(); }
+
+  struct TLoggedChange {
+    const TWorksheet* Sheet;
+    TGridChange Change;
+  };
+  std::vector<TLoggedChange> changeLog;
+  // The lowest row changed in each run of kLogChunk entries of the log (0 when the run holds a
+  // column change), so that a formula passes over whole runs of changes below it at once.
+  static constexpr std::size_t kLogChunk = 64;
+  std::vector<int> chunkLowestRow;
   // The new package bytes with every change in it.
   std::string Build();
 };

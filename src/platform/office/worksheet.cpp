@@ -80,6 +80,7 @@ TCellValue TWorksheet::Cell(int row, int column) const {
   value.Number = cell->Number;
   value.Boolean = cell->Kind == TCellKind::Boolean && cell->Number != 0;
   if (cell->Kind == TCellKind::Text || cell->Kind == TCellKind::Error) value.Text = Utf8ToCp1251(cell->Text);
+  book_->FollowChanges(*this, *cell);
   value.Formula = Utf8ToCp1251(cell->Formula);
   value.Style = cell->Style;
   value.IsDate = cell->Kind == TCellKind::Number && book_->styles.IsDate(cell->Style);
@@ -138,6 +139,7 @@ void TWorksheet::SetFormula(int row, int column, std::string_view formula) {
   if (formula.starts_with('=')) formula.remove_prefix(1);
   TStoredCell cell;
   cell.Formula = Cp1251ToUtf8(formula);
+  book_->StartFollowing(cell);
   SetValue(row, column, std::move(cell));
 }
 
@@ -238,10 +240,15 @@ void TWorksheet::ApplyToGrid(const TGridChange& change) {
     return index > end ? index - change.Count : 0;
   };
   if (rows) {
-    std::map<int, TStoredRow> result;
-    for (auto& [row, data] : rows_)
-      if (const int to = moved(row, kMaxSheetRows)) result[to] = std::move(data);
-    rows_ = std::move(result);
+    // Only the rows from the change on move; taken out in order, they go back in order after
+    // every row that stays, so each goes in at the end.
+    std::vector<std::map<int, TStoredRow>::node_type> tail;
+    for (auto it = rows_.lower_bound(change.At); it != rows_.end();) tail.push_back(rows_.extract(it++));
+    for (auto& node : tail)
+      if (const int to = moved(node.key(), kMaxSheetRows)) {
+        node.key() = to;
+        rows_.insert(rows_.end(), std::move(node));
+      }
   } else {
     for (auto& [row, data] : rows_) {
       std::map<int, TStoredCell> result;
@@ -260,11 +267,12 @@ void TWorksheet::ApplyToGrid(const TGridChange& change) {
     }
     columns_ = std::move(spans);
   }
-  std::vector<TCellRange> merges;
-  for (TCellRange range : merges_)
-    if (ShiftRange(range, change) && (range.FirstRow != range.LastRow || range.FirstColumn != range.LastColumn))
-      merges.push_back(range);
-  merges_ = std::move(merges);
+  // Merges above changed rows stay as they are; the others move, and go when deleted whole or
+  // left a single cell.
+  std::erase_if(merges_, [&](TCellRange& range) {
+    if (rows && range.LastRow < change.At) return false;
+    return !ShiftRange(range, change) || (range.FirstRow == range.LastRow && range.FirstColumn == range.LastColumn);
+  });
   TSheetXml::ShiftRanges(*this, change);
 }
 
@@ -312,8 +320,10 @@ void TWorksheet::CopyRows(int from, int count, int to) {
   for (int row = to; row < to + count; ++row) rows_.erase(row);
   for (auto& [row, data] : block) {
     for (auto& [column, cell] : data.Cells) {
+      book_->FollowChanges(*this, cell);
       if (cell.Formula.empty()) continue;
       cell.Formula = MoveFormula(cell.Formula, offset, 0);
+      cell.RowBound = -1;
       // An array formula's range moves with it.
       if (auto range = ParseRangeName(cell.ArrayRef)) {
         range->FirstRow += offset;

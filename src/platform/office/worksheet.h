@@ -92,9 +92,13 @@ class TWorksheet {
     std::string Text;          // UTF-8 text or error
     bool Inline = false;       // written as an inline string, as it was read
     int SharedIndex = -1;      // where the text was in the shared strings, while unchanged
-    std::string Formula;       // UTF-8, without '='
-    std::string ArrayRef;      // range of an array formula, empty for a plain one
+    // UTF-8, without '='. Row and column changes reach formulas lazily (see TWorkbookImpl::
+    // FollowChanges): read it through the workbook's Formula(), which brings it up to date.
+    mutable std::string Formula;
+    mutable std::string ArrayRef;  // range of an array formula, empty for a plain one
     int Style = 0;
+    mutable std::size_t ChangesSeen = 0;  // entries of the workbook's change log applied to Formula
+    mutable int RowBound = -1;            // no reference of Formula reaches past this row; -1 unknown
   };
   struct TStoredRow {
     std::map<int, TStoredCell> Cells;

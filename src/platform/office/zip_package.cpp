@@ -172,6 +172,10 @@ std::string TZipPackage::ReadOptional(std::string_view name) const {
   return Has(name) ? Read(name) : std::string();
 }
 
+namespace {
+constexpr zip_uint32_t kDeflateLevel = 6;
+}  // namespace
+
 std::string TZipPackage::Rebuild(const std::map<std::string, std::string>& replaced,
                                  const std::vector<std::string>& removed) const {
   auto fail = [](zip_error_t* error) {
@@ -182,9 +186,18 @@ std::string TZipPackage::Rebuild(const std::map<std::string, std::string>& repla
   zip_error_t error;
   zip_error_init(&error);
   // libzip writes the new archive into the same buffer source it reads the old one from (into
-  // a buffer of its own, swapped in on commit); unchanged entries are copied raw.
-  TSource source(zip_source_buffer_create(impl_->bytes.data(), impl_->bytes.size(), 0, &error));
-  if (!source) fail(&error);
+  // a buffer of its own, swapped in on commit); unchanged entries are copied raw. The source
+  // gets a malloc'ed copy that it owns: when the archive starts with unchanged entries, libzip
+  // (1.7) keeps them by sharing the old buffer with the new one and later frees it, whoever
+  // owned it, which for our own string was a free() of operator new's memory and a double free.
+  void* copy = std::malloc(std::max<std::size_t>(impl_->bytes.size(), 1));
+  if (!copy) ThrowSaveError("недостаточно памяти");
+  std::memcpy(copy, impl_->bytes.data(), impl_->bytes.size());
+  TSource source(zip_source_buffer_create(copy, impl_->bytes.size(), 1, &error));
+  if (!source) {
+    std::free(copy);
+    fail(&error);
+  }
   zip_source_keep(source.get());
   TArchive archive(zip_open_from_source(source.get(), 0, &error));
   if (!archive) {
@@ -195,12 +208,16 @@ std::string TZipPackage::Rebuild(const std::map<std::string, std::string>& repla
     zip_source_t* part = zip_source_buffer(archive.get(), data.data(), data.size(), 0);
     if (!part) fail(zip_get_error(archive.get()));
     const zip_int64_t index = impl_->Locate(name);
-    const bool ok = index >= 0 ? zip_file_replace(archive.get(), zip_uint64_t(index), part, 0) == 0
-                               : zip_file_add(archive.get(), name.c_str(), part, ZIP_FL_ENC_UTF_8) >= 0;
-    if (!ok) {
+    const zip_int64_t written = index >= 0 ? (zip_file_replace(archive.get(), zip_uint64_t(index), part, 0) == 0 ? index : -1)
+                                           : zip_file_add(archive.get(), name.c_str(), part, ZIP_FL_ENC_UTF_8);
+    if (written < 0) {
       zip_source_free(part);
       fail(zip_get_error(archive.get()));
     }
+    // zlib's usual level, as office programs write: libzip's own default (the best compression)
+    // takes several times longer on a large sheet for a few per cent of size.
+    if (zip_set_file_compression(archive.get(), zip_uint64_t(written), ZIP_CM_DEFAULT, kDeflateLevel) != 0)
+      fail(zip_get_error(archive.get()));
   }
   for (const std::string& name : removed) {
     const zip_int64_t index = impl_->Locate(name);

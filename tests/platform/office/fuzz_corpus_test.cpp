@@ -1,5 +1,5 @@
-// The fuzz targets' corpus (the fixtures and every input that once broke a reader) runs
-// through both readers once, so that a fault found by fuzzing stays fixed.
+// The fuzz targets' corpus (the fixtures, the report templates and every input that once broke
+// a reader) runs through both readers once, so that a fault found by fuzzing stays fixed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 TEST(FuzzCorpus, EveryInputIsReadWithoutAFault) {
   std::vector<fs::path> inputs;
-  for (const char* folder : {"/tests/fixtures/office", "/tools/fuzz/corpus"})
+  for (const char* folder : {"/tests/fixtures/office", "/tools/fuzz/corpus", "/assets/templates"})
     if (fs::exists(std::string(VESK_SOURCE_DIR) + folder))
       for (const auto& entry : fs::recursive_directory_iterator(std::string(VESK_SOURCE_DIR) + folder))
         if (entry.is_regular_file()) inputs.push_back(entry.path());

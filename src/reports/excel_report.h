@@ -1,0 +1,42 @@
+// A report made from a template file: the template is found (.xlsx, then .xls, which LibreOffice
+// converts), filled by the engine (template_engine.h), saved as a new file in the user's
+// documents folder and shown with the desktop's default application. Asked not to be left
+// open (the print-preview case) the report is shown as a PDF that LibreOffice makes of it, or as
+// the workbook when LibreOffice is not installed.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs/dialogs.h"
+#include "reports/report_data_set.h"
+#include "reports/report_files.h"
+#include "reports/report_value.h"
+
+// Where the finished report goes and how it is shown; every member has a working default.
+struct TReportDelivery {
+  // What the new file is named after, with the date added ("Карточка успеваемости Ёлкина Ольга").
+  std::string Title = "Отчет";
+  // When set, the workbook is written exactly there (replacing a file) and not shown.
+  std::string OutFile;
+  // Where new files go; empty: the user's documents folder.
+  std::string Folder;
+  bool Show = true;
+  TFileOpener Opener;  // empty: XdgOpen
+  // Shows a message (the template errors, "nothing opens the file"); empty: Dialogs() with OK.
+  std::function<void(TDialogKind kind, const std::string& caption, const std::string& text)> Message;
+  double Date = 0;  // the date in the file name; 0: today
+};
+
+// The template to use for `templateFile`: the file itself when it exists; for a name ending
+// in .xlsx or .xls the .xlsx of that name first, then the .xls; empty when none exists.
+std::string FindTemplate(const std::string& templateFile);
+
+// Builds the report and returns the path of the file written (the workbook, or its PDF), or
+// an empty string when the template is missing ("Шаблон отчета не найден.") or does not open
+// ("Ошибка открытия файла."), both shown with the caption "Ошибка!" and nothing written.
+// Faults of filling and saving are not caught here: ReportError, DbError, OfficeError.
+std::string ExcelReport(const std::string& templateFile, const std::vector<TReportDataSet*>& dataSets,
+                        const std::vector<TConst>& params, bool leaveOpen,
+                        const TReportDelivery& delivery = {});

@@ -1,0 +1,48 @@
+#include "reports/report_data_set.h"
+
+#include <cmath>
+
+#include "reports/report_text.h"
+
+std::optional<TReportValue> TQueryDataSet::FieldValue(std::string_view name) const {
+  if (!query_->Active()) return std::nullopt;
+  const std::optional<TField> field = query_->FindField(name);
+  if (!field) return std::nullopt;
+  if (field->IsNull()) return TReportValue::Null();
+  switch (field->DataType()) {
+    case TDataType::Integer: return TReportValue::OfNumber(double(field->AsLargeInt()));
+    case TDataType::Float: return TReportValue::OfNumber(field->AsFloat());
+    case TDataType::DateTime: return TReportValue::OfDate(field->AsDateTime());
+    default: return TReportValue::OfText(field->AsString());
+  }
+}
+
+TMemoryDataSet::TMemoryDataSet(std::vector<std::string> fields, std::vector<std::vector<TReportValue>> rows,
+                               std::string sql)
+    : fields_(std::move(fields)), rows_(std::move(rows)), sql_(std::move(sql)) {}
+
+void TMemoryDataSet::Next() {
+  if (current_ < rows_.size()) ++current_;
+}
+
+std::optional<TReportValue> TMemoryDataSet::FieldValue(std::string_view name) const {
+  if (!open_ || rows_.empty()) return std::nullopt;
+  for (std::size_t i = 0; i < fields_.size(); ++i)
+    if (AsciiUpper(fields_[i]) == AsciiUpper(name)) {
+      // Past the end the last record stays current, as with a query.
+      const auto& row = rows_[std::min(current_, rows_.size() - 1)];
+      return i < row.size() ? row[i] : TReportValue::Null();
+    }
+  return std::nullopt;
+}
+
+void TMemoryDataSet::SetSQL(std::string_view sql) {
+  open_ = false;
+  sql_ = sql;
+}
+
+void TMemoryDataSet::Open() {
+  open_ = true;
+  current_ = 0;
+  OpenedWith.push_back(sql_);
+}

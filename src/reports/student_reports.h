@@ -1,0 +1,31 @@
+// The two reports of the students page: a student's record card (template rep_stu.xlsx) and
+// the progress sheet of a group (template rep_grp.xlsx), both beside the program unless the
+// caller names another folder. Each returns what ExcelReport returns: the file written, or
+// empty when the template was missing or did not open (the message has been shown).
+// Faults of the queries and of filling or saving reach the caller (DbError, OfficeError,
+// ReportError); the page shows their text.
+#pragma once
+
+#include <string>
+
+#include "platform/db/connection.h"
+#include "reports/excel_report.h"
+
+// The card's data: every discipline of the plan of the student's speciality with the student's
+// mark ("зачтено" for a passed pass/fail discipline, empty without a mark). Fields id, ses_num,
+// dname, mname, project, mark.
+extern const char* const kStudentCardSql;
+// The sheet's data: the card's fields for every student of the group, with the student's city
+// and name and id_account, ordered by city, name and student, then session and discipline;
+// "зач" for a passed pass/fail discipline.
+extern const char* const kGroupSheetSql;
+
+// The card of account `accountId`; `fullName` (CP1251) is the students row's Full_Name, the
+// named value "FullName". The delivery's title defaults to the report and the name.
+std::string ReportStudentCard(Connection& connection, int accountId, const std::string& fullName,
+                              TReportDelivery delivery = {}, const std::string& templateFolder = {});
+
+// The sheet of group `groupId`, with the named values "GroupName", "FName" (its speciality)
+// and "Date" (today). Throws ReportError when there is no such group.
+std::string ReportGroupSheet(Connection& connection, int groupId, TReportDelivery delivery = {},
+                             const std::string& templateFolder = {});

@@ -1,0 +1,205 @@
+// The student card and the group sheet against the private test database: a student without
+// marks still gets every discipline of the plan, a passed pass/fail discipline reads "зачтено"
+// on the card and "зач" on the sheet, the sheet has a block per student with the debts'
+// formula, and the vesk-admin commands write the same files or say why not.
+#include "reports/student_reports.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "platform/db/test_database.h"
+#include "platform/office/office_convert.h"
+#include "platform/office/office_test_util.h"
+#include "platform/office/workbook.h"
+#include "platform/text/encoding.h"
+#include "reports/report_commands.h"
+
+namespace {
+
+void Exec(Connection& connection, const std::string& sql) {
+  Command command(connection);
+  command.SetSQL(sql);
+  command.Execute();
+}
+
+int Insert(Connection& connection, const std::string& sql) {
+  Exec(connection, sql);
+  Query query(connection);
+  query.SetSQL("select LAST_INSERT_ID() as id");
+  query.Open();
+  return query.FieldByName("id").AsInteger();
+}
+
+// Column A..E of every row of the report's sheet, as text ('|'-joined, trailing blanks cut).
+std::vector<std::string> ReportLines(const std::string& path) {
+  Workbook book(path);
+  const TWorksheet& sheet = book.Sheet(1);
+  std::vector<std::string> lines;
+  for (int row = 1; row <= sheet.UsedRange().LastRow; ++row) {
+    std::string line;
+    for (int column = 1; column <= 5; ++column) {
+      const TCellValue value = sheet.Cell(row, column);
+      line += (column > 1 ? "|" : "") + (value.Formula.empty() ? sheet.CellText(row, column) : "=" + value.Formula);
+    }
+    while (!line.empty() && line.back() == '|') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// A speciality with four disciplines in two sessions, a group of two students in two cities:
+// Ёлкина has a passed pass/fail discipline (4), an exam with 5 and one with 2; Абрамов has no marks.
+class StudentReportsDb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VESK_REQUIRE_TEST_DB();
+    OpenTestDb(db_);
+    faculty_ = Insert(db_, "insert into ravn.faculties(fname) values ('Отчеты: факультет')");
+    speciality_ = Insert(db_, "insert into ravn.faculties(fname, id_parent) values ('Отчеты: специальность', " +
+                                  std::to_string(faculty_) + ")");
+    group_ = Insert(db_, "insert into ravn.`groups`(gname, id_faculty, cdate) values ('ОТЧ-1', " +
+                             std::to_string(speciality_) + ", '2025-09-01')");
+    for (const char* city : {"Омск", "Тара"})
+      cities_.push_back(Insert(db_, std::string("insert into ravn.dealership(city) values ('") + city + "')"));
+    const std::vector<std::pair<const char*, int>> students = {{"Ёлкина", cities_[1]}, {"Абрамов", cities_[0]}};
+    for (const auto& [name, city] : students) {
+      const int account = Insert(db_, std::string("insert into ravn.accounts_list(aname, apsw, id_priv) values ('rep_") +
+                                          std::to_string(faculty_) + "_" + std::to_string(accounts_.size()) +
+                                          "', '0000000000000000', 4)");
+      Exec(db_, "insert into ravn.accounts_info(id_account, last_name, first_name, middle_name, id_dealership) values (" +
+                    std::to_string(account) + ", '" + name + "', 'Ольга', 'Ивановна', " + std::to_string(city) + ")");
+      Exec(db_, "insert into ravn.group_struct(id_account, id_group) values (" + std::to_string(account) + ", " +
+                    std::to_string(group_) + ")");
+      accounts_.push_back(account);
+    }
+    struct TPlan {
+      const char* Name;
+      int Session, MarkType, Mark;  // Mark 0: none
+    };
+    for (const TPlan& plan : {TPlan{"Физика", 1, 1, 4}, TPlan{"История", 1, 2, 5}, TPlan{"Химия", 2, 2, 2},
+                              TPlan{"Право", 2, 1, 0}}) {
+      const int discipline =
+          Insert(db_, std::string("insert into ravn.disciplines(dname) values ('") + plan.Name + "')");
+      disciplines_.push_back(discipline);
+      const int planned = Insert(db_, "insert into ravn.discipline_to(id_faculty, session, id_discipline, project, "
+                                      "id_mark_type) values (" + std::to_string(speciality_) + ", " +
+                                          std::to_string(plan.Session) + ", " + std::to_string(discipline) + ", " +
+                                          (plan.Session == 2 ? "'К/р'" : "null") + ", " +
+                                          std::to_string(plan.MarkType) + ")");
+      planned_.push_back(planned);
+      if (plan.Mark)
+        Exec(db_, "insert into ravn.marks(mark, id_account, id_discipline_to) values (" + std::to_string(plan.Mark) +
+                      ", " + std::to_string(accounts_[0]) + ", " + std::to_string(planned) + ")");
+    }
+  }
+
+  void TearDown() override {
+    if (!db_.Connected()) return;
+    for (int planned : planned_) Exec(db_, "delete from ravn.discipline_to where id = " + std::to_string(planned));
+    for (int discipline : disciplines_) Exec(db_, "delete from ravn.disciplines where id = " + std::to_string(discipline));
+    for (int account : accounts_) {
+      Exec(db_, "delete from ravn.group_struct where id_account = " + std::to_string(account));
+      Exec(db_, "delete from ravn.accounts_list where id = " + std::to_string(account));
+    }
+    for (int city : cities_) Exec(db_, "delete from ravn.dealership where id = " + std::to_string(city));
+    Exec(db_, "delete from ravn.`groups` where id = " + std::to_string(group_));
+    Exec(db_, "delete from ravn.faculties where id = " + std::to_string(speciality_));
+    Exec(db_, "delete from ravn.faculties where id = " + std::to_string(faculty_));
+  }
+
+  std::string Templates() const { return std::string(VESK_SOURCE_DIR) + "/assets/templates"; }
+
+  // The card's discipline rows (session|name|form|project|mark), sorted: the card's query has no order.
+  std::vector<std::string> CardRows(int account, const std::string& name) {
+    TReportDelivery delivery;
+    delivery.OutFile = folder_.Path() + "/card" + std::to_string(account) + ".xlsx";
+    EXPECT_EQ(ReportStudentCard(db_, account, name, delivery, Templates()), delivery.OutFile);
+    std::vector<std::string> lines = ReportLines(delivery.OutFile);
+    EXPECT_EQ(lines.at(1), "Студент:|" + name);
+    std::vector<std::string> rows(lines.begin() + 4, lines.end());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+
+  Connection db_;
+  TTempFolder folder_;
+  int faculty_ = 0, speciality_ = 0, group_ = 0;
+  std::vector<int> cities_, accounts_, disciplines_, planned_;
+};
+
+TEST_F(StudentReportsDb, CardListsThePlanWithTheStudentsMarks) {
+  EXPECT_EQ(CardRows(accounts_[0], "Ёлкина Ольга Ивановна"),
+            (std::vector<std::string>{"1|История|экзамен||5", "1|Физика|зачет||зачтено", "2|Право|зачет|К/р",
+                                      "2|Химия|экзамен|К/р|2"}));
+  // Without marks every discipline is still there, with its mark empty.
+  EXPECT_EQ(CardRows(accounts_[1], "Абрамов Ольга Ивановна"),
+            (std::vector<std::string>{"1|История|экзамен", "1|Физика|зачет", "2|Право|зачет|К/р",
+                                      "2|Химия|экзамен|К/р"}));
+}
+
+TEST_F(StudentReportsDb, GroupSheetCommandWritesABlockPerStudent) {
+  const std::string out = folder_.Path() + "/sheet.xlsx";
+  std::ostringstream said, err;
+  ASSERT_EQ(RunReportCommand(db_, {"report", "group-sheet", "--group", std::to_string(group_), "--out", out}, said, err,
+                             Templates()),
+            0)
+      << err.str();
+  EXPECT_EQ(said.str(), out + "\n");
+  std::vector<std::string> lines = ReportLines(out);
+  ASSERT_GE(lines.size(), 18u);
+  EXPECT_EQ(lines[1].substr(0, lines[1].rfind('|')), "Группа:|ОТЧ-1||Дата:");
+  EXPECT_EQ(lines[2], "Специальность:|Отчеты: специальность");
+  // Омск before Тара; in each block the plan by session and name; "зач" for the passed pass/fail.
+  const std::vector<std::string> blocks(lines.begin() + 6, lines.end());
+  EXPECT_EQ(blocks, (std::vector<std::string>{
+                        "Омск|Абрамов Ольга Ивановна|||Оценка",
+                        "1|История|экзамен",
+                        "1|Физика|зачет",
+                        "2|Право|зачет|К/р",
+                        "2|Химия|экзамен|К/р",
+                        "|||Долгов:|=SUMPRODUCT(((E7:E11&\"\")=\"\")+((E7:E11&\"\")=\"2\"))",
+                        "Тара|Ёлкина Ольга Ивановна|||Оценка",
+                        "1|История|экзамен||5",
+                        "1|Физика|зачет||зач",
+                        "2|Право|зачет|К/р",
+                        "2|Химия|экзамен|К/р|2",
+                        "|||Долгов:|=SUMPRODUCT(((E13:E17&\"\")=\"\")+((E13:E17&\"\")=\"2\"))",
+                    }));
+  if (!OfficeConverterFound()) return;
+  const std::string csv = Utf8ToCp1251(FileBytes(ConvertWithOffice(out, "csv:Text - txt - csv (StarCalc):44,34,76",
+                                                                   folder_.Path() + "/csv", "")));
+  EXPECT_NE(csv.find("Долгов:,4\n"), std::string::npos) << csv;  // Абрамов: no marks at all
+  EXPECT_NE(csv.find("Долгов:,2\n"), std::string::npos) << csv;  // Ёлкина: a 2 and no mark
+}
+
+TEST_F(StudentReportsDb, CommandsSayWhatIsMissing) {
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Error;
+  };
+  const std::vector<TCase> cases = {
+      {{"student-card", "--account", "999999999"}, "Студент с кодом 999999999 не найден."},
+      {{"group-sheet", "--group", "999999999"}, "Группа с кодом 999999999 не найдена."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Error);
+    std::ostringstream said, err;
+    EXPECT_EQ(RunReportCommand(db_, c.Args, said, err, Templates()), 1);
+    EXPECT_EQ(err.str(), "vesk-admin report: " + Cp1251ToUtf8(c.Error) + "\n");
+    EXPECT_EQ(said.str(), "");
+  }
+  // A template that is not there is named, and nothing is written.
+  std::ostringstream said, err;
+  EXPECT_EQ(RunReportCommand(db_, {"student-card", "--account", std::to_string(accounts_[0]), "--out",
+                                   folder_.Path() + "/x.xlsx"},
+                             said, err, folder_.Path()),
+            1);
+  EXPECT_EQ(err.str(), "vesk-admin report: " + Cp1251ToUtf8("Шаблон отчета не найден.\n" + folder_.Path()) +
+                           "/rep_stu.xlsx\n");
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path() + "/x.xlsx"));
+}
+
+}  // namespace
