@@ -90,10 +90,12 @@ void SetColumns(TVeskDBRecordListBox& box, const TColumn (&columns)[N]) {
 
 Query& QueryOf(TVeskDBRecordListBox& box) { return *box.OwnQuery; }
 
-// The key of the current row, 0 when the list is empty or closed.
-int CurrentId(TVeskDBRecordListBox& box) {
+// The key of record `recNo` of the list, 0 when the list is empty or closed. The list's rows move
+// the query's cursor as they load, so every read names its record.
+int IdAt(TVeskDBRecordListBox& box, int recNo) {
   Query& query = QueryOf(box);
   if (!query.Active() || query.RecordCount() == 0) return 0;
+  query.SetRecNo(recNo < 1 ? 1 : recNo);
   return query.FieldByName("id").AsInteger();
 }
 
@@ -195,40 +197,59 @@ TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, TSession& session, TRgn
     OpenList(*box);
   }
   // The details of the discipline shown first.
-  OpenDetail(*PastAttachments, CurrentId(*PastDisciplines));
-  OpenDetail(*CurrentAttachments, CurrentId(*CurrentDisciplines));
-  OpenDetail(*CurrentTests, CurrentId(*CurrentDisciplines));
-  OpenDetail(*DebtAttachments, CurrentId(*Debts));
-  OpenDetail(*DebtTests, CurrentId(*Debts));
+  OpenDetail(*PastAttachments, IdAt(*PastDisciplines, 1));
+  OpenDetail(*CurrentAttachments, IdAt(*CurrentDisciplines, 1));
+  OpenDetail(*CurrentTests, IdAt(*CurrentDisciplines, 1));
+  OpenDetail(*DebtAttachments, IdAt(*Debts, 1));
+  OpenDetail(*DebtTests, IdAt(*Debts, 1));
 
-  PastDisciplines->RecordList->OnRecordClick = [this](TRgnObject*, int) {
-    OpenDetail(*PastAttachments, CurrentId(*PastDisciplines));
+  PastDisciplines->RecordList->OnRecordClick = [this](TRgnObject*, int recNo) {
+    OpenDetail(*PastAttachments, IdAt(*PastDisciplines, recNo));
   };
-  CurrentDisciplines->RecordList->OnRecordClick = [this](TRgnObject*, int) {
+  CurrentDisciplines->RecordList->OnRecordClick = [this](TRgnObject*, int recNo) {
+    Chosen[CurrentDisciplines] = recNo;
     ReloadDetails(*CurrentDisciplines, *CurrentAttachments, *CurrentTests, true);
   };
   CurrentDisciplines->RecordList->OnCurrentChange = [this](TRgnObject*) {
+    Chosen[CurrentDisciplines] = CurrentDisciplines->RecordList->CurrentRecNo();
     ReloadDetails(*CurrentDisciplines, *CurrentAttachments, *CurrentTests, false);
   };
-  Debts->RecordList->OnRecordClick = [this](TRgnObject*, int) {
+  Debts->RecordList->OnRecordClick = [this](TRgnObject*, int recNo) {
+    Chosen[Debts] = recNo;
     ReloadDetails(*Debts, *DebtAttachments, *DebtTests, true);
   };
   Debts->RecordList->OnCurrentChange = [this](TRgnObject*) {
+    Chosen[Debts] = Debts->RecordList->CurrentRecNo();
     ReloadDetails(*Debts, *DebtAttachments, *DebtTests, false);
   };
   for (TVeskDBRecordListBox* box : {PastAttachments, CurrentAttachments, DebtAttachments})
-    box->RecordList->OnRecordDblClick = [this, box](TRgnObject*, int) { DownloadFile(*box); };
-  CurrentTests->RecordList->OnRecordDblClick = [this](TRgnObject*, int) { StartFrom(*CurrentTests, true); };
-  DebtTests->RecordList->OnRecordDblClick = [this](TRgnObject*, int) { StartFrom(*DebtTests, false); };
+    box->RecordList->OnRecordDblClick = [this, box](TRgnObject*, int recNo) { DownloadFile(*box, recNo); };
+  CurrentTests->RecordList->OnRecordDblClick = [this](TRgnObject*, int recNo) {
+    StartFrom(*CurrentTests, recNo, true);
+  };
+  DebtTests->RecordList->OnRecordDblClick = [this](TRgnObject*, int recNo) {
+    StartFrom(*DebtTests, recNo, false);
+  };
 
   run_.CurrentDisciplineHasMark = [this] {
     Query& query = QueryOf(*CurrentDisciplines);
-    return query.Active() && query.RecordCount() > 0 && !query.FieldByName("mark").IsNull();
+    if (!query.Active() || query.RecordCount() == 0) return false;
+    query.SetRecNo(Chosen[CurrentDisciplines]);
+    return !query.FieldByName("mark").IsNull();
   };
   run_.ReopenLists = [this] { ReopenClosedLists(); };
   run_.RefreshLists = [this] {
     CurrentDisciplines->Refresh();
     Debts->Refresh();
+    // What the refreshed current-session list shows, for the end-to-end tests.
+    const TRgnDBRecordList& records = *CurrentDisciplines->RecordList;
+    for (int i = 0; i < records.RowCount(); ++i) {
+      const TRgnDBRecordItem& row = *records.Row(i);
+      if (row.RecNo == 0) continue;
+      std::string cells;
+      for (const TFieldValue& value : row.Values) cells += (cells.empty() ? "" : "|") + value.Text;
+      DebugLog("cabinet: current row " + std::to_string(row.RecNo) + " " + cells);
+    }
   };
 
   // Where things are on the screen, for the end-to-end tests.
@@ -296,7 +317,7 @@ void TStudentCabinet::ReloadDetails(TVeskDBRecordListBox& disciplines, TVeskDBRe
     for (TVeskDBRecordListBox* detail : {&attachments, &tests}) {
       QueryOf(*detail).Close();
       if (!QueryOf(disciplines).Active()) QueryOf(disciplines).Open();
-      QueryOf(*detail).SetIntegerParam("id_discipline_to", CurrentId(disciplines));
+      QueryOf(*detail).SetIntegerParam("id_discipline_to", IdAt(disciplines, Chosen[&disciplines]));
       if (Session.CheckConnection()) QueryOf(*detail).Open();
     }
   } catch (const std::exception& error) {
@@ -306,15 +327,17 @@ void TStudentCabinet::ReloadDetails(TVeskDBRecordListBox& disciplines, TVeskDBRe
   Screen.Update();
 }
 
-void TStudentCabinet::DownloadFile(TVeskDBRecordListBox& attachments) {
+void TStudentCabinet::DownloadFile(TVeskDBRecordListBox& attachments, int recNo) {
   Query& list = QueryOf(attachments);
   if (!list.Active() || list.RecordCount() == 0) return;
+  list.SetRecNo(recNo);
   if (Dialogs().Message(TDialogKind::Question, "Подтверждение", "Загрузить выбранный файл?",
                         OkCancelButtons()) != mrOk)
     return;
+  // The dialog may let the rows repaint, which moves the cursor: read the row first.
   const int id = list.FieldByName("id").AsInteger();
-  const std::optional<std::string> path =
-      Dialogs().SaveFile("Сохранить файл", "Все файлы|*.*", list.FieldByName("attach_fname").AsString());
+  const std::string fileName = list.FieldByName("attach_fname").AsString();
+  const std::optional<std::string> path = Dialogs().SaveFile("Сохранить файл", "Все файлы|*.*", fileName);
   if (!path) return;
   TInfoWindow saving(Screen, 280, 80, "Выполняется сохранение файла...");
   try {
@@ -325,16 +348,17 @@ void TStudentCabinet::DownloadFile(TVeskDBRecordListBox& attachments) {
     body.Open();
     if (body.RecordCount() == 0) throw std::runtime_error("файл не найден в базе данных");
     SaveBytes(*path, body.FieldByName("attach_body").AsString());
-    DebugLog("cabinet: file saved " + *path);
+    DebugLog("cabinet: file saved " + Utf8ToCp1251(*path));
   } catch (const std::exception& error) {
     saving.Close();
     ShowMessage(std::string("Ошибка при сохранении файла. Операция прервана.\n\rТекст ошибки:\r") + error.what());
   }
 }
 
-void TStudentCabinet::StartFrom(TVeskDBRecordListBox& tests, bool checkMark) {
+void TStudentCabinet::StartFrom(TVeskDBRecordListBox& tests, int recNo, bool checkMark) {
   Query& query = QueryOf(tests);
   if (!query.Active() || query.RecordCount() == 0) return;
+  query.SetRecNo(recNo);
   TTestRow row;
   row.Id = query.FieldByName("id").AsInteger();
   row.DisToId = query.FieldByName("id_discipline_to").AsInteger();

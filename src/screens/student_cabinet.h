@@ -6,6 +6,7 @@
 // starts a test (test_run.h).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -40,20 +41,23 @@ class TStudentCabinet {
 
   // Set while a reload that a click started runs: a second click waits for none.
   bool Busy = false;
+  // The record chosen last in each discipline list (1 until the student chooses): the row whose
+  // files and tests are shown, whatever list has the focus now.
+  std::map<const TVeskDBRecordListBox*, int> Chosen;
 
   // The files and tests of the discipline row now current in `disciplines`, under a covering
   // "Загрузка данных..." window. `click`: started by a click (guarded by Busy).
   void ReloadDetails(TVeskDBRecordListBox& disciplines, TVeskDBRecordListBox& attachments,
                      TVeskDBRecordListBox& tests, bool click);
-  // Saves the current file of `attachments` where the student chooses.
-  void DownloadFile(TVeskDBRecordListBox& attachments);
+  // Saves the file of record `recNo` of `attachments` where the student chooses.
+  void DownloadFile(TVeskDBRecordListBox& attachments, int recNo);
 
   TTestRun& Run() { return run_; }
 
  private:
   TVeskDBRecordListBox& AddList(TRgnPagePanel& page, int left, int top, int width, int height,
                                 bool detail);
-  void StartFrom(TVeskDBRecordListBox& tests, bool checkMark);
+  void StartFrom(TVeskDBRecordListBox& tests, int recNo, bool checkMark);
   void ReopenClosedLists();
 
   TSession& Session;

@@ -107,7 +107,7 @@ void TTestRun::StartTest(const TTestRow& row, bool checkMark) {
     try {
       built = BuildQuestionSet(Session.MainConnection, row.TestId, Session.AccountId);
     } catch (const std::exception& error) {
-      DebugLog(std::string("test: question set failed: ") + Cp1251ToUtf8(error.what()));
+      DebugLog(std::string("test: question set failed: ") + error.what());
     }
     if (built < 0) {
       Session.CheckConnection();
@@ -170,7 +170,7 @@ void TTestRun::FinishTest() {
         insert.Execute();
         markLost = false;
       } catch (const std::exception& error) {
-        DebugLog(std::string("test: mark not saved: ") + Cp1251ToUtf8(error.what()));
+        DebugLog(std::string("test: mark not saved: ") + error.what());
         ShowMessage("Ошибка при сохранении оценки!");
       }
     }
@@ -193,7 +193,7 @@ void TTestRun::FinishTest() {
         SaveAnswers(Session.MainConnection, answerIds, tryNum, Session.AccountId, TestToId);
         answersSaved = true;
       } catch (const std::exception& error) {
-        DebugLog(std::string("test: answers not saved: ") + Cp1251ToUtf8(error.what()));
+        DebugLog(std::string("test: answers not saved: ") + error.what());
       }
     }
     if (!answersSaved || markLost) {
@@ -201,11 +201,11 @@ void TTestRun::FinishTest() {
         const std::string path =
             WriteResultFile(ResultFileFolders(ProgramDir), Session.AccountId, TestToId, tryNum,
                             ResultFileText(Session.AccountId, TestToId, tryNum, answerIds));
-        DebugLog("test: result file " + path);
+        DebugLog("test: result file " + Utf8ToCp1251(path));
         ShowMessage("Нет связи с БД. Ответы сохранены в файл " + Utf8ToCp1251(path) +
                     "\rОтправьте его, пожалуйста, по электронной почте в ВЕСК.");
       } catch (const std::exception& error) {
-        DebugLog(std::string("test: result file failed: ") + Cp1251ToUtf8(error.what()));
+        DebugLog(std::string("test: result file failed: ") + error.what());
         ShowMessage("Ошибка при сохранении результата в файл.");
       }
     }
