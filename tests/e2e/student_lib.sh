@@ -26,6 +26,9 @@ seed_student() {
   local a=$1
   local t
   {
+    # The disciplines of the demo data, for a server started without it.
+    echo "INSERT IGNORE INTO disciplines(id, dname) VALUES (1, 'Высшая математика'), (2, 'Информатика'),
+      (3, 'История России'), (5, 'Экономическая теория');"
     echo "INSERT INTO faculties(id, fname, id_parent) VALUES ($a, 'Специальность e2e $a', NULL);"
     echo "INSERT INTO \`groups\`(id, gname, id_faculty, cdate) VALUES ($a, 'E2E-$a', $a, DATE_SUB(DATE_FORMAT(CURDATE(), '%Y-%m-01'), INTERVAL 7 MONTH));"
     echo "INSERT INTO accounts_list(id, aname, apsw, is_active, id_priv) VALUES ($a, 'e2e$a', '275DC080302D3984', 1, 4);"
