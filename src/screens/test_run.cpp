@@ -100,7 +100,7 @@ void TTestRun::StartTest(const TTestRow& row, bool checkMark) {
     window->OKButton->SetWidth(window->CancelButton->Right() - window->OKButton->Left);
     window->SetStyle(TRgnWindow::StyleModal);
     // Closing the window would lose the attempt's answers: it closes only after the end.
-    window->SetShowClose(false);
+    if (window->CloseButton) window->CloseButton->SetVisible(false);
 
     TInfoWindow loading(Screen, 240, 80, "Загрузка теста...", true);
     int built = -1;
@@ -216,7 +216,7 @@ void TTestRun::FinishTest() {
   if (TestWindow && !windowLife_.expired()) {
     TestWindow->OKButton->SetVisible(false);
     TestWindow->OKButton->SetFocus();
-    TestWindow->SetShowClose(true);
+    if (TestWindow->CloseButton) TestWindow->CloseButton->SetVisible(true);
   }
   Screen.Update();
 }
