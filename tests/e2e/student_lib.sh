@@ -130,9 +130,14 @@ double_click() {
   sleep 0.5
 }
 
-# The dialogs shown so far contain the text $1 (as the record writes it, "\r" for a line break).
+# A dialog with the text $1 (as the record writes it, "\r" for a line break) is shown within 10 s.
 expect_dialog() {
-  grep -qF -- "$1" "$VESK_DIALOG_RECORD" || e2e_fail "no dialog said \"$1\"; shown: $(cat "$VESK_DIALOG_RECORD")"
+  local i
+  for i in $(seq 100); do
+    grep -qF -- "$1" "$VESK_DIALOG_RECORD" && return 0
+    sleep 0.1
+  done
+  e2e_fail "no dialog said \"$1\"; shown: $(cat "$VESK_DIALOG_RECORD")"
 }
 
 # The Russian form of "балл" for a number, worked out here.
