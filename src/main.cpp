@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 #include "app/main_form.h"
@@ -44,8 +45,14 @@ int main() {
 
     TForm1 form(host, ProgramDir());
     form.OnCloseForm = [&host] { host.Quit(); };
+    // The main screen lives until the program ends.
+    std::optional<TMainScreen> mainScreen;
     form.OnBuildMainScreen = [&](TSession& session) {
-      BuildMainScreen(form.Screen(), session, [&host] { host.Quit(); }, [&host] { host.Minimize(); });
+      TMainScreenSettings settings;
+      settings.ProgramDir = ProgramDir();
+      if (form.IniFile) settings.CentrePhone = form.IniFile->ReadString("Main", "CentrePhone", "");
+      mainScreen.emplace(BuildMainScreen(form.Screen(), session, settings, [&host] { host.Quit(); },
+                                         [&host] { host.Minimize(); }));
     };
     form.FormCreate();
     form.FormShow();

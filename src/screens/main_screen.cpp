@@ -78,7 +78,7 @@ void BuildRolePages(TRgnPageControl& pages, TRole role) {
   DebugLog("pages: " + shown);
 }
 
-TMainScreen BuildMainScreen(TRgnScreen& screen, const TSession& session,
+TMainScreen BuildMainScreen(TRgnScreen& screen, TSession& session, const TMainScreenSettings& settings,
                             const std::function<void()>& onQuit,
                             const std::function<void()>& onMinimize) {
   const int formWidth = screen.Width(), formHeight = screen.Height();
@@ -135,6 +135,9 @@ TMainScreen BuildMainScreen(TRgnScreen& screen, const TSession& session,
   pages->SetActivePage(0);
   built.Pages = pages.get();
   work->AddChild(std::move(pages));
+  if (session.Role == TRole::Student)
+    built.Cabinet = std::make_unique<TStudentCabinet>(*built.Pages, session, screen, settings.ProgramDir,
+                                                      settings.CentrePhone);
   built.WorkWindow = work.get();
   screen.AddWindow(std::move(work));
 

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/session.h"
+#include "screens/student_cabinet.h"
 
 class TRgnScreen;
 class TRgnPageControl;
@@ -24,10 +26,17 @@ struct TMainScreen {
   TRgnWindow* CalendarPanel = nullptr;
   TRgnWindow* WorkWindow = nullptr;
   TRgnPageControl* Pages = nullptr;
+  std::unique_ptr<TStudentCabinet> Cabinet;  // the student's pages; null for the staff
+};
+
+// What the screens take from the configuration and the installation.
+struct TMainScreenSettings {
+  std::string ProgramDir;   // UTF-8, with a trailing '/': result files go to its "Res" first
+  std::string CentrePhone;  // main.ini [Main] CentrePhone: ends the notice on the debts page
 };
 
 // Builds the three windows on `screen` (whose size is the form's) for the session's role and
-// user line. `onQuit` ends the program, `onMinimize` iconises it.
-TMainScreen BuildMainScreen(TRgnScreen& screen, const TSession& session,
+// user line, with the cabinet for a student. `onQuit` ends the program, `onMinimize` iconises it.
+TMainScreen BuildMainScreen(TRgnScreen& screen, TSession& session, const TMainScreenSettings& settings,
                             const std::function<void()>& onQuit,
                             const std::function<void()>& onMinimize);

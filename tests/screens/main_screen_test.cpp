@@ -35,7 +35,7 @@ TEST(MainScreen, GeometryOfA1024By720Form) {
   TSession session;
   session.Role = TRole::Administrator;
   session.UserInfo = "Администратор";
-  const TMainScreen built = BuildMainScreen(screen, session, [&] { quit = true; }, nullptr);
+  const TMainScreen built = BuildMainScreen(screen, session, {}, [&] { quit = true; }, nullptr);
   ASSERT_EQ(screen.Windows().size(), 3u);
   EXPECT_EQ(built.TopBar->Width(), 1025);
   EXPECT_EQ(built.TopBar->Height(), 64);

@@ -1,0 +1,374 @@
+#include "screens/student_cabinet.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/db/query.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/text/debug_log.h"
+#include "platform/text/encoding.h"
+#include "rgn/core/label.h"
+#include "rgn/core/screen.h"
+#include "rgn/core/window.h"
+#include "rgn/widgets/page_control.h"
+#include "screens/info_window.h"
+#include "testing/record_list_box.h"
+
+namespace {
+
+struct TColumn {
+  const char* Field;
+  const char* Caption;
+  int Width;
+};
+
+const char* const kPastDisciplinesSql =
+    "SELECT dt.id, dt.id_faculty, dt.id_discipline, fname, dname, `session`, mt.mname as mname, "
+    "dt.project as project, case when dt.id_mark_type=1 and m.mark is not null and m.mark > 2 "
+    "then 'зачтено' else m.mark end as mark FROM ravn.discipline_to dt left join ravn.faculties f "
+    "on dt.id_faculty = f.id left join ravn.disciplines d on dt.id_discipline = d.id left join "
+    "mark_types mt on id_mark_type = mt.id left join ravn.groups g ON dt.id_faculty = g.id_faculty "
+    "left join ravn.group_struct gs ON g.id = gs.id_group left join ravn.marks m ON dt.id = "
+    "m.id_discipline_to and m.id_account=gs.id_account where gs.id_account=:user_id1 and "
+    "dt.session<ravn.ses_num(:user_id2)";
+const TColumn kPastDisciplinesColumns[] = {{"session", "Сессия", 60},
+                                           {"dname", "Дисциплина", 420},
+                                           {"mname", "Вид оценки", 60},
+                                           {"project", "К/р", 30},
+                                           {"mark", "Оценка", 60}};
+
+const char* const kPastAttachmentsSql =
+    "SELECT id, attach_name, attach_fname, Round(attach_size/1024, 2) as attach_size, attach_date "
+    "FROM ravn.discipline_attach WHERE id_discipline_to=:id_discipline_to";
+const TColumn kPastAttachmentsColumns[] = {{"attach_fname", "Имя файла (двойной клик для загрузки)", 320},
+                                           {"attach_size", "Размер (КБ)", 80},
+                                           {"attach_date", "Дата изменения", 120}};
+
+const char* const kCurrentDisciplinesSql =
+    "select dt.id, d.dname, mt.mname, dt.project as project, case when dt.id_mark_type=1 and "
+    "m.mark is not null and m.mark > 2 then 'зачтено' else m.mark end as mark from "
+    "ravn.discipline_to dt left join ravn.disciplines d ON dt.id_discipline = d.id left join "
+    "ravn.mark_types mt ON dt.id_mark_type = mt.id left join ravn.groups g ON dt.id_faculty = "
+    "g.id_faculty left join ravn.group_struct gs ON g.id = gs.id_group left join ravn.marks m ON "
+    "dt.id = m.id_discipline_to and m.id_account=gs.id_account where gs.id_account=:user_id1 and "
+    "dt.session=ravn.ses_num(:user_id2)";
+const TColumn kCurrentDisciplinesColumns[] = {
+    {"dname", "Дисциплина", 420}, {"mname", "Вид оценки", 80}, {"project", "К/р", 30}, {"mark", "Оценка", 60}};
+
+const char* const kAttachmentsSql =
+    "SELECT id, attach_name, attach_fname, Round(attach_size/1024, 2) as a_size, attach_date FROM "
+    "ravn.discipline_attach WHERE id_discipline_to=:id_discipline_to";
+const TColumn kAttachmentsColumns[] = {{"attach_fname", "Имя файла (двойной клик для загрузки)", 320},
+                                       {"a_size", "Размер (КБ)", 80},
+                                       {"attach_date", "Дата изменения", 120}};
+
+const char* const kTestsSql =
+    "SELECT tt.id, tt.id_discipline_to, tt.id_test, t.test_name, t.test_note, t.qcount, "
+    "t.test_time, t.try_count, (select Count(*) from ravn.test_quests tq where tq.id_test=t.id) "
+    "as C FROM ravn.test_to tt left join ravn.tests t on tt.id_test = t.id WHERE "
+    "tt.id_discipline_to=:id_discipline_to";
+const TColumn kTestsColumns[] = {{"test_name", "Название теста", 280},
+                                 {"qcount", "Вопр. на вариант", 120},
+                                 {"test_time", "Время тестирования", 140}};
+
+const char* const kDebtsSql =
+    "select dt.id, dt.`session`, d.dname, mt.mname, dt.project as project from ravn.discipline_to "
+    "dt left join ravn.disciplines d ON dt.id_discipline = d.id left join ravn.mark_types mt ON "
+    "dt.id_mark_type = mt.id left join ravn.groups g ON dt.id_faculty = g.id_faculty left join "
+    "ravn.group_struct gs ON g.id = gs.id_group left join ravn.marks m ON dt.id = "
+    "m.id_discipline_to and m.id_account=gs.id_account where gs.id_account=:user_id1 and "
+    "dt.session<ravn.ses_num(:user_id2) and m.mark is null";
+const TColumn kDebtsColumns[] = {
+    {"session", "Сессия", 50}, {"dname", "Дисциплина", 420}, {"mname", "Вид оценки", 80}, {"project", "К/р", 30}};
+
+template <std::size_t N>
+void SetColumns(TVeskDBRecordListBox& box, const TColumn (&columns)[N]) {
+  for (const TColumn& column : columns) box.RecordList->AddColumn(column.Field, column.Caption, column.Width);
+}
+
+Query& QueryOf(TVeskDBRecordListBox& box) { return *box.OwnQuery; }
+
+// The key of record `recNo` of the list, 0 when the list is empty or closed. The list's rows move
+// the query's cursor as they load, so every read names its record.
+int IdAt(TVeskDBRecordListBox& box, int recNo) {
+  Query& query = QueryOf(box);
+  if (!query.Active() || query.RecordCount() == 0) return 0;
+  query.SetRecNo(recNo < 1 ? 1 : recNo);
+  return query.FieldByName("id").AsInteger();
+}
+
+// Opens a list's query, showing what went wrong when it cannot.
+void OpenList(TVeskDBRecordListBox& box) {
+  try {
+    QueryOf(box).Open();
+  } catch (const std::exception& error) {
+    ShowMessage(error.what());
+  }
+}
+
+// Opens the detail list of a discipline row.
+void OpenDetail(TVeskDBRecordListBox& detail, int disciplineId) {
+  QueryOf(detail).Close();
+  QueryOf(detail).SetIntegerParam("id_discipline_to", disciplineId);
+  OpenList(detail);
+}
+
+// Saves `bytes` as `path` (UTF-8), replacing a file of that name only once all is written.
+void SaveBytes(const std::string& path, const std::string& bytes) {
+  const std::string partial = path + ".part";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) {
+      std::remove(partial.c_str());
+      throw std::runtime_error("не удалось записать файл " + Utf8ToCp1251(path));
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(partial, path, error);
+  if (error) {
+    std::remove(partial.c_str());
+    throw std::runtime_error(Utf8ToCp1251(path) + ": " + Utf8ToCp1251(error.message()));
+  }
+}
+
+}  // namespace
+
+std::string DebtNoticeText(const std::string& centrePhone) {
+  return "Просьба по всем возникающим вопросам касательно оценок обращаться в ВЕСК в рабочее время по тел. " +
+         centrePhone;
+}
+
+TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, TSession& session, TRgnScreen& screen,
+                                 const std::string& programDir, const std::string& centrePhone)
+    : Session(session), Screen(screen), run_(session, screen, programDir) {
+  const int w = pages.PageWidth(), h = pages.PageHeight();
+  TRgnPagePanel* past = pages.PageByCaption("Дисциплины");
+  TRgnPagePanel* current = pages.PageByCaption("Текущая сессия");
+  TRgnPagePanel* debts = pages.PageByCaption("Академическая задолженность");
+  if (!past || !current || !debts) return;
+
+  // Past sessions.
+  PastDisciplines = &AddList(*past, 4, 4, w - 8, h / 2 - 8, false);
+  PastAttachments = &AddList(*past, 4, PastDisciplines->Bottom() + 8, w - 8,
+                             h - PastDisciplines->Bottom() - 12, false);
+  // Current session.
+  CurrentDisciplines = &AddList(*current, 4, 4, w - 8, h / 2 - 8, false);
+  CurrentAttachments = &AddList(*current, 4, CurrentDisciplines->Bottom() + 8, w / 2 - 8,
+                                h - CurrentDisciplines->Bottom() - 12, true);
+  CurrentTests = &AddList(*current, CurrentAttachments->Right() + 8, CurrentAttachments->Top,
+                          w / 2 - 8, CurrentAttachments->Height(), true);
+  // Academic debts.
+  auto& notice = debts->Add<TRgnLabel>(w - 8, 16);
+  notice.Left = 4;
+  notice.Top = 4;
+  notice.FontRef().Size = 11;
+  notice.FontRef().Color = TWinColor(0x000080);
+  notice.SetAlignment(saNear);
+  notice.SetAutoHeight(true);
+  notice.SetText(DebtNoticeText(centrePhone));
+  DebtNotice = &notice;
+  Debts = &AddList(*debts, 4, notice.Bottom() + 4, w - 8, (h - notice.Bottom()) / 2, false);
+  DebtAttachments = &AddList(*debts, 4, Debts->Bottom() + 8, w / 2 - 8, h - Debts->Bottom() - 12, true);
+  DebtTests = &AddList(*debts, DebtAttachments->Right() + 8, DebtAttachments->Top, w / 2 - 8,
+                       DebtAttachments->Height(), true);
+
+  const struct {
+    TVeskDBRecordListBox* Box;
+    const char* Sql;
+  } queries[] = {{PastDisciplines, kPastDisciplinesSql}, {PastAttachments, kPastAttachmentsSql},
+                 {CurrentDisciplines, kCurrentDisciplinesSql}, {CurrentAttachments, kAttachmentsSql},
+                 {CurrentTests, kTestsSql}, {Debts, kDebtsSql},
+                 {DebtAttachments, kAttachmentsSql}, {DebtTests, kTestsSql}};
+  for (const auto& list : queries) QueryOf(*list.Box).SetSQL(list.Sql);
+  SetColumns(*PastDisciplines, kPastDisciplinesColumns);
+  SetColumns(*PastAttachments, kPastAttachmentsColumns);
+  SetColumns(*CurrentDisciplines, kCurrentDisciplinesColumns);
+  SetColumns(*Debts, kDebtsColumns);
+  for (TVeskDBRecordListBox* box : {CurrentAttachments, DebtAttachments}) SetColumns(*box, kAttachmentsColumns);
+  for (TVeskDBRecordListBox* box : {CurrentTests, DebtTests}) SetColumns(*box, kTestsColumns);
+
+  for (TVeskDBRecordListBox* box : {PastDisciplines, CurrentDisciplines, Debts}) {
+    QueryOf(*box).SetIntegerParam("user_id1", session.AccountId);
+    QueryOf(*box).SetIntegerParam("user_id2", session.AccountId);
+    OpenList(*box);
+  }
+  // The details of the discipline shown first.
+  OpenDetail(*PastAttachments, IdAt(*PastDisciplines, 1));
+  OpenDetail(*CurrentAttachments, IdAt(*CurrentDisciplines, 1));
+  OpenDetail(*CurrentTests, IdAt(*CurrentDisciplines, 1));
+  OpenDetail(*DebtAttachments, IdAt(*Debts, 1));
+  OpenDetail(*DebtTests, IdAt(*Debts, 1));
+
+  PastDisciplines->RecordList->OnRecordClick = [this](TRgnObject*, int recNo) {
+    OpenDetail(*PastAttachments, IdAt(*PastDisciplines, recNo));
+  };
+  CurrentDisciplines->RecordList->OnRecordClick = [this](TRgnObject*, int recNo) {
+    Chosen[CurrentDisciplines] = recNo;
+    ReloadDetails(*CurrentDisciplines, *CurrentAttachments, *CurrentTests, true);
+  };
+  CurrentDisciplines->RecordList->OnCurrentChange = [this](TRgnObject*) {
+    Chosen[CurrentDisciplines] = CurrentDisciplines->RecordList->CurrentRecNo();
+    ReloadDetails(*CurrentDisciplines, *CurrentAttachments, *CurrentTests, false);
+  };
+  Debts->RecordList->OnRecordClick = [this](TRgnObject*, int recNo) {
+    Chosen[Debts] = recNo;
+    ReloadDetails(*Debts, *DebtAttachments, *DebtTests, true);
+  };
+  Debts->RecordList->OnCurrentChange = [this](TRgnObject*) {
+    Chosen[Debts] = Debts->RecordList->CurrentRecNo();
+    ReloadDetails(*Debts, *DebtAttachments, *DebtTests, false);
+  };
+  for (TVeskDBRecordListBox* box : {PastAttachments, CurrentAttachments, DebtAttachments})
+    box->RecordList->OnRecordDblClick = [this, box](TRgnObject*, int recNo) { DownloadFile(*box, recNo); };
+  CurrentTests->RecordList->OnRecordDblClick = [this](TRgnObject*, int recNo) {
+    StartFrom(*CurrentTests, recNo, true);
+  };
+  DebtTests->RecordList->OnRecordDblClick = [this](TRgnObject*, int recNo) {
+    StartFrom(*DebtTests, recNo, false);
+  };
+
+  run_.CurrentDisciplineHasMark = [this] {
+    Query& query = QueryOf(*CurrentDisciplines);
+    if (!query.Active() || query.RecordCount() == 0) return false;
+    query.SetRecNo(Chosen[CurrentDisciplines]);
+    return !query.FieldByName("mark").IsNull();
+  };
+  run_.ReopenLists = [this] { ReopenClosedLists(); };
+  run_.RefreshLists = [this] {
+    CurrentDisciplines->Refresh();
+    Debts->Refresh();
+    // What the refreshed current-session list shows, for the end-to-end tests.
+    const TRgnDBRecordList& records = *CurrentDisciplines->RecordList;
+    for (int i = 0; i < records.RowCount(); ++i) {
+      const TRgnDBRecordItem& row = *records.Row(i);
+      if (row.RecNo == 0) continue;
+      std::string cells;
+      for (const TFieldValue& value : row.Values) cells += (cells.empty() ? "" : "|") + value.Text;
+      DebugLog("cabinet: current row " + std::to_string(row.RecNo) + " " + cells);
+    }
+  };
+
+  // Where things are on the screen, for the end-to-end tests.
+  for (std::size_t i = 0; i < pages.Tabs.size(); ++i) {
+    const TRgnPageItem& tab = *pages.Tabs[i];
+    DebugLog("cabinet: tab " + std::to_string(i + 1) + " " + std::to_string(tab.AbsLeft() + tab.Width() / 2) +
+             " " + std::to_string(tab.AbsTop() + tab.Height() / 2));
+  }
+  const struct {
+    const char* Name;
+    TVeskDBRecordListBox* Box;
+  } named[] = {{"past", PastDisciplines}, {"past-files", PastAttachments},
+               {"current", CurrentDisciplines}, {"current-files", CurrentAttachments},
+               {"current-tests", CurrentTests}, {"debts", Debts},
+               {"debt-files", DebtAttachments}, {"debt-tests", DebtTests}};
+  for (const auto& list : named) {
+    const TRgnDBRecordList& records = *list.Box->RecordList;
+    DebugLog(std::string("cabinet: list ") + list.Name + " " + std::to_string(records.RowsPanel->AbsLeft() + 60) +
+             " " + std::to_string(records.RowsPanel->AbsTop() + records.RowHeight / 2) + " " +
+             std::to_string(records.RowHeight));
+  }
+}
+
+TVeskDBRecordListBox& TStudentCabinet::AddList(TRgnPagePanel& page, int left, int top, int width,
+                                               int height, bool detail) {
+  auto& box = page.Add<TVeskDBRecordListBox>(width, height, &Session.MainConnection);
+  box.Left = left;
+  box.Top = top;
+  box.RecordList->FontRef().Size = 10;
+  box.RecordList->SetRowHeight(26);
+  if (detail) {
+    box.ToolBar->SetColor(0x20000000);
+    box.ToolBar->SetBorderColor(0x80000000);
+  }
+  return box;
+}
+
+void TStudentCabinet::ReloadDetails(TVeskDBRecordListBox& disciplines, TVeskDBRecordListBox& attachments,
+                                    TVeskDBRecordListBox& tests, bool click) {
+  if (click) {
+    if (Busy) return;
+    Busy = true;
+  }
+  struct TClearBusy {
+    bool& Flag;
+    bool Set;
+    ~TClearBusy() {
+      if (Set) Flag = false;
+    }
+  } clearBusy{Busy, click};
+
+  TRgnContainer& page = *disciplines.ParentObject()->AsContainer();
+  auto& cover = page.Add<TRgnInfoWnd>(disciplines.Width(), disciplines.Height());
+  cover.Left = disciplines.Left;
+  cover.Top = disciplines.Top;
+  cover.SetColor(0x80FFFFFF);
+  TRgnLabel& label = *cover.TextLabel();
+  label.SetBounds((cover.Width() - 240) / 2, (cover.Height() - 60) / 2, 240, 60);
+  label.SetColor(0xB0E0E0E0);
+  label.SetBorderColor(0xB0404040);
+  cover.SetText("Загрузка данных...");
+  Screen.RefreshObject(&cover);
+
+  try {
+    for (TVeskDBRecordListBox* detail : {&attachments, &tests}) {
+      QueryOf(*detail).Close();
+      if (!QueryOf(disciplines).Active()) QueryOf(disciplines).Open();
+      QueryOf(*detail).SetIntegerParam("id_discipline_to", IdAt(disciplines, Chosen[&disciplines]));
+      if (Session.CheckConnection()) QueryOf(*detail).Open();
+    }
+  } catch (const std::exception& error) {
+    ShowMessage(error.what());
+  }
+  page.RemoveAndFree(&cover);
+  Screen.Update();
+}
+
+void TStudentCabinet::DownloadFile(TVeskDBRecordListBox& attachments, int recNo) {
+  Query& list = QueryOf(attachments);
+  if (!list.Active() || list.RecordCount() == 0) return;
+  list.SetRecNo(recNo);
+  if (Dialogs().Message(TDialogKind::Question, "Подтверждение", "Загрузить выбранный файл?",
+                        OkCancelButtons()) != mrOk)
+    return;
+  // The dialog may let the rows repaint, which moves the cursor: read the row first.
+  const int id = list.FieldByName("id").AsInteger();
+  const std::string fileName = list.FieldByName("attach_fname").AsString();
+  const std::optional<std::string> path = Dialogs().SaveFile("Сохранить файл", "Все файлы|*.*", fileName);
+  if (!path) return;
+  TInfoWindow saving(Screen, 280, 80, "Выполняется сохранение файла...");
+  try {
+    Query body(Session.MainConnection);
+    body.SetSQL("select attach_body from ravn.discipline_attach where id=:id");
+    body.SetIntegerParam("id", id);
+    if (!Session.CheckConnection()) return;
+    body.Open();
+    if (body.RecordCount() == 0) throw std::runtime_error("файл не найден в базе данных");
+    SaveBytes(*path, body.FieldByName("attach_body").AsString());
+    DebugLog("cabinet: file saved " + Utf8ToCp1251(*path));
+  } catch (const std::exception& error) {
+    saving.Close();
+    ShowMessage(std::string("Ошибка при сохранении файла. Операция прервана.\n\rТекст ошибки:\r") + error.what());
+  }
+}
+
+void TStudentCabinet::StartFrom(TVeskDBRecordListBox& tests, int recNo, bool checkMark) {
+  Query& query = QueryOf(tests);
+  if (!query.Active() || query.RecordCount() == 0) return;
+  query.SetRecNo(recNo);
+  TTestRow row;
+  row.Id = query.FieldByName("id").AsInteger();
+  row.DisToId = query.FieldByName("id_discipline_to").AsInteger();
+  row.TestId = query.FieldByName("id_test").AsInteger();
+  run_.StartTest(row, checkMark);
+}
+
+// A reconnect closes every query of the connection: the lists open theirs again.
+void TStudentCabinet::ReopenClosedLists() {
+  for (TVeskDBRecordListBox* box : {PastDisciplines, PastAttachments, CurrentDisciplines, CurrentAttachments,
+                                    CurrentTests, Debts, DebtAttachments, DebtTests})
+    if (box && !QueryOf(*box).Active()) box->RecordList->Reload(true);
+}

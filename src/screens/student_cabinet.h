@@ -1,0 +1,69 @@
+// The student's cabinet: three pages of the main screen's page control for the account of the
+// session. "Дисциплины": the disciplines of past sessions with their marks, and the files of the
+// chosen one. "Текущая сессия": the disciplines of the current session with their files and
+// tests. "Академическая задолженность": past disciplines without a mark, with their files and
+// tests, under a notice with the centre's telephone number. A double click downloads a file or
+// starts a test (test_run.h).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/session.h"
+#include "screens/test_run.h"
+
+class TRgnLabel;
+class TRgnPageControl;
+class TRgnPagePanel;
+class TRgnScreen;
+class TVeskDBRecordListBox;
+
+class TStudentCabinet {
+ public:
+  // Fills the three pages with these captions (added before by BuildRolePages) and opens every
+  // list. A list whose query fails shows the error and stays empty.
+  TStudentCabinet(TRgnPageControl& pages, TSession& session, TRgnScreen& screen,
+                  const std::string& programDir, const std::string& centrePhone);
+
+  // "Дисциплины"
+  TVeskDBRecordListBox* PastDisciplines = nullptr;
+  TVeskDBRecordListBox* PastAttachments = nullptr;
+  // "Текущая сессия"
+  TVeskDBRecordListBox* CurrentDisciplines = nullptr;
+  TVeskDBRecordListBox* CurrentAttachments = nullptr;
+  TVeskDBRecordListBox* CurrentTests = nullptr;
+  // "Академическая задолженность"
+  TRgnLabel* DebtNotice = nullptr;
+  TVeskDBRecordListBox* Debts = nullptr;
+  TVeskDBRecordListBox* DebtAttachments = nullptr;
+  TVeskDBRecordListBox* DebtTests = nullptr;
+
+  // Set while a reload that a click started runs: a second click waits for none.
+  bool Busy = false;
+  // The record chosen last in each discipline list (1 until the student chooses): the row whose
+  // files and tests are shown, whatever list has the focus now.
+  std::map<const TVeskDBRecordListBox*, int> Chosen;
+
+  // The files and tests of the discipline row now current in `disciplines`, under a covering
+  // "Загрузка данных..." window. `click`: started by a click (guarded by Busy).
+  void ReloadDetails(TVeskDBRecordListBox& disciplines, TVeskDBRecordListBox& attachments,
+                     TVeskDBRecordListBox& tests, bool click);
+  // Saves the file of record `recNo` of `attachments` where the student chooses.
+  void DownloadFile(TVeskDBRecordListBox& attachments, int recNo);
+
+  TTestRun& Run() { return run_; }
+
+ private:
+  TVeskDBRecordListBox& AddList(TRgnPagePanel& page, int left, int top, int width, int height,
+                                bool detail);
+  void StartFrom(TVeskDBRecordListBox& tests, int recNo, bool checkMark);
+  void ReopenClosedLists();
+
+  TSession& Session;
+  TRgnScreen& Screen;
+  TTestRun run_;
+};
+
+// The notice over the debts list, ending with the centre's telephone number.
+std::string DebtNoticeText(const std::string& centrePhone);

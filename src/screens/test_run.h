@@ -1,0 +1,68 @@
+// The run of a test from the student cabinet: the attempt rules (a discipline that already has
+// a mark, at most three attempts), the modal window with the test in taking mode under its
+// count-down, and the end of the attempt: score and mark, the mark stored from 3 up, the marked
+// answers stored in one transaction, or, when they cannot reach the database, a result file for
+// the student to send to the centre (result_file.h).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/session.h"
+
+class TRgnScreen;
+class TVeskTestViewWnd;
+
+// A row of a cabinet test list (test_to): the attempt's keys.
+struct TTestRow {
+  int Id = 0;       // test_to.id: the test within the discipline of a session
+  int DisToId = 0;  // test_to.id_discipline_to: whose mark the result becomes
+  int TestId = 0;   // tests.id
+};
+
+// The attempts one account may make at one test.
+constexpr int kMaxTries = 3;
+
+// Stores the marked answers of an attempt as one multi-row insert inside a transaction: all
+// rows or none. No statement for an empty list. Throws DbError (rolled back by then).
+void SaveAnswers(Connection& connection, const std::vector<int>& answerIds, int tryNum,
+                 int accountId, int testToId);
+
+// The closing message of an attempt, with the plural form of "балл" for the score.
+std::string FinalMessage(int score, int mark);
+
+class TTestRun {
+ public:
+  TTestRun(TSession& session, TRgnScreen& screen, std::string programDir);
+  ~TTestRun();
+
+  // Set when a test is started, read when it ends.
+  int DisToId = 0;
+  int TestToId = 0;
+  TVeskTestViewWnd* TestWindow = nullptr;  // null once the student closed it
+
+  // What the cabinet provides: whether the selected discipline of the current session has a
+  // mark; re-opening its lists that a reconnect closed; refreshing the current session's
+  // disciplines and the debts after an attempt.
+  std::function<bool()> CurrentDisciplineHasMark;
+  std::function<void()> ReopenLists;
+  std::function<void()> RefreshLists;
+
+  // The double click on a test: `checkMark` for the current session's list (a discipline with
+  // a mark refuses), not for the debts. Every failure ends in its message; nothing throws.
+  void StartTest(const TTestRow& row, bool checkMark);
+  // The end of the attempt (finish button or time-out); runs once per attempt.
+  void FinishTest();
+
+ private:
+  bool Running() const;
+  void LogAnswerPlaces() const;
+
+  TSession& Session;
+  TRgnScreen& Screen;
+  std::string ProgramDir;
+  std::weak_ptr<void> windowLife_;
+  bool finished_ = true;
+};
