@@ -24,6 +24,13 @@ std::string ProgramDir() {
   return std::filesystem::path(path).parent_path().string() + "/";
 }
 
+// Where the staff pages' import and report buttons meet the importers and the report engine;
+// an entry left empty tells the user that the function is not available in this build.
+TStaffHooks StaffHooks() {
+  TStaffHooks hooks;
+  return hooks;
+}
+
 }  // namespace
 
 int main() {
@@ -44,7 +51,8 @@ int main() {
     TForm1 form(host, ProgramDir());
     form.OnCloseForm = [&host] { host.Quit(); };
     form.OnBuildMainScreen = [&](TSession& session) {
-      BuildMainScreen(form.Screen(), session, [&host] { host.Quit(); }, [&host] { host.Minimize(); });
+      BuildMainScreen(form.Screen(), session, [&host] { host.Quit(); }, [&host] { host.Minimize(); },
+                      StaffHooks());
     };
     form.FormCreate();
     form.FormShow();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/session.h"
+#include "screens/staff_pages.h"
 
 class TRgnScreen;
 class TRgnPageControl;
@@ -24,10 +25,14 @@ struct TMainScreen {
   TRgnWindow* CalendarPanel = nullptr;
   TRgnWindow* WorkWindow = nullptr;
   TRgnPageControl* Pages = nullptr;
+  TStaffPages Staff;  // the staff pages' widgets, when the role has them
 };
 
 // Builds the three windows on `screen` (whose size is the form's) for the session's role and
-// user line. `onQuit` ends the program, `onMinimize` iconises it.
-TMainScreen BuildMainScreen(TRgnScreen& screen, const TSession& session,
+// user line. `onQuit` ends the program, `onMinimize` iconises it. With an open connection the
+// staff pages are filled from the database; `staffHooks` connects their import and report
+// buttons to the work of other parts of the program.
+TMainScreen BuildMainScreen(TRgnScreen& screen, TSession& session,
                             const std::function<void()>& onQuit,
-                            const std::function<void()>& onMinimize);
+                            const std::function<void()>& onMinimize,
+                            const TStaffHooks& staffHooks = {});
