@@ -77,17 +77,21 @@ void AddFile(const TState& state) {
   if (planRow == 0) return;
   const std::optional<std::string> file = Dialogs().OpenFile("Добавить файл", "Все файлы|*.*");
   if (!file) return;
-  std::ifstream in(std::filesystem::path(*file), std::ios::binary);
-  if (!in) {
+  // The size is checked before the file is read: a file the server refuses is never loaded.
+  const std::filesystem::path path(*file);
+  std::error_code error;
+  const std::uintmax_t fileSize = std::filesystem::file_size(path, error);
+  std::ifstream in(path, std::ios::binary);
+  if (error || !in) {
     ShowErrorBox("Не удалось открыть файл " + Utf8ToCp1251(*file));
     return;
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const long long limit = ServerPacketLimit(state->Db());
-  if (limit > 0 && static_cast<long long>(bytes.size()) + kStatementOverhead > limit) {
+  if (limit > 0 && static_cast<long long>(fileSize) + kStatementOverhead > limit) {
     ShowMessage(FileTooLargeMessage(limit));
     return;
   }
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const long long size = static_cast<long long>(bytes.size());
   const std::string name = Utf8ToCp1251(std::filesystem::path(*file).filename().string());
   const bool written = RunWrite([&] {

@@ -1,11 +1,7 @@
 #include "screens/staff_pages.h"
 
-#include "platform/dialogs/dialogs.h"
 #include "rgn/widgets/page_control.h"
-#include "screens/staff_disciplines.h"
 #include "screens/staff_faculties.h"
-#include "screens/staff_import.h"
-#include "screens/staff_students.h"
 #include "screens/staff_tests.h"
 
 TStaffPages BuildStaffPages(TRgnPageControl& pages, TRgnScreen& screen, TSession& session, const TStaffHooks& hooks) {
@@ -20,17 +16,13 @@ TStaffPages BuildStaffPages(TRgnPageControl& pages, TRgnScreen& screen, TSession
   if (TRgnPagePanel* page = pages.PageByCaption("Факультеты и специальности"))
     built.Faculties = &BuildFacultiesPage(*page, context);
   if (TRgnPagePanel* page = pages.PageByCaption("Студенты")) {
-    BuildStudentsPage(*page, context);
-    built.StudentsPage = page;
+    built.Students = BuildStudentsPage(*page, context);
   }
   if (TRgnPagePanel* page = pages.PageByCaption("Дисциплины")) {
-    BuildDisciplinesPage(*page, context);
-    built.DisciplinesPage = page;
+    built.Disciplines = BuildDisciplinesPage(*page, context);
   }
   if (TRgnPagePanel* page = pages.PageByCaption("Тесты")) built.Tests = &BuildTestsPage(*page, context);
-  if (TRgnPagePanel* page = pages.PageByCaption("Импорт")) {
-    BuildImportPage(*page, context, built.Tests, nullptr);
-    built.ImportPage = page;
-  }
+  if (TRgnPagePanel* page = pages.PageByCaption("Импорт"))
+    built.Import = BuildImportPage(*page, context, built.Tests, nullptr);
   return built;
 }

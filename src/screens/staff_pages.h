@@ -3,6 +3,9 @@
 #pragma once
 
 #include "screens/staff_common.h"
+#include "screens/staff_disciplines.h"
+#include "screens/staff_import.h"
+#include "screens/staff_students.h"
 
 class TRgnPageControl;
 
@@ -10,10 +13,10 @@ class TRgnPageControl;
 struct TStaffPages {
   TStaffContextPtr Context;
   TVeskDBRecordListBox* Faculties = nullptr;
-  TRgnContainer* StudentsPage = nullptr;
-  TRgnContainer* DisciplinesPage = nullptr;
+  TStudentsPage Students;
+  TDisciplinesPage Disciplines;
   TVeskDBRecordListBox* Tests = nullptr;
-  TRgnContainer* ImportPage = nullptr;
+  TImportPage Import;
 };
 
 // Fills the staff pages of `pages` (made by BuildRolePages for `session.Role`); nothing for a

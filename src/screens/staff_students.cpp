@@ -230,7 +230,6 @@ TStudentsPage BuildStudentsPage(TRgnContainer& page, const TStaffContextPtr& con
   groupLabel.Left = lastRight + 16;
   groupLabel.Top = 4;
   groupLabel.FontRef().Size = 11;
-  groupLabel.FontRef().Color = TWinColor(0xFFFFFF);
   groupLabel.SetLineAlignment(saCenter);
   groupLabel.SetText("Группа:");
   built.GroupLabel = &groupLabel;
@@ -270,7 +269,6 @@ TStudentsPage BuildStudentsPage(TRgnContainer& page, const TStaffContextPtr& con
   marksLabel.Left = 4;
   marksLabel.Top = students.Bottom() + 16;
   marksLabel.FontRef().Size = 11;
-  marksLabel.FontRef().Color = TWinColor(0xFFFFFF);
   marksLabel.SetText("Предметы и оценки");
   built.MarksLabel = &marksLabel;
   built.Marks = BuildMarksBox(page, marksLabel.Bottom(), context);
