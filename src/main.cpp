@@ -8,12 +8,16 @@
 #include <unistd.h>
 
 #include "app/main_form.h"
-
+#include "platform/db/query.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/platform_dialogs.h"
 #include "platform/host/desktop.h"
 #include "platform/host/sdl_host.h"
 #include "platform/text/debug_log.h"
+#include "reports/student_reports.h"
 #include "screens/main_screen.h"
+#include "testing/plan_import.h"
+#include "testing/student_import.h"
 
 namespace {
 
@@ -23,6 +27,36 @@ std::string ProgramDir() {
   if (n <= 0) return "./";
   path[n] = '\0';
   return std::filesystem::path(path).parent_path().string() + "/";
+}
+
+// Where the staff pages' import and report buttons meet the importers and the report engine;
+// an entry left empty tells the user that the function is not available in this build.
+TStaffHooks StaffHooks() {
+  TStaffHooks hooks;
+  hooks.ImportStudents = [](Connection& db) { ImportStudents(db); };
+  hooks.ImportPlan = [](Connection& db, bool checkMode) { ImportDisciplinePlan(db, checkMode); };
+  // A report's fault (the server, the template, the file) is one user operation failing: its
+  // text is shown and the page stays as it was.
+  hooks.StudentCard = [](Connection& db, int accountId) {
+    try {
+      Query name(db);
+      name.SetSQL("select concat(last_name, ' ', first_name, ' ', middle_name) as Full_Name "
+                  "from ravn.accounts_info where id_account = :id");
+      name.SetIntegerParam("id", accountId);
+      name.Open();
+      ReportStudentCard(db, accountId, name.RecordCount() > 0 ? name.FieldByName("Full_Name").AsString() : "");
+    } catch (const std::exception& error) {
+      ShowMessage(error.what());
+    }
+  };
+  hooks.GroupSheet = [](Connection& db, int groupId) {
+    try {
+      ReportGroupSheet(db, groupId);
+    } catch (const std::exception& error) {
+      ShowMessage(error.what());
+    }
+  };
+  return hooks;
 }
 
 }  // namespace
@@ -52,7 +86,7 @@ int main() {
       settings.ProgramDir = ProgramDir();
       if (form.IniFile) settings.CentrePhone = form.IniFile->ReadString("Main", "CentrePhone", "");
       mainScreen.emplace(BuildMainScreen(form.Screen(), session, settings, [&host] { host.Quit(); },
-                                         [&host] { host.Minimize(); }));
+                                         [&host] { host.Minimize(); }, StaffHooks()));
     };
     form.FormCreate();
     form.FormShow();

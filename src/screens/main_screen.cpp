@@ -80,7 +80,8 @@ void BuildRolePages(TRgnPageControl& pages, TRole role) {
 
 TMainScreen BuildMainScreen(TRgnScreen& screen, TSession& session, const TMainScreenSettings& settings,
                             const std::function<void()>& onQuit,
-                            const std::function<void()>& onMinimize) {
+                            const std::function<void()>& onMinimize,
+                            const TStaffHooks& staffHooks) {
   const int formWidth = screen.Width(), formHeight = screen.Height();
   TMainScreen built;
 
@@ -132,6 +133,7 @@ TMainScreen BuildMainScreen(TRgnScreen& screen, TSession& session, const TMainSc
   pages->Left = 8;
   pages->Top = 8;
   BuildRolePages(*pages, session.Role);
+  if (session.MainConnection.Connected()) built.Staff = BuildStaffPages(*pages, screen, session, staffHooks);
   pages->SetActivePage(0);
   built.Pages = pages.get();
   work->AddChild(std::move(pages));

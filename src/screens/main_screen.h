@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/session.h"
+#include "screens/staff_pages.h"
 #include "screens/student_cabinet.h"
 
 class TRgnScreen;
@@ -27,6 +28,7 @@ struct TMainScreen {
   TRgnWindow* WorkWindow = nullptr;
   TRgnPageControl* Pages = nullptr;
   std::unique_ptr<TStudentCabinet> Cabinet;  // the student's pages; null for the staff
+  TStaffPages Staff;                         // the staff pages' widgets, when the role has them
 };
 
 // What the screens take from the configuration and the installation.
@@ -37,6 +39,9 @@ struct TMainScreenSettings {
 
 // Builds the three windows on `screen` (whose size is the form's) for the session's role and
 // user line, with the cabinet for a student. `onQuit` ends the program, `onMinimize` iconises it.
+// With an open connection the staff pages are filled from the database; `staffHooks` connects
+// their import and report buttons to the work of other parts of the program.
 TMainScreen BuildMainScreen(TRgnScreen& screen, TSession& session, const TMainScreenSettings& settings,
                             const std::function<void()>& onQuit,
-                            const std::function<void()>& onMinimize);
+                            const std::function<void()>& onMinimize,
+                            const TStaffHooks& staffHooks = {});

@@ -1,0 +1,92 @@
+// What the staff pages share: the context their actions run in (screen, connection, role and
+// the hooks to the importers and reports built elsewhere), the standard list box as the pages
+// set it up, and the small pieces every action uses (confirmation, information window, dialog
+// placement, re-opening a list with a new parameter).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/session.h"
+#include "testing/record_list_box.h"
+
+class TRgnContainer;
+class TRgnScreen;
+class TRgnWindow;
+class TRgnComboBox;
+class TRgnInfoWnd;
+
+// Entry points of work that lives in other parts of the program. Whoever builds the pages sets
+// them; an entry left empty tells the user that the function is not available in this build.
+struct TStaffHooks {
+  std::function<void(Connection&)> ImportStudents;             // student lists from Word
+  std::function<void(Connection&, bool checkMode)> ImportPlan;  // discipline plans from Word
+  std::function<void(Connection&, int accountId)> StudentCard;  // Excel record card of a student
+  std::function<void(Connection&, int groupId)> GroupSheet;     // Excel sheet of a group
+};
+
+struct TStaffContext {
+  TRgnScreen* Screen = nullptr;
+  Connection* Db = nullptr;
+  TRole Role = TRole::OtherStaff;
+  TStaffHooks Hooks;
+};
+using TStaffContextPtr = std::shared_ptr<const TStaffContext>;
+
+// Shown when a hook is not connected.
+inline constexpr const char* kNotAvailable = "Эта функция недоступна в данной версии программы.";
+
+// A list box at (left, top) of `page` with its own query on the connection: record-list font
+// size 10, rows 26 high, tool-bar colours black at alpha 32 and 128; with `toolbar` the four
+// standard buttons.
+TVeskDBRecordListBox& AddStaffListBox(TRgnContainer& page, Connection& db, int left, int top,
+                                      int width, int height, bool toolbar);
+
+// Sets an integer parameter of the list's query and opens it again. A failure is shown by the
+// list (its notice and the message box); false then.
+bool ReopenWith(TVeskDBRecordListBox& box, const std::string& param, long long value);
+// Closes and opens the list's query again, keeping the record number.
+bool ReopenList(TVeskDBRecordListBox& box);
+
+// The current row's field as an integer / text; 0 / "" when the list has no current row.
+int CurrentInt(const TVeskDBRecordListBox& box, const std::string& field);
+std::string CurrentText(const TVeskDBRecordListBox& box, const std::string& field);
+bool HasCurrentRow(const TVeskDBRecordListBox& box);
+
+// OK / Cancel question; true on OK.
+bool Confirm(const std::string& text);
+// The platform's error box with the error's text: for the writes that have no handler of
+// their own (deletes, attaching).
+void ShowErrorBox(const std::string& text);
+
+// Fills a combo box from a query with integer key `idField` and text `textField` (cleared
+// first). Throws DbError.
+void FillCombo(TRgnComboBox& combo, Connection& db, const std::string& sql, const std::string& idField,
+               const std::string& textField);
+
+// Centres the window on the screen, adds it and returns it.
+template <class T>
+T& ShowCentred(TRgnScreen& screen, std::unique_ptr<T> window);
+void CentreAndAdd(TRgnScreen& screen, std::unique_ptr<TRgnWindow> window);
+
+template <class T>
+T& ShowCentred(TRgnScreen& screen, std::unique_ptr<T> window) {
+  T& shown = *window;
+  CentreAndAdd(screen, std::move(window));
+  return shown;
+}
+
+// A small information window ("Загрузка данных...") centred on the screen for the length of a
+// scope: modal, closed however the scope ends.
+class TInfoScope {
+ public:
+  TInfoScope(TRgnScreen* screen, const std::string& text, int width, int height);
+  ~TInfoScope();
+  TInfoScope(const TInfoScope&) = delete;
+  TInfoScope& operator=(const TInfoScope&) = delete;
+
+ private:
+  TRgnScreen* screen_;
+  TRgnInfoWnd* window_ = nullptr;
+};

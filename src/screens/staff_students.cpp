@@ -1,0 +1,284 @@
+#include "screens/staff_students.h"
+
+#include <memory>
+
+#include "platform/dialogs/dialogs.h"
+#include "rgn/core/edit.h"
+#include "rgn/core/label.h"
+#include "rgn/core/screen.h"
+#include "rgn/widgets/combo_box.h"
+#include "testing/test_windows.h"
+
+namespace {
+
+constexpr const char* kStudentsSql =
+    "SELECT AI.ID, AI.id_account, AI.last_name, AI.first_name, AI.middle_name, Concat(AI.last_name, ' ', "
+    "AI.first_name, ' ', AI.middle_name) as Full_Name, AI.email, AI.phones, AI.home_address, AL.aname, "
+    "GS.id_group, CASE WHEN AL.is_active = 0 THEN 'нет' WHEN AL.is_active = 1 THEN 'есть' END as "
+    "is_active_str, AL.is_active, AL.lock_cause FROM ravn.accounts_info AI LEFT JOIN ravn.accounts_list "
+    "AL ON AI.id_account = AL.ID INNER JOIN ravn.group_struct gs ON gs.id_account=al.id WHERE "
+    "AL.id_priv=4 and gs.id_group=:id_group ORDER BY AI.last_name, AI.first_name, AI.middle_name";
+constexpr const char* kGroupsSql = "SELECT id, gname FROM ravn.groups order by gname";
+constexpr TArgb kDialogColor = 0xFF404040;
+
+struct TStudentsState {
+  TStaffContextPtr Context;
+  TStudentsPage Page;
+
+  Connection& Db() const { return *Context->Db; }
+  TRgnScreen& Screen() const { return *Context->Screen; }
+  TVeskDBRecordListBox& Students() const { return *Page.Students; }
+
+  // The marks follow the student the list stands on.
+  void ShowMarks() const {
+    Page.Marks.ShowStudent(CurrentInt(Students(), "id_account"), CurrentText(Students(), "Full_Name"));
+  }
+  void RefreshStudents() const {
+    ReopenList(Students());
+    ShowMarks();
+  }
+};
+using TState = std::shared_ptr<TStudentsState>;
+
+void SelectGroup(const TState& state) {
+  ReopenWith(state->Students(), "id_group", state->Page.GroupCombo->SelectedId());
+  state->ShowMarks();
+}
+
+TRgnLabel& AddBodyLabel(TVeskWindow& window, int left, int top, int width, const std::string& text) {
+  auto label = std::make_unique<TRgnLabel>(width, 24);
+  label->Left = left;
+  label->Top = top;
+  label->FontRef().Size = 11;
+  label->SetText(text);
+  TRgnLabel& added = *label;
+  window.Body->AddObject(std::move(label));
+  return added;
+}
+
+// A modal dark dialog of the page, made before its widgets are laid out.
+std::unique_ptr<TVeskWindow> PageDialog(int width, int height, const std::string& caption) {
+  auto window = std::make_unique<TVeskWindow>(width, height, 10, 10);
+  window->SetCaption(caption);
+  window->SetStyle(TRgnWindow::StyleModal);
+  window->SetColor(kDialogColor);
+  return window;
+}
+
+void CreateGroup(const TState& state) {
+  auto owned = std::make_unique<TVeskAddGroupWnd>(400, 240, 10, 10);
+  TVeskAddGroupWnd& window = *owned;
+  auto& speciality = static_cast<TRgnComboBox&>(*window.Body->FindByName("ID_Faculty"));
+  speciality.SetListWidth(400);
+  try {
+    FillCombo(speciality, state->Db(),
+              "select * from ravn.faculties where id_parent is not null order by id_parent, fname ", "id", "fname");
+  } catch (const std::exception& error) {
+    ShowMessage("Ошибка при загрузке данных:\r" + std::string(error.what()));
+    return;
+  }
+  window.OnOK = [state, &window](TRgnObject*) {
+    auto& faculty = static_cast<TRgnComboBox&>(*window.Body->FindByName("ID_Faculty"));
+    auto& name = static_cast<TRgnEdit&>(*window.Body->FindByName("GName"));
+    auto& date = static_cast<TRgnEdit&>(*window.Body->FindByName("CDate"));
+    ExecuteInTransaction(state->Db(),
+                         "INSERT INTO ravn.groups(gname, id_faculty, cdate) values(:gname, :id_faculty, "
+                         "STR_TO_DATE(:cdate,'%d.%m.%Y'))",
+                         [&](Command& command) {
+                           command.SetStringParam("gname", name.Text());
+                           command.SetIntegerParam("id_faculty", faculty.SelectedId());
+                           command.SetStringParam("cdate", date.Text());
+                         });
+    // The group shown stays chosen; the new one is among the items now.
+    TRgnComboBox& groups = *state->Page.GroupCombo;
+    const int shown = groups.SelectedId();
+    try {
+      FillCombo(groups, state->Db(), "select * from ravn.groups order by gname ", "id", "gname");
+      groups.SelectById(shown);
+    } catch (const std::exception& error) {
+      ShowMessage("Ошибка при загрузке данных:\r" + std::string(error.what()));
+    }
+  };
+  ShowCentred(state->Screen(), std::move(owned));
+}
+
+void StartStudentImport(const TState& state) {
+  {
+    TInfoScope info(&state->Screen(), "Загрузка данных...", 160, 40);
+    if (state->Context->Hooks.ImportStudents)
+      state->Context->Hooks.ImportStudents(state->Db());
+    else
+      ShowMessage(kNotAvailable);
+  }
+  state->RefreshStudents();
+}
+
+void MoveStudent(const TState& state) {
+  TVeskDBRecordListBox& students = state->Students();
+  if (!HasCurrentRow(students)) return;
+  const int accountId = CurrentInt(students, "id_account");
+  auto owned = PageDialog(380, 200, "Перемещение студента");
+  TVeskWindow& window = *owned;
+  const int panelWidth = window.Body->Width();
+  TRgnLabel& name = AddBodyLabel(window, 8, 16, panelWidth - 18, CurrentText(students, "Full_Name"));
+  TRgnLabel& label = AddBodyLabel(window, 8, name.Bottom() + 8, 160, "Новая группа:");
+  auto combo = std::make_unique<TRgnComboBox>(140, 24);
+  combo->Name = "Group";
+  combo->Left = label.Right() + 2;
+  combo->Top = label.Top;
+  combo->FontRef().Size = 11;
+  combo->FontChanged();
+  combo->SetListWidth(180);
+  TRgnComboBox& group = *combo;
+  window.Body->AddObject(std::move(combo));
+  try {
+    FillCombo(group, state->Db(), kGroupsSql, "id", "gname");
+  } catch (const std::exception& error) {
+    ShowMessage("Ошибка при загрузке данных:\r" + std::string(error.what()));
+    return;
+  }
+  group.SelectById(CurrentInt(students, "id_group"));
+  window.OnOK = [state, &group, accountId](TRgnObject*) {
+    ExecuteInTransaction(state->Db(),
+                         "update ravn.group_struct set id_group=:id_group where id_account=:id_account",
+                         [&](Command& command) {
+                           command.SetIntegerParam("id_group", group.SelectedId());
+                           command.SetIntegerParam("id_account", accountId);
+                         });
+    state->RefreshStudents();
+  };
+  ShowCentred(state->Screen(), std::move(owned));
+}
+
+void ToggleLock(const TState& state) {
+  TVeskDBRecordListBox& students = state->Students();
+  if (!HasCurrentRow(students)) return;
+  const int accountId = CurrentInt(students, "id_account");
+  if (CurrentInt(students, "is_active") != 1) {
+    ExecuteInTransaction(state->Db(), "update ravn.accounts_list set is_active=1, lock_cause=null where id=:id",
+                         [&](Command& command) { command.SetIntegerParam("id", accountId); });
+    state->RefreshStudents();
+    return;
+  }
+  auto owned = PageDialog(340, 200, "Блокировка пользователя");
+  TVeskWindow& window = *owned;
+  const int width = window.Body->Width() - 18;
+  TRgnLabel& label = AddBodyLabel(window, 8, 16, width, "Причина блокировки:");
+  auto edit = std::make_unique<TRgnEdit>(width, 24);
+  edit->Name = "lock_cause";
+  edit->Left = 8;
+  edit->Top = label.Bottom() + 4;
+  edit->FontRef().Size = 11;
+  TRgnEdit& cause = *edit;
+  window.Body->AddObject(std::move(edit));
+  window.OnOK = [state, &cause, accountId](TRgnObject*) {
+    ExecuteInTransaction(state->Db(),
+                         "update ravn.accounts_list set is_active=0, lock_cause=:lock_cause where id=:id",
+                         [&](Command& command) {
+                           command.SetStringParam("lock_cause", cause.Text());
+                           command.SetIntegerParam("id", accountId);
+                         });
+    state->RefreshStudents();
+  };
+  ShowCentred(state->Screen(), std::move(owned));
+  cause.SetFocus();
+}
+
+TRgnButton& AppendButton(TRgnToolBar& toolbar, const std::string& image, const std::string& hint) {
+  auto& button = toolbar.AddNewButton<TRgnButton>(24, 24, 4, 4);
+  button.SetColor(TVeskDBRecordListBox::kButtonColor);
+  button.SetImageFile(ImgDir + image);
+  button.SetHint(hint);
+  return button;
+}
+
+}  // namespace
+
+TStudentsPage BuildStudentsPage(TRgnContainer& page, const TStaffContextPtr& context) {
+  auto state = std::make_shared<TStudentsState>();
+  state->Context = context;
+  TStudentsPage& built = state->Page;
+  const int width = page.Width(), height = page.Height();
+
+  TVeskDBRecordListBox& students = AddStaffListBox(page, *context->Db, 4, 4, width - 8, height / 2 - 8, true);
+  built.Students = &students;
+  TRgnToolBar& toolbar = *students.ToolBar;
+  TRgnButton& import = *students.Button(0);
+  import.SetImageFile(ImgDir + "Btn/open_file.png");
+  import.SetHint("Импорт списка студентов");
+  import.OnClick = [state](TRgnObject*) { StartStudentImport(state); };
+  TRgnButton& move = *students.Button(1);
+  move.SetImageFile(ImgDir + "Btn/stu_move.png");
+  move.SetHint("Перенести студента в другую\n\rгруппу");
+  move.OnClick = [state](TRgnObject*) { MoveStudent(state); };
+  toolbar.DeleteButton(2);  // no delete: the refresh button moves up to third
+  AppendButton(toolbar, "Btn/lock.png", "Заблокировать/разблокировать\n\rстудента").OnClick =
+      [state](TRgnObject*) { ToggleLock(state); };
+  AppendButton(toolbar, "Btn/stu_rep.png", "Вывод в Excel карточки успеваемости\n\rстудента").OnClick =
+      [state](TRgnObject*) {
+        const int accountId = CurrentInt(state->Students(), "id_account");
+        if (accountId != 0 && state->Context->Hooks.StudentCard) state->Context->Hooks.StudentCard(state->Db(), accountId);
+      };
+  AppendButton(toolbar, "Btn/grp_rep.png", "Вывод в Excel ведомости успеваемости\n\rтекущей группы").OnClick =
+      [state](TRgnObject*) {
+        const int groupId = state->Page.GroupCombo->SelectedId();
+        if (groupId != 0 && state->Context->Hooks.GroupSheet) state->Context->Hooks.GroupSheet(state->Db(), groupId);
+      };
+  const int lastRight = toolbar.ButtonAt(toolbar.ButtonCount() - 1)->Right();
+
+  auto& groupLabel = toolbar.Add<TRgnLabel>(80, 24);
+  groupLabel.Left = lastRight + 16;
+  groupLabel.Top = 4;
+  groupLabel.FontRef().Size = 11;
+  groupLabel.SetLineAlignment(saCenter);
+  groupLabel.SetText("Группа:");
+  built.GroupLabel = &groupLabel;
+
+  auto& groups = toolbar.Add<TRgnComboBox>(180, 24);
+  groups.Left = groupLabel.Right() + 2;
+  groups.Top = 4;
+  groups.FontRef().Size = 11;
+  groups.FontChanged();
+  built.GroupCombo = &groups;
+
+  auto& create = toolbar.Add<TRgnButton>(24, 24, 4, 4);
+  create.SetBounds(groups.Right() + 4, (toolbar.Height() - toolbar.ButtonSize()) / 2, toolbar.ButtonSize(),
+                   toolbar.ButtonSize());
+  create.SetTabStop(false);
+  create.SetColor(TVeskDBRecordListBox::kButtonColor);
+  create.SetImageFile(ImgDir + "Btn/add.png");
+  create.SetHint("Создать группу");
+  create.OnClick = [state](TRgnObject*) { CreateGroup(state); };
+  built.CreateGroupButton = &create;
+
+  students.OwnQuery->SetSQL(kStudentsSql);
+  TRgnDBRecordList& list = *students.RecordList;
+  list.AddColumn("id_account", "ID", 40);
+  list.AddColumn("last_name", "Фамилия", 100);
+  list.AddColumn("first_name", "Имя", 100);
+  list.AddColumn("middle_name", "Отчество", 100);
+  list.AddColumn("aname", "Логин", 80);
+  list.AddColumn("is_active_str", "Доступ", 60);
+  list.AddColumn("lock_cause", "Причина блокировки", 240);
+  list.AddColumn("home_address", "Домашний адрес", 300);
+  list.AddColumn("phones", "Контакты", 200);
+  list.OnRecordClick = [state](TRgnObject*, int) { state->ShowMarks(); };
+  list.OnCurrentChange = [state](TRgnObject*) { state->ShowMarks(); };
+
+  auto& marksLabel = page.Add<TRgnLabel>(200, 28);
+  marksLabel.Left = 4;
+  marksLabel.Top = students.Bottom() + 16;
+  marksLabel.FontRef().Size = 11;
+  marksLabel.SetText("Предметы и оценки");
+  built.MarksLabel = &marksLabel;
+  built.Marks = BuildMarksBox(page, marksLabel.Bottom(), context);
+
+  try {
+    FillCombo(groups, *context->Db, kGroupsSql, "id", "gname");
+  } catch (const std::exception& error) {
+    ShowMessage("Ошибка при загрузке данных:\r" + std::string(error.what()));
+  }
+  groups.OnChange = [state](TRgnObject*) { SelectGroup(state); };
+  if (groups.List->Count() > 0) groups.SetItemIndex(0);
+  return built;
+}

@@ -1,0 +1,110 @@
+#include "screens/staff_tests.h"
+
+#include "platform/db/transaction.h"
+#include "platform/dialogs/dialogs.h"
+#include "rgn/core/screen.h"
+#include "testing/test_loader.h"
+#include "testing/test_windows.h"
+
+namespace {
+
+void OpenLoader(const TStaffContextPtr& context, TVeskDBRecordListBox* tests, int testId, const std::string& name) {
+  try {
+    OpenTestLoader(*context->Screen, *context->Db, testId, name, [tests] {
+      if (tests) ReopenList(*tests);
+    });
+  } catch (const std::exception& error) {
+    ShowMessage("Ошибка при загрузке данных:\r" + std::string(error.what()));
+  }
+}
+
+void DeleteTest(TVeskDBRecordListBox& tests, Connection& db) {
+  if (!HasCurrentRow(tests) || !Confirm("Удалить выбранный тест?")) return;
+  const int id = CurrentInt(tests, "id");
+  try {
+    Transaction transaction(db);
+    Command command(db);
+    command.SetSQL("DELETE FROM ravn.tests WHERE id=:id");
+    command.SetIntegerParam("id", id);
+    command.Execute();
+    transaction.Commit();
+  } catch (const std::exception& error) {
+    ShowErrorBox(error.what());
+    return;
+  }
+  if (ReopenList(tests)) tests.RecordList->GotoRecord(1);
+}
+
+}  // namespace
+
+void ChooseImport(const TStaffContextPtr& context, TVeskDBRecordListBox* tests) {
+  auto owned = std::make_unique<TRgnWindow>(240, 132, 10, 10);
+  TRgnWindow& chooser = *owned;
+  chooser.SetCaption("Выберите действие");
+  chooser.SetStyle(TRgnWindow::StyleModal);
+  chooser.SetColor(0xFF404040);
+  auto addButton = [&chooser](int top, const std::string& caption) -> TRgnButton& {
+    auto& button = chooser.Add<TRgnButton>(204, 32, 6, 14);
+    button.Left = 18;
+    button.Top = top;
+    button.FontRef().Size = 12;
+    button.FontRef().Color = TWinColor(0xFFFFFF);
+    button.SetColor(0xFF606080);
+    button.SetCaption(caption);
+    return button;
+  };
+  TRgnButton& fresh = addButton(40, "Новый тест");
+  TRgnButton& more = addButton(fresh.Bottom() + 8, "Дополнить текущий");
+  fresh.OnClick = [context, tests, &chooser](TRgnObject*) {
+    chooser.Close();
+    OpenLoader(context, tests, 0, "");
+  };
+  more.OnClick = [context, tests, &chooser](TRgnObject*) {
+    if (!tests || !HasCurrentRow(*tests)) {
+      ShowMessage("Выберите тест в списке на странице \"Тесты\".");
+      return;
+    }
+    chooser.Close();
+    OpenLoader(context, tests, CurrentInt(*tests, "id"), CurrentText(*tests, "test_name"));
+  };
+  ShowCentred(*context->Screen, std::move(owned));
+}
+
+void ViewTest(const TStaffContextPtr& context, int testId) {
+  std::unique_ptr<TVeskTestViewWnd> owned;
+  {
+    TInfoScope info(context->Screen, "Загрузка теста...", 240, 80);
+    owned = std::make_unique<TVeskTestViewWnd>(800, 600, 10, 10);
+    owned->Test->LoadTest(*context->Db, testId, 0, 0);
+    owned->OKButton->SetVisible(false);
+  }
+  // On top of the screen, it is the active window and takes the keys.
+  ShowCentred(*context->Screen, std::move(owned));
+}
+
+TVeskDBRecordListBox& BuildTestsPage(TRgnContainer& page, const TStaffContextPtr& context) {
+  TVeskDBRecordListBox& tests =
+      AddStaffListBox(page, *context->Db, 4, 4, page.Width() - 8, page.Height() - 8, true);
+  TVeskDBRecordListBox* box = &tests;
+  tests.ToolBar->DeleteButton(1);
+  tests.Button(0)->SetHint("Добавление нового теста, либо\n\rдополнение существующего");
+  tests.Button(0)->OnClick = [context, box](TRgnObject*) { ChooseImport(context, box); };
+  tests.Button(1)->SetHint("Удаление теста");
+  tests.Button(1)->OnClick = [context, box](TRgnObject*) { DeleteTest(*box, *context->Db); };
+  tests.OwnQuery->SetSQL(
+      "select t.*, (select Count(*) from ravn.test_quests where id_test=t.id) as C from ravn.tests t "
+      "order by t.test_name");
+  tests.RecordList->AddColumn("test_name", "Название теста", 400);
+  tests.RecordList->AddColumn("C", "Всего вопр.", 100);
+  tests.RecordList->AddColumn("qcount", "Вопр. на вариант", 140);
+  tests.RecordList->AddColumn("test_time", "Длит-ть теста (минут)", 180);
+  tests.RecordList->OnRecordDblClick = [context, box](TRgnObject*, int) {
+    if (HasCurrentRow(*box)) ViewTest(context, CurrentInt(*box, "id"));
+  };
+  try {
+    tests.OwnQuery->Open();
+  } catch (const std::exception& error) {
+    ShowMessage("Ошибка при загрузке данных:\r" + std::string(error.what()));
+  }
+  return tests;
+}

@@ -1,0 +1,522 @@
+// The staff pages against the private test database, driven as staff drive them: the buttons'
+// handlers, the dialogs they open (OK pressed), scripted message answers. Each test works on
+// rows of its own (group, students, test ids from 9001) and removes them afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/db/test_database.h"
+#include "platform/dialogs/scripted_dialogs.h"
+#include "platform/host/headless_host.h"
+#include "platform/text/encoding.h"
+#include "rgn/core/edit.h"
+#include "rgn/core/screen.h"
+#include "rgn/widgets/combo_box.h"
+#include "screens/main_screen.h"
+#include "testing/test_windows.h"
+
+namespace {
+
+void Exec(Connection& connection, const std::string& sql) {
+  Command command(connection);
+  command.SetSQL(sql);
+  command.Execute();
+}
+
+std::vector<std::string> Rows(Connection& connection, const std::string& sql) {
+  Query query(connection);
+  query.SetSQL(sql);
+  query.Open();
+  std::vector<std::string> rows;
+  for (; !query.Eof(); query.Next()) {
+    std::string row;
+    for (int i = 0; i < query.FieldCount(); ++i)
+      row += (i ? "|" : "") + (query.Fields(i).IsNull() ? std::string("NULL") : query.Fields(i).AsString());
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The root account through the server's socket: only it may create triggers.
+void OpenAsRoot(Connection& connection) {
+  connection.ConnectionString = "Provider=MSDASQL.1;Extended Properties=\"Driver=" + TestDbDriver() +
+                                ";SOCKET=" + TestDbSetting("VESK_TEST_DB_SOCKET") + ";DATABASE=ravn\"";
+  connection.Open("root", "");
+}
+
+bool GoToRow(TVeskDBRecordListBox& box, const std::string& field, int value) {
+  Query& query = *box.OwnQuery;
+  for (int i = 1; i <= query.RecordCount(); ++i) {
+    query.SetRecNo(i);
+    if (query.FieldByName(field).AsInteger() == value) {
+      box.RecordList->GotoRecord(i);
+      if (box.RecordList->OnRecordClick) box.RecordList->OnRecordClick(nullptr, i);
+      return true;
+    }
+  }
+  return false;
+}
+
+void ChooseById(TRgnComboBox& combo, int id) {
+  for (int i = 0; i < combo.List->Count(); ++i)
+    if (combo.List->ItemAt(i)->Id == id) return combo.SetItemIndex(i);
+  ADD_FAILURE() << "no item " << id;
+}
+
+void Click(TRgnButton* button) {
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->OnClick);
+  button->OnClick(button);
+}
+
+class StaffPagesDb : public ::testing::Test {
+ protected:
+  static constexpr int kGroup = 9001, kOtherGroup = 9002, kStudent = 9001, kBlocked = 9002, kTest = 9001;
+
+  void SetUp() override {
+    VESK_REQUIRE_TEST_DB();
+    OpenTestDb(Session.MainConnection);
+    Connection& db = Session.MainConnection;
+    CleanUp();
+    Exec(db, "insert into ravn.groups(id, gname, id_faculty, cdate) values (9001, 'ЯЯ-тест', 2, "
+             "date_sub(curdate(), interval 3 month)), (9002, 'ЯЯ-тест-2', 2, curdate())");
+    Exec(db, "insert into ravn.accounts_list(id, aname, apsw, is_active, id_priv, lock_cause) values "
+             "(9001, 'tst9001', '0000000000000000', 1, 4, null), (9002, 'tst9002', '0000000000000000', 0, 4, 'долг')");
+    Exec(db, "insert into ravn.accounts_info(id_account, last_name, first_name, middle_name) values "
+             "(9001, 'Тестов', 'Пётр', 'Ильич'), (9002, 'Тестова', 'Анна', 'Юрьевна')");
+    Exec(db, "insert into ravn.group_struct(id_account, id_group) values (9001, 9001), (9002, 9001)");
+    Exec(db, "insert into ravn.tests(id, test_name, test_note, qcount, test_time, id_discipline, try_count) "
+             "values (9001, 'Тест для удаления', '', 1, 5, 1, 3)");
+    Answers("");
+  }
+
+  void TearDown() override {
+    if (TriggerCreated) {
+      Connection root;
+      OpenAsRoot(root);
+      Exec(root, "drop trigger if exists ravn.staff_test_refuse");
+    }
+    if (Session.MainConnection.Connected()) CleanUp();
+    SetDialogs(nullptr);
+  }
+
+  void CleanUp() {
+    Connection& db = Session.MainConnection;
+    for (const char* sql : {
+             "delete from ravn.marks where id_account in (9001, 9002)",
+             "delete from ravn.test_quests_to where id_account in (9001, 9002)",
+             "delete from ravn.log_test_passing where id_account in (9001, 9002)",
+             "delete from ravn.group_struct where id_account in (9001, 9002)",
+             "delete from ravn.accounts_info where id_account in (9001, 9002)",
+             "delete from ravn.accounts_list where id in (9001, 9002)",
+             "delete from ravn.groups where gname like 'ЯЯ-%'",
+             "delete from ravn.tests where id = 9001",
+             "delete from ravn.test_to where id_discipline_to = 4",
+             "delete from ravn.discipline_attach where id_discipline_to = 4",
+         })
+      Exec(db, sql);
+  }
+
+  // Answers for the dialogs to come, in order (";"-separated); the record starts afresh.
+  void Answers(const std::string& script) {
+    std::vector<std::string> answers;
+    std::size_t start = 0;
+    while (!script.empty() && start <= script.size()) {
+      const std::size_t end = script.find(';', start);
+      answers.push_back(script.substr(start, end - start));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    auto dialogs = std::make_unique<TScriptedDialogs>(answers);
+    Dialogs_ = dialogs.get();
+    SetDialogs(std::move(dialogs));
+  }
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> texts;
+    for (const TShownDialog& dialog : Dialogs_->Shown())
+      if (dialog.Kind == "message") texts.push_back(dialog.Text);
+    return texts;
+  }
+
+  TMainScreen& Build(TRole role) {
+    Session.Role = role;
+    Main = BuildMainScreen(Screen, Session, {}, nullptr, nullptr);
+    return Main;
+  }
+  TStudentsPage& StudentsOfTestGroup() {
+    TStudentsPage& page = Main.Staff.Students;
+    ChooseById(*page.GroupCombo, kGroup);
+    return page;
+  }
+  TVeskWindow* TopDialog() { return dynamic_cast<TVeskWindow*>(Screen.TopWindow()); }
+  void PressOK() {
+    TVeskWindow* dialog = TopDialog();
+    ASSERT_NE(dialog, nullptr);
+    Click(dialog->OKButton);
+    Screen.FlushClosed();
+  }
+  void Refuse(const std::string& timing, const std::string& table, const std::string& condition) {
+    Connection root;
+    OpenAsRoot(root);
+    TriggerCreated = true;
+    Exec(root, "create trigger ravn.staff_test_refuse " + timing + " on ravn." + table +
+                   " for each row begin if " + condition +
+                   " then signal sqlstate '45000' set message_text = 'refused by the test'; end if; end");
+  }
+  std::string Sql(const std::string& sql) {
+    const auto rows = Rows(Session.MainConnection, sql);
+    return rows.empty() ? "<none>" : rows.front();
+  }
+
+  THeadlessHost Host{1024, 720};
+  TRgnScreen Screen{1024, 720, &Host};
+  TSession Session;
+  TMainScreen Main;
+  TScriptedDialogs* Dialogs_ = nullptr;
+  bool TriggerCreated = false;
+};
+
+TEST_F(StaffPagesDb, FacultiesListEveryRowWithItsFaculty) {
+  Build(TRole::Methodologist);
+  ASSERT_NE(Main.Staff.Faculties, nullptr);
+  EXPECT_EQ(Main.Staff.Faculties->OwnQuery->RecordCount(), 3);
+  EXPECT_EQ(Main.Staff.Import.TestButton, nullptr);  // "Импорт" is the administrator's
+  EXPECT_EQ(Main.Staff.Faculties->ToolBar->ButtonCount(), 0);
+}
+
+TEST_F(StaffPagesDb, StudentsOfAGroupExcludeThoseWithoutPersonalDataOrGroup) {
+  Exec(Session.MainConnection, "insert into ravn.accounts_list(id, aname, apsw, is_active, id_priv) values "
+                               "(9003, 'tst9003', '0000000000000000', 1, 4)");
+  Exec(Session.MainConnection, "insert into ravn.group_struct(id_account, id_group) values (9003, 9001)");
+  Build(TRole::Administrator);
+  TStudentsPage& page = StudentsOfTestGroup();
+  EXPECT_EQ(Rows(Session.MainConnection, "select 1").size(), 1u);
+  Query& students = *page.Students->OwnQuery;
+  ASSERT_EQ(students.RecordCount(), 2);  // 9003 has no accounts_info row
+  students.SetRecNo(1);
+  EXPECT_EQ(students.FieldByName("Full_Name").AsString(), "Тестов Пётр Ильич");
+  EXPECT_EQ(students.FieldByName("is_active_str").AsString(), "есть");
+  students.SetRecNo(2);
+  EXPECT_EQ(students.FieldByName("is_active_str").AsString(), "нет");
+  // The tool bar: import, move, refresh, lock, card, sheet; the group button beside the combo.
+  EXPECT_EQ(page.Students->ToolBar->ButtonCount(), 6);
+  EXPECT_EQ(page.Students->Button(2)->Hint, "Обновить список");
+  EXPECT_EQ(page.GroupLabel->Left, page.Students->Button(5)->Right() + 16);
+  EXPECT_EQ(page.CreateGroupButton->Left, page.GroupCombo->Right() + 4);
+  Exec(Session.MainConnection, "delete from ravn.group_struct where id_account = 9003");
+  Exec(Session.MainConnection, "delete from ravn.accounts_list where id = 9003");
+}
+
+TEST_F(StaffPagesDb, BlockWithReasonThenUnblockClearsTheReason) {
+  Build(TRole::Administrator);
+  TStudentsPage& page = StudentsOfTestGroup();
+  struct {
+    const char* id;
+    const char* reason;
+    const char* stored;
+  } cases[] = {{"with a reason", "Не сдан договор", "0|Не сдан договор"}, {"empty reason", "", "0|"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(GoToRow(*page.Students, "id_account", kStudent));
+    Click(page.Students->Button(sbLock));
+    TVeskWindow* dialog = TopDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Caption, "Блокировка пользователя");
+    static_cast<TRgnEdit*>(dialog->Body->FindByName("lock_cause"))->SetText(c.reason);
+    PressOK();
+    EXPECT_EQ(Sql("select is_active, lock_cause from ravn.accounts_list where id = 9001"), c.stored);
+    // Unblocking needs no dialog and stores NULL.
+    ASSERT_TRUE(GoToRow(*page.Students, "id_account", kStudent));
+    EXPECT_EQ(CurrentText(*page.Students, "is_active_str"), "нет");  // the list was read again
+    Click(page.Students->Button(sbLock));
+    EXPECT_EQ(Sql("select is_active, lock_cause from ravn.accounts_list where id = 9001"), "1|NULL");
+  }
+  EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(StaffPagesDb, FailedWriteIsRolledBackWithTheMessage) {
+  Build(TRole::Administrator);
+  TStudentsPage& page = StudentsOfTestGroup();
+  Refuse("before update", "accounts_list", "new.id = 9002");
+  ASSERT_TRUE(GoToRow(*page.Students, "id_account", kBlocked));
+  Click(page.Students->Button(sbLock));  // unblock, refused
+  const auto shown = Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("Ошибка при сохранении данных:\r", 0), 0u) << shown[0];
+  EXPECT_NE(shown[0].find("refused by the test"), std::string::npos) << shown[0];
+  EXPECT_EQ(Sql("select is_active, lock_cause from ravn.accounts_list where id = 9002"), "0|долг");
+}
+
+TEST_F(StaffPagesDb, MoveStudentToAnotherGroup) {
+  Build(TRole::Administrator);
+  TStudentsPage& page = StudentsOfTestGroup();
+  ASSERT_TRUE(GoToRow(*page.Students, "id_account", kStudent));
+  Click(page.Students->Button(sbMove));
+  TVeskWindow* dialog = TopDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->Caption, "Перемещение студента");
+  auto* group = static_cast<TRgnComboBox*>(dialog->Body->FindByName("Group"));
+  EXPECT_EQ(group->SelectedId(), kGroup);  // starts at the student's group
+  ChooseById(*group, kOtherGroup);
+  PressOK();
+  EXPECT_EQ(Sql("select id_group from ravn.group_struct where id_account = 9001"), "9002");
+  EXPECT_FALSE(GoToRow(*page.Students, "id_account", kStudent));  // gone from this group's list
+}
+
+TEST_F(StaffPagesDb, CreateGroupConvertsTheDateAndAddsItToTheCombo) {
+  Build(TRole::Administrator);
+  TStudentsPage& page = StudentsOfTestGroup();
+  Click(page.CreateGroupButton);
+  TVeskWindow* dialog = TopDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->Caption, "Новая группа");
+  ChooseById(*static_cast<TRgnComboBox*>(dialog->Body->FindByName("ID_Faculty")), 3);
+  static_cast<TRgnEdit*>(dialog->Body->FindByName("GName"))->SetText("ЯЯ-новая");
+  static_cast<TRgnEdit*>(dialog->Body->FindByName("CDate"))->SetText("01.09.2025");
+  PressOK();
+  EXPECT_EQ(Sql("select id_faculty, date_format(cdate, '%Y-%m-%d') from ravn.groups where gname = 'ЯЯ-новая'"), "3|2025-09-01");
+  bool listed = false;
+  for (int i = 0; i < page.GroupCombo->List->Count(); ++i) listed |= page.GroupCombo->List->ItemAt(i)->Text == "ЯЯ-новая";
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(page.GroupCombo->SelectedId(), kGroup);  // the group shown stays chosen
+}
+
+TEST_F(StaffPagesDb, ImportAndReportButtonsCallTheirHooks) {
+  int imported = 0, card = 0, sheet = 0;
+  TStaffHooks hooks;
+  hooks.ImportStudents = [&](Connection&) { ++imported; };
+  hooks.StudentCard = [&](Connection&, int accountId) { card = accountId; };
+  hooks.GroupSheet = [&](Connection&, int groupId) { sheet = groupId; };
+  Session.Role = TRole::Administrator;
+  Main = BuildMainScreen(Screen, Session, {}, nullptr, nullptr, hooks);
+  TStudentsPage& page = StudentsOfTestGroup();
+  ASSERT_TRUE(GoToRow(*page.Students, "id_account", kStudent));
+  Click(page.Students->Button(sbImport));
+  Click(page.Students->Button(sbCard));
+  Click(page.Students->Button(sbSheet));
+  EXPECT_EQ(imported, 1);
+  EXPECT_EQ(card, kStudent);
+  EXPECT_EQ(sheet, kGroup);
+}
+
+class StaffMarksDb : public StaffPagesDb {
+ protected:
+  // The director on the test student's marks, on the row of discipline-in-session 1 (test 1).
+  TMarksBox& MarksOnFirstDiscipline() {
+    Build(TRole::Director);
+    TStudentsPage& page = StudentsOfTestGroup();
+    EXPECT_TRUE(GoToRow(*page.Students, "id_account", kStudent));
+    EXPECT_TRUE(GoToRow(*page.Marks.Box, "id", 1));
+    return page.Marks;
+  }
+  void EditMarkTo(TMarksBox& marks, const std::string& text) {
+    marks.Box->RecordList->OnRecordDblClick(nullptr, marks.Box->RecordList->CurrentRecNo());
+    TVeskWindow* dialog = TopDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Caption, "Оценка по предмету");
+    static_cast<TRgnEdit*>(dialog->Body->FindByName("Mark"))->SetText(text);
+    Click(dialog->OKButton);
+  }
+};
+
+TEST_F(StaffMarksDb, ListShowsThePlanUpToTheCurrentSession) {
+  TMarksBox& marks = MarksOnFirstDiscipline();
+  // Session 1 of speciality 2: four disciplines; pass/fail kind shows "зачтено" for a pass.
+  EXPECT_EQ(marks.Box->OwnQuery->RecordCount(), 4);
+  Exec(Session.MainConnection, "insert into ravn.marks(mark, id_account, id_discipline_to) values (4, 9001, 2)");
+  ReopenList(*marks.Box);
+  ASSERT_TRUE(GoToRow(*marks.Box, "id", 2));
+  EXPECT_EQ(CurrentText(*marks.Box, "str_mark"), "зачтено");
+  EXPECT_EQ(marks.Box->ToolBar->ButtonCount(), 2);  // refresh and clear
+}
+
+TEST_F(StaffMarksDb, EditMarkStoresAMarkAndEmptyStoresNull) {
+  TMarksBox& marks = MarksOnFirstDiscipline();
+  struct {
+    const char* typed;
+    const char* stored;
+    bool refused;
+  } cases[] = {{"4", "4", false}, {" 5 ", "5", false}, {"7", "5", true},  {"1", "5", true},
+               {"abc", "5", true}, {"", "NULL", false}, {"3", "3", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Answers("");
+    EditMarkTo(marks, c.typed);
+    EXPECT_EQ(Sql("select mark from ravn.marks where id_account = 9001 and id_discipline_to = 1"), c.stored);
+    if (c.refused) {
+      ASSERT_EQ(Shown().size(), 1u);
+      EXPECT_EQ(Shown()[0], "Оценка должна быть числом от 2 до 5.\rОставьте поле пустым, чтобы убрать оценку.");
+      ASSERT_NE(TopDialog(), nullptr);  // kept open for a correction
+      Click(TopDialog()->CancelButton);
+    } else {
+      EXPECT_TRUE(Shown().empty());
+    }
+    Screen.FlushClosed();
+    EXPECT_EQ(TopDialog(), nullptr);
+    ASSERT_TRUE(GoToRow(*marks.Box, "id", 1));
+  }
+}
+
+TEST_F(StaffMarksDb, ClearTestingLeavesTheNextAttemptNumberOne) {
+  Connection& db = Session.MainConnection;
+  Exec(db, "insert into ravn.log_test_passing(id_test, id_account, try_num, tdate) values (1, 9001, 1, now()), "
+           "(1, 9001, 2, now())");
+  Exec(db, "insert into ravn.test_quests_to(id_test_quests, id_account, try_num) select id, 9001, 2 from "
+           "ravn.test_quests where id_test = 1 limit 3");
+  Exec(db, "insert into ravn.marks(mark, id_account, id_discipline_to) values (3, 9001, 1)");
+  TMarksBox& marks = MarksOnFirstDiscipline();
+  EXPECT_EQ(CurrentText(*marks.Box, "PCnt"), "2");
+  Answers("1");
+  Click(marks.ClearButton);
+  EXPECT_EQ(Shown(), std::vector<std::string>{"Удалить информацию о тестировании\n\rпо предмету \"Высшая математика\"?"});
+  EXPECT_EQ(Sql("select count(*) from ravn.test_quests_to where id_account = 9001"), "0");
+  EXPECT_EQ(Sql("select count(*) from ravn.marks where id_account = 9001"), "0");
+  EXPECT_EQ(Sql("select Max(try_num) + 1 from ravn.log_test_passing where id_account = 9001 and id_test = 1"), "1");
+  ASSERT_TRUE(GoToRow(*marks.Box, "id", 1));
+  EXPECT_EQ(CurrentText(*marks.Box, "PCnt"), "0");
+  EXPECT_EQ(CurrentText(*marks.Box, "str_mark"), "");
+}
+
+TEST_F(StaffMarksDb, FailedClearTestingRollsBackAllThreeWithoutAMessage) {
+  Connection& db = Session.MainConnection;
+  Exec(db, "insert into ravn.log_test_passing(id_test, id_account, try_num, tdate) values (1, 9001, 1, now())");
+  Exec(db, "insert into ravn.test_quests_to(id_test_quests, id_account, try_num) select id, 9001, 1 from "
+           "ravn.test_quests where id_test = 1 limit 3");
+  Exec(db, "insert into ravn.marks(mark, id_account, id_discipline_to) values (3, 9001, 1)");
+  TMarksBox& marks = MarksOnFirstDiscipline();
+  Refuse("before delete", "marks", "old.id_account = 9001");  // the last of the three statements
+  Answers("1");
+  Click(marks.ClearButton);
+  EXPECT_EQ(Shown().size(), 1u);  // the confirmation only
+  EXPECT_EQ(Sql("select count(*) from ravn.test_quests_to where id_account = 9001"), "3");
+  EXPECT_EQ(Sql("select try_num from ravn.log_test_passing where id_account = 9001"), "1");
+  EXPECT_EQ(Sql("select mark from ravn.marks where id_account = 9001"), "3");
+}
+
+TEST_F(StaffMarksDb, OnlyTheDirectorClearsAndEditsMarks) {
+  Build(TRole::Administrator);
+  TMarksBox& marks = StudentsOfTestGroup().Marks;
+  EXPECT_EQ(marks.ClearButton, nullptr);
+  EXPECT_FALSE(marks.Box->RecordList->OnRecordDblClick);
+  EXPECT_EQ(marks.Box->ToolBar->ButtonCount(), 1);
+}
+
+class StaffDisciplinesDb : public StaffPagesDb {
+ protected:
+  // The plan of speciality 2 on discipline-in-session 4 ("Иностранный язык", session 1).
+  TDisciplinesPage& OnPlanRow4() {
+    Build(TRole::Methodologist);
+    TDisciplinesPage& page = Main.Staff.Disciplines;
+    ChooseById(*page.SpecialityCombo, 2);
+    EXPECT_TRUE(GoToRow(*page.Plan, "id", 4));
+    return page;
+  }
+  // A file of `size` bytes named `name` (CP1251) on disk in UTF-8; returns its path in CP1251,
+  // as the dialog script gives it.
+  std::string TempFile(const std::string& name, std::uintmax_t size) {
+    const auto path = std::filesystem::temp_directory_path() / Cp1251ToUtf8(name);
+    { std::ofstream(path, std::ios::binary) << std::string(std::min<std::uintmax_t>(size, 1000), 'x'); }
+    std::filesystem::resize_file(path, size);
+    Files.push_back(path);
+    return Utf8ToCp1251(path.string());
+  }
+  void TearDown() override {
+    for (const auto& file : Files) std::filesystem::remove(file);
+    StaffPagesDb::TearDown();
+  }
+  std::vector<std::filesystem::path> Files;
+};
+
+TEST_F(StaffDisciplinesDb, ChangingTheSpecialityEmptiesTheLowerBoxes) {
+  TDisciplinesPage& page = OnPlanRow4();
+  EXPECT_EQ(page.Plan->ToolBar->ButtonCount(), 1);  // only refresh: the others had no action
+  EXPECT_EQ(page.Tests->OwnQuery->RecordCount(), 0);
+  ASSERT_TRUE(GoToRow(*page.Plan, "id", 1));
+  EXPECT_EQ(page.Tests->OwnQuery->RecordCount(), 1);  // test 1 is attached to row 1
+  ChooseById(*page.SpecialityCombo, 3);
+  EXPECT_EQ(page.Tests->OwnQuery->RecordCount(), 0);
+  EXPECT_EQ(page.Attachments->OwnQuery->RecordCount(), 0);
+}
+
+TEST_F(StaffDisciplinesDb, AttachTwiceIsListedTwiceAndDetachRemovesOne) {
+  TDisciplinesPage& page = OnPlanRow4();
+  for (int i = 0; i < 2; ++i) {
+    Click(page.Tests->Button(0));
+    TVeskWindow* dialog = TopDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Caption, "Выбор теста");
+    PressOK();  // the discipline's test (id_discipline 4 has none: the combo holds tests of discipline 4)
+  }
+  // Discipline 4 has no tests of its own: nothing to choose, nothing written.
+  EXPECT_EQ(Sql("select count(*) from ravn.test_to where id_discipline_to = 4"), "0");
+  Exec(Session.MainConnection, "update ravn.tests set id_discipline = 4 where id = 9001");
+  for (int i = 0; i < 2; ++i) {
+    Click(page.Tests->Button(0));
+    PressOK();
+  }
+  EXPECT_EQ(Sql("select count(*) from ravn.test_to where id_discipline_to = 4 and id_test = 9001"), "2");
+  EXPECT_EQ(page.Tests->OwnQuery->RecordCount(), 2);
+  Answers("2;1");
+  Click(page.Tests->Button(1));  // cancelled
+  Click(page.Tests->Button(1));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"Удалить тест из списка?", "Удалить тест из списка?"}));
+  EXPECT_EQ(page.Tests->OwnQuery->RecordCount(), 1);
+}
+
+TEST_F(StaffDisciplinesDb, AddFileStoresNameSizeAndBodyAndDeleteRemovesIt) {
+  TDisciplinesPage& page = OnPlanRow4();
+  Answers(TempFile("Задание №1.txt", 3000));
+  Click(page.Attachments->Button(0));
+  EXPECT_EQ(Sql("select attach_name, attach_fname, attach_size, length(attach_body), attach_date = curdate() from "
+                "ravn.discipline_attach where id_discipline_to = 4"),
+            "|Задание №1.txt|3000|3000|1");
+  ASSERT_EQ(page.Attachments->OwnQuery->RecordCount(), 1);
+  EXPECT_EQ(CurrentText(*page.Attachments, "attach_size"), "2,93");  // kilobytes, as the list shows them
+  Answers("1");
+  Click(page.Attachments->Button(1));
+  EXPECT_EQ(Shown(), std::vector<std::string>{"Удалить выбранный файл?"});
+  EXPECT_EQ(Sql("select count(*) from ravn.discipline_attach where id_discipline_to = 4"), "0");
+  EXPECT_EQ(page.Attachments->OwnQuery->RecordCount(), 0);
+}
+
+TEST_F(StaffDisciplinesDb, FileLargerThanTheServerTakesIsRefusedNamingTheLimit) {
+  TDisciplinesPage& page = OnPlanRow4();
+  const long long limit = ServerPacketLimit(Session.MainConnection);
+  ASSERT_GT(limit, 0);
+  Answers(TempFile("big.bin", limit));
+  Click(page.Attachments->Button(0));
+  EXPECT_EQ(Shown(), std::vector<std::string>{FileTooLargeMessage(limit)});
+  EXPECT_EQ(Sql("select count(*) from ravn.discipline_attach where id_discipline_to = 4"), "0");
+  EXPECT_EQ(FileTooLargeMessage(16 * 1024 * 1024),
+            "Файл слишком большой: сервер принимает файлы размером не более 16 МБ.\rФайл не добавлен.");
+}
+
+TEST_F(StaffPagesDb, DeleteTestAsksAndMovesToTheFirstRow) {
+  Build(TRole::Methodologist);
+  TVeskDBRecordListBox& tests = *Main.Staff.Tests;
+  ASSERT_TRUE(GoToRow(tests, "id", kTest));
+  Answers("2");
+  Click(tests.Button(1));
+  EXPECT_EQ(Sql("select count(*) from ravn.tests where id = 9001"), "1");
+  Answers("1");
+  Click(tests.Button(1));
+  EXPECT_EQ(Shown(), std::vector<std::string>{"Удалить выбранный тест?"});
+  EXPECT_EQ(Sql("select count(*) from ravn.tests where id = 9001"), "0");
+  EXPECT_EQ(tests.RecordList->CurrentRecNo(), 1);
+}
+
+TEST_F(StaffPagesDb, ViewTestShowsTheWholeTestWithoutOK) {
+  Build(TRole::Methodologist);
+  TVeskDBRecordListBox& tests = *Main.Staff.Tests;
+  ASSERT_TRUE(GoToRow(tests, "id", 1));
+  tests.RecordList->OnRecordDblClick(nullptr, tests.RecordList->CurrentRecNo());
+  Screen.FlushClosed();
+  auto* view = dynamic_cast<TVeskTestViewWnd*>(Screen.TopWindow());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->Caption, "Просмотр теста");
+  EXPECT_EQ(view->Test->QuestionCount(), 20);  // every question, not an attempt's set
+  EXPECT_FALSE(view->OKButton->Visible());
+}
+
+}  // namespace
