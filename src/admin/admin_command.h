@@ -22,15 +22,15 @@ class TAdminError : public std::runtime_error {
 // One run of a command: its arguments and what it may use.
 class TAdminRun {
  public:
-  // `programDir` ends with '/': main.ini is read from there.
+  // `programDir` ends with '/': main.ini is looked for there first (ConfigFilePath).
   TAdminRun(std::vector<std::string> args, std::string programDir, std::ostream& out);
   ~TAdminRun();
 
   const std::vector<std::string>& Args() const { return args_; }  // after the command's name, UTF-8
   // Writes one line of CP1251 text as UTF-8.
   void Print(const std::string& line);
-  // The program's database session, opened on first use with the settings of main.ini beside
-  // the program, as the window program opens it. Throws TAdminError when it cannot connect.
+  // The program's database session, opened on first use with the settings of main.ini found
+  // as the window program finds it (ConfigFilePath). Throws TAdminError when it cannot connect.
   Connection& Database();
 
  private:

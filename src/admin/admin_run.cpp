@@ -2,6 +2,7 @@
 
 #include "admin/admin_command.h"
 #include "app/config.h"
+#include "app/config_files.h"
 #include "app/session.h"
 #include "platform/db/db_error.h"
 #include "platform/text/encoding.h"
@@ -12,7 +13,8 @@ namespace {
 
 void PrintUsage(std::ostream& out) {
   out << Cp1251ToUtf8("vesk-admin: пакетные операции из командной строки.\n"
-                      "Настройки базы данных берутся из main.ini рядом с программой.\n\n"
+                      "Настройки базы данных берутся из main.ini рядом с программой,\n"
+                      "а если его там нет, из ~/.config/vesk/main.ini или /etc/vesk/main.ini.\n\n"
                       "Команды:\n");
   for (const TAdminCommand& command : AdminCommands())
     out << "  vesk-admin " << command.Name << ' ' << command.Usage << "\n      "
@@ -40,7 +42,7 @@ Connection& TAdminRun::Database() {
   if (!session_) {
     auto session = std::make_unique<TSession>();
     try {
-      const TIniFile ini(programDir_ + "main.ini");
+      const TIniFile ini(ConfigFilePath(programDir_));
       session->Open(ConnectionStringFor(ReadConfig(ini)));
     } catch (const DbError& error) {
       throw TAdminError(std::string("Нет соединения с сервером! ") + error.what());

@@ -1,5 +1,5 @@
 // vesk-admin: the command line for batch work on the centre's data, beside the window program
-// and on the same libraries and settings (main.ini in the program's folder).
+// and on the same libraries and settings (main.ini beside the program, else in ~/.config/vesk or /etc/vesk).
 #include <filesystem>
 #include <iostream>
 #include <unistd.h>

@@ -4,6 +4,7 @@
 
 #include "app/auth.h"
 #include "app/config.h"
+#include "app/config_files.h"
 #include "app/session.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/debug_log.h"
@@ -65,7 +66,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormShow() {
-  IniFile = std::make_unique<TIniFile>(ProgramDir + "main.ini");
+  IniFile = std::make_unique<TIniFile>(ConfigFilePath(ProgramDir));
   const TConfig config = ReadConfig(*IniFile);
 
   if (Screen_->Width() != Host.ClientWidth() || Screen_->Height() != Host.ClientHeight())

@@ -24,7 +24,8 @@ TFormPlacement PlaceForm(int desktopWidth, int desktopHeight);
 
 class TForm1 {
  public:
-  // `host` shows the form's client area; `programDir` (UTF-8, with a trailing '/') holds main.ini.
+  // `host` shows the form's client area; `programDir` (UTF-8, with a trailing '/') is the
+  // program's folder, where main.ini is looked for first (ConfigFilePath).
   TForm1(THost& host, std::string programDir);
   ~TForm1();
 

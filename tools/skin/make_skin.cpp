@@ -1,6 +1,7 @@
 // Draws the program's skin pictures with cairo: the background, the logo, the button glyphs
-// and the combo-box arrow. The pictures in assets/Img are its output; run `make-skin` (next to
-// this file) after a change here and commit both.
+// and the combo-box arrow, and the program's desktop icon. The pictures in assets/Img and
+// packaging/icons are its output; run `make-skin` (next to this file) after a change here and
+// commit both.
 //
 // Glyphs are white line drawings on a transparent ground, designed on a 48 x 48 grid: buttons
 // draw them over their own colour, shrunk to the button (24 x 24 toolbar buttons, 48 x 48
@@ -105,8 +106,8 @@ void Background() {
   cairo_surface_destroy(surface);
 }
 
-void Logo() {
-  const int size = 112;
+// The emblem, drawn on a 56 x 56 grid: the skin's logo and the program's icon at any size.
+void Logo(const std::string& name, int size) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
   cairo_t* cr = cairo_create(surface);
   cairo_scale(cr, size / 56.0, size / 56.0);
@@ -150,7 +151,7 @@ void Logo() {
   cairo_close_path(cr);
   cairo_fill(cr);
   cairo_destroy(cr);
-  Save(surface, "logo.png");
+  Save(surface, name);
   cairo_surface_destroy(surface);
 }
 
@@ -249,13 +250,19 @@ void Glyphs() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_skin OUTPUT_DIR\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: make_skin OUTPUT_DIR [ICON_DIR]\n");
     return 2;
   }
   OutDir = argv[1];
   Background();
-  Logo();
+  Logo("logo.png", 112);
   Glyphs();
+  // The desktop icon in the sizes of the hicolor theme: ICON_DIR/<n>x<n>/apps/vesk.png.
+  if (argc == 3) {
+    OutDir = argv[2];
+    for (const int size : {48, 128, 256})
+      Logo(std::to_string(size) + "x" + std::to_string(size) + "/apps/vesk.png", size);
+  }
   return 0;
 }
