@@ -22,6 +22,16 @@ printf '[Main]\r\nServer=127.0.0.1\r\nPort=%s\r\n' "$VESK_TEST_DB_PORT" >"$app/m
 e2e_start_display 1280x800x24
 
 sql() { mariadb --no-defaults --socket="$VESK_TEST_DB_SOCKET" -uroot -N -B ravn -e "$1"; }
+# Waits up to 15 s for the query $2 to give $1 (a write of the program lands after its dialog
+# closes, later on a busy machine); false when it never does.
+sql_becomes() {
+  local i
+  for i in $(seq 150); do
+    [ "$(sql "$2")" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 # The form (1024 x 720) lies at (128, 40) of the display; coordinates below are the form's.
 TAB_FACULTIES=(100 89); TAB_STUDENTS=(464 89); TAB_DISCIPLINES=(549 89); TAB_TESTS=(622 89); TAB_IMPORT=(680 89)
@@ -75,7 +85,7 @@ e2e_click 560 374; e2e_type "01.09.2025"
 e2e_screenshot new-group >/dev/null
 e2e_click 544 448       # OK
 sleep 0.5
-[ "$(sql "select cdate from \`groups\` where gname = 'ЯЯ-e2e' and id_faculty in (2, 3)")" = "2025-09-01" ] ||
+sql_becomes "2025-09-01" "select cdate from \`groups\` where gname = 'ЯЯ-e2e' and id_faculty in (2, 3)" ||
   e2e_fail "the group was not created: $(sql "select * from groups")"
 
 # Block the first student of the group shown (МО-242: Воробьёва, st1026) with a reason.
@@ -85,7 +95,7 @@ e2e_click 454 356; e2e_type "Причина e2e"
 e2e_screenshot block >/dev/null
 e2e_click 514 428
 sleep 0.5
-[ "$(sql "select concat(is_active, '|', lock_cause) from accounts_list where aname = 'st1026'")" = "0|Причина e2e" ] ||
+sql_becomes "0|Причина e2e" "select concat(is_active, '|', lock_cause) from accounts_list where aname = 'st1026'" ||
   e2e_fail "not blocked: $(sql "select is_active, lock_cause from accounts_list where aname = 'st1026'")"
 shot staff-students-blocked
 quit_client
@@ -105,7 +115,7 @@ e2e_click "${TAB_STUDENTS[@]}"
 e2e_click 272 "$(row 0)"
 e2e_click "${BTN_LOCK[@]}"
 sleep 0.5
-[ "$(sql "select concat(is_active, '|', ifnull(lock_cause, 'NULL')) from accounts_list where aname = 'st1026'")" = "1|NULL" ] ||
+sql_becomes "1|NULL" "select concat(is_active, '|', ifnull(lock_cause, 'NULL')) from accounts_list where aname = 'st1026'" ||
   e2e_fail "not unblocked"
 e2e_click 272 "$(row 1)"
 e2e_click "${BTN_MOVE[@]}"
@@ -116,7 +126,7 @@ sleep 0.3
 e2e_screenshot move >/dev/null
 e2e_click 534 428
 sleep 0.5
-[ "$(sql "select g.gname from group_struct gs join \`groups\` g on g.id = gs.id_group where gs.id_account = 102")" = "ЭП-241" ] ||
+sql_becomes "ЭП-241" "select g.gname from group_struct gs join \`groups\` g on g.id = gs.id_group where gs.id_account = 102" ||
   e2e_fail "not moved: $(sql "select id_group from group_struct where id_account = 102")"
 
 if [ -n "${E2E_SHOTS:-}" ]; then

@@ -180,7 +180,8 @@ class StaffPagesDb : public ::testing::Test {
 TEST_F(StaffPagesDb, FacultiesListEveryRowWithItsFaculty) {
   Build(TRole::Methodologist);
   ASSERT_NE(Main.Staff.Faculties, nullptr);
-  EXPECT_EQ(Main.Staff.Faculties->OwnQuery->RecordCount(), 3);
+  // Every faculty row, whatever other tests added to the shared database.
+  EXPECT_EQ(std::to_string(Main.Staff.Faculties->OwnQuery->RecordCount()), Sql("select count(*) from ravn.faculties"));
   EXPECT_EQ(Main.Staff.Import.TestButton, nullptr);  // "Импорт" is the administrator's
   EXPECT_EQ(Main.Staff.Faculties->ToolBar->ButtonCount(), 0);
 }
