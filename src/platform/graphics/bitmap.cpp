@@ -61,8 +61,17 @@ bool ConvertPixels(unsigned char* px, int w, int h, std::vector<std::uint32_t>& 
   return true;
 }
 
+// A picture file states its own size; one that claims more than this is refused before it is
+// decoded, so a small hostile file cannot make the decoder allocate gigabytes.
+constexpr long long kMaxImagePixels = 64LL * 1024 * 1024;
+constexpr int kMaxImageSide = 32768;
+bool SizeAllowed(int w, int h) {
+  return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide && (long long)w * h <= kMaxImagePixels;
+}
+
 bool LoadPixels(const std::string& fileName, int& w, int& h, std::vector<std::uint32_t>& out) {
   int n = 0;
+  if (!stbi_info(fileName.c_str(), &w, &h, &n) || !SizeAllowed(w, h)) return false;
   unsigned char* px = stbi_load(fileName.c_str(), &w, &h, &n, 4);
   return ConvertPixels(px, w, h, out);
 }
@@ -103,7 +112,9 @@ bool TBitmap::LoadFromMemory(const void* data, std::size_t size) {
   if (!data || size == 0 || size > 0x7FFFFFFF) return false;
   int w = 0, h = 0, n = 0;
   std::vector<std::uint32_t> px;
-  unsigned char* pixels = stbi_load_from_memory(static_cast<const stbi_uc*>(data), int(size), &w, &h, &n, 4);
+  const auto* bytes = static_cast<const stbi_uc*>(data);
+  if (!stbi_info_from_memory(bytes, int(size), &w, &h, &n) || !SizeAllowed(w, h)) return false;
+  unsigned char* pixels = stbi_load_from_memory(bytes, int(size), &w, &h, &n, 4);
   if (!ConvertPixels(pixels, w, h, px)) return false;
   width_ = w;
   height_ = h;

@@ -37,7 +37,8 @@ class TBitmap {
   int Stride() const { return width_ * 4; }
 
   // Loads a PNG, JPEG, GIF (first frame) or BMP file (UTF-8 name). False, and the bitmap
-  // unchanged, on failure.
+  // unchanged, on failure, and for a picture that states more than 64 megapixels or a side over
+  // 32768 (refused before decoding).
   bool LoadFromFile(const std::string& fileName);
   // The same from the bytes of such a file (a picture stored in the database).
   bool LoadFromMemory(const void* data, std::size_t size);

@@ -583,3 +583,32 @@ TEST(Images, LoadsFromMemoryAndRefusesDamagedBytes) {
     EXPECT_TRUE(t.Empty());
   }
 }
+
+TEST(Images, APictureClaimingAHugeSizeIsRefusedBeforeDecoding) {
+  // The 2 x 1 BMP above with its size patched: a small file stating huge dimensions must not make
+  // the decoder allocate for them.
+  unsigned char bmp[] = {
+      'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
+      40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0,
+      0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0, 0};
+  struct {
+    const char* Id;
+    std::uint32_t Width, Height;
+    bool Loads;
+  } cases[] = {
+      {"as made", 2, 1, true},
+      {"a side over 32768", 40000, 1, false},
+      {"over 64 megapixels", 16384, 16384, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Id);
+    for (int i = 0; i < 4; ++i) {
+      bmp[18 + i] = static_cast<unsigned char>(c.Width >> (8 * i));
+      bmp[22 + i] = static_cast<unsigned char>(c.Height >> (8 * i));
+    }
+    TBitmap b;
+    EXPECT_EQ(b.LoadFromMemory(bmp, sizeof bmp), c.Loads);
+    EXPECT_EQ(b.Empty(), !c.Loads);
+  }
+}
