@@ -93,9 +93,13 @@ std::optional<TAttemptRecord> ParseAttemptJournal(std::string_view text) {
 }
 
 std::optional<TAttemptRecord> ReadAttemptJournal(const std::string& path) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::string bytes(kMaxJournal, '\0');
+  // A file grown beyond any attempt is read only as far as the cap: its records are cut there.
+  std::string bytes(std::min<std::uintmax_t>(size, kMaxJournal), '\0');
   in.read(bytes.data(), std::streamsize(bytes.size()));
   bytes.resize(std::size_t(in.gcount()));
   return ParseAttemptJournal(bytes);

@@ -380,9 +380,12 @@ void TTestRun::Resume(const std::string& path, const TAttemptRecord& record) {
     bool carryOn = false;
     if (secondsLeft > 0) {
       const TDialogButtons buttons{{"Продолжить", mrYes}, {"Завершить сейчас", mrNo}};
-      carryOn = Dialogs().Message(TDialogKind::Question, "Незавершённый тест",
-                                  attempt + "\rОтветы сохранены. Продолжить тест или завершить его сейчас?",
-                                  buttons) == mrYes;
+      const int choice = Dialogs().Message(TDialogKind::Question, "Незавершённый тест",
+                                           attempt + "\rОтветы сохранены. Продолжить тест или завершить его сейчас?",
+                                           buttons);
+      // A prompt closed without a choice decides nothing: the attempt waits for the next login.
+      if (choice != mrYes && choice != mrNo) return;
+      carryOn = choice == mrYes;
     } else {
       Dialogs().Message(TDialogKind::Information, "Незавершённый тест",
                         attempt + "\rВремя теста истекло: тест будет завершён с сохранёнными ответами.",
