@@ -16,6 +16,7 @@
 #include "platform/text/debug_log.h"
 #include "reports/student_reports.h"
 #include "screens/main_screen.h"
+#include "screens/student_cabinet.h"
 #include "testing/plan_import.h"
 #include "testing/student_import.h"
 
@@ -87,6 +88,8 @@ int main() {
       if (form.IniFile) settings.CentrePhone = form.IniFile->ReadString("Main", "CentrePhone", "");
       mainScreen.emplace(BuildMainScreen(form.Screen(), session, settings, [&host] { host.Quit(); },
                                          [&host] { host.Minimize(); }, StaffHooks()));
+      // An attempt that the last run of the program left unfinished on this computer.
+      if (mainScreen->Cabinet) mainScreen->Cabinet->Run().ResumeAttempts();
     };
     form.FormCreate();
     form.FormShow();

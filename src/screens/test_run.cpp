@@ -1,8 +1,11 @@
 #include "screens/test_run.h"
 
+#include <cstdio>
 #include <exception>
+#include <map>
 
 #include "platform/db/command.h"
+#include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/debug_log.h"
@@ -48,6 +51,36 @@ void SaveAnswers(Connection& connection, const std::vector<int>& answerIds, int 
   transaction.Commit();
 }
 
+TServerDeadline FetchAttemptDeadline(Connection& connection, int testId, int accountId, int tryNum,
+                                     int minutes) {
+  // Both readings come from the server in one statement, so the computer's clock plays no part.
+  Query query(connection);
+  query.SetSQL(
+      "select Unix_Timestamp(Min(tdate)) as START, Unix_Timestamp(Now()) as NOW_ "
+      "from ravn.log_test_passing where id_test=:id_test and id_account=:id_account and try_num=:try_num");
+  query.SetIntegerParam("id_test", testId);
+  query.SetIntegerParam("id_account", accountId);
+  query.SetIntegerParam("try_num", tryNum);
+  query.Open();
+  TServerDeadline deadline;
+  deadline.Now = query.FieldByName("NOW_").AsLargeInt();
+  const TField start = query.FieldByName("START");
+  deadline.Deadline = (start.IsNull() ? deadline.Now : start.AsLargeInt()) + 60LL * minutes;
+  return deadline;
+}
+
+bool AttemptStored(Connection& connection, int accountId, int testToId, int tryNum) {
+  Query query(connection);
+  query.SetSQL(
+      "select count(*) as N from ravn.test_answers_from "
+      "where id_account=:id_account and id_test_to=:id_test_to and try_num=:try_num");
+  query.SetIntegerParam("id_account", accountId);
+  query.SetIntegerParam("id_test_to", testToId);
+  query.SetIntegerParam("try_num", tryNum);
+  query.Open();
+  return query.FieldByName("N").AsLargeInt() > 0;
+}
+
 std::string FinalMessage(int score, int mark) {
   return "Тестирование завершено.\rВам удалось набрать " + std::to_string(score) +
          PluralForm(score, " балл; балла; баллов") + " из 100 возможных" +
@@ -65,6 +98,22 @@ TTestRun::~TTestRun() {
     TestWindow->OKButton->OnClick = nullptr;
     TestWindow->OnClose = nullptr;
   }
+}
+
+std::unique_ptr<TVeskTestViewWnd> TTestRun::NewTestWindow(int tryNum) const {
+  auto window = std::make_unique<TVeskTestViewWnd>(860, 600, 10, 10);
+  window->TryNum = tryNum;
+  window->Left = (Screen.Width() - window->Width()) / 2;
+  window->Top = (Screen.Height() - window->Height()) / 2;
+  window->SetCaption("Выполнение теста");
+  window->Test->SetTestingMode(true);
+  window->CancelButton->SetVisible(false);
+  window->OKButton->SetCaption("Завершить тест");
+  window->OKButton->SetWidth(window->CancelButton->Right() - window->OKButton->Left);
+  window->SetStyle(TRgnWindow::StyleModal);
+  // Closing the window would lose the attempt's answers: it closes only after the end.
+  if (window->CloseButton) window->CloseButton->SetVisible(false);
+  return window;
 }
 
 bool TTestRun::Running() const { return TestWindow && !windowLife_.expired() && !finished_; }
@@ -89,18 +138,7 @@ void TTestRun::StartTest(const TTestRow& row, bool checkMark) {
                    " из 3.\nПотребуется некоторое время для загрузки теста..."))
       return;
 
-    auto window = std::make_unique<TVeskTestViewWnd>(860, 600, 10, 10);
-    window->TryNum = tryNum;
-    window->Left = (Screen.Width() - window->Width()) / 2;
-    window->Top = (Screen.Height() - window->Height()) / 2;
-    window->SetCaption("Выполнение теста");
-    window->Test->SetTestingMode(true);
-    window->CancelButton->SetVisible(false);
-    window->OKButton->SetCaption("Завершить тест");
-    window->OKButton->SetWidth(window->CancelButton->Right() - window->OKButton->Left);
-    window->SetStyle(TRgnWindow::StyleModal);
-    // Closing the window would lose the attempt's answers: it closes only after the end.
-    if (window->CloseButton) window->CloseButton->SetVisible(false);
+    auto window = NewTestWindow(tryNum);
 
     TInfoWindow loading(Screen, 240, 80, "Загрузка теста...", true);
     int built = -1;
@@ -121,6 +159,26 @@ void TTestRun::StartTest(const TTestRow& row, bool checkMark) {
       Error("Возникла ошибка при загрузке вопросов.\n\rПопробуйте загрузить тест ещё раз.");
       return;
     }
+    // The deadline follows the server's clock from the logged start; when the server cannot
+    // say, the test's own time counts from now.
+    long long secondsLeft = 60LL * window->Test->TestTime;
+    TAttemptKeys keys{Session.AccountId, TestToId, DisToId, row.TestId, tryNum, 0};
+    try {
+      const TServerDeadline deadline = FetchAttemptDeadline(
+          Session.MainConnection, row.TestId, Session.AccountId, tryNum, window->Test->TestTime);
+      secondsLeft = deadline.SecondsLeft();
+      keys.Deadline = deadline.Deadline;
+    } catch (const std::exception& error) {
+      DebugLog(std::string("test: no deadline from the server: ") + error.what());
+    }
+    window->Test->Timer->SetRemaining(secondsLeft);
+    journal_.reset();
+    try {
+      journal_ = TAttemptJournal::Create(JournalFolder, keys);
+    } catch (const std::exception& error) {
+      // Without a journal the attempt runs as before; a crash would lose its answers.
+      DebugLog(std::string("test: no journal: ") + error.what());
+    }
     window->Test->OnTimeOut = [this](TRgnObject*) { FinishTest(); };
     window->OKButton->OnClick = [this](TRgnObject*) { FinishTest(); };
     window->OnClose = [this](TRgnObject*) { TestWindow = nullptr; };
@@ -128,9 +186,11 @@ void TTestRun::StartTest(const TTestRow& row, bool checkMark) {
     TestWindow = window.get();
     windowLife_ = TestWindow->Life();
     finished_ = false;
+    WatchAnswers();
     Screen.AddWindow(std::move(window));
     Screen.RefreshObject(TestWindow);
-    DebugLog("test: started " + std::to_string(TestToId) + " attempt " + std::to_string(tryNum));
+    DebugLog("test: started " + std::to_string(TestToId) + " attempt " + std::to_string(tryNum) +
+             " seconds left " + std::to_string(secondsLeft));
     LogAnswerPlaces();
     Dialogs().Message(TDialogKind::Information, "Информация",
                       "Тест загружен.\rНажмите \"ОК\" для начала тестирования.", OkButtons());
@@ -196,11 +256,13 @@ void TTestRun::FinishTest() {
         DebugLog(std::string("test: answers not saved: ") + error.what());
       }
     }
+    bool stored = answersSaved && !markLost;
     if (!answersSaved || markLost) {
       try {
         const std::string path =
             WriteResultFile(ResultFileFolders(ProgramDir), Session.AccountId, TestToId, tryNum,
                             ResultFileText(Session.AccountId, TestToId, tryNum, answerIds));
+        stored = true;
         DebugLog("test: result file " + Utf8ToCp1251(path));
         ShowMessage("Нет связи с БД. Ответы сохранены в файл " + Utf8ToCp1251(path) +
                     "\rОтправьте его, пожалуйста, по электронной почте в ВЕСК.");
@@ -208,6 +270,12 @@ void TTestRun::FinishTest() {
         DebugLog(std::string("test: result file failed: ") + error.what());
         ShowMessage("Ошибка при сохранении результата в файл.");
       }
+    }
+    // The result is kept elsewhere now; a journal kept after a failure lets the next login
+    // finish the attempt again.
+    if (stored && journal_) {
+      journal_->Remove();
+      journal_.reset();
     }
   }
 
@@ -238,4 +306,130 @@ void TTestRun::LogAnswerPlaces() const {
                std::to_string(box.AbsTop() + box.Height() / 2));
     }
   }
+}
+
+void TTestRun::WatchAnswers() {
+  TVeskTest& test = *TestWindow->Test;
+  for (int q = 0; q < test.QuestionCount(); ++q) {
+    TVeskQuestion& question = test.Questions(q);
+    for (int a = 0; a < question.AnswerCount(); ++a) {
+      TVeskAnswer& answer = question.Answers(a);
+      answer.OnChange = [this, inner = std::move(answer.OnChange)](TRgnObject* sender) {
+        JournalChange(*static_cast<TVeskAnswer*>(sender));
+        if (inner) inner(sender);
+      };
+    }
+  }
+}
+
+void TTestRun::JournalChange(const TVeskAnswer& answer) {
+  if (!journal_ || !Running()) return;  // after the end the answers are only for review
+  try {
+    journal_->Append(answer.Id, answer.Checked());
+  } catch (const std::exception& error) {
+    // A full or failing disk must not stop the test; the answer still counts on screen.
+    DebugLog(std::string("test: journal write failed: ") + error.what());
+  }
+}
+
+void TTestRun::ResumeAttempts() {
+  if (Running()) return;
+  for (const std::string& path : ListAttemptJournals(JournalFolder)) {
+    const std::optional<TAttemptRecord> record = ReadAttemptJournal(path);
+    if (!record || record->Keys.AccountId != Session.AccountId) continue;
+    const TAttemptKeys& keys = record->Keys;
+    try {
+      if (!Session.CheckConnection()) return;
+      if (AttemptStored(Session.MainConnection, keys.AccountId, keys.TestToId, keys.TryNum)) {
+        DebugLog("test: journal of a stored attempt removed " + Utf8ToCp1251(path));
+        std::remove(path.c_str());
+        continue;
+      }
+    } catch (const std::exception& error) {
+      DebugLog(std::string("test: resume check failed: ") + error.what());
+      return;
+    }
+    Resume(path, *record);
+    return;  // one attempt at a time: the others are offered at the next login
+  }
+}
+
+void TTestRun::Resume(const std::string& path, const TAttemptRecord& record) {
+  const TAttemptKeys& keys = record.Keys;
+  DisToId = keys.DisToId;
+  TestToId = keys.TestToId;
+  try {
+    auto window = NewTestWindow(keys.TryNum);
+    if (!window->Test->LoadTest(Session.MainConnection, keys.TestId, keys.TryNum, keys.AccountId,
+                                false) ||
+        window->Test->QuestionCount() == 0) {
+      Session.CheckConnection();
+      Error("Возникла ошибка при загрузке вопросов.\n\rПопробуйте загрузить тест ещё раз.");
+      return;
+    }
+    const std::string name = window->Test->TitleLabel->Text();
+    const long long secondsLeft =
+        FetchAttemptDeadline(Session.MainConnection, keys.TestId, keys.AccountId, keys.TryNum,
+                             window->Test->TestTime)
+            .SecondsLeft();
+    DebugLog("test: unfinished " + std::to_string(keys.TestToId) + " attempt " +
+             std::to_string(keys.TryNum) + " seconds left " + std::to_string(secondsLeft));
+
+    const std::string attempt = "Тест \"" + name + "\", попытка №" + std::to_string(keys.TryNum) +
+                                " из 3, не был завершён: программа закрылась во время теста.";
+    bool carryOn = false;
+    if (secondsLeft > 0) {
+      const TDialogButtons buttons{{"Продолжить", mrYes}, {"Завершить сейчас", mrNo}};
+      const int choice = Dialogs().Message(TDialogKind::Question, "Незавершённый тест",
+                                           attempt + "\rОтветы сохранены. Продолжить тест или завершить его сейчас?",
+                                           buttons);
+      // A prompt closed without a choice decides nothing: the attempt waits for the next login.
+      if (choice != mrYes && choice != mrNo) return;
+      carryOn = choice == mrYes;
+    } else {
+      Dialogs().Message(TDialogKind::Information, "Незавершённый тест",
+                        attempt + "\rВремя теста истекло: тест будет завершён с сохранёнными ответами.",
+                        OkButtons());
+    }
+
+    // The journaled answers, checked before the journal watches again (they are in it already).
+    const std::map<int, bool> states = record.FinalStates();
+    TVeskTest& test = *window->Test;
+    for (int q = 0; q < test.QuestionCount(); ++q)
+      for (int a = 0; a < test.Questions(q).AnswerCount(); ++a) {
+        TVeskAnswer& answer = test.Questions(q).Answers(a);
+        if (const auto it = states.find(answer.Id); it != states.end() && it->second != answer.Checked())
+          answer.SetChecked(it->second);
+      }
+    journal_.reset();
+    try {
+      journal_ = TAttemptJournal::Reopen(path);
+    } catch (const std::exception& error) {
+      DebugLog(std::string("test: journal not reopened: ") + error.what());
+    }
+    if (carryOn) test.Timer->SetRemaining(secondsLeft);
+    test.OnTimeOut = [this](TRgnObject*) { FinishTest(); };
+    window->OKButton->OnClick = [this](TRgnObject*) { FinishTest(); };
+    window->OnClose = [this](TRgnObject*) { TestWindow = nullptr; };
+    TestWindow = window.get();
+    windowLife_ = TestWindow->Life();
+    finished_ = false;
+    WatchAnswers();
+    Screen.AddWindow(std::move(window));
+    Screen.RefreshObject(TestWindow);
+    if (!carryOn) {
+      FinishTest();
+      return;
+    }
+    std::string checked;
+    for (const TVeskAnswer* answer : TestWindow->Test->MarkedAnswers()) checked += " " + std::to_string(answer->Id);
+    DebugLog("test: checked" + checked);
+    DebugLog("test: resumed " + std::to_string(TestToId) + " attempt " + std::to_string(keys.TryNum) +
+             " seconds left " + std::to_string(secondsLeft));
+    LogAnswerPlaces();
+    TestWindow->Test->SetTimerActive(true);
+  } catch (const std::exception& error) {
+    Error(error.what());
+  }
+  Screen.Update();
 }

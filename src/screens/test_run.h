@@ -7,12 +7,15 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/session.h"
+#include "screens/attempt_journal.h"
 
 class TRgnScreen;
+class TVeskAnswer;
 class TVeskTestViewWnd;
 
 // A row of a cabinet test list (test_to): the attempt's keys.
@@ -29,6 +32,19 @@ constexpr int kMaxTries = 3;
 // rows or none. No statement for an empty list. Throws DbError (rolled back by then).
 void SaveAnswers(Connection& connection, const std::vector<int>& answerIds, int tryNum,
                  int accountId, int testToId);
+
+// An attempt's deadline and the server's time now, both unix seconds of the server's clock: the
+// start logged in log_test_passing plus the test's `minutes`. An attempt whose start was not
+// logged starts now. Throws DbError.
+struct TServerDeadline {
+  long long Deadline = 0;
+  long long Now = 0;
+  long long SecondsLeft() const { return Deadline > Now ? Deadline - Now : 0; }
+};
+TServerDeadline FetchAttemptDeadline(Connection& connection, int testId, int accountId, int tryNum,
+                                     int minutes);
+// Whether the database holds the attempt's answers (its result was stored). Throws DbError.
+bool AttemptStored(Connection& connection, int accountId, int testToId, int tryNum);
 
 // The closing message of an attempt, with the plural form of "балл" for the score.
 std::string FinalMessage(int score, int mark);
@@ -56,9 +72,23 @@ class TTestRun {
   // The end of the attempt (finish button or time-out); runs once per attempt.
   void FinishTest();
 
+  // Where the journals of running attempts are kept (attempt_journal.h).
+  std::string JournalFolder = AttemptJournalFolder();
+  // At login: an attempt of this account that the program did not finish (its journal is left)
+  // is offered to continue or to finish now; past its deadline it is finished. The journal of
+  // an attempt whose result the database holds is removed. Other accounts' journals stay.
+  void ResumeAttempts();
+
  private:
   bool Running() const;
   void LogAnswerPlaces() const;
+  std::unique_ptr<TVeskTestViewWnd> NewTestWindow(int tryNum) const;
+  // Journals every later change of an answer before the question shows it.
+  void WatchAnswers();
+  void JournalChange(const TVeskAnswer& answer);
+  void Resume(const std::string& path, const TAttemptRecord& record);
+
+  std::optional<TAttemptJournal> journal_;
 
   TSession& Session;
   TRgnScreen& Screen;

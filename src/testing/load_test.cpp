@@ -99,7 +99,7 @@ void TVeskTest::AddLoadedQuestions(const std::vector<TLoadedQuestion>& rows) {
   AddQuestions(std::move(questions));
 }
 
-bool TVeskTest::LoadTest(Connection& connection, int testId, int tryNum, int accountId) {
+bool TVeskTest::LoadTest(Connection& connection, int testId, int tryNum, int accountId, bool logStart) {
   Clear();
   if (Timer->Enabled()) SetTimerActive(false);
   try {
@@ -117,6 +117,6 @@ bool TVeskTest::LoadTest(Connection& connection, int testId, int tryNum, int acc
     DebugLog(std::string("test: loading stopped: ") + error.what());
     return false;
   }
-  if (IsAttempt(tryNum, accountId)) LogAttempt(connection, testId, tryNum, accountId);
+  if (logStart && IsAttempt(tryNum, accountId)) LogAttempt(connection, testId, tryNum, accountId);
   return true;
 }

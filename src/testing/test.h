@@ -46,8 +46,9 @@ class TVeskTest : public TRgnContainer {
   // tryNum < 1 (correct answers checked unless in testing mode), otherwise the stored set of
   // that attempt, whose start is then logged (a failure of the log is ignored). False when the
   // test's row is missing or a database error stops the load (what was built stays). A picture
-  // that does not decode is left out and the load goes on.
-  bool LoadTest(Connection& connection, int testId, int tryNum, int accountId);
+  // that does not decode is left out and the load goes on. `logStart` false loads an attempt
+  // that was started before (continued after a restart) without logging it again.
+  bool LoadTest(Connection& connection, int testId, int tryNum, int accountId, bool logStart = true);
   // Builds the questions from fetched rows (numbered from the next position) and adds them.
   void AddLoadedQuestions(const std::vector<TLoadedQuestion>& questions);
 

@@ -20,6 +20,8 @@ e2e_cleanup() {
 trap e2e_cleanup EXIT
 
 E2E_TMP=$(mktemp -d)
+# The program's journals of running attempts stay inside the test, not in the user's home.
+export XDG_STATE_HOME="$E2E_TMP/state"
 rm -rf "$E2E_ARTIFACTS"
 mkdir -p "$E2E_ARTIFACTS"
 

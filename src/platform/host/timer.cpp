@@ -1,7 +1,8 @@
 #include "platform/host/timer.h"
 
 #include <algorithm>
-#include <chrono>
+#include <time.h>
+
 #include <vector>
 
 namespace {
@@ -37,8 +38,11 @@ void TTimer::SetEnabled(bool enabled) {
 
 long long TTimer::NowMs() {
   if (gManual) return gManualNow;
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  // CLOCK_BOOTTIME: monotonic like steady_clock, but it goes on while the machine is suspended,
+  // so a count-down does not stand still (and give extra time) over a suspend.
+  timespec ts{};
+  ::clock_gettime(CLOCK_BOOTTIME, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 void TTimer::UseManualClock(bool manual) {

@@ -19,7 +19,8 @@ class TTimer {
 
   // Milliseconds of the clock the timers use.
   static long long NowMs();
-  // Switch to a manual clock starting at 0 (tests), or back to the monotonic clock.
+  // Switch to a manual clock starting at 0 (tests), or back to the monotonic clock (the boot
+  // clock, which counts a suspend).
   static void UseManualClock(bool manual);
   // Advance the manual clock by `ms`, firing every timer that falls due on the way, in order.
   static void AdvanceManualClock(int ms);

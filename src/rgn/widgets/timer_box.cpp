@@ -22,15 +22,25 @@ void TRgnTimerBox::SetMinutes(int m) {
   remainingSeconds_ = m > 0 ? 60LL * m : 0;
   startMs_ = clock_();
   secondsAtStart_ = remainingSeconds_;
+  anchored_ = false;
+}
+
+void TRgnTimerBox::SetRemaining(long long seconds) {
+  remainingSeconds_ = seconds > 0 ? seconds : 0;
+  startMs_ = clock_();
+  secondsAtStart_ = remainingSeconds_;
+  anchored_ = true;
+  Draw();
 }
 
 void TRgnTimerBox::SetInterval(int ms) { timer_.SetInterval(ms); }
 
 void TRgnTimerBox::SetEnabled(bool b) {
-  if (b && !timer_.Enabled()) {
+  if (b && !timer_.Enabled() && !anchored_) {
     startMs_ = clock_();
     secondsAtStart_ = remainingSeconds_;
   }
+  anchored_ = false;
   timer_.SetEnabled(b);
   if (!b && OnTimeOut) OnTimeOut(this);
 }

@@ -32,6 +32,9 @@ class TRgnTimerBox : public TRgnObject {
   double Remaining() const { return remainingSeconds_ / 86400.0; }
   long long RemainingSeconds() const { return remainingSeconds_; }
   void SetMinutes(int m);           // Minutes := m; the time left := m minutes
+  // The time left is `seconds` as of now (a deadline kept elsewhere): the count-down goes on
+  // from this moment even when it is started later, so a wait before the start is counted.
+  void SetRemaining(long long seconds);
   int Interval() const { return timer_.Interval(); }
   void SetInterval(int ms);         // the timer's period
   bool Enabled() const { return timer_.Enabled(); }
@@ -51,4 +54,5 @@ class TRgnTimerBox : public TRgnObject {
   long long remainingSeconds_ = 0;
   long long startMs_ = 0;          // clock reading when the count-down was (re)started
   long long secondsAtStart_ = 0;   // time left at that moment
+  bool anchored_ = false;          // SetRemaining fixed the moment; starting keeps it
 };

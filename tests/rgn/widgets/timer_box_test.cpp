@@ -117,3 +117,27 @@ TEST(TimerBox, TheDisplayIsWhiteTextOnTheDarkBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// A deadline kept elsewhere: the time left is fixed at one moment, and a box started later
+// (after a message the student reads) counts from that moment, not from its start.
+TEST(TimerBox, TimeLeftSetBeforeTheStartCountsTheWaitToo) {
+  long long now = 5000;
+  int timeOuts = 0;
+  TRgnTimerBox box{80, 30, [&now] { return now; }};
+  box.OnTimeOut = [&timeOuts](TRgnObject*) { ++timeOuts; };
+  box.SetMinutes(30);
+  box.SetRemaining(90);
+  EXPECT_EQ(box.Text(), "01:30");
+  now += 20000;  // the message read for twenty seconds
+  box.SetEnabled(true);
+  now += 1000;
+  box.Tick();
+  EXPECT_EQ(box.Text(), "01:09");
+  now += 69000;
+  box.Tick();
+  EXPECT_EQ(timeOuts, 1);
+}
+
+}  // namespace
