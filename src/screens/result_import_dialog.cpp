@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/debug_log.h"
 #include "platform/text/encoding.h"
 #include "testing/result_import.h"
 
@@ -20,13 +21,16 @@ void ImportResultFiles(Connection& db) {
       Dialogs().OpenFile("Импорт оценок", "Файлы результатов|*.veskres|Все файлы|*");
   if (!path) return;
   const std::string name = Utf8ToCp1251(std::filesystem::path(*path).filename().string());
+  DebugLog("results: chosen " + name);
   try {
     const TResultRead read = ReadResultFile(*path);
+    DebugLog("results: read " + std::string(read.Ok ? "ok" : read.Error));
     if (!read.Ok) {
       Error("Файл " + name + " повреждён: " + read.Error + ".\rОн не импортирован.");
       return;
     }
     const TResultOutcome checked = ImportResult(db, read, false, false);
+    DebugLog("results: checked " + DescribeOutcome(checked));
     if (checked.Verdict != TResultVerdict::Accepted && checked.Verdict != TResultVerdict::Unprotected) {
       Error("Файл " + name + " не импортирован: " + DescribeOutcome(checked) + ".");
       return;
@@ -42,6 +46,7 @@ void ImportResultFiles(Connection& db) {
     else
       Error("Файл " + name + " не импортирован: " + DescribeOutcome(stored) + ".");
   } catch (const std::exception& error) {
+    DebugLog(std::string("results: failed: ") + error.what());
     Error(std::string("Ошибка при сохранении данных:\r") + error.what());
   }
 }
