@@ -72,8 +72,8 @@ e2e_screenshot import-page >/dev/null
 # dialogs N: the number of message dialogs recorded so far.
 dialogs() { grep -c "^message|" "$VESK_DIALOG_RECORD" || true; }
 press_results() {  # waits for N message dialogs in all
-  # The scripted dialogs answer at once: a second click on the button that soon would be a
-  # double click, so a click elsewhere on the page comes between.
+  # The scripted dialogs answer at once, and a second click on the button so soon after the
+  # first does not reach it as a click (seen here): a click elsewhere on the page comes between.
   e2e_click 700 500
   sleep 0.3
   e2e_click "${BTN_RESULTS[@]}"
