@@ -2,6 +2,8 @@
 // re-encoded file is refused with a reason.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/password_hash.h"
 #include "testing/result_import.h"
 
@@ -84,4 +86,18 @@ TEST(ResultRead, ATextOfLengthThreeModFourIsReadButMarkedUnprotected) {
 
 TEST(ResultRead, AMissingFileIsRefused) {
   EXPECT_FALSE(ReadResultFile("/nonexistent/1_2_3.veskres").Ok);
+}
+
+// The fuzzer's stored inputs (tools/fuzz/corpus/result) are read again on every run.
+TEST(ResultRead, TheFuzzCorpusIsReadWithoutAFault) {
+  const std::filesystem::path corpus = std::filesystem::path(VESK_SOURCE_DIR) / "tools/fuzz/corpus/result";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    const TResultRead read = ReadResultFile(entry.path().string());
+    EXPECT_TRUE(read.Ok || !read.Error.empty());
+    ++files;
+  }
+  EXPECT_GT(files, 0);
+  EXPECT_TRUE(ReadResultFile((corpus / "good.veskres").string()).Ok);
 }
