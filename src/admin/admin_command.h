@@ -14,9 +14,12 @@ class Connection;
 class TSession;
 
 // A failure of a command; what() is the Russian message (CP1251) printed before exit code 1.
+// A command may ask for another exit code than 1 (verify-result's 2 for an unprotected file).
 class TAdminError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit TAdminError(const std::string& what, int exitCode = 1)
+      : std::runtime_error(what), ExitCode(exitCode) {}
+  int ExitCode;
 };
 
 // One run of a command: its arguments and what it may use.
@@ -51,7 +54,8 @@ struct TAdminCommand {
 const std::vector<TAdminCommand>& AdminCommands();
 
 // Runs vesk-admin with its arguments (argv[0] left out): the command's output to `out`, a
-// failure's message to `err`. Returns the exit code: 0 on success, 1 on failure.
+// failure's message to `err`. Returns the exit code: 0 on success, 1 on failure (or the
+// code the command's TAdminError asks for).
 int RunAdmin(const std::vector<std::string>& args, const std::string& programDir, std::ostream& out,
              std::ostream& err);
 
@@ -79,3 +83,5 @@ TAdminCommand ImportStudentsCommand();
 TAdminCommand ImportPlanCommand();
 TAdminCommand SetPasswordCommand();
 TAdminCommand ReportCommand();
+TAdminCommand VerifyResultCommand();
+TAdminCommand ImportResultCommand();

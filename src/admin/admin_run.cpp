@@ -80,7 +80,9 @@ int RunAdmin(const std::vector<std::string>& args, const std::string& programDir
     out.flush();
     return 0;
   } catch (const TAdminError& error) {
+    out.flush();
     err << "vesk-admin " << command->Name << ": " << Cp1251ToUtf8(error.what()) << '\n';
+    return error.ExitCode;
   } catch (const DbError& error) {
     err << "vesk-admin " << command->Name << ": " << Cp1251ToUtf8(error.what()) << '\n';
   }

@@ -9,6 +9,8 @@ const std::vector<TAdminCommand>& AdminCommands() {
       ImportPlanCommand(),
       SetPasswordCommand(),
       ReportCommand(),
+      VerifyResultCommand(),
+      ImportResultCommand(),
   };
   return commands;
 }

@@ -1,6 +1,7 @@
 #include "screens/staff_pages.h"
 
 #include "rgn/widgets/page_control.h"
+#include "screens/result_import_dialog.h"
 #include "screens/staff_faculties.h"
 #include "screens/staff_tests.h"
 
@@ -23,6 +24,6 @@ TStaffPages BuildStaffPages(TRgnPageControl& pages, TRgnScreen& screen, TSession
   }
   if (TRgnPagePanel* page = pages.PageByCaption("Тесты")) built.Tests = &BuildTestsPage(*page, context);
   if (TRgnPagePanel* page = pages.PageByCaption("Импорт"))
-    built.Import = BuildImportPage(*page, context, built.Tests, nullptr);
+    built.Import = BuildImportPage(*page, context, built.Tests, [context] { ImportResultFiles(*context->Db); });
   return built;
 }

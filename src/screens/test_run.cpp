@@ -14,6 +14,7 @@
 #include "rgn/core/screen.h"
 #include "screens/info_window.h"
 #include "screens/result_file.h"
+#include "testing/attempt_result.h"
 #include "testing/question_set.h"
 #include "testing/test_windows.h"
 
@@ -36,18 +37,8 @@ bool Confirmed(const std::string& text) {
 void SaveAnswers(Connection& connection, const std::vector<int>& answerIds, int tryNum,
                  int accountId, int testToId) {
   if (answerIds.empty()) return;
-  std::string sql = "INSERT INTO ravn.test_answers_from(id_answer, try_num, id_account, id_test_to) VALUES";
-  for (std::size_t i = 0; i < answerIds.size(); ++i)
-    sql += std::string(i ? "," : "") + "(:id_answer" + std::to_string(i) + ", :try_num, :id_account, :id_test_to)";
   Transaction transaction(connection);
-  Command insert(connection);
-  insert.SetSQL(sql);
-  for (std::size_t i = 0; i < answerIds.size(); ++i)
-    insert.SetIntegerParam("id_answer" + std::to_string(i), answerIds[i]);
-  insert.SetIntegerParam("try_num", tryNum);
-  insert.SetIntegerParam("id_account", accountId);
-  insert.SetIntegerParam("id_test_to", testToId);
-  insert.Execute();
+  InsertAnswers(connection, answerIds, tryNum, accountId, testToId);
   transaction.Commit();
 }
 
@@ -222,12 +213,7 @@ void TTestRun::FinishTest() {
     markLost = true;
     if (Session.CheckConnection()) {
       try {
-        Command insert(Session.MainConnection);
-        insert.SetSQL("INSERT INTO ravn.marks(mark, id_account, id_discipline_to) VALUES(:mark, :id_account, :id_discipline_to)");
-        insert.SetIntegerParam("mark", mark);
-        insert.SetIntegerParam("id_account", Session.AccountId);
-        insert.SetIntegerParam("id_discipline_to", DisToId);
-        insert.Execute();
+        InsertMark(Session.MainConnection, mark, Session.AccountId, DisToId);
         markLost = false;
       } catch (const std::exception& error) {
         DebugLog(std::string("test: mark not saved: ") + error.what());

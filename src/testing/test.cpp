@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "rgn/core/screen.h"
+#include "testing/attempt_result.h"
 
 TVeskTest::TVeskTest(int width, int height) : TRgnContainer(width, height) {
   TitleLabel = &Add<TRgnLabel>(width - 80, 40);
@@ -118,10 +119,9 @@ int TVeskTest::ComputeScore() {
       answer->CheckBox->SetColor(correct ? kRightColor : kWrongColor);
       answer->Draw();
     }
-    total += double(right) / double(question.CorrectIds.size() + std::size_t(wrong));
+    total += QuestionCredit(right, wrong, int(question.CorrectIds.size()));
   }
-  // Halves go to the even neighbour (62.5 gives 62, 87.5 gives 88).
-  return int(std::nearbyint(total / count * 100));
+  return ScoreFromCredits(total, count);
 }
 
 std::optional<int> TVeskTest::Finish() {

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
+#include "app/password_hash.h"
 #include "platform/db/test_database.h"
 #include "platform/dialogs/scripted_dialogs.h"
 #include "platform/host/headless_host.h"
@@ -105,6 +108,7 @@ class StaffPagesDb : public ::testing::Test {
     Connection& db = Session.MainConnection;
     for (const char* sql : {
              "delete from ravn.marks where id_account in (9001, 9002)",
+             "delete from ravn.test_answers_from where id_account in (9001, 9002)",
              "delete from ravn.test_quests_to where id_account in (9001, 9002)",
              "delete from ravn.log_test_passing where id_account in (9001, 9002)",
              "delete from ravn.group_struct where id_account in (9001, 9002)",
@@ -521,3 +525,46 @@ TEST_F(StaffPagesDb, ViewTestShowsTheWholeTestWithoutOK) {
 }
 
 }  // namespace
+
+// "Импорт оценок": a file chosen, what it holds shown and stored on OK; the same file again is
+// refused as imported, a changed digit as damaged; a cancelled choice does nothing.
+TEST_F(StaffPagesDb, ResultFilesAreImportedThroughTheImportPage) {
+  Connection& db = Session.MainConnection;
+  Exec(db, "insert into ravn.test_quests(id, id_test, qtext) values (9001, 9001, 'Вопрос')");
+  Exec(db, "insert into ravn.tq_answers(id, id_quest, atext, is_true) values (9001, 9001, 'да', 1), (9002, 9001, 'нет', 0)");
+  Exec(db, "insert into ravn.test_to(id, id_discipline_to, id_test) values (9001, 4, 9001)");
+  Exec(db, "insert into ravn.test_quests_to(id_test_quests, id_account, try_num) values (9001, 9001, 1)");
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vesk-resimp-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  // 9001, 9001, 1, answer 9001: a text of 21 characters, which the check value protects.
+  const std::string body = "9001\r\n9001\r\n1\r\n9001\r\n";
+  const std::string good = (dir / "9001_9001_1.veskres").string(), damaged = (dir / "damaged.veskres").string();
+  std::ofstream(good, std::ios::binary) << body << PasswordHash(body) << "\r\n";
+  std::string changed = body;
+  changed[body.size() - 3] = '2';  // answer 9002: the check value no longer matches
+  std::ofstream(damaged, std::ios::binary) << changed << PasswordHash(body) << "\r\n";
+  Build(TRole::Administrator);
+
+  Answers("cancel");
+  Click(Main.Staff.Import.ResultsButton);
+  EXPECT_TRUE(Shown().empty());
+
+  Answers(Utf8ToCp1251(good) + ";OK");
+  Click(Main.Staff.Import.ResultsButton);
+  ASSERT_EQ(Shown().size(), 2u);
+  EXPECT_NE(Shown()[0].find("учётная запись 9001, тест 9001, попытка 1, ответов 1, 100 баллов, оценка 5"), std::string::npos)
+      << Cp1251ToUtf8(Shown()[0]);
+  EXPECT_NE(Shown()[1].find("принят"), std::string::npos) << Cp1251ToUtf8(Shown()[1]);
+  EXPECT_EQ(Sql("select mark from ravn.marks where id_account=9001 and id_discipline_to=4"), "5");
+  EXPECT_EQ(Sql("select group_concat(id_answer) from ravn.test_answers_from where id_account=9001"), "9001");
+
+  for (const auto& [file, verdict] : {std::pair{good, "уже импортирован"}, std::pair{damaged, "повреждён"}}) {
+    SCOPED_TRACE(verdict);
+    Answers(Utf8ToCp1251(file));
+    Click(Main.Staff.Import.ResultsButton);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_NE(Shown()[0].find(verdict), std::string::npos) << Cp1251ToUtf8(Shown()[0]);
+    EXPECT_EQ(Sql("select count(*) from ravn.test_answers_from where id_account=9001"), "1");
+  }
+  std::filesystem::remove_all(dir);
+}

@@ -1,0 +1,42 @@
+#include "testing/attempt_result.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/db/command.h"
+
+void InsertAnswers(Connection& connection, const std::vector<int>& answerIds, int tryNum,
+                   int accountId, int testToId) {
+  if (answerIds.empty()) return;
+  std::string sql = "INSERT INTO ravn.test_answers_from(id_answer, try_num, id_account, id_test_to) VALUES";
+  for (std::size_t i = 0; i < answerIds.size(); ++i)
+    sql += std::string(i ? "," : "") + "(:id_answer" + std::to_string(i) + ", :try_num, :id_account, :id_test_to)";
+  Command insert(connection);
+  insert.SetSQL(sql);
+  for (std::size_t i = 0; i < answerIds.size(); ++i)
+    insert.SetIntegerParam("id_answer" + std::to_string(i), answerIds[i]);
+  insert.SetIntegerParam("try_num", tryNum);
+  insert.SetIntegerParam("id_account", accountId);
+  insert.SetIntegerParam("id_test_to", testToId);
+  insert.Execute();
+}
+
+void InsertMark(Connection& connection, int mark, int accountId, int disToId) {
+  Command insert(connection);
+  insert.SetSQL("INSERT INTO ravn.marks(mark, id_account, id_discipline_to) VALUES(:mark, :id_account, :id_discipline_to)");
+  insert.SetIntegerParam("mark", mark);
+  insert.SetIntegerParam("id_account", accountId);
+  insert.SetIntegerParam("id_discipline_to", disToId);
+  insert.Execute();
+}
+
+double QuestionCredit(int right, int wrong, int correctCount) {
+  if (right + wrong == 0 || correctCount + wrong == 0) return 0;
+  return double(right) / double(correctCount + wrong);
+}
+
+int ScoreFromCredits(double total, int questions) {
+  if (questions <= 0) return 0;
+  // Halves go to the even neighbour (62.5 gives 62, 87.5 gives 88).
+  return int(std::nearbyint(total / questions * 100));
+}

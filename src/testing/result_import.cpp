@@ -1,0 +1,204 @@
+// Checking a result file against the database and storing its attempt. The score is computed
+// here from the attempt's stored question set and the file's answers, by the same credit rule
+// as the test on screen; the file carries no score to trust.
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/db/command.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/text/functions.h"
+#include "testing/attempt_result.h"
+#include "testing/result_import.h"
+#include "testing/test.h"
+#include "testing/test_data.h"
+
+namespace {
+
+struct TTestToRow {
+  int DisToId = 0;
+  int TestId = 0;
+};
+
+bool FindTestTo(Connection& connection, int testToId, TTestToRow& row) {
+  Query query(connection);
+  query.SetSQL("SELECT id_discipline_to, id_test FROM ravn.test_to WHERE id=:id");
+  query.SetIntegerParam("id", testToId);
+  query.Open();
+  if (query.RecordCount() == 0) return false;
+  row.DisToId = query.FieldByName("id_discipline_to").AsInteger();
+  row.TestId = query.FieldByName("id_test").AsInteger();
+  return true;
+}
+
+// Locks the account's row, so that two imports of the same attempt at once store it once (the
+// question sets lock the same row).
+bool LockAccount(Connection& connection, int accountId) {
+  Query query(connection);
+  query.SetSQL("SELECT id FROM ravn.accounts_list WHERE id=:id FOR UPDATE");
+  query.SetIntegerParam("id", accountId);
+  query.Open();
+  return query.RecordCount() > 0;
+}
+
+bool AnswersStored(Connection& connection, const TResultFile& file) {
+  Query query(connection);
+  query.SetSQL("SELECT count(*) AS n FROM ravn.test_answers_from WHERE id_account=:a AND id_test_to=:t AND try_num=:n");
+  query.SetIntegerParam("a", file.AccountId);
+  query.SetIntegerParam("t", file.TestToId);
+  query.SetIntegerParam("n", file.TryNum);
+  query.Open();
+  return query.FieldByName("n").AsInteger() > 0;
+}
+
+// As the test on screen decides it: more than one correct answer makes a multiple choice.
+bool Multiple(const TLoadedQuestion& question) {
+  int correct = 0;
+  for (const TLoadedAnswer& answer : question.Answers) correct += answer.IsTrue;
+  return correct > 1;
+}
+
+// The answers of each question of the set as the test on screen would have held them checked.
+// The file lists the answers question by question in the set's order, so each answer goes to the
+// first place of its question at or after the previous answer's; a question drawn twice into
+// the set thereby keeps its two sets of answers apart.
+std::vector<std::vector<int>> ChosenByQuestion(const std::vector<TLoadedQuestion>& set,
+                                               const std::vector<int>& answerIds, int& foreign) {
+  std::unordered_map<int, std::vector<std::size_t>> placesOf;  // answer id -> question places
+  for (std::size_t q = 0; q < set.size(); ++q)
+    for (const TLoadedAnswer& answer : set[q].Answers) placesOf[answer.Id].push_back(q);
+  std::vector<std::vector<int>> chosen(set.size());
+  std::size_t cursor = 0;
+  foreign = 0;
+  for (int id : answerIds) {
+    auto it = placesOf.find(id);
+    if (it == placesOf.end()) {
+      foreign = id;
+      return {};
+    }
+    const std::vector<std::size_t>& places = it->second;
+    // Within one place the answers come in ascending id (the order the test lists them) and a
+    // single-choice question holds one, so an id that does not ascend, or a second answer of a
+    // single-choice question, starts the question's next place.
+    const bool samePlaceAgain = set[cursor].Id == set[places.front()].Id && !chosen[cursor].empty() &&
+                                (id <= chosen[cursor].back() || !Multiple(set[cursor]));
+    auto next = samePlaceAgain ? std::upper_bound(places.begin(), places.end(), cursor)
+                               : std::lower_bound(places.begin(), places.end(), cursor);
+    const std::size_t place = next != places.end() ? *next : places.front();
+    chosen[place].push_back(id);
+    cursor = place;
+  }
+  return chosen;
+}
+
+int Score(const std::vector<TLoadedQuestion>& set, const std::vector<std::vector<int>>& chosen) {
+  double total = 0;
+  for (std::size_t q = 0; q < set.size(); ++q) {
+    int correct = 0, right = 0, wrong = 0;
+    for (const TLoadedAnswer& answer : set[q].Answers) correct += answer.IsTrue == 1;
+    for (int id : chosen[q]) {
+      const bool isRight = std::any_of(set[q].Answers.begin(), set[q].Answers.end(), [id](const TLoadedAnswer& a) {
+        return a.Id == id && a.IsTrue == 1;
+      });
+      (isRight ? right : wrong) += 1;
+    }
+    total += QuestionCredit(right, wrong, correct);
+  }
+  return ScoreFromCredits(total, int(set.size()));
+}
+
+// Stores the mark as the end of a test does; a mark the account already has for the discipline
+// stays (staff may have set it), an emptied one (NULL) takes the new mark.
+std::string StoreMark(Connection& connection, int mark, int accountId, int disToId) {
+  Query existing(connection);
+  existing.SetSQL("SELECT mark FROM ravn.marks WHERE id_account=:a AND id_discipline_to=:d FOR UPDATE");
+  existing.SetIntegerParam("a", accountId);
+  existing.SetIntegerParam("d", disToId);
+  existing.Open();
+  if (existing.RecordCount() == 0) {
+    InsertMark(connection, mark, accountId, disToId);
+    return "оценка сохранена";
+  }
+  if (!existing.FieldByName("mark").IsNull())
+    return "оценка не изменена: по этой дисциплине уже стоит " + existing.FieldByName("mark").AsString();
+  Command update(connection);
+  update.SetSQL("UPDATE ravn.marks SET mark=:mark WHERE id_account=:a AND id_discipline_to=:d");
+  update.SetIntegerParam("mark", mark);
+  update.SetIntegerParam("a", accountId);
+  update.SetIntegerParam("d", disToId);
+  update.Execute();
+  return "оценка сохранена";
+}
+
+}  // namespace
+
+TResultOutcome ImportResult(Connection& connection, const TResultRead& read, bool store, bool force) {
+  TResultOutcome outcome;
+  outcome.File = read.File;
+  if (!read.Ok) {
+    outcome.Verdict = TResultVerdict::Damaged;
+    outcome.Detail = read.Error;
+    return outcome;
+  }
+  const TResultFile& file = read.File;
+  // Checking alone also runs in a transaction (rolled back), so that it reads what an import
+  // would read.
+  Transaction transaction(connection);
+  auto refuse = [&outcome](TResultVerdict verdict, std::string detail) {
+    outcome.Verdict = verdict;
+    outcome.Detail = std::move(detail);
+    return outcome;
+  };
+  if (!LockAccount(connection, file.AccountId))
+    return refuse(TResultVerdict::UnknownAccountOrTest,
+                  "учётной записи " + std::to_string(file.AccountId) + " нет в базе");
+  TTestToRow testTo;
+  if (!FindTestTo(connection, file.TestToId, testTo))
+    return refuse(TResultVerdict::UnknownAccountOrTest,
+                  "теста " + std::to_string(file.TestToId) + " в дисциплинах сессий нет в базе");
+  if (AnswersStored(connection, file))
+    return refuse(TResultVerdict::AlreadyImported, "ответы этой попытки уже есть в базе");
+  const std::vector<TLoadedQuestion> set = FetchTestQuestions(connection, testTo.TestId, file.TryNum, file.AccountId);
+  if (set.empty())
+    return refuse(TResultVerdict::ForeignAnswers,
+                  "у учётной записи нет набора вопросов попытки " + std::to_string(file.TryNum) + " этого теста");
+  int foreign = 0;
+  const std::vector<std::vector<int>> chosen = ChosenByQuestion(set, file.AnswerIds, foreign);
+  if (foreign != 0)
+    return refuse(TResultVerdict::ForeignAnswers,
+                  "ответ " + std::to_string(foreign) + " не относится к вопросам этой попытки");
+  outcome.Score = Score(set, chosen);
+  outcome.Mark = MarkFromScore(outcome.Score);
+  outcome.Verdict = file.Protected ? TResultVerdict::Accepted : TResultVerdict::Unprotected;
+  if (!store) return outcome;
+  if (!file.Protected && !force) {
+    outcome.Detail = "сохраняется только после подтверждения";
+    return outcome;
+  }
+
+  InsertAnswers(connection, file.AnswerIds, file.TryNum, file.AccountId, file.TestToId);
+  outcome.Detail = outcome.Mark >= 3 ? StoreMark(connection, outcome.Mark, file.AccountId, testTo.DisToId)
+                                     : "оценка 2 не сохраняется";
+  transaction.Commit();
+  outcome.Stored = true;
+  return outcome;
+}
+
+std::string DescribeOutcome(const TResultOutcome& outcome) {
+  static const char* const kVerdicts[] = {
+      "годен к импорту", "не защищён контрольным значением", "повреждён", "уже импортирован",
+      "неизвестная учётная запись или тест", "ответы не из этой попытки",
+  };
+  std::string line = kVerdicts[int(outcome.Verdict)];
+  if (outcome.Stored)
+    line = outcome.Verdict == TResultVerdict::Unprotected ? "принят без защиты контрольным значением" : "принят";
+  const TResultFile& file = outcome.File;
+  if (file.AccountId != 0)
+    line += ": учётная запись " + std::to_string(file.AccountId) + ", тест " + std::to_string(file.TestToId) +
+            ", попытка " + std::to_string(file.TryNum) + ", ответов " + std::to_string(file.AnswerIds.size());
+  if (outcome.Mark != 0)
+    line += ", " + std::to_string(outcome.Score) + PluralForm(outcome.Score, " балл; балла; баллов") +
+            ", оценка " + std::to_string(outcome.Mark);
+  if (!outcome.Detail.empty()) line += " (" + outcome.Detail + ")";
+  return line;
+}
