@@ -36,16 +36,28 @@ void SaveAnswers(Connection& connection, const std::vector<int>& answerIds, int 
   std::string sql = "INSERT INTO ravn.test_answers_from(id_answer, try_num, id_account, id_test_to) VALUES";
   for (std::size_t i = 0; i < answerIds.size(); ++i)
     sql += std::string(i ? "," : "") + "(:id_answer" + std::to_string(i) + ", :try_num, :id_account, :id_test_to)";
-  Transaction transaction(connection);
-  Command insert(connection);
-  insert.SetSQL(sql);
-  for (std::size_t i = 0; i < answerIds.size(); ++i)
-    insert.SetIntegerParam("id_answer" + std::to_string(i), answerIds[i]);
-  insert.SetIntegerParam("try_num", tryNum);
-  insert.SetIntegerParam("id_account", accountId);
-  insert.SetIntegerParam("id_test_to", testToId);
-  insert.Execute();
-  transaction.Commit();
+  // One statement: run again whole when the server refuses it under load.
+  RunTransaction(connection, [&] {
+    Command insert(connection);
+    insert.SetSQL(sql);
+    for (std::size_t i = 0; i < answerIds.size(); ++i)
+      insert.SetIntegerParam("id_answer" + std::to_string(i), answerIds[i]);
+    insert.SetIntegerParam("try_num", tryNum);
+    insert.SetIntegerParam("id_account", accountId);
+    insert.SetIntegerParam("id_test_to", testToId);
+    insert.Execute();
+  });
+}
+
+void SaveMark(Connection& connection, int mark, int accountId, int disciplineToId) {
+  RunTransaction(connection, [&] {
+    Command insert(connection);
+    insert.SetSQL("INSERT INTO ravn.marks(mark, id_account, id_discipline_to) VALUES(:mark, :id_account, :id_discipline_to)");
+    insert.SetIntegerParam("mark", mark);
+    insert.SetIntegerParam("id_account", accountId);
+    insert.SetIntegerParam("id_discipline_to", disciplineToId);
+    insert.Execute();
+  });
 }
 
 std::string FinalMessage(int score, int mark) {
@@ -162,12 +174,7 @@ void TTestRun::FinishTest() {
     markLost = true;
     if (Session.CheckConnection()) {
       try {
-        Command insert(Session.MainConnection);
-        insert.SetSQL("INSERT INTO ravn.marks(mark, id_account, id_discipline_to) VALUES(:mark, :id_account, :id_discipline_to)");
-        insert.SetIntegerParam("mark", mark);
-        insert.SetIntegerParam("id_account", Session.AccountId);
-        insert.SetIntegerParam("id_discipline_to", DisToId);
-        insert.Execute();
+        SaveMark(Session.MainConnection, mark, Session.AccountId, DisToId);
         markLost = false;
       } catch (const std::exception& error) {
         DebugLog(std::string("test: mark not saved: ") + error.what());

@@ -26,9 +26,14 @@ struct TTestRow {
 constexpr int kMaxTries = 3;
 
 // Stores the marked answers of an attempt as one multi-row insert inside a transaction: all
-// rows or none. No statement for an empty list. Throws DbError (rolled back by then).
+// rows or none, run again when the server refuses it under load (deadlock, lock wait time-out).
+// No statement for an empty list. Throws DbError (rolled back by then).
 void SaveAnswers(Connection& connection, const std::vector<int>& answerIds, int tryNum,
                  int accountId, int testToId);
+
+// Stores a passing mark (one insert into ravn.marks), run again when the server refuses it
+// under load. Throws DbError.
+void SaveMark(Connection& connection, int mark, int accountId, int disciplineToId);
 
 // The closing message of an attempt, with the plural form of "балл" for the score.
 std::string FinalMessage(int score, int mark);

@@ -130,24 +130,29 @@ int BuildQuestionSet(Connection& connection, int testId, int accountId) {
 
 int BuildQuestionSet(Connection& connection, int testId, int accountId, TRandom& random) {
   // The lock, the check and the writes share one transaction; leaving by any path before
-  // Commit rolls it back and releases the lock.
-  std::optional<Transaction> transaction;
+  // the commit rolls it back and releases the lock. A deadlock or lock wait time-out runs the
+  // whole draw again from the lock on (a fresh draw: nothing of the refused one was stored).
+  enum class TStage { Check, Read, Write } stage = TStage::Check;
+  int result = 1;
   try {
-    transaction.emplace(connection);
-    LockStudent(connection, accountId);
-    if (StoredSlotCount(connection, testId, accountId) != 0) return 0;
+    RunTransaction(connection, [&] {
+      stage = TStage::Check;
+      result = 1;
+      LockStudent(connection, accountId);
+      if (StoredSlotCount(connection, testId, accountId) != 0) {
+        result = 0;  // nothing written: the commit only releases the lock
+        return;
+      }
+      stage = TStage::Read;
+      const TGroupOrders orders = ShuffledGroups(connection, testId, random);
+      const TSetShape shape = SetShape(connection, testId);
+      stage = TStage::Write;
+      // WriteSets refuses before its first insert, so committing then stores nothing.
+      if (!WriteSets(connection, accountId, orders, shape)) result = -1;
+    });
   } catch (const DbError&) {
+    if (stage == TStage::Read) throw;
     return -1;
   }
-
-  const TGroupOrders orders = ShuffledGroups(connection, testId, random);
-  const TSetShape shape = SetShape(connection, testId);
-
-  try {
-    if (!WriteSets(connection, accountId, orders, shape)) return -1;
-    transaction->Commit();
-    return 1;
-  } catch (const DbError&) {
-    return -1;
-  }
+  return result;
 }
