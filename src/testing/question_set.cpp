@@ -1,6 +1,9 @@
 #include "testing/question_set.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -91,21 +94,36 @@ bool WriteSets(Connection& connection, int accountId, const TGroupOrders& orders
   for (const auto& order : orders)
     if (order.empty()) return false;  // never index into an empty group
 
-  Command insert(connection);
-  insert.SetSQL(
-      "INSERT INTO ravn.test_quests_to(id_test_quests, id_account, try_num) "
-      "VALUES(:id_test_quests, :id_account, :try_num) ");
+  // The slots go in multi-row inserts of up to kRowsPerInsert rows: one round trip per draw
+  // for a usual test instead of one per slot, which is what the start of an attempt cost most
+  // when a whole group starts at once; the bound keeps a statement small for a huge test.
+  constexpr std::size_t kRowsPerInsert = 200;
+  std::vector<std::pair<int, int>> rows;  // question id, try_num
+  rows.reserve(static_cast<std::size_t>(slots));
   std::vector<std::size_t> cursors(orders.size(), 0);
   std::size_t g = 0;
   int t = 1;
   for (long long n = 0; n < slots; ++n) {
-    insert.SetIntegerParam("id_test_quests", orders[g][cursors[g]]);
-    insert.SetIntegerParam("id_account", accountId);
-    insert.SetIntegerParam("try_num", t);
-    insert.Execute();
+    rows.emplace_back(orders[g][cursors[g]], t);
     if ((n + 1) % shape.Questions == 0) ++t;
     if (++cursors[g] == orders[g].size()) cursors[g] = 0;
     if (++g == orders.size()) g = 0;
+  }
+  for (std::size_t first = 0; first < rows.size(); first += kRowsPerInsert) {
+    const std::size_t count = std::min(kRowsPerInsert, rows.size() - first);
+    std::string sql = "INSERT INTO ravn.test_quests_to(id_test_quests, id_account, try_num) VALUES";
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string n = std::to_string(i);
+      sql += std::string(i ? "," : "") + "(:q" + n + ", :id_account, :t" + n + ")";
+    }
+    Command insert(connection);
+    insert.SetSQL(sql);
+    for (std::size_t i = 0; i < count; ++i) {
+      insert.SetIntegerParam("q" + std::to_string(i), rows[first + i].first);
+      insert.SetIntegerParam("t" + std::to_string(i), rows[first + i].second);
+    }
+    insert.SetIntegerParam("id_account", accountId);
+    insert.Execute();
   }
   return true;
 }
