@@ -108,9 +108,7 @@ int LastInsertIdOn(Query& query) {
 bool SaveInTransaction(Connection& connection, const std::function<void()>& write) {
   std::string failure;
   try {
-    Transaction transaction(connection);
-    write();
-    transaction.Commit();
+    RunTransaction(connection, write);
     return true;
   } catch (const std::exception& error) {
     // The transaction is rolled back by now; the dialog holds no locks on the server.

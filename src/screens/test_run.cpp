@@ -37,9 +37,12 @@ bool Confirmed(const std::string& text) {
 void SaveAnswers(Connection& connection, const std::vector<int>& answerIds, int tryNum,
                  int accountId, int testToId) {
   if (answerIds.empty()) return;
-  Transaction transaction(connection);
-  InsertAnswers(connection, answerIds, tryNum, accountId, testToId);
-  transaction.Commit();
+  // One multi-row statement, run again whole when the server refuses it under load.
+  RunTransaction(connection, [&] { InsertAnswers(connection, answerIds, tryNum, accountId, testToId); });
+}
+
+void SaveMark(Connection& connection, int mark, int accountId, int disciplineToId) {
+  RunTransaction(connection, [&] { InsertMark(connection, mark, accountId, disciplineToId); });
 }
 
 TServerDeadline FetchAttemptDeadline(Connection& connection, int testId, int accountId, int tryNum,
@@ -213,7 +216,7 @@ void TTestRun::FinishTest() {
     markLost = true;
     if (Session.CheckConnection()) {
       try {
-        InsertMark(Session.MainConnection, mark, Session.AccountId, DisToId);
+        SaveMark(Session.MainConnection, mark, Session.AccountId, DisToId);
         markLost = false;
       } catch (const std::exception& error) {
         DebugLog(std::string("test: mark not saved: ") + error.what());

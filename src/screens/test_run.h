@@ -29,7 +29,8 @@ struct TTestRow {
 constexpr int kMaxTries = 3;
 
 // Stores the marked answers of an attempt as one multi-row insert inside a transaction: all
-// rows or none. No statement for an empty list. Throws DbError (rolled back by then).
+// rows or none, run again when the server refuses it under load (deadlock, lock wait time-out).
+// No statement for an empty list. Throws DbError (rolled back by then).
 void SaveAnswers(Connection& connection, const std::vector<int>& answerIds, int tryNum,
                  int accountId, int testToId);
 
@@ -45,6 +46,9 @@ TServerDeadline FetchAttemptDeadline(Connection& connection, int testId, int acc
                                      int minutes);
 // Whether the database holds the attempt's answers (its result was stored). Throws DbError.
 bool AttemptStored(Connection& connection, int accountId, int testToId, int tryNum);
+// Stores a passing mark (one insert into ravn.marks), run again when the server refuses it
+// under load. Throws DbError.
+void SaveMark(Connection& connection, int mark, int accountId, int disciplineToId);
 
 // The closing message of an attempt, with the plural form of "балл" for the score.
 std::string FinalMessage(int score, int mark);

@@ -33,7 +33,17 @@ void FitTextBlock(TRgnTextBlock& block) { block.SetHeight(block.Layout()); }
 // The start of an attempt; a failure is ignored (the attempt then does not count).
 void LogAttempt(Connection& connection, int testId, int tryNum, int accountId) {
   try {
-    Transaction transaction(connection);
+    LogAttemptStart(connection, testId, tryNum, accountId);
+  } catch (const DbError& error) {
+    DebugLog(std::string("test: the start of the attempt was not logged: ") + error.what());
+  }
+}
+
+}  // namespace
+
+void LogAttemptStart(Connection& connection, int testId, int tryNum, int accountId) {
+  // One statement: run again whole when the server refuses it under load.
+  RunTransaction(connection, [&] {
     Command insert(connection);
     insert.SetSQL("INSERT INTO ravn.log_test_passing(id_test, id_account, try_num, tdate) "
                   "VALUES(:id_test, :id_account, :try_num, Now()) ");
@@ -41,13 +51,8 @@ void LogAttempt(Connection& connection, int testId, int tryNum, int accountId) {
     insert.SetIntegerParam("id_account", accountId);
     insert.SetIntegerParam("try_num", tryNum);
     insert.Execute();
-    transaction.Commit();
-  } catch (const DbError& error) {
-    DebugLog(std::string("test: the start of the attempt was not logged: ") + error.what());
-  }
+  });
 }
-
-}  // namespace
 
 std::unique_ptr<TVeskQuestion> TVeskTest::BuildQuestion(const TLoadedQuestion& row,
                                                         int number) const {

@@ -1,6 +1,9 @@
 #include "testing/question_set.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -91,21 +94,36 @@ bool WriteSets(Connection& connection, int accountId, const TGroupOrders& orders
   for (const auto& order : orders)
     if (order.empty()) return false;  // never index into an empty group
 
-  Command insert(connection);
-  insert.SetSQL(
-      "INSERT INTO ravn.test_quests_to(id_test_quests, id_account, try_num) "
-      "VALUES(:id_test_quests, :id_account, :try_num) ");
+  // The slots go in multi-row inserts of up to kRowsPerInsert rows: one round trip per draw
+  // for a usual test instead of one per slot, which is what the start of an attempt cost most
+  // when a whole group starts at once; the bound keeps a statement small for a huge test.
+  constexpr std::size_t kRowsPerInsert = 200;
+  std::vector<std::pair<int, int>> rows;  // question id, try_num
+  rows.reserve(static_cast<std::size_t>(slots));
   std::vector<std::size_t> cursors(orders.size(), 0);
   std::size_t g = 0;
   int t = 1;
   for (long long n = 0; n < slots; ++n) {
-    insert.SetIntegerParam("id_test_quests", orders[g][cursors[g]]);
-    insert.SetIntegerParam("id_account", accountId);
-    insert.SetIntegerParam("try_num", t);
-    insert.Execute();
+    rows.emplace_back(orders[g][cursors[g]], t);
     if ((n + 1) % shape.Questions == 0) ++t;
     if (++cursors[g] == orders[g].size()) cursors[g] = 0;
     if (++g == orders.size()) g = 0;
+  }
+  for (std::size_t first = 0; first < rows.size(); first += kRowsPerInsert) {
+    const std::size_t count = std::min(kRowsPerInsert, rows.size() - first);
+    std::string sql = "INSERT INTO ravn.test_quests_to(id_test_quests, id_account, try_num) VALUES";
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string n = std::to_string(i);
+      sql += std::string(i ? "," : "") + "(:q" + n + ", :id_account, :t" + n + ")";
+    }
+    Command insert(connection);
+    insert.SetSQL(sql);
+    for (std::size_t i = 0; i < count; ++i) {
+      insert.SetIntegerParam("q" + std::to_string(i), rows[first + i].first);
+      insert.SetIntegerParam("t" + std::to_string(i), rows[first + i].second);
+    }
+    insert.SetIntegerParam("id_account", accountId);
+    insert.Execute();
   }
   return true;
 }
@@ -130,24 +148,29 @@ int BuildQuestionSet(Connection& connection, int testId, int accountId) {
 
 int BuildQuestionSet(Connection& connection, int testId, int accountId, TRandom& random) {
   // The lock, the check and the writes share one transaction; leaving by any path before
-  // Commit rolls it back and releases the lock.
-  std::optional<Transaction> transaction;
+  // the commit rolls it back and releases the lock. A deadlock or lock wait time-out runs the
+  // whole draw again from the lock on (a fresh draw: nothing of the refused one was stored).
+  enum class TStage { Check, Read, Write } stage = TStage::Check;
+  int result = 1;
   try {
-    transaction.emplace(connection);
-    LockStudent(connection, accountId);
-    if (StoredSlotCount(connection, testId, accountId) != 0) return 0;
+    RunTransaction(connection, [&] {
+      stage = TStage::Check;
+      result = 1;
+      LockStudent(connection, accountId);
+      if (StoredSlotCount(connection, testId, accountId) != 0) {
+        result = 0;  // nothing written: the commit only releases the lock
+        return;
+      }
+      stage = TStage::Read;
+      const TGroupOrders orders = ShuffledGroups(connection, testId, random);
+      const TSetShape shape = SetShape(connection, testId);
+      stage = TStage::Write;
+      // WriteSets refuses before its first insert, so committing then stores nothing.
+      if (!WriteSets(connection, accountId, orders, shape)) result = -1;
+    });
   } catch (const DbError&) {
+    if (stage == TStage::Read) throw;
     return -1;
   }
-
-  const TGroupOrders orders = ShuffledGroups(connection, testId, random);
-  const TSetShape shape = SetShape(connection, testId);
-
-  try {
-    if (!WriteSets(connection, accountId, orders, shape)) return -1;
-    transaction->Commit();
-    return 1;
-  } catch (const DbError&) {
-    return -1;
-  }
+  return result;
 }

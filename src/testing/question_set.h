@@ -20,7 +20,8 @@ int NextTryNumber(Connection& connection, int testId, int accountId);
 //   -1  the check could not be made, the test has no questions while Q x T > 0, or a write
 //       failed; everything is rolled back.
 // The student's account row is locked before the check, so two clients starting the same test
-// for the same student at once store one set of sets and the later call returns 0.
+// for the same student at once store one set of sets and the later call returns 0. A deadlock
+// or lock wait time-out runs the whole draw again (RunTransaction) before it counts as a failure.
 // Errors of reading the groups, their questions and Q and T are thrown (DbError) after the
 // rollback. The first form seeds the generator from the clock; tests pass their own.
 int BuildQuestionSet(Connection& connection, int testId, int accountId);

@@ -46,3 +46,7 @@ bool FetchTestHeader(Connection& connection, int testId, TLoadedTestHeader& head
 // with its pictures and answers. Four statements. Throws DbError.
 std::vector<TLoadedQuestion> FetchTestQuestions(Connection& connection, int testId, int tryNum,
                                                 int accountId);
+
+// The start of an attempt: its row in log_test_passing (the attempt counter reads these).
+// Throws DbError. LoadTest writes it after loading an attempt and ignores a failure.
+void LogAttemptStart(Connection& connection, int testId, int tryNum, int accountId);

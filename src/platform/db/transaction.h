@@ -2,6 +2,9 @@
 // ran. The destructor never throws, also when the rollback fails because the connection is gone.
 #pragma once
 
+#include <chrono>
+#include <functional>
+
 #include "platform/db/connection.h"
 
 class Transaction {
@@ -18,3 +21,20 @@ class Transaction {
   Connection& Connection_;
   bool Committed_ = false;
 };
+
+// True when the server refused the transaction because of other transactions and running it
+// again from the start may succeed: a deadlock (1213, also how a cluster reports a conflict
+// between nodes) or a lock wait time-out (1205) in any of the error's records.
+bool IsRetryableTransactionError(const DbError& error);
+
+// Runs `body` inside a transaction and commits when it returns. When the server refuses it
+// with a deadlock or a lock wait time-out, the transaction is rolled back and the whole body
+// runs again after a short random pause, up to `attempts` runs in all; the last refusal and
+// every other error are thrown (DbError or whatever the body threw) after the rollback.
+// The body must therefore be safe to run again: everything it does goes through the
+// transaction, or is reset at its start.
+void RunTransaction(Connection& connection, const std::function<void()>& body, int attempts = 3);
+
+// The pause before run `attempt` + 1: random, and longer after each refusal, so that the
+// transactions that collided do not collide again in step.
+std::chrono::milliseconds TransactionRetryPause(int attempt);

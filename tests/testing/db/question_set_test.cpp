@@ -219,6 +219,7 @@ TEST_F(QuestionSets, StoredSetsMatchTheModelOverSeedsAndShapes) {
       {"more groups than a set holds", 2, 3, {1, 2, 3, 4, 5}, {2, 2, 1, 3, 2}},
       {"one question per set", 1, 3, {0, 1}, {6, 6}},
       {"large groups", 7, 3, {0, 1}, {12, 9}},
+      {"more slots than one insert holds", 150, 3, {0, 1, 2}, {60, 50, 40}},
   };
   for (const auto& shape : shapes) {
     const auto groups = AddTest(shape.Q, shape.T, shape.GroupNumbers, shape.GroupSizes);
@@ -286,7 +287,7 @@ TEST_F(QuestionSets, InsertRefusedHalfwayLeavesNoRow) {
   Connection root;
   OpenAsRoot(root);
   TriggerCreated = true;
-  // The fifth row of the student's sets is refused; the four before it are in the transaction.
+  // The fifth row of the student's sets is refused; rows of the same draw are already written.
   Exec(root,
        "create trigger ravn.qsettest_refuse before insert on ravn.test_quests_to for each row "
        "begin "

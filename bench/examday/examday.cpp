@@ -1,0 +1,406 @@
+// Exam day: N students, each on a connection of its own, start the same test at once and then
+// finish it at once, through the program's own database path. The start is NextTryNumber,
+// BuildQuestionSet, the attempt's load statements and its log row; the finish is the mark (when
+// it passes) and the marked answers. Prints the 50th, 95th and 99th percentiles of both and the
+// errors, then checks the database: every student has exactly one draw of sets, one log row,
+// all the answers marked and the mark that the scoring rule gives for them.
+//
+//   examday [--students N] [--max-connections M]
+//
+// The server comes from the environment that scripts/with-test-db exports (VESK_TEST_DB_PORT,
+// _USER, _PASSWORD; _SOCKET for root, which raises max_connections when N needs more). The run
+// creates its own faculty, discipline, test and students. Exit status 0 when there were no
+// errors and the check passed, 77 when no server is given.
+#include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/db/command.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "screens/test_run.h"
+#include "testing/question_set.h"
+#include "testing/test.h"
+#include "testing/test_data.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kGroups = 10;          // one question of each group per set
+constexpr int kPerGroup = 3;         // questions per group: three sets without a repeat
+constexpr int kAnswers = 4;          // answers per question, the first one correct
+constexpr int kTries = 3;
+
+std::string Env(const char* name, const char* fallback = "") {
+  const char* value = std::getenv(name);
+  return value && *value ? value : fallback;
+}
+
+std::string DriverName() {
+  for (const auto& name : OdbcDriverNames()) {
+    std::string upper = name;
+    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper.find("MYSQL") != std::string::npos || upper.find("MARIADB") != std::string::npos)
+      return name;
+  }
+  return "MariaDB Unicode";
+}
+
+void OpenClient(Connection& connection) {
+  connection.ConnectionString =
+      "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"Driver=" +
+      DriverName() + ";SERVER={127.0.0.1};DATABASE=ravn;PORT=" + Env("VESK_TEST_DB_PORT") +
+      ";COLUMN_SIZE_S32=1\"";
+  connection.CommandTimeout = 120;
+  connection.Open(Env("VESK_TEST_DB_USER", "vesk"), Env("VESK_TEST_DB_PASSWORD", "vesk-client-2026"));
+}
+
+void Exec(Connection& connection, const std::string& sql) {
+  Command command(connection);
+  command.SetSQL(sql);
+  command.Execute();
+}
+
+int InsertId(Connection& connection) {
+  Query query(connection);
+  query.SetSQL("select LAST_INSERT_ID() as id");
+  query.Open();
+  return query.FieldByName("id").AsInteger();
+}
+
+long long Scalar(Connection& connection, const std::string& sql) {
+  Query query(connection);
+  query.SetSQL(sql);
+  query.Open();
+  return query.Fields(0).AsLargeInt();
+}
+
+// Raises the server's connection limit through root on the socket, when one is given.
+void RaiseConnectionLimit(int needed) {
+  const std::string socket = Env("VESK_TEST_DB_SOCKET");
+  if (socket.empty()) return;
+  Connection root;
+  root.ConnectionString = "Provider=MSDASQL.1;Extended Properties=\"Driver=" + DriverName() +
+                          ";SOCKET=" + socket + ";DATABASE=ravn\"";
+  root.Open("root", "");
+  if (Scalar(root, "select @@max_connections") < needed)
+    Exec(root, "SET GLOBAL max_connections=" + std::to_string(needed));
+}
+
+struct TExam {
+  int TestId = 0;
+  int TestToId = 0;
+  int DisToId = 0;
+  std::vector<int> Accounts;
+};
+
+TExam CreateExam(Connection& db, int students) {
+  TExam exam;
+  const std::string tag = "examday-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(getpid());
+  RunTransaction(db, [&] {
+    exam = {};
+    Exec(db, "insert into ravn.faculties(fname) values('" + tag + "')");
+    const int faculty = InsertId(db);
+    Exec(db, "insert into ravn.disciplines(dname) values('" + tag + "')");
+    const int discipline = InsertId(db);
+    Exec(db, "insert into ravn.discipline_to(id_faculty, session, id_discipline, id_mark_type) values(" +
+                 std::to_string(faculty) + ", 1, " + std::to_string(discipline) + ", 2)");
+    exam.DisToId = InsertId(db);
+    Exec(db, "insert into ravn.tests(test_name, qcount, test_time, id_discipline, try_count) values('" +
+                 tag + "', " + std::to_string(kGroups) + ", 60, " + std::to_string(discipline) +
+                 ", " + std::to_string(kTries) + ")");
+    exam.TestId = InsertId(db);
+    Exec(db, "insert into ravn.test_to(id_discipline_to, id_test) values(" +
+                 std::to_string(exam.DisToId) + ", " + std::to_string(exam.TestId) + ")");
+    exam.TestToId = InsertId(db);
+    for (int g = 1; g <= kGroups; ++g)
+      for (int k = 1; k <= kPerGroup; ++k) {
+        Exec(db, "insert into ravn.test_quests(id_test, qtext, gr_num) values(" +
+                     std::to_string(exam.TestId) + ", 'Question " + std::to_string(g) + "." +
+                     std::to_string(k) + "', " + std::to_string(g) + ")");
+        const int quest = InsertId(db);
+        std::string sql = "insert into ravn.tq_answers(id_quest, atext, is_true) values";
+        for (int a = 0; a < kAnswers; ++a)
+          sql += std::string(a ? "," : "") + "(" + std::to_string(quest) + ", 'Answer " +
+                 std::to_string(a + 1) + "', " + (a == 0 ? "1" : "0") + ")";
+        Exec(db, sql);
+      }
+    for (int i = 0; i < students; ++i) {
+      Exec(db, "insert into ravn.accounts_list(aname, apsw, id_priv) values('" + tag + "-" +
+                   std::to_string(i) + "', '0000000000000000', 4)");
+      exam.Accounts.push_back(InsertId(db));
+    }
+  });
+  return exam;
+}
+
+// What a student marks: mostly the correct answer, now and then a wrong one or both, so that
+// the marks spread over the scale.
+std::vector<int> ChooseAnswers(int student, int question, const TLoadedQuestion& row) {
+  const unsigned pick = (static_cast<unsigned>(student) * 7919u + static_cast<unsigned>(question) * 104729u) % 10u;
+  std::vector<int> chosen;
+  if (row.Answers.empty()) return chosen;
+  const int right = row.Answers.front().Id;
+  const int wrong = row.Answers.back().Id;
+  if (pick < 6) chosen = {right};
+  else if (pick < 8) chosen = {wrong};
+  else if (pick < 9) chosen = {right, wrong};
+  // pick 9: nothing marked
+  return chosen;
+}
+
+// The scoring rule: each question gives right / (correct answers + wrong marks); the score is
+// the mean in percent, halves to the even neighbour.
+int Score(const std::vector<std::pair<std::set<int>, std::vector<int>>>& questions) {
+  if (questions.empty()) return 0;
+  double total = 0;
+  for (const auto& [correct, marked] : questions) {
+    if (marked.empty()) continue;
+    int right = 0, wrong = 0;
+    for (int id : marked) (correct.count(id) ? right : wrong) += 1;
+    total += double(right) / double(correct.size() + std::size_t(wrong));
+  }
+  return int(std::nearbyint(total / double(questions.size()) * 100));
+}
+
+struct TStudent {
+  int Account = 0;
+  int TryNum = 0;
+  std::vector<TLoadedQuestion> Questions;
+  std::vector<int> Marked;
+  int Mark = 0;
+  double StartMs = -1, FinishMs = -1;
+  std::string Error;
+};
+
+double Percentile(std::vector<double> values, double q) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const auto rank = static_cast<std::size_t>(std::ceil(q * double(values.size())));
+  return values[std::min(values.size(), std::max<std::size_t>(rank, 1)) - 1];
+}
+
+void PrintFigures(const char* name, const std::vector<TStudent>& students, double TStudent::*field,
+                  double wallMs) {
+  std::vector<double> values;
+  for (const auto& s : students)
+    if (s.*field >= 0) values.push_back(s.*field);
+  std::printf("%-7s n=%zu  p50 %.0f ms  p95 %.0f ms  p99 %.0f ms  max %.0f ms  all done in %.0f ms\n",
+              name, values.size(), Percentile(values, 0.50), Percentile(values, 0.95),
+              Percentile(values, 0.99), values.empty() ? 0.0 : *std::max_element(values.begin(), values.end()),
+              wallMs);
+}
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The check after the run, on a connection of its own: a list of what is wrong.
+std::vector<std::string> Verify(Connection& db, const TExam& exam, const std::vector<TStudent>& students) {
+  std::vector<std::string> faults;
+  const std::string test = std::to_string(exam.TestId);
+  const std::string ids = [&] {
+    std::string list;
+    for (int a : exam.Accounts) list += (list.empty() ? "" : ",") + std::to_string(a);
+    return list;
+  }();
+
+  // The draw: kGroups questions per set, kTries sets, no question twice in one set.
+  std::map<int, std::map<int, std::set<int>>> sets;  // account -> try -> question ids
+  std::map<int, int> slots;
+  {
+    Query q(db);
+    q.SetSQL("select tqt.id_account as a, tqt.try_num as t, tqt.id_test_quests as q from ravn.test_quests_to tqt "
+             "join ravn.test_quests tq on tq.id=tqt.id_test_quests where tq.id_test=" + test +
+             " and tqt.id_account in (" + ids + ")");
+    for (q.Open(); !q.Eof(); q.Next()) {
+      const int a = q.FieldByName("a").AsInteger();
+      sets[a][q.FieldByName("t").AsInteger()].insert(q.FieldByName("q").AsInteger());
+      ++slots[a];
+    }
+  }
+  std::map<int, std::vector<int>> logs;  // account -> logged try numbers
+  {
+    Query q(db);
+    q.SetSQL("select id_account as a, try_num as t from ravn.log_test_passing where id_test=" + test +
+             " and id_account in (" + ids + ")");
+    for (q.Open(); !q.Eof(); q.Next()) logs[q.FieldByName("a").AsInteger()].push_back(q.FieldByName("t").AsInteger());
+  }
+  std::map<int, std::vector<int>> answers;  // account -> marked answer ids of try 1
+  {
+    Query q(db);
+    q.SetSQL("select id_account as a, id_answer as x, try_num as t from ravn.test_answers_from where id_test_to=" +
+             std::to_string(exam.TestToId) + " and id_account in (" + ids + ")");
+    for (q.Open(); !q.Eof(); q.Next()) {
+      if (q.FieldByName("t").AsInteger() != 1) {
+        faults.push_back("answers of attempt " + q.FieldByName("t").AsString() + " for account " + q.FieldByName("a").AsString());
+        continue;
+      }
+      answers[q.FieldByName("a").AsInteger()].push_back(q.FieldByName("x").AsInteger());
+    }
+  }
+  std::map<int, std::vector<int>> marks;
+  {
+    Query q(db);
+    q.SetSQL("select id_account as a, mark as m from ravn.marks where id_discipline_to=" +
+             std::to_string(exam.DisToId));
+    for (q.Open(); !q.Eof(); q.Next()) marks[q.FieldByName("a").AsInteger()].push_back(q.FieldByName("m").AsInteger());
+  }
+  std::map<int, int> answerQuestion;  // answer id -> its question
+  std::map<int, std::set<int>> correct;  // question -> correct answer ids
+  {
+    Query q(db);
+    q.SetSQL("select a.id as x, a.id_quest as q, a.is_true as r from ravn.tq_answers a join ravn.test_quests tq "
+             "on tq.id=a.id_quest where tq.id_test=" + test);
+    for (q.Open(); !q.Eof(); q.Next()) {
+      answerQuestion[q.FieldByName("x").AsInteger()] = q.FieldByName("q").AsInteger();
+      if (q.FieldByName("r").AsInteger() == 1) correct[q.FieldByName("q").AsInteger()].insert(q.FieldByName("x").AsInteger());
+    }
+  }
+
+  for (const auto& s : students) {
+    const int a = s.Account;
+    const std::string who = "account " + std::to_string(a) + ": ";
+    if (slots[a] != kGroups * kTries) faults.push_back(who + std::to_string(slots[a]) + " drawn slots");
+    for (int t = 1; t <= kTries; ++t)
+      if (sets[a][t].size() != std::size_t(kGroups)) faults.push_back(who + "set " + std::to_string(t) + " has " + std::to_string(sets[a][t].size()) + " questions");
+    if (logs[a] != std::vector<int>{1}) faults.push_back(who + std::to_string(logs[a].size()) + " log rows");
+    std::vector<int> stored = answers[a], expected = s.Marked;
+    std::sort(stored.begin(), stored.end());
+    std::sort(expected.begin(), expected.end());
+    if (stored != expected) faults.push_back(who + std::to_string(stored.size()) + " answers stored, " + std::to_string(expected.size()) + " marked");
+    // The mark from what the database holds: the set of attempt 1 and the stored answers.
+    std::map<int, std::vector<int>> byQuestion;
+    for (int q : sets[a][1]) byQuestion[q];
+    for (int x : answers[a]) byQuestion[answerQuestion[x]].push_back(x);
+    std::vector<std::pair<std::set<int>, std::vector<int>>> scored;
+    for (const auto& [q, marked] : byQuestion) scored.emplace_back(correct[q], marked);
+    const int mark = MarkFromScore(Score(scored));
+    const std::vector<int> expectedMarks = mark >= 3 ? std::vector<int>{mark} : std::vector<int>{};
+    if (marks[a] != expectedMarks)
+      faults.push_back(who + "mark " + (marks[a].empty() ? std::string("none") : std::to_string(marks[a][0])) +
+                       ", the answers give " + std::to_string(mark));
+  }
+  return faults;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int count = 20;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string name = argv[i];
+    if (name == "--students") count = std::atoi(argv[i + 1]);
+  }
+  if (count < 1) {
+    std::fprintf(stderr, "usage: examday [--students N] (under scripts/with-test-db)\n");
+    return 2;
+  }
+  if (Env("VESK_TEST_DB_PORT").empty()) {
+    std::fprintf(stderr, "examday: no server: VESK_TEST_DB_PORT is not set (run under scripts/with-test-db)\n");
+    return 77;  // skipped
+  }
+  try {
+    RaiseConnectionLimit(count + 50);
+    Connection admin;
+    OpenClient(admin);
+    const TExam exam = CreateExam(admin, count);
+
+    std::vector<TStudent> students(count);
+    std::vector<std::unique_ptr<Connection>> connections;
+    for (int i = 0; i < count; ++i) {
+      students[i].Account = exam.Accounts[i];
+      connections.push_back(std::make_unique<Connection>());
+      OpenClient(*connections.back());
+    }
+
+    // All threads wait at the gate; the start and the finish are each released at once.
+    std::barrier gate(count + 1);
+    std::mutex errorsLock;
+    auto fail = [&](TStudent& s, const char* stage, const std::exception& e) {
+      std::lock_guard lock(errorsLock);
+      if (s.Error.empty()) s.Error = std::string(stage) + ": " + e.what();
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i)
+      threads.emplace_back([&, i] {
+        TStudent& s = students[i];
+        Connection& db = *connections[i];
+        gate.arrive_and_wait();  // start
+        const auto started = Clock::now();
+        try {
+          s.TryNum = NextTryNumber(db, exam.TestId, s.Account);
+          if (BuildQuestionSet(db, exam.TestId, s.Account) < 0) throw DbError(std::string("the question set was not built"));
+          TLoadedTestHeader header;
+          if (!FetchTestHeader(db, exam.TestId, header)) throw DbError(std::string("no test"));
+          s.Questions = FetchTestQuestions(db, exam.TestId, s.TryNum, s.Account);
+          LogAttemptStart(db, exam.TestId, s.TryNum, s.Account);
+          s.StartMs = Ms(Clock::now() - started);
+        } catch (const std::exception& e) {
+          fail(s, "start", e);
+        }
+        gate.arrive_and_wait();  // all started
+        gate.arrive_and_wait();  // finish
+        if (!s.Error.empty()) return;
+        const auto finishing = Clock::now();
+        try {
+          std::vector<std::pair<std::set<int>, std::vector<int>>> scored;
+          for (std::size_t q = 0; q < s.Questions.size(); ++q) {
+            const auto chosen = ChooseAnswers(i, int(q), s.Questions[q]);
+            std::set<int> right;
+            for (const auto& answer : s.Questions[q].Answers)
+              if (answer.IsTrue == 1) right.insert(answer.Id);
+            scored.emplace_back(right, chosen);
+            s.Marked.insert(s.Marked.end(), chosen.begin(), chosen.end());
+          }
+          s.Mark = MarkFromScore(Score(scored));
+          if (s.Mark >= 3) SaveMark(db, s.Mark, s.Account, exam.DisToId);
+          SaveAnswers(db, s.Marked, s.TryNum, s.Account, exam.TestToId);
+          s.FinishMs = Ms(Clock::now() - finishing);
+        } catch (const std::exception& e) {
+          fail(s, "finish", e);
+        }
+      });
+
+    gate.arrive_and_wait();
+    const auto startWall = Clock::now();
+    gate.arrive_and_wait();
+    const double startAll = Ms(Clock::now() - startWall);
+    const auto finishWall = Clock::now();
+    gate.arrive_and_wait();
+    for (auto& t : threads) t.join();
+    const double finishAll = Ms(Clock::now() - finishWall);
+
+    std::printf("students %d, test %d (%d questions per set, %d sets)\n", count, exam.TestId, kGroups, kTries);
+    PrintFigures("start", students, &TStudent::StartMs, startAll);
+    PrintFigures("finish", students, &TStudent::FinishMs, finishAll);
+    int errors = 0;
+    for (const auto& s : students)
+      if (!s.Error.empty()) {
+        if (++errors <= 10) std::printf("error: account %d: %s\n", s.Account, s.Error.c_str());
+      }
+    std::printf("errors %d\n", errors);
+
+    connections.clear();
+    const auto faults = Verify(admin, exam, students);
+    for (std::size_t i = 0; i < faults.size() && i < 20; ++i) std::printf("check: %s\n", faults[i].c_str());
+    std::printf("check: %s (%zu faults)\n", faults.empty() ? "passed" : "FAILED", faults.size());
+    return errors == 0 && faults.empty() ? 0 : 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "examday: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,185 @@
+// Running a transaction again when the server refuses it under load: which errors are retried,
+// how often, and a real deadlock between two connections that the retry gets past.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
+#include <thread>
+
+#include "platform/db/command.h"
+#include "platform/db/query.h"
+#include "platform/db/test_database.h"
+#include "platform/db/transaction.h"
+
+namespace {
+
+DbError ServerError(int nativeError, const std::string& sqlState = "HY000") {
+  return DbError(std::vector<TDbErrorRecord>{{sqlState, nativeError, "refused"}});
+}
+
+}  // namespace
+
+TEST(TransactionRetry, OnlyDeadlockAndLockWaitTimeOutAreRetried) {
+  struct TCase {
+    const char* Name;
+    DbError Error;
+    bool Retried;
+  };
+  const TCase cases[] = {
+      {"deadlock", ServerError(1213, "40001"), true},
+      {"lock wait time-out", ServerError(1205), true},
+      {"duplicate key", ServerError(1062, "23000"), false},
+      {"server gone away", ServerError(2006, "08S01"), false},
+      {"lost connection", ServerError(2013, "08S01"), false},
+      {"the layer's own error", DbError(std::string("Поле не найдено")), false},
+      {"no records", DbError(std::vector<TDbErrorRecord>{}), false},
+      {"deadlock in a later record",
+       DbError(std::vector<TDbErrorRecord>{{"01000", 0, "warning"}, {"40001", 1213, "deadlock"}}),
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(IsRetryableTransactionError(c.Error), c.Retried);
+  }
+}
+
+TEST(TransactionRetry, PauseIsShortAndBounded) {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    SCOPED_TRACE(attempt);
+    const auto pause = TransactionRetryPause(attempt);
+    EXPECT_GE(pause.count(), 5);
+    EXPECT_LE(pause.count(), 105);
+  }
+}
+
+class TransactionRetryDb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VESK_REQUIRE_TEST_DB();
+    OpenTestDb(Db);
+  }
+  void TearDown() override {
+    if (!Db.Connected()) return;
+    for (int id : Created) {
+      Command remove(Db);
+      remove.SetSQL("delete from ravn.disciplines where id=:id");
+      remove.SetIntegerParam("id", id);
+      remove.Execute();
+    }
+  }
+  int AddDiscipline(const std::string& name) {
+    Command insert(Db);
+    insert.SetSQL("insert into ravn.disciplines(dname) values(:dname)");
+    insert.SetStringParam("dname", name);
+    insert.Execute();
+    Query id(Db);
+    id.SetSQL("SELECT LAST_INSERT_ID() as id");
+    id.Open();
+    Created.push_back(id.FieldByName("id").AsInteger());
+    return Created.back();
+  }
+  std::string Name(int id) {
+    Query q(Db);
+    q.SetSQL("select dname from ravn.disciplines where id=:id");
+    q.SetIntegerParam("id", id);
+    q.Open();
+    return q.FieldByName("dname").AsString();
+  }
+  void Rename(Connection& connection, int id, const std::string& name) {
+    Command update(connection);
+    update.SetSQL("update ravn.disciplines set dname=:dname where id=:id");
+    update.SetStringParam("dname", name);
+    update.SetIntegerParam("id", id);
+    update.Execute();
+  }
+
+  Connection Db;
+  std::vector<int> Created;
+};
+
+TEST_F(TransactionRetryDb, RefusedRunsAreRolledBackAndBounded) {
+  const int id = AddDiscipline("retry-bounded");
+  struct TCase {
+    const char* Name;
+    int Refusals;      // runs that write and are then refused
+    int NativeError;
+    int Attempts;
+    int ExpectedRuns;
+    bool Throws;
+  };
+  const TCase cases[] = {
+      {"succeeds at once", 0, 1213, 3, 1, false},
+      {"two deadlocks, then through", 2, 1213, 3, 3, false},
+      {"lock wait time-out, then through", 1, 1205, 3, 2, false},
+      {"deadlocks past the bound", 5, 1213, 3, 3, true},
+      {"one attempt only", 1, 1213, 1, 1, true},
+      {"duplicate key is not retried", 5, 1062, 3, 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Rename(Db, id, "retry-bounded");
+    int runs = 0;
+    auto run = [&] {
+      RunTransaction(
+          Db,
+          [&] {
+            ++runs;
+            Rename(Db, id, "run " + std::to_string(runs));
+            if (runs <= c.Refusals) throw ServerError(c.NativeError);
+          },
+          c.Attempts);
+    };
+    if (c.Throws) {
+      EXPECT_THROW(run(), DbError);
+      EXPECT_EQ(Name(id), "retry-bounded");  // every refused run was rolled back
+    } else {
+      EXPECT_NO_THROW(run());
+      EXPECT_EQ(Name(id), "run " + std::to_string(runs));
+    }
+    EXPECT_EQ(runs, c.ExpectedRuns);
+    EXPECT_FALSE(Db.InTransaction());
+  }
+}
+
+// Two connections lock the same two rows in opposite orders: InnoDB refuses one of them with a
+// deadlock, which runs again after the other has committed, and both writes are stored.
+TEST_F(TransactionRetryDb, RealDeadlockIsRunAgainAndBothCommit) {
+  const int a = AddDiscipline("deadlock-a");
+  const int b = AddDiscipline("deadlock-b");
+  Connection first, second;
+  OpenTestDb(first);
+  OpenTestDb(second);
+  std::latch bothHoldTheirFirstRow(2);
+  std::atomic<int> runs{0};
+  std::atomic<bool> firstRound[2] = {true, true};
+
+  auto student = [&](int who, Connection& connection, int one, int other) {
+    RunTransaction(connection, [&] {
+      ++runs;
+      Rename(connection, one, "w" + std::to_string(who));
+      // Only the first run of each waits for the other: the retry just goes through.
+      if (firstRound[who].exchange(false)) bothHoldTheirFirstRow.arrive_and_wait();
+      Rename(connection, other, "w" + std::to_string(who));
+    });
+  };
+  std::exception_ptr failures[2];
+  std::thread t0([&] {
+    try { student(0, first, a, b); } catch (...) { failures[0] = std::current_exception(); }
+  });
+  std::thread t1([&] {
+    try { student(1, second, b, a); } catch (...) { failures[1] = std::current_exception(); }
+  });
+  t0.join();
+  t1.join();
+  for (auto& failure : failures) {
+    if (!failure) continue;
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+  EXPECT_EQ(runs.load(), 3);  // one of the two was refused once and ran again
+  // The one run again committed last, so both rows carry its name.
+  EXPECT_EQ(Name(a), Name(b));
+}
