@@ -38,9 +38,15 @@ class Authentication : public ::testing::Test {
     // Stored with the hash of a three-character password: sixteen zeros.
     AddAccount("authtest_zero", "abc", 4, 1, "");
   }
-  // No account with the zero hash stays behind (AccountData checks the whole table).
+  // Nothing of the test stays behind for the others: no account with the zero hash (AccountData
+  // checks the whole table), and no group or account in the staff pages' lists.
   void TearDown() override {
-    if (Db.Connected()) Exec("delete from ravn.accounts_list where aname = 'authtest_zero'");
+    if (!Db.Connected()) return;
+    Exec("delete from ravn.group_struct where id_account in "
+         "(select id from ravn.accounts_list where aname like 'authtest%')");
+    Exec("delete from ravn.accounts_list where aname like 'authtest%'");
+    Exec("delete from ravn.`groups` where gname = 'АТ-01'");
+    Exec("delete from ravn.faculties where fname = 'Факультет для проверки входа'");
   }
 
   void Exec(const std::string& sql) {

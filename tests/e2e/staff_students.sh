@@ -66,6 +66,10 @@ quit_client() {
 }
 row() { echo $((ROW_Y0 + 25 * $1)); }  # y of student row n (0-based) of the group shown
 
+# What an earlier run that stopped halfway may have left: the test's group, the block, the move.
+sql "update group_struct set id_group = 2 where id_account = 102; delete from \`groups\` where gname = 'ЯЯ-e2e';
+     update accounts_list set is_active = 1, lock_cause = NULL where aname = 'st1026'"
+
 start_client
 log_in admin admin2026
 wait_for_log "^vesk: pages: "
