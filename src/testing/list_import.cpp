@@ -118,6 +118,12 @@ int FindId(Connection& connection, std::string_view sql, std::string_view name, 
   return query.RecordCount() > 0 ? query.FieldByName("id").AsInteger() : 0;
 }
 
+std::string StoppedAfterRow(int row, int rowCount) {
+  if (row >= rowCount) return {};
+  return "нет связи с сервером, строки с " + std::to_string(row + 1) + " по " + std::to_string(rowCount) +
+         " не обработаны";
+}
+
 bool ConnectionLost(const DbError& error) {
   for (const TDbErrorRecord& record : error.Records()) {
     if (record.SqlState.rfind("08", 0) == 0) return true;

@@ -64,6 +64,9 @@ int FindId(Connection& connection, std::string_view sql, std::string_view name, 
 // True for an error that means the server is gone (the connection was lost or refused), after
 // which the rows that follow would only fail one by one, each after the time-out.
 bool ConnectionLost(const DbError& error);
+// Why an import stopped at row `row` of `rowCount` when the connection was lost: the rows after it
+// were not processed. Empty when it was the last row.
+std::string StoppedAfterRow(int row, int rowCount);
 
 // The part of a summary about the rows not imported (CP1251): nothing when there are none and
 // nothing stopped the import, else "\rПропущено строк: N:" and one line per row, then the reason

@@ -197,9 +197,7 @@ void ImportRows(Connection& connection, const TWordTable& table, int base, TRand
     } catch (const DbError& error) {
       result.Skipped.push_back({r, error.what()});
       if (ConnectionLost(error)) {
-        if (r < rowCount)
-          result.StopReason = "нет связи с сервером, строки с " + std::to_string(r + 1) + " по " +
-                              std::to_string(rowCount) + " не обработаны";
+        result.StopReason = StoppedAfterRow(r, rowCount);
         return;
       }
     } catch (const std::exception& error) {
