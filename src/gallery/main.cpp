@@ -29,7 +29,7 @@ class TWrappedText : public TRgnObject {
  public:
   TWrappedText(int w, int h, std::string text) : TRgnObject(w, h), text_(std::move(text)) {}
   void Draw() override {
-    TRgnObject::Draw();
+    if (!BeginDraw()) return;
     TCanvas c(*Buffer());
     c.Font = Font();
     DrawWrapped(c, Width() / 2, 4, 2, 3, 34, text_);

@@ -61,6 +61,7 @@ class TFocusLookButton : public TRgnButton {
   using TRgnButton::TRgnButton;
   void Draw() override {
     TRgnButton::Draw();
+    if (PaintingDue()) return;
     TCanvas g(*Buffer());
     g.FillRoundRect(0, 0, Width() - 2, Height() - 2, CornerW, CornerH, 1.6f, 0xD0FF8000, 0);
   }

@@ -100,11 +100,17 @@ void TVeskTest::AddLoadedQuestions(const std::vector<TLoadedQuestion>& rows) {
   std::vector<std::unique_ptr<TVeskQuestion>> questions;
   questions.reserve(rows.size());
   int number = QuestionCount();
-  for (const TLoadedQuestion& row : rows) questions.push_back(BuildQuestion(row, ++number));
+  {
+    // Of hundreds of questions a screenful shows: the rest is painted when scrolled to.
+    TRgnPaintLater later;
+    for (const TLoadedQuestion& row : rows) questions.push_back(BuildQuestion(row, ++number));
+  }
   AddQuestions(std::move(questions));
 }
 
 bool TVeskTest::LoadTest(Connection& connection, int testId, int tryNum, int accountId, bool logStart) {
+  // Everything below changes the picture several times over: it is painted once, when shown.
+  TRgnPaintLater later;
   Clear();
   if (Timer->Enabled()) SetTimerActive(false);
   try {

@@ -74,19 +74,22 @@ TVeskQuestion& TVeskTest::AddQuestion(std::unique_ptr<TVeskQuestion> question) {
 }
 
 // What adding the questions one by one to the question area gives, with the content laid out
-// and drawn once instead of once per question: the content panel's picture is as tall as all
-// the questions together, and redrawing it per question made loading quadratic.
+// once instead of once per question. Only the questions in sight are painted (when the view is
+// drawn below); the others when they are scrolled to.
 void TVeskTest::AddQuestions(std::vector<std::unique_ptr<TVeskQuestion>> questions) {
   if (questions.empty()) return;
   TRgnPanel& content = *QuestionArea->Content;
-  const TPoint before = content.ContentSize();
-  for (auto& question : questions) {
-    question->Top = content.ContentSize().Y + 8;
-    content.AddChild(std::move(question));
+  {
+    TRgnPaintLater later;
+    const TPoint before = content.ContentSize();
+    for (auto& question : questions) {
+      question->Top = content.ContentSize().Y + 8;
+      content.AddChild(std::move(question));
+    }
+    // Laying the bars out resizes the content panel, which draws it.
+    if (content.ContentSize() != before) QuestionArea->UpdateScrollBars();
+    else content.Draw();
   }
-  // Laying the bars out resizes the content panel, which draws it.
-  if (content.ContentSize() != before) QuestionArea->UpdateScrollBars();
-  else content.Draw();
   if (TRgnScreen* screen = OwnerScreen()) {
     screen->RefreshObject(QuestionArea->Viewport);
     return;

@@ -225,9 +225,40 @@ const TTextColor& TextColor(TArgb color) {
   return c;
 }
 
+// Where each character of a plain line starts (pango units, into `places` when given) and the
+// line's width; false when the text is not a plain line of the font.
+bool PlaceChars(TLineFont& f, std::string_view text, int* places, int& lineWidth) {
+  lineWidth = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (f.Chars[c].State != 1 && !LearnChar(f, c)) return false;
+    if (places) places[i] = lineWidth;
+    if (i + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (f.Chars[next].State != 1 && !LearnChar(f, next)) return false;
+      const int kept = f.Pairs[c * 256 + next];
+      const int w = kept > 0 ? kept - 1 : LearnPair(f, c, next);
+      if (w < 0) return false;
+      lineWidth += w;
+    } else {
+      lineWidth += f.Chars[c].Width;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void SetTextFastPath(bool on) { gTextFastPath = on; }
+
+bool PlainLineExtents(const TFont& font, int hint, std::string_view text, int& width, int& height) {
+  if (!gTextFastPath || text.empty() || font.Underline || font.StrikeOut || hint == 1 || hint == 2) return false;
+  EnsureFontConfig();
+  TLineFont& f = LineFont(font, hint);
+  if (!PlaceChars(f, text, nullptr, width)) return false;
+  height = f.LineHeight;
+  return true;
+}
 std::uint64_t PlainLinesDrawn() { return gPlainLines; }
 
 bool DrawPlainLine(TBitmap& target, const TFont& font, int hint, std::string_view text, TRect rect,
@@ -241,21 +272,7 @@ bool DrawPlainLine(TBitmap& target, const TFont& font, int hint, std::string_vie
   static std::vector<int> places;  // pango units from the line's start
   places.resize(text.size());
   int lineWidth = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (f.Chars[c].State != 1 && !LearnChar(f, c)) return false;
-    places[i] = lineWidth;
-    if (i + 1 < text.size()) {
-      const auto next = static_cast<unsigned char>(text[i + 1]);
-      if (f.Chars[next].State != 1 && !LearnChar(f, next)) return false;
-      const int kept = f.Pairs[c * 256 + next];
-      const int w = kept > 0 ? kept - 1 : LearnPair(f, c, next);
-      if (w < 0) return false;
-      lineWidth += w;
-    } else {
-      lineWidth += f.Chars[c].Width;
-    }
-  }
+  if (!PlaceChars(f, text, places.data(), lineWidth)) return false;
   // The box and alignment as the general path lays them out; within the box's width pango
   // aligns the line itself, in its own units.
   const TTextPlace place(rect, style);

@@ -17,6 +17,11 @@ void SetTextFastPath(bool on);
 // How many texts took that way since the start (tests check that it is taken).
 std::uint64_t PlainLinesDrawn();
 
+// The logical width and height (pango units) that the full layout gives one plain line of text
+// (every character a glyph of the font itself, no line break), from what was learnt of the font;
+// false for any other text, which is then measured in full.
+bool PlainLineExtents(const TFont& font, int hint, std::string_view text, int& width, int& height);
+
 // For the canvas: DrawTextInRect for one plain line that fits its box; false (nothing drawn)
 // for anything else. `inked` receives the changed part of the picture.
 // The caller flushes and marks the picture for cairo when a canvas is open on it.

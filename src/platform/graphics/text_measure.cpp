@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/graphics/font_pango.h"
+#include "platform/graphics/plain_line.h"
 #include "platform/text/encoding.h"
 
 namespace {
@@ -17,9 +18,18 @@ PangoLayout* MeasureLayout(const TFont& font, std::string_view text, int hint) {
   return layout;
 }
 
-// The logical extents of one unwrapped text, in pango units.
-PangoRectangle LogicalExtents(const TFont& font, std::string_view text, int hint) {
+// The logical extents of a text, unwrapped (wrapWidth 0) or wrapped at wrapWidth pango units.
+// A plain line that fits the width is measured from the glyph widths learnt for the drawing of
+// plain lines, which give what the layout gives.
+PangoRectangle LogicalExtents(const TFont& font, std::string_view text, int hint, int wrapWidth = 0) {
+  int width = 0, height = 0;
+  if (PlainLineExtents(font, hint, text, width, height) && (wrapWidth <= 0 || width <= wrapWidth))
+    return PangoRectangle{0, 0, width, height};
   PangoLayout* l = MeasureLayout(font, text, hint);
+  if (wrapWidth > 0) {
+    pango_layout_set_width(l, wrapWidth);
+    pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
+  }
   PangoRectangle logical;
   pango_layout_get_extents(l, nullptr, &logical);
   g_object_unref(l);
@@ -40,15 +50,8 @@ float TextHeight(const TFont& font, std::string_view text, int hint) {
 
 float MeasureTextHeight(const TFont& font, std::string_view text, float layoutWidth, int hint) {
   if (text.empty()) return 0;
-  PangoLayout* l = MeasureLayout(font, text, hint);
-  if (layoutWidth > 0) {
-    pango_layout_set_width(l, int(layoutWidth * PANGO_SCALE));
-    pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
-  }
-  PangoRectangle logical;
-  pango_layout_get_extents(l, nullptr, &logical);
-  g_object_unref(l);
-  return float(logical.height) / PANGO_SCALE;
+  const int wrapWidth = layoutWidth > 0 ? std::max(1, int(layoutWidth * PANGO_SCALE)) : 0;
+  return float(LogicalExtents(font, text, hint, wrapWidth).height) / PANGO_SCALE;
 }
 
 int CharIndexAt(const TFont& font, std::string_view text, int x, int hint) {

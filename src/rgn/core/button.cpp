@@ -80,7 +80,7 @@ void TRgnButton::RenderFace() {
 }
 
 void TRgnButton::Draw() {
-  TRgnObject::Draw();
+  if (!BeginDraw()) return;
   RenderFace();
   TCanvas g(*buffer_);
   g.Clear(0);

@@ -63,11 +63,52 @@ std::vector<TRect> InkedArea(const TBitmap& picture) {
 // --- Containers ----------------------------------------------------------------------------
 
 namespace {
-// Copies the part of child c inside `area` (container coordinates) into the picture.
-void BlendChildArea(TBitmap& picture, const TRgnObject& c, const TRect& area) {
-  TRect r = IntersectRect(TRect{c.Left, c.Top, c.Right(), c.Bottom()}, area);
-  if (r.Width() <= 0) return;
-  const TRect own = OffsetRect(r, -c.Left, -c.Top);
+// A picture that a container copies: a child, or a child of a child that draws into its parent
+// (TRgnContainer::SetDrawsIntoParent), at (Dx, Dy) more than its own place and cut at Clip
+// (container coordinates).
+struct TPiece {
+  TRgnObject* Object;
+  int Dx, Dy;
+  TRect Clip;
+  // Where the piece lands in the container's picture; empty when it is not drawn.
+  TRect Place() const {
+    const TRgnObject& o = *Object;
+    if (!o.Visible() || !o.HasPicture()) return TRect{};
+    return IntersectRect(TRect{o.Left + Dx, o.Top + Dy, o.Right() + Dx, o.Bottom() + Dy}, Clip);
+  }
+};
+
+// Calls f(piece) for every picture the container copies, lowest first, and g(container) for every
+// child container drawing into its parent, at any depth (the children of a hidden one are not
+// pieces).
+template <class F, class G>
+void ForEachPiece(const std::vector<std::unique_ptr<TRgnObject>>& items, int dx, int dy, const TRect& clip, F&& f,
+                  G&& g) {
+  for (const auto& child : items) {
+    TRgnObject& o = *child;
+    if (!o.DrawsIntoParent()) {
+      f(TPiece{&o, dx, dy, clip});
+      continue;
+    }
+    TRgnContainer& c = *o.AsContainer();
+    g(c);
+    if (!o.Visible()) continue;
+    const TRect inner = IntersectRect(clip, TRect{o.Left + dx, o.Top + dy, o.Right() + dx, o.Bottom() + dy});
+    ForEachPiece(c.Items(), dx + o.Left, dy + o.Top, inner, f, g);
+  }
+}
+
+template <class F>
+void ForEachPiece(const TRgnContainer& c, F&& f) {
+  ForEachPiece(c.Items(), 0, 0, TRect{0, 0, c.Width(), c.Height()}, f, [](TRgnContainer&) {});
+}
+
+// Copies the part of a piece inside `area` (container coordinates) into the picture.
+void BlendPieceArea(TBitmap& picture, const TPiece& piece, const TRect& area) {
+  const TRgnObject& c = *piece.Object;
+  const TRect r = IntersectRect(piece.Place(), area);
+  if (r.Width() <= 0 || r.Height() <= 0) return;
+  const TRect own = OffsetRect(r, -(c.Left + piece.Dx), -(c.Top + piece.Dy));
   AlphaBlendBitmap(picture, *c.BufferFor(own), r.Left, r.Top, own);
 }
 
@@ -89,10 +130,16 @@ void TRgnCompositor::DrawChildren(TRgnContainer& c) {
     std::copy(picture.Data(), picture.Data() + std::size_t(picture.Width()) * picture.Height(), c.base_->Data());
   c.plainRuns_.clear();
   const TRect all{0, 0, c.Width(), c.Height()};
-  for (const auto& child : c.items_) {
-    MarkBlended(*child, PlaceOf(*child, c.Width(), c.Height()));
-    if (!child->blendedRect_.Empty()) BlendChildArea(picture, *child, all);
-  }
+  ForEachPiece(
+      c.items_, 0, 0, all,
+      [&](const TPiece& piece) {
+        MarkBlended(*piece.Object, piece.Place());
+        if (!piece.Object->blendedRect_.Empty()) BlendPieceArea(picture, piece, all);
+      },
+      [](TRgnContainer& flat) {
+        flat.childrenChanged_ = false;
+        MarkBlended(flat, TRect{});
+      });
   c.childrenChanged_ = false;
   // Learn where the class paints over its children: alone on a clear picture of the same size.
   c.overArea_.clear();
@@ -119,21 +166,22 @@ void TRgnCompositor::RedrawArea(TRgnContainer& c, const TRect& area) {
   auto copyBase = [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) std::copy(base.Row(y) + area.Left, base.Row(y) + area.Right, picture.Row(y) + area.Left);
   };
-  for (const auto& child : c.items_) {
-    const TRgnObject& ch = *child;
+  ForEachPiece(c, [&](const TPiece& piece) {
+    const TRgnObject& ch = *piece.Object;
     const TRect r = IntersectRect(ch.blendedRect_, area);
-    if (r.Empty()) continue;
-    const TBitmap& source = *ch.BufferFor(OffsetRect(r, -ch.Left, -ch.Top));
-    auto rows = [&](int y0, int y1) { return TRect{r.Left - ch.Left, y0 - ch.Top, r.Right - ch.Left, y1 - ch.Top}; };
+    if (r.Empty()) return;
+    const int left = ch.Left + piece.Dx, topY = ch.Top + piece.Dy;
+    const TBitmap& source = *ch.BufferFor(OffsetRect(r, -left, -topY));
+    auto rows = [&](int y0, int y1) { return TRect{r.Left - left, y0 - topY, r.Right - left, y1 - topY}; };
     const bool spans = r.Left == area.Left && r.Right == area.Right;
     if (allLaid) {
       AlphaBlendBitmap(picture, source, r.Left, r.Top, rows(r.Top, r.Bottom));
-      continue;
+      return;
     }
     if (!tracked && spans && r.Top == area.Top && r.Bottom == area.Bottom) {
       AlphaBlendOnto(picture, base, source, r.Left, r.Top, rows(r.Top, r.Bottom));
       allLaid = true;
-      continue;
+      return;
     }
     if (!tracked) {
       laid.assign(std::size_t(area.Height()), 0);
@@ -152,7 +200,7 @@ void TRgnCompositor::RedrawArea(TRgnContainer& c, const TRect& area) {
       y = end;
     }
     std::fill(laid.begin() + (r.Top - top), laid.begin() + (r.Bottom - top), char(1));
-  }
+  });
   if (!allLaid) {
     if (!tracked) {
       copyBase(area.Top, area.Bottom);
@@ -166,14 +214,24 @@ void TRgnCompositor::RedrawArea(TRgnContainer& c, const TRect& area) {
 
 bool TRgnCompositor::RedrawChangedChildren(TRgnContainer& c, TDamage& damage) {
   damage.Clear();
-  if (c.childrenChanged_ || !c.buffer_ || !SameSize(c.base_.get(), c.buffer_.get())) return false;
-  const int w = c.Width(), h = c.Height();
-  for (const auto& child : c.items_) AddChangesTo(*child, damage, PlaceOf(*child, w, h));
-  for (const auto& child : c.items_) MarkBlended(*child, PlaceOf(*child, w, h));
+  if (c.childrenChanged_ || c.due_ || !c.buffer_ || !SameSize(c.base_.get(), c.buffer_.get())) return false;
+  // A child drawing into this container that was drawn itself or gained or lost children: the
+  // old places of what it held are not known any more.
+  bool flatChanged = false, flat = false;
+  ForEachPiece(
+      c.items_, 0, 0, TRect{}, [](const TPiece&) {},
+      [&](TRgnContainer& f) {
+        flat = true;
+        flatChanged = flatChanged || f.childrenChanged_ || f.drawnSinceBlend_;
+      });
+  if (flatChanged) return false;
+  ForEachPiece(c, [&](const TPiece& piece) { AddChangesTo(*piece.Object, damage, piece.Place()); });
+  ForEachPiece(c, [&](const TPiece& piece) { MarkBlended(*piece.Object, piece.Place()); });
   // Only a child with an opaque picture, or any child over an opaque picture of this container,
-  // can take an area over.
+  // can take an area over (never through a child drawing into this container).
   bool opaque = !c.OpaqueArea().Empty();
   for (const auto& child : c.items_) opaque = opaque || !child->OpaqueArea().Empty();
+  if (flat) opaque = false;
   for (const TRect& area : damage.Rects()) {
     bool overBase = false;
     if (opaque && PassThroughChild(c, area, &overBase)) {
@@ -222,6 +280,7 @@ const TRgnObject* TRgnCompositor::PassThroughChild(const TRgnContainer& c, const
   bool needsBase = false;
   const int w = c.Width(), h = c.Height();
   for (const auto& child : c.items_) {
+    if (child->DrawsIntoParent()) return nullptr;
     if (child->Right() <= area.Left || child->Left >= area.Right || child->Bottom() <= area.Top ||
         child->Top >= area.Bottom)
       continue;
@@ -306,7 +365,8 @@ void TRgnCompositor::UpdatePending(TRgnObject& top) {
     // Children first: a container copies its children once they are up to date.
     for (std::size_t i = 0; i < c->items_.size(); ++i)
       if (c->items_[i]->pending_) UpdatePending(*c->items_[i]);
-    RedrawChanges(*c);
+    // One drawing into its parent has no picture: the parent copies what changed below it.
+    if (!c->DrawsIntoParent()) RedrawChanges(*c);
   }
   top.pending_ = false;
 }

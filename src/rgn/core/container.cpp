@@ -118,7 +118,17 @@ void TRgnContainer::DrawChildren() { TRgnCompositor::DrawChildren(*this); }
 
 void TRgnContainer::RedrawChanges() { TRgnCompositor::RedrawChanges(*this); }
 
+void TRgnContainer::SetDrawsIntoParent(bool on) {
+  drawsIntoParent_ = on;
+  if (on) {
+    buffer_.reset();
+    base_.reset();
+    over_.reset();
+  }
+  Draw();
+}
+
 void TRgnContainer::Draw() {
-  TRgnObject::Draw();
+  if (!BeginDraw()) return;
   DrawChildren();
 }

@@ -59,6 +59,12 @@ class TRgnContainer : public TRgnObject, public TRgnParent {
   // Object Draw, then DrawChildren.
   void Draw() override;
 
+  // Whether the container keeps no picture of its own (only for one with no look of its own,
+  // painting nothing over its children): its parent then copies its children straight into its
+  // own picture, clipped to this container's rectangle, and reads only those in sight. A scroll
+  // box's content, as tall as all it holds, needs no picture of that height this way.
+  void SetDrawsIntoParent(bool on);
+
   // After children changed but not the container's own look: only what they changed is copied
   // again (a whole Draw when that is not possible). Update does this for every pending container;
   // calling it directly brings the picture up to date at once.

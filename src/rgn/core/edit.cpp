@@ -173,7 +173,7 @@ void TRgnEdit::Resize() {
 // --- Drawing ---------------------------------------------------------------------------------
 
 void TRgnEdit::Draw() {
-  TRgnObject::Draw();
+  if (!BeginDraw()) return;
   if (Width() < 1 || Height() < 1) return;
   TCanvas g(*buffer_);
   g.Font = font_;

@@ -24,7 +24,7 @@ void TRgnImage::SetScaleMode(std::uint8_t mode) {
 }
 
 void TRgnImage::Draw() {
-  TRgnObject::Draw();
+  if (!BeginDraw()) return;
   TCanvas g(*buffer_);
   const int w = Width(), h = Height();
   if (image_ && !image_->Empty() && w >= 1 && h >= 1) {

@@ -27,7 +27,7 @@ void TRgnLabel::SetRadiusY(int v) { radiusY_ = v; Draw(); }
 void TRgnLabel::SetBorderWidth(float v) { borderWidth_ = v; Draw(); }
 
 void TRgnLabel::Draw() {
-  TRgnObject::Draw();
+  if (!BeginDraw()) return;
   TCanvas g(*buffer_);
   g.Font = font_;
   g.FillRoundRect(0, 0, Width() - 1, Height() - 1, float(radiusX_), float(radiusY_), borderWidth_,

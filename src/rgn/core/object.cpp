@@ -28,6 +28,11 @@ std::vector<TRgnObjectWatcher*>& Watchers() {
 }
 }  // namespace
 
+namespace {
+int gPaintLater = 0;   // live TRgnPaintLater scopes
+int gPaintingDue = 0;  // pictures being painted because they were read (PaintDue)
+}  // namespace
+
 TRgnObjectWatcher::TRgnObjectWatcher() { Watchers().push_back(this); }
 
 TRgnObjectWatcher::~TRgnObjectWatcher() {
@@ -187,6 +192,7 @@ TBitmap& TRgnObject::EnsureBuffer() {
 }
 
 void TRgnObject::Invalidate() {
+  if (gPaintingDue > 0) return;  // a picture read for the first time is no news to the parents
   // Ancestors of a pending object are pending already: stop at the first one met.
   TRgnObject* o = this;
   while (!o->pending_) {
@@ -215,10 +221,45 @@ void TRgnObject::MarkDrawn() {
 
 void TRgnObject::SettleOwed(const TRect* area) { TRgnCompositor::SettleOwed(*this, area); }
 
-void TRgnObject::Draw() {
+TRgnPaintLater::TRgnPaintLater() { ++gPaintLater; }
+TRgnPaintLater::~TRgnPaintLater() { --gPaintLater; }
+bool TRgnPaintLater::Active() { return gPaintLater > 0; }
+
+bool TRgnObject::BeginDraw() {
+  if (drawsIntoParent_) {
+    // Nothing to paint: the parent copies the children again.
+    drawnSinceBlend_ = true;
+    Invalidate();
+    return false;
+  }
+  if (gPaintLater > 0) {
+    due_ = true;
+    MarkDrawn();
+    return false;
+  }
+  due_ = false;
   EnsureBuffer().Clear(0);
   MarkDrawn();
+  return true;
 }
+
+void TRgnObject::PaintDue() {
+  // Painting now must not put itself off again, nor count as a new change: the change was
+  // recorded when the Draw was put off, and the parent may be copying this picture right now.
+  const int outer = gPaintLater;
+  gPaintLater = 0;
+  ++gPaintingDue;
+  const bool drawnSinceBlend = drawnSinceBlend_;
+  const TDamage changed = changedArea_;
+  due_ = false;
+  Draw();
+  drawnSinceBlend_ = drawnSinceBlend;
+  changedArea_ = changed;
+  --gPaintingDue;
+  gPaintLater = outer;
+}
+
+void TRgnObject::Draw() { BeginDraw(); }
 
 void TRgnObject::Click() {
   if (OnClick) OnClick(this);
@@ -258,8 +299,7 @@ void TRgnObject::MouseLeave() {
 void TRgnObject::UpdateRegion() { region_ = TRegion::Rect(0, 0, width_, height_); }
 
 void TRgnObject::Resize() {
-  if (!buffer_) buffer_ = std::make_unique<TBitmap>();
-  buffer_->SetSize(width_, height_);
+  if (buffer_) buffer_->SetSize(width_, height_);
   UpdateRegion();
   Draw();
 }

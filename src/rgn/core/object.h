@@ -13,6 +13,11 @@
 // the same at once. Widgets draw their own picture and at most state what of it is opaque
 // (OpaqueArea); how pictures are copied up the tree is the compositor's business (compositor.h).
 //
+// Painting later: while a TRgnPaintLater lives (a large tree being built, most of it out of
+// sight), Draw only notes that the picture is due; it is painted when something first reads it
+// (Buffer, BufferFor), so objects that never come into view are never painted. A class's Draw
+// therefore begins with `if (!BeginDraw()) return;`.
+//
 // Lifetime: destroying an object clears every pointer the framework keeps to it (the screen's
 // Captured, Hovered and Popup, its window's Focused), so no later event reaches it. Code that
 // fires a handler and then goes on using the object checks Life() first: the handler may have
@@ -103,20 +108,29 @@ class TRgnObject {
   // The picture, brought up to date first where the compositor left parts of a container's
   // picture to its children (compositor.h).
   TBitmap* Buffer() {
+    if (due_) PaintDue();
     if (owes_) SettleOwed(nullptr);
     return buffer_.get();
   }
   const TBitmap* Buffer() const {
     // Settling does not change what the picture shows, only when it is worked out.
+    if (due_) const_cast<TRgnObject*>(this)->PaintDue();
     if (owes_) const_cast<TRgnObject*>(this)->SettleOwed(nullptr);
     return buffer_.get();
   }
   // The same, up to date only within `area` (own coordinates): for reading that part.
   const TBitmap* BufferFor(const TRect& area) const {
+    if (due_) const_cast<TRgnObject*>(this)->PaintDue();
     if (owes_) const_cast<TRgnObject*>(this)->SettleOwed(&area);
     return buffer_.get();
   }
-  bool HasPicture() const { return buffer_ != nullptr; }
+  // Whether there is a picture to show: painted, or due to be painted when read.
+  bool HasPicture() const { return buffer_ != nullptr || due_; }
+  // Drawn while painting was put off, and not read since.
+  bool PaintingDue() const { return due_; }
+  // A container without a picture of its own: its parent copies its children straight
+  // (TRgnContainer::SetDrawsIntoParent).
+  bool DrawsIntoParent() const { return drawsIntoParent_; }
   TRgnParent* Parent() const { return parent_; }
   TRgnObject* ParentObject() const { return parent_ ? parent_->AsObject() : nullptr; }
   int Width() const { return width_; }
@@ -156,7 +170,8 @@ class TRgnObject {
 
   // --- Overridable operations ---
   // Repaint own Buffer: the base creates it if missing, clears it to transparent and marks the
-  // object changed (Invalidate), so the screen shows it at its next Update.
+  // object changed (Invalidate), so the screen shows it at its next Update. While painting is put
+  // off (TRgnPaintLater) the object is only marked changed and its painting due.
   virtual void Draw();
   virtual void FontChanged() {}
   virtual void Click();
@@ -201,6 +216,10 @@ class TRgnObject {
 
  protected:
   TBitmap& EnsureBuffer();
+  // What every Draw does first: the base drawing (a clear picture, marked changed), true; or,
+  // while painting is put off, the object marked changed and its painting due, false (the class
+  // then paints nothing now).
+  bool BeginDraw();
 
   TRegion region_;
   std::unique_ptr<TBitmap> buffer_;
@@ -210,11 +229,15 @@ class TRgnObject {
   TArgb color_ = 0;
   TFont font_;
   bool visible_ = true;
+  bool drawsIntoParent_ = false;
 
  private:
   friend class TRgnCompositor;
   void InitDefaults();
   void SettleOwed(const TRect* area);
+  // Paints a picture that was due, as the Draw put off would have (the bookkeeping of the
+  // partial repaint was done when it was put off).
+  void PaintDue();
   // What was taken on press focuses an input object (TRgnInputObject).
   virtual void FocusOnPress() {}
 
@@ -226,7 +249,19 @@ class TRgnObject {
   TDamage changedArea_;
   bool pending_ = false;  // this object or a descendant changed since the last Update
   bool owes_ = false;     // parts of the picture are left to the children (compositor.h)
+  bool due_ = false;      // drawn while painting was put off: painted when first read
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
+
+// While one lives, Draw puts painting off (see the top of this file). Used around building a
+// large tree, such as a test of hundreds of questions of which a screenful shows.
+class TRgnPaintLater {
+ public:
+  TRgnPaintLater();
+  ~TRgnPaintLater();
+  TRgnPaintLater(const TRgnPaintLater&) = delete;
+  TRgnPaintLater& operator=(const TRgnPaintLater&) = delete;
+  static bool Active();
 };
 
 class TRgnAutoHeightObject : public TRgnObject {

@@ -7,12 +7,12 @@ TTextBlockItem::TTextBlockItem() : bitmap_(std::make_unique<TBitmap>()) {}
 
 void TTextBlockItem::SetWidth(int w) {
   width_ = w;
-  bitmap_->SetSize(width_, height_);
+  due_ = true;
 }
 
 void TTextBlockItem::SetHeight(int h) {
   height_ = h;
-  bitmap_->SetSize(width_, height_);
+  due_ = true;
 }
 
 void TTextBlockItem::Render() {
@@ -24,7 +24,7 @@ void TTextBlockPictureItem::SetPicture(const TBitmap& picture) {
   picture_ = std::make_unique<TBitmap>(picture);
   width_ = picture.Width();
   height_ = picture.Height();
-  Render();
+  due_ = true;
 }
 
 void TTextBlockPictureItem::Render() {
@@ -36,7 +36,7 @@ void TTextBlockTextItem::SetText(const std::string& s) {
   text_ = s;
   width_ = int(std::nearbyint(TextWidth(Font, text_))) + 1;
   height_ = int(std::nearbyint(TextHeight(Font, text_))) + 1;
-  Render();
+  due_ = true;
 }
 
 void TTextBlockTextItem::Render() {
@@ -186,7 +186,7 @@ int TRgnTextBlock::Layout() {
 }
 
 void TRgnTextBlock::Draw() {
-  TRgnObject::Draw();
+  if (!BeginDraw()) return;
   int y = 0;
   for (const TLine& line : lines_) {
     int x = 0;

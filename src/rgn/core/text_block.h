@@ -3,7 +3,8 @@
 // that character is a placeholder and is not shown. Words wrap at blanks; a word longer than the
 // block is broken at the block's width.
 //
-// The pieces are cached pictures: the layout renders each text piece once, Draw only blends them.
+// The pieces are cached pictures: each is rendered once, when it is first shown (a block out of
+// sight costs its layout only), and Draw only blends them.
 #pragma once
 
 #include <memory>
@@ -21,18 +22,26 @@ class TTextBlockItem {
   virtual ~TTextBlockItem() = default;
 
   int Position = 0;  // pictures: 1-based character position in the block's text
-  TBitmap& Bitmap() { return *bitmap_; }
-  const TBitmap& Bitmap() const { return *bitmap_; }
+  // The piece's picture, rendered first when something changed since it was last rendered.
+  TBitmap& Bitmap() {
+    if (due_) {
+      due_ = false;
+      Render();
+    }
+    return *bitmap_;
+  }
+  const TBitmap& Bitmap() const { return const_cast<TTextBlockItem*>(this)->Bitmap(); }
   int Width() const { return width_; }
   int Height() const { return height_; }
-  void SetWidth(int w);   // store, resize the picture
-  void SetHeight(int h);  // store, resize the picture
+  void SetWidth(int w);   // store; the picture is rendered again at its next reading
+  void SetHeight(int h);  // store; the picture is rendered again at its next reading
   // The picture at Width x Height, cleared to transparent.
   virtual void Render();
 
  protected:
   std::unique_ptr<TBitmap> bitmap_;
   int width_ = 0, height_ = 0;
+  bool due_ = true;  // Render before the picture is read
 };
 
 class TTextBlockPictureItem : public TTextBlockItem {
@@ -50,7 +59,7 @@ class TTextBlockTextItem : public TTextBlockItem {
  public:
   TFont Font;  // set by the block before SetText
   const std::string& Text() const { return text_; }
-  // Store; size := measured text + 1 pixel each way; Render.
+  // Store; size := measured text + 1 pixel each way (rendered when first read).
   void SetText(const std::string& s);
   void Render() override;
 

@@ -141,7 +141,7 @@ bool TRgnWindow::IsActive() const {
 }
 
 void TRgnWindow::Draw() {
-  TRgnObject::Draw();
+  if (!BeginDraw()) return;
   drawnActive_ = IsActive();
   TBitmap& picture = *buffer_;
   {
@@ -240,7 +240,7 @@ TRect TRgnPanel::OpaqueArea() const {
 }
 
 void TRgnPanel::Draw() {
-  TRgnObject::Draw();
+  if (!BeginDraw()) return;
   {
     TCanvas g(*buffer_);
     g.FillRoundRect(0, 0, Width() - 1, Height() - 1, CornerW, CornerH, 1.2f, BorderColor, color_);

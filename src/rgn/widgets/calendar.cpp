@@ -36,7 +36,7 @@ TRgnCalendarItem::TRgnCalendarItem(int width, int height) : TRgnLabel(width, hei
 }
 
 void TRgnCalendarItem::Draw() {
-  TRgnObject::Draw();
+  if (!BeginDraw()) return;
   TCanvas g(*buffer_);
   g.Font = font_;
   const int w = Width(), h = Height();
@@ -181,7 +181,7 @@ void TRgnCalendar::YearChosen() {
 }
 
 void TRgnCalendar::Draw() {
-  TRgnObject::Draw();
+  if (!BeginDraw()) return;
   TCanvas g(*buffer_);
   const int w = Width(), h = Height(), m = Margin;
   g.FillRoundRect(0, 0, w - 1, h - 1, 5, 5, 1.6f, 0, color_);

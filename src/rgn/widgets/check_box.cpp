@@ -2,19 +2,23 @@
 
 
 namespace {
-// The tick on a 48 x 48 picture: two strokes with round caps meeting at the bottom point.
-std::unique_ptr<TBitmap> MakeCheckImage() {
-  auto image = std::make_unique<TBitmap>(48, 48);
-  TCanvas g(*image);
-  constexpr float s = 48 / 8;
-  g.DrawStyledLine(2 * s, 5 * s, 4 * s, 6 * s, 0xFF404040, 7.0f, lcRound, lcRound);
-  g.DrawStyledLine(4 * s, 6 * s, 6 * s, 2 * s, 0xFF404040, 7.0f, lcRound, lcRound);
-  return image;
+// The tick on a 48 x 48 picture: two strokes with round caps meeting at the bottom point. Drawn
+// once and shared: a test of hundreds of answers has as many boxes.
+std::shared_ptr<const TBitmap> SharedCheckImage() {
+  static const std::shared_ptr<const TBitmap> shared = [] {
+    auto image = std::make_shared<TBitmap>(48, 48);
+    TCanvas g(*image);
+    constexpr float s = 48 / 8;
+    g.DrawStyledLine(2 * s, 5 * s, 4 * s, 6 * s, 0xFF404040, 7.0f, lcRound, lcRound);
+    g.DrawStyledLine(4 * s, 6 * s, 6 * s, 2 * s, 0xFF404040, 7.0f, lcRound, lcRound);
+    return image;
+  }();
+  return shared;
 }
 }  // namespace
 
 TRgnCheckBox::TRgnCheckBox(int width, int height)
-    : TRgnInputObject(width, height), checkImage_(MakeCheckImage()) {
+    : TRgnInputObject(width, height), checkImage_(SharedCheckImage()) {
   tabStop_ = true;
 }
 
@@ -80,7 +84,7 @@ void TRgnCheckBox::MouseLeave() {
 }
 
 void TRgnCheckBox::Draw() {
-  TRgnObject::Draw();
+  if (!BeginDraw()) return;
   TCanvas g(*buffer_);
   g.Font = font_;
   const int w = Width(), h = Height();

@@ -39,5 +39,5 @@ class TRgnCheckBox : public TRgnInputObject {
   std::string caption_;
   bool checked_ = false;
   int boxSize_ = 16;
-  std::unique_ptr<TBitmap> checkImage_;
+  std::shared_ptr<const TBitmap> checkImage_;
 };

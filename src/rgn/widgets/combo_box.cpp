@@ -160,7 +160,7 @@ void TRgnComboBox::FontChanged() {
 }
 
 void TRgnComboBox::Draw() {
-  TRgnObject::Draw();
+  if (!BeginDraw()) return;
   {
     TCanvas g(*Buffer());
     g.FillRoundRect(0, 0, Width() - 1, Height() - 1, 4, 4, 1.6f, BlendColors(color_, 0xFF000000, 40),

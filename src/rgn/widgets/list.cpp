@@ -17,7 +17,7 @@ void TRgnCommonItem::SetSelected(bool value) {
 }
 
 void TRgnCommonItem::Draw() {
-  TRgnObject::Draw();
+  if (!BeginDraw()) return;
   if (!Hovered && !selected_) DrawNormal();
   else DrawHighlighted();
 }
@@ -205,7 +205,7 @@ void TRgnList::Resize() {
 }
 
 void TRgnList::Draw() {
-  TRgnObject::Draw();
+  if (!BeginDraw()) return;
   {
     TCanvas g(*Buffer());
     g.FillRoundRect(0, 0, Width() - 2, Height() - 2, 2, 2, 1.2f, BlendColors(color_, 0xFF000000, 50),

@@ -60,7 +60,7 @@ void TRgnPageItem::MouseDown(TMouseButton button, TShiftState shift, int x, int 
 }
 
 void TRgnPageItem::Draw() {
-  TRgnObject::Draw();
+  if (!BeginDraw()) return;
   TCanvas g(*buffer_);
   g.Font = font_;
   const float w = float(Width()), h = float(Height());
@@ -160,7 +160,7 @@ void TRgnPageControl::PageActivated(TRgnPageItem* previous, TRgnPageItem* curren
 }
 
 void TRgnPageControl::Draw() {
-  TRgnObject::Draw();
+  if (!BeginDraw()) return;
   TCanvas g(*buffer_);
   const TPath frame = RoundRectPathEx(0, TabHeight - 1, Width() - 1, Height() - TabHeight,
                                       {0, 0, 0, 0, 5, 5, 5, 5}, false);

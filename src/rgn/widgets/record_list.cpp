@@ -54,6 +54,10 @@ void TRgnDBRecordItem::Load(int n, bool draw) {
 }
 
 void TRgnDBRecordItem::Draw() {
+  if (TRgnPaintLater::Active()) {
+    BeginDraw();
+    return;
+  }
   const int w = Width(), h = Height();
   const auto& labels = Owner->Header->Items();
   const std::size_t cells = std::min(Values.size(), labels.size());
@@ -67,7 +71,7 @@ void TRgnDBRecordItem::Draw() {
     std::copy(ground->Data(), ground->Data() + std::size_t(w) * h, picture.Data());
     MarkDrawn();
   } else {
-    TRgnInputObject::Draw();
+    BeginDraw();
   }
   const TArgb textColor = TextColor();
   drawn_.resize(cells);
@@ -554,7 +558,7 @@ void TRgnDBRecordList::Resize() {
 }
 
 void TRgnDBRecordList::Draw() {
-  TRgnObject::Draw();
+  if (!BeginDraw()) return;
   const int w = Width(), h = Height();
   {
     TCanvas g(*Buffer());

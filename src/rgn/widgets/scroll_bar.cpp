@@ -16,7 +16,7 @@ TRgnScroller::TRgnScroller(int width, int height) : TRgnObject(width, height) {
 }
 
 void TRgnScroller::Draw() {
-  TRgnObject::Draw();
+  if (!BeginDraw()) return;
   TCanvas g(*Buffer());
   const TArgb c = WithAlpha(color_, std::uint8_t(std::min<int>(Alpha, 255)));
   g.FillRoundRect(0, 0, Width(), Height(), 0, 0, 1.0f, c, c);
@@ -162,7 +162,7 @@ void TRgnScrollBar::Resize() {
 }
 
 void TRgnScrollBar::Draw() {
-  TRgnObject::Draw();
+  if (!BeginDraw()) return;
   {
     TCanvas g(*Buffer());
     g.FillRoundRect(0, 0, Width() - 1, Height() - 1, 0, 0, 1.0f, color_, color_);

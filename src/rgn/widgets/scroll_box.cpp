@@ -14,6 +14,9 @@ TRgnScrollBox::TRgnScrollBox(int width, int height) : TRgnContainer(width, heigh
   Viewport->SetColor(0);
   Content = &Viewport->Add<TRgnPanel>(Viewport->Width(), Viewport->Height());
   Content->SetColor(0);
+  // The content has no look of its own and may be far taller than the view: the viewport copies
+  // the scrolled objects in sight straight, and no picture as large as the content is kept.
+  Content->SetDrawsIntoParent(true);
 }
 
 TPoint TRgnScrollBox::ContentSize() const { return Content ? Content->ContentSize() : TPoint{}; }
@@ -76,7 +79,7 @@ void TRgnScrollBox::UpdateScrollBars() {
 }
 
 void TRgnScrollBox::Draw() {
-  TRgnObject::Draw();
+  if (!BeginDraw()) return;
   const int w = Width(), h = Height();
   {
     TCanvas g(*Buffer());

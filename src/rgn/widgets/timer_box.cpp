@@ -64,7 +64,7 @@ std::string TRgnTimerBox::Text() const {
 }
 
 void TRgnTimerBox::Draw() {
-  TRgnObject::Draw();
+  if (!BeginDraw()) return;
   TCanvas g(*buffer_);
   g.Font = font_;
   const int w = Width(), h = Height();

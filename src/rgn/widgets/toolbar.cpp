@@ -58,7 +58,7 @@ void TRgnToolBar::LayoutButtons() {
 }
 
 void TRgnToolBar::Draw() {
-  TRgnObject::Draw();
+  if (!BeginDraw()) return;
   {
     TCanvas g(*buffer_);
     g.FillRoundRect(0, 0, Width() - 1, Height() - 1, 0, 0, 0, 0, color_);

@@ -543,6 +543,35 @@ TEST(Text, PlainLinesGiveTheSamePixelsAsTheFullLayout) {
   EXPECT_GT(PlainLinesDrawn() - plainBefore, std::uint64_t(compared / 3));
 }
 
+// Plain lines are measured from the learnt glyph widths: every measure must be the full layout's.
+TEST(Text, PlainLinesMeasureAsTheFullLayout) {
+  TFont question;  // a question's text
+  question.Italic = true;
+  question.Size = 11;
+  TFont caption;
+  caption.Bold = true;
+  caption.Size = 14;
+  TFont plain;
+  TFont underlined;
+  underlined.Underline = true;
+  const char* texts[] = {"Вопрос #12 (несколько вариантов ответа)", "Ответ 3 на вопрос 217", "AVAWAY Ту То Уа",
+                         "trailing  ", " x", "a, b; (c) - \"d\" №5", "fi fl ffi", "two\rlines", "Aq", "Ёё"};
+  for (int hint : {4, 0, 5})
+    for (const TFont& font : {question, caption, plain, underlined})
+      for (const char* text : texts)
+        for (float wrap : {0.0f, 40.0f, 600.0f}) {
+          SCOPED_TRACE(::testing::Message() << "hint " << hint << " size " << font.Size << " text \""
+                                            << Cp1251ToUtf8(text) << "\" wrap " << wrap);
+          SetTextFastPath(false);
+          const float fullWidth = TextWidth(font, text, hint), fullHeight = TextHeight(font, text, hint);
+          const float fullWrapped = MeasureTextHeight(font, text, wrap, hint);
+          SetTextFastPath(true);
+          EXPECT_EQ(TextWidth(font, text, hint), fullWidth);
+          EXPECT_EQ(TextHeight(font, text, hint), fullHeight);
+          EXPECT_EQ(MeasureTextHeight(font, text, wrap, hint), fullWrapped);
+        }
+}
+
 TEST(Images, LoadsPngAndJpeg) {
   std::string png = std::string(VESK_SOURCE_DIR) + "/assets/Img/Btn/add.png";
   auto img = LoadImageFile(png);

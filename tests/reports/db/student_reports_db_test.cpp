@@ -68,7 +68,7 @@ class StudentReportsDb : public ::testing::Test {
     for (const auto& [name, city] : students) {
       const int account = Insert(db_, std::string("insert into ravn.accounts_list(aname, apsw, id_priv) values ('rep_") +
                                           std::to_string(faculty_) + "_" + std::to_string(accounts_.size()) +
-                                          "', '0000000000000000', 4)");
+                                          "', '1234567890abcdef', 4)");
       Exec(db_, "insert into ravn.accounts_info(id_account, last_name, first_name, middle_name, id_dealership) values (" +
                     std::to_string(account) + ", '" + name + "', 'Ольга', 'Ивановна', " + std::to_string(city) + ")");
       Exec(db_, "insert into ravn.group_struct(id_account, id_group) values (" + std::to_string(account) + ", " +

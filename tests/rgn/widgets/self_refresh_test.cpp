@@ -7,7 +7,9 @@
 #include "rgn/core/label.h"
 #include "rgn/core/screen.h"
 #include "rgn/core/window.h"
+#include "rgn/widgets/check_box.h"
 #include "rgn/widgets/list.h"
+#include "rgn/widgets/scroll_box.h"
 
 namespace {
 
@@ -84,6 +86,71 @@ TEST(SelfRefresh, SettersWithoutARefreshCallShowOnTheNextFrame) {
   const int presents = host.PresentCount();
   screen.HostIdle();
   EXPECT_EQ(host.PresentCount(), presents);
+}
+
+// A scroll box's content keeps no picture of its own and what is built while painting is put off
+// is painted only once in sight; every frame is still what a whole redraw shows.
+TEST(SelfRefresh, ScrolledContentPaintsOnlyWhatComesIntoSight) {
+  THeadlessHost host{360, 260};
+  TRgnScreen screen{360, 260, &host};
+  auto owned = std::make_unique<TRgnWindow>(340, 240, 10, 10);
+  TRgnWindow& window = *owned;
+  window.Left = 10;
+  window.Top = 10;
+  screen.AddWindow(std::move(owned));
+  auto& box = window.Add<TRgnScrollBox>(300, 200);
+  box.Left = 20;
+  box.Top = 20;
+  std::vector<TRgnCheckBox*> boxes;
+  {
+    TRgnPaintLater later;
+    for (int i = 0; i < 40; ++i) {
+      auto check = std::make_unique<TRgnCheckBox>(200, 30);
+      check->Top = i * 36;
+      check->Left = 8 + i % 3;
+      check->SetCaption("Ответ " + std::to_string(i + 1));
+      boxes.push_back(check.get());
+      box.Content->AddChild(std::move(check));
+    }
+    box.UpdateScrollBars();
+  }
+  screen.HostIdle();  // the first frame
+  EXPECT_FALSE(box.Content->HasPicture());
+  EXPECT_FALSE(boxes[0]->PaintingDue());
+  EXPECT_TRUE(boxes[39]->PaintingDue()) << "painted out of sight";
+  ASSERT_TRUE(box.VertBar);
+
+  struct Change {
+    const char* id;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"a box in sight checked", [&] { boxes[1]->SetChecked(true); }},
+      {"scrolled down", [&] { box.VertBar->SetPosition(500); }},
+      {"a box out of sight checked, then scrolled to", [&] {
+         boxes[38]->SetChecked(true);
+         box.VertBar->SetPosition(box.VertBar->Max - box.VertBar->PageSize);
+       }},
+      {"a box in sight hidden", [&] { boxes[37]->SetVisible(false); }},
+      {"the content hidden", [&] { box.Content->SetVisible(false); }},
+      {"the content shown", [&] { box.Content->SetVisible(true); }},
+      {"scrolled back to the top", [&] { box.VertBar->SetPosition(0); }},
+      {"a box added to the content", [&] {
+         auto check = std::make_unique<TRgnCheckBox>(200, 30);
+         check->Top = 36 * 39 + 10;
+         check->Left = 120;
+         box.AddObject(std::move(check));
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.id);
+    const TScanLinedBMP before = host.Frame();
+    change.apply();
+    screen.HostIdle();
+    const TScanLinedBMP shown = host.Frame();
+    EXPECT_GT(DifferingPixels(before, shown), 0) << "the change did not reach the frame";
+    EXPECT_EQ(DifferingPixels(shown, WholeRedraw(screen)), 0) << "the frame is not what a whole redraw shows";
+  }
 }
 
 }  // namespace

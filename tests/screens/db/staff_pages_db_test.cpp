@@ -85,7 +85,7 @@ class StaffPagesDb : public ::testing::Test {
     Exec(db, "insert into ravn.groups(id, gname, id_faculty, cdate) values (9001, 'ЯЯ-тест', 2, "
              "date_sub(curdate(), interval 3 month)), (9002, 'ЯЯ-тест-2', 2, curdate())");
     Exec(db, "insert into ravn.accounts_list(id, aname, apsw, is_active, id_priv, lock_cause) values "
-             "(9001, 'tst9001', '0000000000000000', 1, 4, null), (9002, 'tst9002', '0000000000000000', 0, 4, 'долг')");
+             "(9001, 'tst9001', '1234567890abcdef', 1, 4, null), (9002, 'tst9002', '1234567890abcdef', 0, 4, 'долг')");
     Exec(db, "insert into ravn.accounts_info(id_account, last_name, first_name, middle_name) values "
              "(9001, 'Тестов', 'Пётр', 'Ильич'), (9002, 'Тестова', 'Анна', 'Юрьевна')");
     Exec(db, "insert into ravn.group_struct(id_account, id_group) values (9001, 9001), (9002, 9001)");
@@ -192,7 +192,7 @@ TEST_F(StaffPagesDb, FacultiesListEveryRowWithItsFaculty) {
 
 TEST_F(StaffPagesDb, StudentsOfAGroupExcludeThoseWithoutPersonalDataOrGroup) {
   Exec(Session.MainConnection, "insert into ravn.accounts_list(id, aname, apsw, is_active, id_priv) values "
-                               "(9003, 'tst9003', '0000000000000000', 1, 4)");
+                               "(9003, 'tst9003', '1234567890abcdef', 1, 4)");
   Exec(Session.MainConnection, "insert into ravn.group_struct(id_account, id_group) values (9003, 9001)");
   Build(TRole::Administrator);
   TStudentsPage& page = StudentsOfTestGroup();
