@@ -78,26 +78,31 @@ int MakeTest(Connection& db, const std::string& picture) {
   int answerNo = 0;
   for (int q = 1; q <= kQuestions; ++q) {
     const bool questionPicture = q % kPictureEvery == 0;
-    Execute(db, "INSERT INTO ravn.test_quests(id_test, qtext, gr_num) VALUES(" + std::to_string(testId) +
-                    ", 'Вопрос номер " + std::to_string(q) +
-                    ": какой из ответов ниже верен? Текст вопроса длиной в одну строку или две" +
-                    (questionPicture ? " \x01" : "") + "', " + std::to_string(q % 4) + ")");
+    // A picture stands at its placeholder character, the text's last, as the import stores it.
+    const std::string questionText = "Вопрос номер " + std::to_string(q) +
+                                     ": какой из ответов ниже верен? Текст вопроса длиной в одну строку или две" +
+                                     (questionPicture ? " \x01" : "");
+    Execute(db, "INSERT INTO ravn.test_quests(id_test, qtext, gr_num) VALUES(" + std::to_string(testId) + ", '" +
+                    questionText + "', " + std::to_string(q % 4) + ")");
     const int questionId = int(Scalar(db, "SELECT LAST_INSERT_ID()"));
     if (questionPicture) {
       Command image(db);
-      image.SetSQL("INSERT INTO ravn.test_quests_img(id_quest, img, letter) VALUES(:q, :img, 2)");
+      image.SetSQL("INSERT INTO ravn.test_quests_img(id_quest, img, letter) VALUES(:q, :img, :letter)");
+      image.SetIntegerParam("letter", int(questionText.size()));
       image.SetIntegerParam("q", questionId);
       image.SetBlobParam("img", picture);
       image.Execute();
     }
     for (int a = 1; a <= kAnswers; ++a) {
       const bool answerPicture = ++answerNo % kPictureEvery == 0;
-      Execute(db, "INSERT INTO ravn.tq_answers(id_quest, atext, is_true) VALUES(" + std::to_string(questionId) +
-                      ", 'Ответ " + std::to_string(a) + " на вопрос " + std::to_string(q) +
-                      (answerPicture ? " \x01" : "") + "', " + (a == 1 || (q % 5 == 0 && a == 2) ? "1" : "0") + ")");
+      const std::string answerText = "Ответ " + std::to_string(a) + " на вопрос " + std::to_string(q) +
+                                     (answerPicture ? " \x01" : "");
+      Execute(db, "INSERT INTO ravn.tq_answers(id_quest, atext, is_true) VALUES(" + std::to_string(questionId) + ", '" +
+                      answerText + "', " + (a == 1 || (q % 5 == 0 && a == 2) ? "1" : "0") + ")");
       if (answerPicture) {
         Command image(db);
-        image.SetSQL("INSERT INTO ravn.tq_answers_img(id_answer, img, letter) VALUES(LAST_INSERT_ID(), :img, 2)");
+        image.SetSQL("INSERT INTO ravn.tq_answers_img(id_answer, img, letter) VALUES(LAST_INSERT_ID(), :img, :letter)");
+        image.SetIntegerParam("letter", int(answerText.size()));
         image.SetBlobParam("img", picture);
         image.Execute();
       }

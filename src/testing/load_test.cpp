@@ -2,6 +2,7 @@
 // the questions and answers are built from them here, with the sizes and fonts of the test view.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/db/command.h"
 #include "platform/db/db_error.h"
@@ -15,15 +16,15 @@ namespace {
 // one damaged picture does not keep every student out of the test.
 void AddPictures(TRgnTextBlock& block, const std::vector<TLoadedPicture>& pictures,
                  const char* owner, int id) {
-  TBitmap bitmap;
   for (const TLoadedPicture& picture : pictures) {
+    TBitmap bitmap;
     if (!bitmap.LoadFromMemory(picture.Image.data(), picture.Image.size())) {
       DebugLog(std::string("test: the picture of ") + owner + " " + std::to_string(id) +
                " at letter " + std::to_string(picture.Letter) + " (" +
                std::to_string(picture.Image.size()) + " bytes) does not decode; left out");
       continue;
     }
-    block.AddPicture(picture.Letter, bitmap);
+    block.AddPicture(picture.Letter, std::move(bitmap));
   }
 }
 

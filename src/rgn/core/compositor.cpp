@@ -62,6 +62,11 @@ std::vector<TRect> InkedArea(const TBitmap& picture) {
 
 // --- Containers ----------------------------------------------------------------------------
 
+// Whether the container's picture and the base saved for it (or a clear one) fit each other.
+bool TRgnCompositor::HasBase(const TRgnContainer& c) {
+  return c.buffer_ && (c.baseBlank_ || SameSize(c.base_.get(), c.buffer_.get()));
+}
+
 namespace {
 // A picture that a container copies: a child, or a child of a child that draws into its parent
 // (TRgnContainer::SetDrawsIntoParent), at (Dx, Dy) more than its own place and cut at Clip
@@ -120,11 +125,15 @@ bool PaintsOver(const std::vector<TRect>& overArea, const TRect& area) {
 }
 }  // namespace
 
-void TRgnCompositor::DrawChildren(TRgnContainer& c) {
+void TRgnCompositor::DrawChildren(TRgnContainer& c, bool blankBase) {
   c.owes_ = false;  // every child is copied below
   TBitmap& picture = c.EnsureBuffer();
-  // Keep the picture without children for partial repaints (reusing the allocation).
-  if (!SameSize(c.base_.get(), &picture))
+  // Keep the picture without children for partial repaints (reusing the allocation); a clear one
+  // need not be copied.
+  c.baseBlank_ = blankBase;
+  if (blankBase)
+    c.base_.reset();
+  else if (!SameSize(c.base_.get(), &picture))
     c.base_ = std::make_unique<TBitmap>(picture);
   else
     std::copy(picture.Data(), picture.Data() + std::size_t(picture.Width()) * picture.Height(), c.base_->Data());
@@ -158,13 +167,25 @@ void TRgnCompositor::DrawChildren(TRgnContainer& c) {
 // area (the usual case) the rows need no bookkeeping.
 void TRgnCompositor::RedrawArea(TRgnContainer& c, const TRect& area) {
   TBitmap& picture = *c.buffer_;
-  const TBitmap& base = *c.base_;
+  const TBitmap* base = c.baseBlank_ ? nullptr : c.base_.get();
   std::vector<char>& laid = c.laid_;
   const int top = area.Top;
   bool allLaid = false;  // every row of the area has its saved picture or a child already
   bool tracked = false;  // laid holds which rows are laid
   auto copyBase = [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) std::copy(base.Row(y) + area.Left, base.Row(y) + area.Right, picture.Row(y) + area.Left);
+    for (int y = y0; y < y1; ++y) {
+      if (base) std::copy(base->Row(y) + area.Left, base->Row(y) + area.Right, picture.Row(y) + area.Left);
+      else std::fill(picture.Row(y) + area.Left, picture.Row(y) + area.Right, 0u);
+    }
+  };
+  // A child over the saved picture in one pass (over a clear one: the child alone).
+  auto blendOntoBase = [&](const TBitmap& source, int x, int y, const TRect& rows) {
+    if (base) {
+      AlphaBlendOnto(picture, *base, source, x, y, rows);
+      return;
+    }
+    copyBase(y, y + rows.Height());
+    AlphaBlendBitmap(picture, source, x, y, rows);
   };
   ForEachPiece(c, [&](const TPiece& piece) {
     const TRgnObject& ch = *piece.Object;
@@ -179,7 +200,7 @@ void TRgnCompositor::RedrawArea(TRgnContainer& c, const TRect& area) {
       return;
     }
     if (!tracked && spans && r.Top == area.Top && r.Bottom == area.Bottom) {
-      AlphaBlendOnto(picture, base, source, r.Left, r.Top, rows(r.Top, r.Bottom));
+      blendOntoBase(source, r.Left, r.Top, rows(r.Top, r.Bottom));
       allLaid = true;
       return;
     }
@@ -192,7 +213,7 @@ void TRgnCompositor::RedrawArea(TRgnContainer& c, const TRect& area) {
       int end = y + 1;
       while (end < r.Bottom && laid[std::size_t(end - top)] == done) ++end;
       if (!done && spans) {
-        AlphaBlendOnto(picture, base, source, r.Left, y, rows(y, end));
+        blendOntoBase(source, r.Left, y, rows(y, end));
       } else {
         if (!done) copyBase(y, end);
         AlphaBlendBitmap(picture, source, r.Left, y, rows(y, end));
@@ -214,7 +235,7 @@ void TRgnCompositor::RedrawArea(TRgnContainer& c, const TRect& area) {
 
 bool TRgnCompositor::RedrawChangedChildren(TRgnContainer& c, TDamage& damage) {
   damage.Clear();
-  if (c.childrenChanged_ || c.due_ || !c.buffer_ || !SameSize(c.base_.get(), c.buffer_.get())) return false;
+  if (c.childrenChanged_ || c.due_ || !HasBase(c)) return false;
   // A child drawing into this container that was drawn itself or gained or lost children: the
   // old places of what it held are not known any more.
   bool flatChanged = false, flat = false;
@@ -330,7 +351,7 @@ void TRgnCompositor::SettleOwed(TRgnObject& o, const TRect* only) {
     o.owes_ = false;
     return;
   }
-  if (!c->buffer_ || !SameSize(c->base_.get(), c->buffer_.get())) {
+  if (!HasBase(*c)) {
     c->owes_ = false;
     c->Draw();
     return;

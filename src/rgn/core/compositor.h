@@ -23,8 +23,9 @@ class TRgnCompositor {
  public:
   // --- Containers ---
   // A whole drawing: keeps the container's own picture as its base, copies every visible child
-  // over it and paints what the class paints over its children.
-  static void DrawChildren(TRgnContainer& c);
+  // over it and paints what the class paints over its children. `blankBase`: the container has
+  // no look of its own (its picture is clear): the base is known without keeping a copy.
+  static void DrawChildren(TRgnContainer& c, bool blankBase = false);
   // Copies again only what the children changed since they were last copied; draws the container
   // whole when that is not possible (children added, removed or re-stacked, no base yet). The
   // areas renewed become the container's changed area for its own parent.
@@ -50,6 +51,7 @@ class TRgnCompositor {
                                     const TRect& area);
 
  private:
+  static bool HasBase(const TRgnContainer& c);
   static bool RedrawChangedChildren(TRgnContainer& c, TDamage& damage);
   static void RedrawArea(TRgnContainer& c, const TRect& area);
   static bool Owes(const TRgnContainer& c, const TRect& area);

@@ -130,5 +130,5 @@ void TRgnContainer::SetDrawsIntoParent(bool on) {
 
 void TRgnContainer::Draw() {
   if (!BeginDraw()) return;
-  DrawChildren();
+  TRgnCompositor::DrawChildren(*this, /*blankBase=*/true);  // no look of its own
 }

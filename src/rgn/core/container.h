@@ -90,6 +90,7 @@ class TRgnContainer : public TRgnObject, public TRgnParent {
   friend class TRgnCompositor;
   // The compositor's records of this container (compositor.cpp).
   std::unique_ptr<TBitmap> base_;   // own picture before the children, from the last DrawChildren
+  bool baseBlank_ = false;          // ... which was clear: base_ is not kept
   std::unique_ptr<TBitmap> over_;   // DrawOverChildren alone on a clear picture, to learn where it paints
   std::vector<TRect> overArea_;     // where DrawOverChildren paints (own coordinates)
   struct TRowRun {

@@ -238,7 +238,10 @@ bool TRgnObject::BeginDraw() {
     return false;
   }
   due_ = false;
-  EnsureBuffer().Clear(0);
+  // A picture made or resized now is clear already.
+  const bool fresh = !buffer_ || buffer_->Width() != std::max(0, width_) || buffer_->Height() != std::max(0, height_);
+  TBitmap& picture = EnsureBuffer();
+  if (!fresh) picture.Clear(0);
   MarkDrawn();
   return true;
 }
@@ -299,7 +302,7 @@ void TRgnObject::MouseLeave() {
 void TRgnObject::UpdateRegion() { region_ = TRegion::Rect(0, 0, width_, height_); }
 
 void TRgnObject::Resize() {
-  if (buffer_) buffer_->SetSize(width_, height_);
+  // The picture takes the new size when it is drawn (at once, or when first read).
   UpdateRegion();
   Draw();
 }

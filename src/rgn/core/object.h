@@ -193,7 +193,7 @@ class TRgnObject {
   // a widget may state to make partial repaints cheaper; stating nothing is always correct.
   virtual TRect OpaqueArea() const { return TRect{}; }
   virtual void UpdateRegion();  // region := rectangle (0, 0, Width, Height)
-  virtual void Resize();        // buffer to the new size (dropped picture), UpdateRegion, Draw
+  virtual void Resize();        // UpdateRegion, Draw (the picture takes the new size when drawn)
 
   // Expires when the object is destroyed: `auto life = Life(); Handler(); if (life.expired())`.
   std::weak_ptr<void> Life() const { return life_; }

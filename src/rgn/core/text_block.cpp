@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 TTextBlockItem::TTextBlockItem() : bitmap_(std::make_unique<TBitmap>()) {}
 
@@ -20,8 +21,10 @@ void TTextBlockItem::Render() {
   else bitmap_->Clear(0);
 }
 
-void TTextBlockPictureItem::SetPicture(const TBitmap& picture) {
-  picture_ = std::make_unique<TBitmap>(picture);
+void TTextBlockPictureItem::SetPicture(const TBitmap& picture) { SetPicture(TBitmap(picture)); }
+
+void TTextBlockPictureItem::SetPicture(TBitmap&& picture) {
+  picture_ = std::make_unique<TBitmap>(std::move(picture));
   width_ = picture.Width();
   height_ = picture.Height();
   due_ = true;
@@ -95,9 +98,13 @@ TRgnTextBlock::TRgnTextBlock(int width, int height) : TRgnObject(width, height) 
 TRgnTextBlock::~TRgnTextBlock() = default;
 
 TTextBlockPictureItem& TRgnTextBlock::AddPicture(int position, const TBitmap& bitmap) {
+  return AddPicture(position, TBitmap(bitmap));
+}
+
+TTextBlockPictureItem& TRgnTextBlock::AddPicture(int position, TBitmap&& bitmap) {
   auto item = std::make_unique<TTextBlockPictureItem>();
   item->Position = position;
-  item->SetPicture(bitmap);
+  item->SetPicture(std::move(bitmap));
   pictures_.push_back(std::move(item));
   return *pictures_.back();
 }

@@ -47,8 +47,9 @@ class TTextBlockItem {
 class TTextBlockPictureItem : public TTextBlockItem {
  public:
   const TBitmap* Picture() const { return picture_.get(); }
-  // A copy of `picture`; the item takes its size.
+  // A copy of `picture` (or the picture itself, moved in); the item takes its size.
   void SetPicture(const TBitmap& picture);
+  void SetPicture(TBitmap&& picture);
   void Render() override;
 
  private:
@@ -98,6 +99,7 @@ class TRgnTextBlock : public TRgnObject {
 
   // Adds a copy of `bitmap` standing at `position` (1-based; add in increasing order).
   TTextBlockPictureItem& AddPicture(int position, const TBitmap& bitmap);
+  TTextBlockPictureItem& AddPicture(int position, TBitmap&& bitmap);  // the picture moved in
   int PictureCount() const { return int(pictures_.size()); }
   TTextBlockPictureItem& PictureAt(int i) { return *pictures_.at(std::size_t(i)); }
   // Lays Text and the pictures out into Lines; returns the total height (the caller sets it).
