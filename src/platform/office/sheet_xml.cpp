@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <map>
@@ -7,12 +8,6 @@
 #include "platform/text/encoding.h"
 
 namespace {
-
-std::string NumberText(double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
 
 // The text of an inline string: its t, or the t of each of its runs.
 std::string InlineText(pugi::xml_node item) {
@@ -59,7 +54,7 @@ void TSheetXml::Read(TWorksheet& sheet, std::string_view xml, const TSharedStrin
     const int r = row.attribute("r") ? row.attribute("r").as_int() : nextRow;
     nextRow = r + 1;
     if (r < 1 || r > kMaxSheetRows) continue;
-    TWorksheet::TStoredRow& stored = sheet.rows_[r];
+    TWorksheet::TStoredRow& stored = sheet.StoredRow(r);
     for (pugi::xml_attribute a : row.attributes()) {
       const std::string_view name = a.name();
       if (name != "r" && name != "spans") stored.Attributes.emplace_back(a.name(), a.value());
@@ -76,6 +71,7 @@ void TSheetXml::Read(TWorksheet& sheet, std::string_view xml, const TSharedStrin
       nextColumn = column + 1;
       if (column > kMaxSheetColumns) continue;
       TWorksheet::TStoredCell cell;
+      cell.Column = column;
       cell.Style = std::max(0, c.attribute("s").as_int());
       const std::string_view type = c.attribute("t").value();
       const pugi::xml_node v = ChildElement(c, TNs::S, "v");
@@ -125,12 +121,23 @@ void TSheetXml::Read(TWorksheet& sheet, std::string_view xml, const TSharedStrin
           cell.Number = number;
         }
       }
-      stored.Cells[column] = std::move(cell);
+      // Cells come in the order of their columns; one given twice keeps the later.
+      std::vector<TWorksheet::TStoredCell>& cells = stored.Cells;
+      if (cells.empty() || cells.back().Column < column) {
+        cells.push_back(std::move(cell));
+      } else {
+        const auto at = std::lower_bound(cells.begin(), cells.end(), column,
+                                         [](const TWorksheet::TStoredCell& c, int n) { return c.Column < n; });
+        if (at->Column == column) *at = std::move(cell);
+        else cells.insert(at, std::move(cell));
+      }
     }
   }
   for (pugi::xml_node merge : ChildElement(root, TNs::S, "mergeCells").children())
     if (IsElement(merge, TNs::S, "mergeCell"))
       if (auto range = ParseRangeName(merge.attribute("ref").value())) sheet.merges_.push_back(*range);
+  std::stable_sort(sheet.merges_.begin(), sheet.merges_.end(),
+                   [](const TCellRange& a, const TCellRange& b) { return a.LastRow < b.LastRow; });
   for (pugi::xml_node col : ChildElement(root, TNs::S, "cols").children()) {
     if (!IsElement(col, TNs::S, "col")) continue;
     TWorksheet::TColumnSpan span;
@@ -174,79 +181,132 @@ constexpr std::string_view kRowsMarker = "VESK-SHEET-ROWS-3f9c1e";
 
 }  // namespace
 
+namespace {
+
+void AppendInt(std::string& out, long long value) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
+void AppendNumber(std::string& out, double value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
+// "B5" for (5, 2), without a string of its own.
+void AppendCellName(std::string& out, int row, int column) {
+  char letters[4];
+  int n = 0;
+  for (; column > 0 && n < 4; column = (column - 1) / 26) letters[n++] = char('A' + (column - 1) % 26);
+  while (n > 0) out += letters[--n];
+  AppendInt(out, row);
+}
+
+}  // namespace
+
+// Element names carry the prefix `s` the document binds to the main namespace ("" when it is
+// the default one).
+void TSheetXml::AppendRow(std::string& out, const TWorksheet::TStoredRow& row, const std::string& s,
+                          TSharedStrings& strings, int& stringReferences) {
+  auto open = [&](std::string_view name) {
+    out += '<';
+    out += s;
+    out += name;
+  };
+  auto close = [&](std::string_view name) {
+    out += "</";
+    out += s;
+    out += name;
+    out += '>';
+  };
+  open("row r=\"");
+  AppendInt(out, row.Row);
+  out += '"';
+  for (const auto& [name, value] : row.Attributes) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    AppendEscaped(out, value, true);
+    out += '"';
+  }
+  out += '>';
+  for (const TWorksheet::TStoredCell& cell : row.Cells) {
+    if (cell.Kind == TCellKind::Empty && cell.Formula.empty() && cell.Style == 0) continue;
+    open("c r=\"");
+    AppendCellName(out, row.Row, cell.Column);
+    out += '"';
+    if (cell.Style) {
+      out += " s=\"";
+      AppendInt(out, cell.Style);
+      out += '"';
+    }
+    if (!cell.Formula.empty()) {
+      // The stored result is left out: it may be stale, and the workbook asks for a recalculation.
+      out += '>';
+      open("f");
+      if (!cell.ArrayRef.empty()) {
+        out += " t=\"array\" ref=\"";
+        AppendEscaped(out, cell.ArrayRef, true);
+        out += '"';
+      }
+      out += '>';
+      AppendEscaped(out, cell.Formula, false);
+      close("f");
+      close("c");
+      continue;
+    }
+    switch (cell.Kind) {
+      case TCellKind::Number:
+        out += '>';
+        open("v>");
+        AppendNumber(out, cell.Number);
+        break;
+      case TCellKind::Text:
+        if (cell.Inline) {
+          out += " t=\"inlineStr\">";
+          open("is>");
+          open("t xml:space=\"preserve\">");
+          AppendEscaped(out, cell.Text, false);
+          close("t");
+          close("is");
+          close("c");
+          continue;
+        }
+        out += " t=\"s\">";
+        open("v>");
+        AppendInt(out, cell.SharedIndex >= 0 && strings.At(cell.SharedIndex) == cell.Text ? cell.SharedIndex
+                                                                                        : strings.Add(cell.Text));
+        ++stringReferences;
+        break;
+      case TCellKind::Boolean:
+        out += " t=\"b\">";
+        open("v>");
+        out += cell.Number != 0 ? '1' : '0';
+        break;
+      case TCellKind::Error:
+        out += " t=\"e\">";
+        open("v>");
+        AppendEscaped(out, cell.Text, false);
+        break;
+      case TCellKind::Empty:
+        out += "/>";
+        continue;
+    }
+    close("v");
+    close("c");
+  }
+  close("row");
+}
+
+
 std::string TSheetXml::Write(TWorksheet& sheet, TSharedStrings& strings, int& stringReferences) {
   pugi::xml_node root = sheet.xml_->doc.document_element();
   const std::string s = PrefixOf(root, TNs::S, "");
   pugi::xml_node data = ChildElement(root, TNs::S, "sheetData");
   if (!data) data = root.append_child((s + "sheetData").c_str());
   data.remove_children();
-  std::string rows;
-  const std::string rowOpen = "<" + s + "row r=\"", rowClose = "</" + s + "row>";
-  const std::string cellOpen = "<" + s + "c r=\"", cellClose = "</" + s + "c>";
-  const std::string vOpen = "<" + s + "v>", vClose = "</" + s + "v>";
-  for (const auto& [r, row] : sheet.rows_) {
-    if (row.Cells.empty() && row.Attributes.empty()) continue;
-    rows += rowOpen;
-    rows += std::to_string(r);
-    rows += '"';
-    for (const auto& [name, value] : row.Attributes) {
-      rows += ' ';
-      rows += name;
-      rows += "=\"";
-      AppendEscaped(rows, value, true);
-      rows += '"';
-    }
-    rows += '>';
-    for (const auto& [column, cell] : row.Cells) {
-      if (cell.Kind == TCellKind::Empty && cell.Formula.empty() && cell.Style == 0) continue;
-      rows += cellOpen;
-      rows += CellName(r, column);
-      rows += '"';
-      if (cell.Style) rows += " s=\"" + std::to_string(cell.Style) + "\"";
-      if (!cell.Formula.empty()) {
-        // The stored result is left out: it may be stale, and the workbook asks for a recalculation.
-        rows += "><" + s + "f";
-        if (!cell.ArrayRef.empty()) {
-          rows += " t=\"array\" ref=\"";
-          AppendEscaped(rows, cell.ArrayRef, true);
-          rows += '"';
-        }
-        rows += '>';
-        AppendEscaped(rows, cell.Formula, false);
-        rows += "</" + s + "f>" + cellClose;
-        continue;
-      }
-      switch (cell.Kind) {
-        case TCellKind::Number:
-          rows += '>' + vOpen + NumberText(cell.Number) + vClose + cellClose;
-          break;
-        case TCellKind::Text:
-          if (cell.Inline) {
-            rows += " t=\"inlineStr\"><" + s + "is><" + s + "t xml:space=\"preserve\">";
-            AppendEscaped(rows, cell.Text, false);
-            rows += "</" + s + "t></" + s + "is>" + cellClose;
-          } else {
-            const int index = cell.SharedIndex >= 0 && strings.At(cell.SharedIndex) == cell.Text
-                                  ? cell.SharedIndex : strings.Add(cell.Text);
-            rows += " t=\"s\">" + vOpen + std::to_string(index) + vClose + cellClose;
-            ++stringReferences;
-          }
-          break;
-        case TCellKind::Boolean:
-          rows += " t=\"b\">" + vOpen + (cell.Number != 0 ? "1" : "0") + vClose + cellClose;
-          break;
-        case TCellKind::Error:
-          rows += " t=\"e\">" + vOpen;
-          AppendEscaped(rows, cell.Text, false);
-          rows += vClose + cellClose;
-          break;
-        case TCellKind::Empty:
-          rows += "/>";
-          break;
-      }
-    }
-    rows += rowClose;
-  }
   data.text().set(std::string(kRowsMarker).c_str());
   RemoveChildren(root, "cols");
   if (!sheet.columns_.empty()) {
@@ -273,15 +333,26 @@ std::string TSheetXml::Write(TWorksheet& sheet, TSharedStrings& strings, int& st
     const TCellRange used = sheet.UsedRange();
     dimension.attribute("ref").set_value(used.FirstRow ? RangeName(used).c_str() : "A1");
   }
-  std::string xml = SaveXml(sheet.xml_->doc);
+  const std::string xml = SaveXml(sheet.xml_->doc);
   data.remove_children();
   const std::size_t marker = xml.find(std::string(">") + std::string(kRowsMarker) + "<");
   if (marker == std::string::npos) ThrowSaveError("не удалось записать строки листа");
-  xml.replace(marker + 1, kRowsMarker.size(), rows);
-  return xml;
+  // The rows go straight into the part's text, in place of the marker.
+  std::size_t cells = 0;
+  for (const TWorksheet::TStoredRow& row : sheet.rows_) cells += row.Cells.size();
+  std::string out;
+  out.reserve(xml.size() + sheet.rows_.size() * 32 + cells * 48);
+  out.append(xml, 0, marker + 1);
+  for (const TWorksheet::TStoredRow& row : sheet.rows_)
+    if (!row.Cells.empty() || !row.Attributes.empty()) AppendRow(out, row, s, strings, stringReferences);
+  out.append(xml, marker + 1 + kRowsMarker.size());
+  return out;
 }
 
 void TSheetXml::ShiftRanges(TWorksheet& sheet, const TGridChange& change) {
+  // A report changes rows thousands of times; most sheets hold none of these ranges.
+  if (!sheet.xml_->mayHoldRanges) return;
+  bool found = false;
   pugi::xml_node root = sheet.xml_->doc.document_element();
   // An element whose range list is deleted whole goes with it.
   auto shift = [&](pugi::xml_node node, const char* attribute) {
@@ -301,12 +372,15 @@ void TSheetXml::ShiftRanges(TWorksheet& sheet, const TGridChange& change) {
   for (pugi::xml_node node = root.first_child(); node;) {
     pugi::xml_node next = node.next_sibling();
     if (IsElement(node, TNs::S, "conditionalFormatting")) {
+      found = true;
       if (!shift(node, "sqref")) root.remove_child(node);
       else
         for (pugi::xml_node rule : node.children()) shiftFormulas(rule);
     } else if (IsElement(node, TNs::S, "autoFilter")) {
+      found = true;
       if (!shift(node, "ref")) root.remove_child(node);
     } else if (IsElement(node, TNs::S, "dataValidations") || IsElement(node, TNs::S, "hyperlinks")) {
+      found = true;
       for (pugi::xml_node item = node.first_child(); item;) {
         pugi::xml_node nextItem = item.next_sibling();
         if (!shift(item, IsElement(node, TNs::S, "hyperlinks") ? "ref" : "sqref")) node.remove_child(item);
@@ -316,4 +390,5 @@ void TSheetXml::ShiftRanges(TWorksheet& sheet, const TGridChange& change) {
     }
     node = next;
   }
+  if (!found) sheet.xml_->mayHoldRanges = false;
 }

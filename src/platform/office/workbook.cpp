@@ -51,8 +51,7 @@ void TWorkbookImpl::GridChanged(const TWorksheet& changed, const TGridChange& ch
   lowest = std::min(lowest, rows ? change.At : 0);
   changeLog.push_back({&changed, change});
   // Defined names (print areas, named ranges) always name their sheet.
-  pugi::xml_node names = ChildElement(workbookXml.document_element(), TNs::S, "definedNames");
-  for (pugi::xml_node name : names.children())
+  for (pugi::xml_node name : definedNames.children())
     if (IsElement(name, TNs::S, "definedName"))
       name.text().set(ShiftFormula(name.text().get(), change, false, changed.name_).c_str());
 }
@@ -111,8 +110,8 @@ std::string TWorkbookImpl::Build() {
   // Formulas on every sheet catch up with the row and column changes; a sheet whose formulas
   // referred to a changed sheet is written anew.
   for (const std::unique_ptr<TWorksheet>& sheet : sheets)
-    for (auto& [row, data] : sheet->rows_)
-      for (auto& [column, cell] : data.Cells)
+    for (const TWorksheet::TStoredRow& data : sheet->rows_)
+      for (const TWorksheet::TStoredCell& cell : data.Cells)
         if (FollowChanges(*sheet, cell)) {
           sheet->modified_ = true;
           modified = true;
@@ -234,6 +233,7 @@ Workbook::Workbook(const std::string& utf8Path, TZipLimits limits) {
     ThrowOpenError(TOfficeFault::NotADocument, "файл является документом Word, а не книгой Excel");
   if (!IsElement(root, TNs::S, "workbook"))
     ThrowOpenError(TOfficeFault::Damaged, "в части " + Utf8ToCp1251(b.workbookPart) + " нет книги");
+  b.definedNames = ChildElement(root, TNs::S, "definedNames");
   b.relationships = ParseRelationships(b.package.ReadOptional(RelationshipsPartOf(b.workbookPart)), b.workbookPart);
   const std::string_view date1904 = ChildElement(root, TNs::S, "workbookPr").attribute("date1904").value();
   b.date1904 = date1904 == "1" || date1904 == "true";

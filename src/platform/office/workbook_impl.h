@@ -17,11 +17,16 @@
 // the cells, merges, columns and dimension are written from the model on saving.
 struct TSheetXml {
   pugi::xml_document doc;
+  // False once a look found none of the ranges ShiftRanges moves: nothing adds them later.
+  bool mayHoldRanges = true;
 
   // Fills the sheet's model from its part. Throws OfficeError (Damaged) when it does not parse.
   static void Read(TWorksheet& sheet, std::string_view xml, const TSharedStrings& strings);
   // The part's new XML; texts of cells go into `strings`.
   static std::string Write(TWorksheet& sheet, TSharedStrings& strings, int& stringReferences);
+  // One row as the text of a row element, appended to `out`; `s` is the prefix of the main namespace.
+  static void AppendRow(std::string& out, const TWorksheet::TStoredRow& row, const std::string& s,
+                        TSharedStrings& strings, int& stringReferences);
   // Moves the ranges the model does not hold (conditional formats, validations, links, filter).
   static void ShiftRanges(TWorksheet& sheet, const TGridChange& change);
 };
@@ -33,6 +38,7 @@ struct TWorkbookImpl {
   TZipPackage package;
   std::string workbookPart;                 // normally xl/workbook.xml
   pugi::xml_document workbookXml;
+  pugi::xml_node definedNames;              // of workbookXml; empty when it has none
   TRelationships relationships;             // of the workbook part
   std::vector<std::unique_ptr<TWorksheet>> sheets;
   TSharedStrings strings;
