@@ -75,33 +75,47 @@ int RowBoundOf(std::string_view formula) {
 }  // namespace
 
 bool TWorkbookImpl::FollowChanges(const TWorksheet& sheet, const TWorksheet::TStoredCell& cell) const {
-  bool changed = false;
-  if (cell.Formula.empty()) {
+  if (cell.Formula.empty() || cell.ChangesSeen >= changeLog.size()) {
     cell.ChangesSeen = changeLog.size();
     return false;
   }
   const bool arrayHere = !cell.ArrayRef.empty();
-  for (; cell.ChangesSeen < changeLog.size(); ++cell.ChangesSeen) {
-    if (cell.RowBound < 0) cell.RowBound = RowBoundOf(cell.Formula);
+  if (cell.RowBound < 0) cell.RowBound = RowBoundOf(cell.Formula);
+  // No reference reaches past this row as the changes are taken in turn: an insert at or above
+  // it moves it down, a delete leaves it an upper bound.
+  long long bound = cell.RowBound;
+  std::string arrayRef = cell.ArrayRef;
+  pending.clear();
+  for (std::size_t i = cell.ChangesSeen; i < changeLog.size(); ++i) {
     // A whole run of changes below the formula's rows passes at once.
-    if (!arrayHere && cell.ChangesSeen % kLogChunk == 0 && cell.ChangesSeen + kLogChunk <= changeLog.size() &&
-        chunkLowestRow[cell.ChangesSeen / kLogChunk] > cell.RowBound) {
-      cell.ChangesSeen += kLogChunk - 1;
+    if (!arrayHere && i % kLogChunk == 0 && i + kLogChunk <= changeLog.size() && chunkLowestRow[i / kLogChunk] > bound) {
+      i += kLogChunk - 1;
       continue;
     }
-    const TLoggedChange& logged = changeLog[cell.ChangesSeen];
+    const TLoggedChange& logged = changeLog[i];
     const bool own = logged.Sheet == &sheet;
     const TGridChange& change = logged.Change;
     const bool rows = change.Kind == TGridChange::InsertRows || change.Kind == TGridChange::DeleteRows;
     // References above the changed rows stay; an array range on the sheet is checked anyway.
-    if (rows && cell.RowBound < change.At && (!own || cell.ArrayRef.empty())) continue;
-    std::string shifted = ShiftFormula(cell.Formula, change, own, logged.Sheet->name_);
-    if (own && !cell.ArrayRef.empty()) cell.ArrayRef = ShiftRangeList(cell.ArrayRef, change);
+    if (rows && bound < change.At && (!own || !arrayHere)) continue;
+    if (own && arrayHere) arrayRef = ShiftRangeList(arrayRef, change);
+    pending.push_back({change, own, logged.Sheet->name_});
+    if (change.Kind == TGridChange::InsertRows && bound >= change.At)
+      bound = std::min<long long>(bound + change.Count, kMaxSheetRows + 1);
+  }
+  cell.ChangesSeen = changeLog.size();
+  bool changed = false;
+  if (!pending.empty()) {
+    std::string shifted = ShiftFormula(cell.Formula, pending);
     if (shifted != cell.Formula) {
       cell.Formula = std::move(shifted);
       cell.RowBound = -1;
       changed = true;
     }
+  }
+  if (arrayRef != cell.ArrayRef) {
+    cell.ArrayRef = std::move(arrayRef);
+    changed = true;
   }
   return changed;
 }

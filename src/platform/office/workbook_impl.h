@@ -71,6 +71,7 @@ struct TWorkbookImpl {
   // column change), so that a formula passes over whole runs of changes below it at once.
   static constexpr std::size_t kLogChunk = 64;
   std::vector<int> chunkLowestRow;
+  mutable std::vector<TSheetChange> pending;  // FollowChanges' list of the changes that reach a formula
   // The new package bytes with every change in it.
   std::string Build();
 };

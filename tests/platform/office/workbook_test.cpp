@@ -283,6 +283,50 @@ TEST(WorkbookRowsModel, RandomRowOperationsMatchAPlainModel) {
   }
 }
 
+// Formulas catch up with the row and column changes of both sheets when they are read, all
+// missed changes in one rewrite: the same as following every change as it happens.
+TEST(WorkbookFormulas, FormulasReadLateEqualFollowingEachChange) {
+  Workbook book(OfficeFixture("report.xlsx"));
+  TWorksheet* sheets[] = {&book.Sheet(1), &book.Sheet(2)};
+  const std::string first = sheets[0]->Name(), second = sheets[1]->Name();
+  struct TFormula {
+    int Sheet, Column;  // in row 1, which no change below moves; columns left of the deleted one
+    std::string Expected;
+  };
+  std::vector<TFormula> formulas = {
+      {0, 6, "SUM(B5:B9)"},
+      {0, 7, "$B$30*2+B200+M7"},
+      {0, 8, "B1+SUM(100:120)"},
+      {0, 9, "'" + second + "'!B10+SUM(" + first + "!C3:D40)"},
+      {1, 6, "SUM(" + first + "!A40:B41)+B12"},
+      {1, 7, "\"B7\"&B7"},
+  };
+  for (const TFormula& f : formulas) sheets[f.Sheet]->SetFormula(1, f.Column, f.Expected);
+  std::mt19937 random(5);
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  for (int step = 0; step < 400; ++step) {
+    const int on = pick(0, 1);
+    TGridChange change{TGridChange::InsertRows, pick(2, 60), pick(1, 3)};
+    if (step % 100 == 99) {
+      change = {TGridChange::DeleteColumns, 12, 1};
+      sheets[on]->DeleteColumns(change.At, change.Count);
+    } else if (pick(0, 2) == 0) {
+      change.Kind = TGridChange::DeleteRows;
+      sheets[on]->DeleteRows(change.At, change.Count);
+    } else {
+      sheets[on]->InsertRows(change.At, change.Count);
+    }
+    for (TFormula& f : formulas)
+      f.Expected = Utf8ToCp1251(ShiftFormula(Cp1251ToUtf8(f.Expected), change, f.Sheet == on, Cp1251ToUtf8(sheets[on]->Name())));
+    // Now and then a formula is read halfway.
+    const TFormula& f = formulas[std::size_t(step) % formulas.size()];
+    if (step % 29 == 0) {
+      ASSERT_EQ(sheets[f.Sheet]->Cell(1, f.Column).Formula, f.Expected) << "step " << step;
+    }
+  }
+  for (const TFormula& f : formulas) EXPECT_EQ(sheets[f.Sheet]->Cell(1, f.Column).Formula, f.Expected);
+}
+
 // The saved workbook as openpyxl reads it: values, types, formulas, merges, heights.
 TEST_F(WorkbookRows, SavedWorkbookReadsBackInOpenpyxl) {
   if (!HavePythonOffice()) GTEST_SKIP() << "no /usr/bin/python3 with openpyxl";
