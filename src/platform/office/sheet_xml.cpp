@@ -81,14 +81,14 @@ void TSheetXml::Read(TWorksheet& sheet, std::string_view xml, const TSharedStrin
           const std::string index = f.attribute("si").value();
           if (*f.text().get()) {
             shared[index] = {r, column, f.text().get()};
-            cell.Formula = f.text().get();
+            cell.Formula.Set(f.text().get());
           } else if (auto master = shared.find(index); master != shared.end()) {
             // A shared formula is its first cell's formula, copied.
-            cell.Formula = MoveFormula(master->second.Text, r - master->second.Row, column - master->second.Column);
+            cell.Formula.Set(MoveFormula(master->second.Text, r - master->second.Row, column - master->second.Column));
           }
         } else if (formulaType != "dataTable") {
-          cell.Formula = f.text().get();
-          if (formulaType == "array") cell.ArrayRef = f.attribute("ref").value();
+          cell.Formula.Set(f.text().get());
+          if (cell.Formula && formulaType == "array") cell.Formula->ArrayRef = f.attribute("ref").value();
         }
       }
       if (type == "s") {
@@ -233,7 +233,7 @@ void TSheetXml::AppendRow(std::string& out, const TWorksheet::TStoredRow& row, c
   }
   out += '>';
   for (const TWorksheet::TStoredCell& cell : row.Cells) {
-    if (cell.Kind == TCellKind::Empty && cell.Formula.empty() && cell.Style == 0) continue;
+    if (cell.Kind == TCellKind::Empty && !cell.Formula && cell.Style == 0) continue;
     open("c r=\"");
     AppendCellName(out, row.Row, cell.Column);
     out += '"';
@@ -242,17 +242,17 @@ void TSheetXml::AppendRow(std::string& out, const TWorksheet::TStoredRow& row, c
       AppendInt(out, cell.Style);
       out += '"';
     }
-    if (!cell.Formula.empty()) {
+    if (cell.Formula) {
       // The stored result is left out: it may be stale, and the workbook asks for a recalculation.
       out += '>';
       open("f");
-      if (!cell.ArrayRef.empty()) {
+      if (!cell.Formula->ArrayRef.empty()) {
         out += " t=\"array\" ref=\"";
-        AppendEscaped(out, cell.ArrayRef, true);
+        AppendEscaped(out, cell.Formula->ArrayRef, true);
         out += '"';
       }
       out += '>';
-      AppendEscaped(out, cell.Formula, false);
+      AppendEscaped(out, cell.Formula->Text, false);
       close("f");
       close("c");
       continue;

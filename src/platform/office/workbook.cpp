@@ -75,18 +75,16 @@ int RowBoundOf(std::string_view formula) {
 }  // namespace
 
 bool TWorkbookImpl::FollowChanges(const TWorksheet& sheet, const TWorksheet::TStoredCell& cell) const {
-  if (cell.Formula.empty() || cell.ChangesSeen >= changeLog.size()) {
-    cell.ChangesSeen = changeLog.size();
-    return false;
-  }
-  const bool arrayHere = !cell.ArrayRef.empty();
-  if (cell.RowBound < 0) cell.RowBound = RowBoundOf(cell.Formula);
+  if (!cell.Formula || cell.Formula->ChangesSeen >= changeLog.size()) return false;
+  TWorksheet::TStoredFormula& formula = *cell.Formula;
+  const bool arrayHere = !formula.ArrayRef.empty();
+  if (formula.RowBound < 0) formula.RowBound = RowBoundOf(formula.Text);
   // No reference reaches past this row as the changes are taken in turn: an insert at or above
   // it moves it down, a delete leaves it an upper bound.
-  long long bound = cell.RowBound;
-  std::string arrayRef = cell.ArrayRef;
+  long long bound = formula.RowBound;
+  std::string arrayRef = formula.ArrayRef;
   pending.clear();
-  for (std::size_t i = cell.ChangesSeen; i < changeLog.size(); ++i) {
+  for (std::size_t i = formula.ChangesSeen; i < changeLog.size(); ++i) {
     // A whole run of changes below the formula's rows passes at once.
     if (!arrayHere && i % kLogChunk == 0 && i + kLogChunk <= changeLog.size() && chunkLowestRow[i / kLogChunk] > bound) {
       i += kLogChunk - 1;
@@ -103,18 +101,18 @@ bool TWorkbookImpl::FollowChanges(const TWorksheet& sheet, const TWorksheet::TSt
     if (change.Kind == TGridChange::InsertRows && bound >= change.At)
       bound = std::min<long long>(bound + change.Count, kMaxSheetRows + 1);
   }
-  cell.ChangesSeen = changeLog.size();
+  formula.ChangesSeen = changeLog.size();
   bool changed = false;
   if (!pending.empty()) {
-    std::string shifted = ShiftFormula(cell.Formula, pending);
-    if (shifted != cell.Formula) {
-      cell.Formula = std::move(shifted);
-      cell.RowBound = -1;
+    std::string shifted = ShiftFormula(formula.Text, pending);
+    if (shifted != formula.Text) {
+      formula.Text = std::move(shifted);
+      formula.RowBound = -1;
       changed = true;
     }
   }
-  if (arrayRef != cell.ArrayRef) {
-    cell.ArrayRef = std::move(arrayRef);
+  if (arrayRef != formula.ArrayRef) {
+    formula.ArrayRef = std::move(arrayRef);
     changed = true;
   }
   return changed;

@@ -60,7 +60,7 @@ struct TWorkbookImpl {
   // referenced row without parsing.
   bool FollowChanges(const TWorksheet& sheet, const TWorksheet::TStoredCell& cell) const;
   // A new formula follows only the changes made after it.
-  void StartFollowing(const TWorksheet::TStoredCell& cell) const { cell.ChangesSeen = changeLog.size(); }
+  void StartFollowing(TWorksheet::TStoredFormula& formula) const { formula.ChangesSeen = changeLog.size(); }
 
   struct TLoggedChange {
     const TWorksheet* Sheet;

@@ -127,7 +127,7 @@ TCellValue TWorksheet::Cell(int row, int column) const {
   value.Boolean = cell->Kind == TCellKind::Boolean && cell->Number != 0;
   if (cell->Kind == TCellKind::Text || cell->Kind == TCellKind::Error) value.Text = Utf8ToCp1251(cell->Text);
   book_->FollowChanges(*this, *cell);
-  value.Formula = Utf8ToCp1251(cell->Formula);
+  if (cell->Formula) value.Formula = Utf8ToCp1251(cell->Formula->Text);
   value.Style = cell->Style;
   value.IsDate = cell->Kind == TCellKind::Number && book_->styles.IsDate(cell->Style);
   if (value.IsDate && book_->date1904) value.Number += k1904Offset;
@@ -185,8 +185,8 @@ void TWorksheet::SetDate(int row, int column, TDateTime value) {
 void TWorksheet::SetFormula(int row, int column, std::string_view formula) {
   if (formula.starts_with('=')) formula.remove_prefix(1);
   TStoredCell cell;
-  cell.Formula = Cp1251ToUtf8(formula);
-  book_->StartFollowing(cell);
+  cell.Formula.Set(Cp1251ToUtf8(formula));
+  if (cell.Formula) book_->StartFollowing(*cell.Formula);
   SetValue(row, column, std::move(cell));
 }
 
@@ -370,14 +370,15 @@ void TWorksheet::CopyRows(int from, int count, int to) {
     data.Row += offset;
     for (TStoredCell& cell : data.Cells) {
       book_->FollowChanges(*this, cell);
-      if (cell.Formula.empty()) continue;
-      cell.Formula = MoveFormula(cell.Formula, offset, 0);
-      cell.RowBound = -1;
+      if (!cell.Formula) continue;
+      TStoredFormula& formula = *cell.Formula;
+      formula.Text = MoveFormula(formula.Text, offset, 0);
+      formula.RowBound = -1;
       // An array formula's range moves with it.
-      if (auto range = ParseRangeName(cell.ArrayRef)) {
+      if (auto range = ParseRangeName(formula.ArrayRef)) {
         range->FirstRow += offset;
         range->LastRow += offset;
-        cell.ArrayRef = RangeName(*range);
+        formula.ArrayRef = RangeName(*range);
       }
     }
   }

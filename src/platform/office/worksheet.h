@@ -86,6 +86,40 @@ class TWorksheet {
   friend struct TWorkbookImpl;
   friend struct TSheetXml;
 
+  // A cell's formula, kept apart from the cell: most cells have none. Row and column changes
+  // reach formulas lazily (see TWorkbookImpl::FollowChanges), through a const cell too: read a
+  // formula through Cell(), which brings it up to date.
+  struct TStoredFormula {
+    std::string Text;             // UTF-8, without '='; never empty
+    std::string ArrayRef;         // range of an array formula, empty for a plain one
+    std::size_t ChangesSeen = 0;  // entries of the workbook's change log applied to Text
+    int RowBound = -1;            // no reference of Text reaches past this row; -1 unknown
+  };
+  // Owns a formula and copies it with its cell; null for none.
+  class TFormulaPtr {
+   public:
+    TFormulaPtr() = default;
+    TFormulaPtr(const TFormulaPtr& other)
+        : formula_(other.formula_ ? std::make_unique<TStoredFormula>(*other.formula_) : nullptr) {}
+    TFormulaPtr(TFormulaPtr&&) noexcept = default;
+    TFormulaPtr& operator=(const TFormulaPtr& other) { return *this = TFormulaPtr(other); }
+    TFormulaPtr& operator=(TFormulaPtr&&) noexcept = default;
+    explicit operator bool() const { return formula_ != nullptr; }
+    TStoredFormula* operator->() const { return formula_.get(); }
+    TStoredFormula& operator*() const { return *formula_; }
+    // A formula of this text, none for an empty one.
+    void Set(std::string text) {
+      if (text.empty()) {
+        formula_.reset();
+        return;
+      }
+      formula_ = std::make_unique<TStoredFormula>();
+      formula_->Text = std::move(text);
+    }
+
+   private:
+    std::unique_ptr<TStoredFormula> formula_;
+  };
   struct TStoredCell {
     int Column = 0;
     TCellKind Kind = TCellKind::Empty;
@@ -94,12 +128,7 @@ class TWorksheet {
     int SharedIndex = -1;      // where the text was in the shared strings, while unchanged
     double Number = 0;         // Number, or Boolean as 0/1
     std::string Text;          // UTF-8 text or error
-    // UTF-8, without '='. Row and column changes reach formulas lazily (see TWorkbookImpl::
-    // FollowChanges): read it through the workbook's Formula(), which brings it up to date.
-    mutable std::string Formula;
-    mutable std::string ArrayRef;  // range of an array formula, empty for a plain one
-    mutable std::size_t ChangesSeen = 0;  // entries of the workbook's change log applied to Formula
-    mutable int RowBound = -1;            // no reference of Formula reaches past this row; -1 unknown
+    TFormulaPtr Formula;
   };
   // A row and its cells, in the order of their columns. The rows of a sheet are a vector in the
   // order of their numbers: a report inserts and copies rows thousands of times, nearly always
