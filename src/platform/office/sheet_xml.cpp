@@ -206,22 +206,23 @@ void AppendCellName(std::string& out, int row, int column) {
 
 }  // namespace
 
-// Element names carry the prefix `s` the document binds to the main namespace ("" when it is
-// the default one).
-void TSheetXml::AppendRow(std::string& out, const TWorksheet::TStoredRow& row, const std::string& s,
+// The tags of the rows' elements with the prefix the document binds to the main namespace
+// ("" when it is the default one), made once per sheet written.
+struct TSheetXml::TRowTags {
+  explicit TRowTags(const std::string& s)
+      : RowOpen("<" + s + "row r=\""), RowClose("</" + s + "row>"), CellOpen("<" + s + "c r=\""),
+        CellClose("</" + s + "c>"), ValueOpen("<" + s + "v>"), ValueClose("</" + s + "v>" + CellClose),
+        FormulaOpen("><" + s + "f"), FormulaClose("</" + s + "f>" + CellClose),
+        InlineOpen(" t=\"inlineStr\"><" + s + "is><" + s + "t xml:space=\"preserve\">"),
+        InlineClose("</" + s + "t></" + s + "is>" + CellClose), Shared(" t=\"s\">" + ValueOpen),
+        Boolean(" t=\"b\">" + ValueOpen), Error(" t=\"e\">" + ValueOpen), Number(">" + ValueOpen) {}
+  const std::string RowOpen, RowClose, CellOpen, CellClose, ValueOpen, ValueClose, FormulaOpen, FormulaClose,
+      InlineOpen, InlineClose, Shared, Boolean, Error, Number;
+};
+
+void TSheetXml::AppendRow(std::string& out, const TWorksheet::TStoredRow& row, const TRowTags& tags,
                           TSharedStrings& strings, int& stringReferences) {
-  auto open = [&](std::string_view name) {
-    out += '<';
-    out += s;
-    out += name;
-  };
-  auto close = [&](std::string_view name) {
-    out += "</";
-    out += s;
-    out += name;
-    out += '>';
-  };
-  open("row r=\"");
+  out += tags.RowOpen;
   AppendInt(out, row.Row);
   out += '"';
   for (const auto& [name, value] : row.Attributes) {
@@ -234,7 +235,7 @@ void TSheetXml::AppendRow(std::string& out, const TWorksheet::TStoredRow& row, c
   out += '>';
   for (const TWorksheet::TStoredCell& cell : row.Cells) {
     if (cell.Kind == TCellKind::Empty && !cell.Formula && cell.Style == 0) continue;
-    open("c r=\"");
+    out += tags.CellOpen;
     AppendCellName(out, row.Row, cell.Column);
     out += '"';
     if (cell.Style) {
@@ -244,8 +245,7 @@ void TSheetXml::AppendRow(std::string& out, const TWorksheet::TStoredRow& row, c
     }
     if (cell.Formula) {
       // The stored result is left out: it may be stale, and the workbook asks for a recalculation.
-      out += '>';
-      open("f");
+      out += tags.FormulaOpen;
       if (!cell.Formula->ArrayRef.empty()) {
         out += " t=\"array\" ref=\"";
         AppendEscaped(out, cell.Formula->ArrayRef, true);
@@ -253,53 +253,42 @@ void TSheetXml::AppendRow(std::string& out, const TWorksheet::TStoredRow& row, c
       }
       out += '>';
       AppendEscaped(out, cell.Formula->Text, false);
-      close("f");
-      close("c");
+      out += tags.FormulaClose;
       continue;
     }
     switch (cell.Kind) {
       case TCellKind::Number:
-        out += '>';
-        open("v>");
+        out += tags.Number;
         AppendNumber(out, cell.Number);
         break;
       case TCellKind::Text:
         if (cell.Inline) {
-          out += " t=\"inlineStr\">";
-          open("is>");
-          open("t xml:space=\"preserve\">");
+          out += tags.InlineOpen;
           AppendEscaped(out, cell.Text, false);
-          close("t");
-          close("is");
-          close("c");
+          out += tags.InlineClose;
           continue;
         }
-        out += " t=\"s\">";
-        open("v>");
+        out += tags.Shared;
         AppendInt(out, cell.SharedIndex >= 0 && strings.At(cell.SharedIndex) == cell.Text ? cell.SharedIndex
                                                                                         : strings.Add(cell.Text));
         ++stringReferences;
         break;
       case TCellKind::Boolean:
-        out += " t=\"b\">";
-        open("v>");
+        out += tags.Boolean;
         out += cell.Number != 0 ? '1' : '0';
         break;
       case TCellKind::Error:
-        out += " t=\"e\">";
-        open("v>");
+        out += tags.Error;
         AppendEscaped(out, cell.Text, false);
         break;
       case TCellKind::Empty:
         out += "/>";
         continue;
     }
-    close("v");
-    close("c");
+    out += tags.ValueClose;
   }
-  close("row");
+  out += tags.RowClose;
 }
-
 
 std::string TSheetXml::Write(TWorksheet& sheet, TSharedStrings& strings, int& stringReferences) {
   pugi::xml_node root = sheet.xml_->doc.document_element();
@@ -343,8 +332,9 @@ std::string TSheetXml::Write(TWorksheet& sheet, TSharedStrings& strings, int& st
   std::string out;
   out.reserve(xml.size() + sheet.rows_.size() * 32 + cells * 48);
   out.append(xml, 0, marker + 1);
+  const TRowTags tags(s);
   for (const TWorksheet::TStoredRow& row : sheet.rows_)
-    if (!row.Cells.empty() || !row.Attributes.empty()) AppendRow(out, row, s, strings, stringReferences);
+    if (!row.Cells.empty() || !row.Attributes.empty()) AppendRow(out, row, tags, strings, stringReferences);
   out.append(xml, marker + 1 + kRowsMarker.size());
   return out;
 }

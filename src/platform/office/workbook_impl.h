@@ -24,8 +24,9 @@ struct TSheetXml {
   static void Read(TWorksheet& sheet, std::string_view xml, const TSharedStrings& strings);
   // The part's new XML; texts of cells go into `strings`.
   static std::string Write(TWorksheet& sheet, TSharedStrings& strings, int& stringReferences);
-  // One row as the text of a row element, appended to `out`; `s` is the prefix of the main namespace.
-  static void AppendRow(std::string& out, const TWorksheet::TStoredRow& row, const std::string& s,
+  // One row as the text of a row element, appended to `out`.
+  struct TRowTags;
+  static void AppendRow(std::string& out, const TWorksheet::TStoredRow& row, const TRowTags& tags,
                         TSharedStrings& strings, int& stringReferences);
   // Moves the ranges the model does not hold (conditional formats, validations, links, filter).
   static void ShiftRanges(TWorksheet& sheet, const TGridChange& change);

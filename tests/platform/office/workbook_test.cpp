@@ -403,6 +403,39 @@ TEST(WorkbookSave, InPlaceKeepsUntouchedPartsAndAsksForRecalculation) {
   EXPECT_EQ(again.Sheet(1).Cell(1, 1).Text, "Ведомость");
 }
 
+// The rows are written as text, each kind of cell as a spreadsheet program writes it, with the
+// prefix the document gives the main namespace.
+TEST(WorkbookSave, RowsAreWrittenExactlyWithTheDocumentsPrefix) {
+  const std::string sheet =
+      "<?xml version=\"1.0\"?><x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+      "<x:sheetData><x:row r=\"2\" ht=\"20\" customHeight=\"1\"><x:c r=\"A2\" s=\"1\"><x:v>45000</x:v></x:c>"
+      "<x:c r=\"B2\" t=\"inlineStr\"><x:is><x:t>a&amp;b</x:t></x:is></x:c><x:c r=\"C2\" t=\"b\"><x:v>1</x:v></x:c>"
+      "<x:c r=\"D2\" t=\"e\"><x:v>#DIV/0!</x:v></x:c>"
+      "<x:c r=\"E2\"><x:f t=\"array\" ref=\"E2:E3\">SUM(A2:A3*2)</x:f><x:v>1</x:v></x:c><x:c r=\"F2\" s=\"1\"/>"
+      "</x:row></x:sheetData></x:worksheet>";
+  TTempFolder folder;
+  const std::string path = folder.Path() + "/book.xlsx";
+  WriteBytes(path, TZipPackage::FromBytes(WorkbookZip(""), TPackageKind::Excel).Rebuild({{"xl/worksheets/sheet1.xml", sheet}}));
+  {
+    Workbook book(path);
+    book.Sheet(1).SetText(3, 1, "Ёлкина <Пётр>");
+    book.Sheet(1).SetNumber(3, 2, 2.5);
+    book.Sheet(1).InsertRows(1, 1);
+    book.Save();
+  }
+  const std::string xml = TZipPackage::OpenFile(path, TPackageKind::Excel).Read("xl/worksheets/sheet1.xml");
+  const std::size_t from = xml.find("<x:sheetData>"), to = xml.find("</x:sheetData>");
+  ASSERT_NE(to, std::string::npos) << xml;
+  EXPECT_EQ(Utf8ToCp1251(xml.substr(from, to - from)),
+            "<x:sheetData><x:row r=\"3\" ht=\"20\" customHeight=\"1\"><x:c r=\"A3\" s=\"1\"><x:v>45000</x:v></x:c>"
+            "<x:c r=\"B3\" t=\"inlineStr\"><x:is><x:t xml:space=\"preserve\">a&amp;b</x:t></x:is></x:c>"
+            "<x:c r=\"C3\" t=\"b\"><x:v>1</x:v></x:c><x:c r=\"D3\" t=\"e\"><x:v>#DIV/0!</x:v></x:c>"
+            "<x:c r=\"E3\"><x:f t=\"array\" ref=\"E3:E4\">SUM(A3:A4*2)</x:f></x:c><x:c r=\"F3\" s=\"1\"/></x:row>"
+            "<x:row r=\"4\"><x:c r=\"A4\" t=\"s\"><x:v>0</x:v></x:c><x:c r=\"B4\"><x:v>2.5</x:v></x:c></x:row>");
+  Workbook again(path);
+  EXPECT_EQ(again.Sheet(1).CellText(4, 1), "Ёлкина <Пётр>");
+}
+
 TEST(WorkbookSave, BadFilesAreRefusedWithTheirReason) {
   struct TCase {
     const char* Id;
