@@ -32,6 +32,19 @@ void RemoveChildren(pugi::xml_node parent, std::string_view local) {
   }
 }
 
+// Cells in the order of their columns; of a column given twice, the later cell.
+template <class TCells>
+void PutInOrder(TCells& cells) {
+  std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.Column < b.Column; });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i + 1 < cells.size() && cells[i + 1].Column == cells[i].Column) continue;
+    if (kept != i) cells[kept] = std::move(cells[i]);
+    ++kept;
+  }
+  cells.erase(cells.begin() + std::ptrdiff_t(kept), cells.end());
+}
+
 }  // namespace
 
 void TSheetXml::Read(TWorksheet& sheet, std::string_view xml, const TSharedStrings& strings) {
@@ -49,12 +62,17 @@ void TSheetXml::Read(TWorksheet& sheet, std::string_view xml, const TSharedStrin
   };
   std::map<std::string, TSharedFormula> shared;
   int nextRow = 1;
+  bool rowsInOrder = true;
   for (pugi::xml_node row : ChildElement(root, TNs::S, "sheetData").children()) {
     if (!IsElement(row, TNs::S, "row")) continue;
     const int r = row.attribute("r") ? row.attribute("r").as_int() : nextRow;
     nextRow = r + 1;
     if (r < 1 || r > kMaxSheetRows) continue;
-    TWorksheet::TStoredRow& stored = sheet.StoredRow(r);
+    // Rows come in order as a rule; others are put in order once, when all are read (putting
+    // each in its place would take time growing with the square of a hostile file's rows).
+    if (!sheet.rows_.empty() && sheet.rows_.back().Row >= r) rowsInOrder = false;
+    TWorksheet::TStoredRow& stored = sheet.rows_.emplace_back(TWorksheet::TStoredRow{r, {}, {}});
+    bool cellsInOrder = true;
     for (pugi::xml_attribute a : row.attributes()) {
       const std::string_view name = a.name();
       if (name != "r" && name != "spans") stored.Attributes.emplace_back(a.name(), a.value());
@@ -121,17 +139,30 @@ void TSheetXml::Read(TWorksheet& sheet, std::string_view xml, const TSharedStrin
           cell.Number = number;
         }
       }
-      // Cells come in the order of their columns; one given twice keeps the later.
-      std::vector<TWorksheet::TStoredCell>& cells = stored.Cells;
-      if (cells.empty() || cells.back().Column < column) {
-        cells.push_back(std::move(cell));
-      } else {
-        const auto at = std::lower_bound(cells.begin(), cells.end(), column,
-                                         [](const TWorksheet::TStoredCell& c, int n) { return c.Column < n; });
-        if (at->Column == column) *at = std::move(cell);
-        else cells.insert(at, std::move(cell));
-      }
+      if (!stored.Cells.empty() && stored.Cells.back().Column >= column) cellsInOrder = false;
+      stored.Cells.push_back(std::move(cell));
     }
+    if (!cellsInOrder) PutInOrder(stored.Cells);
+  }
+  if (!rowsInOrder) {
+    // A row given twice is one row: its attributes and cells together, a cell given twice the later.
+    std::vector<TWorksheet::TStoredRow>& rows = sheet.rows_;
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const TWorksheet::TStoredRow& a, const TWorksheet::TStoredRow& b) { return a.Row < b.Row; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (kept > 0 && rows[kept - 1].Row == rows[i].Row) {
+        TWorksheet::TStoredRow& into = rows[kept - 1];
+        into.Attributes.insert(into.Attributes.end(), rows[i].Attributes.begin(), rows[i].Attributes.end());
+        into.Cells.insert(into.Cells.end(), std::make_move_iterator(rows[i].Cells.begin()),
+                          std::make_move_iterator(rows[i].Cells.end()));
+        PutInOrder(into.Cells);
+        continue;
+      }
+      if (kept != i) rows[kept] = std::move(rows[i]);
+      ++kept;
+    }
+    rows.erase(rows.begin() + std::ptrdiff_t(kept), rows.end());
   }
   for (pugi::xml_node merge : ChildElement(root, TNs::S, "mergeCells").children())
     if (IsElement(merge, TNs::S, "mergeCell"))
