@@ -135,12 +135,16 @@ TCellValue TWorksheet::Cell(int row, int column) const {
 }
 
 std::string TWorksheet::CellText(int row, int column) const {
-  const TCellValue value = Cell(row, column);
-  switch (value.Kind) {
-    case TCellKind::Number: return NumberText(value.Number);
-    case TCellKind::Boolean: return value.Boolean ? "TRUE" : "FALSE";
+  // What Cell() gives, without its formula: a report reads every row's control text this way.
+  const TStoredCell* cell = Find(row, column);
+  if (!cell) return {};
+  switch (cell->Kind) {
+    case TCellKind::Number:
+      return NumberText(book_->date1904 && book_->styles.IsDate(cell->Style) ? cell->Number + k1904Offset
+                                                                             : cell->Number);
+    case TCellKind::Boolean: return cell->Number != 0 ? "TRUE" : "FALSE";
     case TCellKind::Text:
-    case TCellKind::Error: return value.Text;
+    case TCellKind::Error: return Utf8ToCp1251(cell->Text);
     case TCellKind::Empty: break;
   }
   return {};
