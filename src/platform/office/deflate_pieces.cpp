@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <future>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "platform/office/office_error.h"
@@ -60,7 +61,12 @@ TDeflatedPart DeflateInPieces(std::string_view data, int pieces) {
     const std::size_t start = std::min(i * length, data.size());
     const std::string_view piece = data.substr(start, length);
     const std::string_view dictionary = data.substr(start - std::min(start, kWindow), std::min(start, kWindow));
-    others.push_back(std::async(std::launch::async, DeflatePiece, piece, dictionary, i + 1 == count));
+    try {
+      others.push_back(std::async(std::launch::async, DeflatePiece, piece, dictionary, i + 1 == count));
+    } catch (const std::system_error&) {
+      // No thread to be had: this piece is deflated here, when its turn comes.
+      others.push_back(std::async(std::launch::deferred, DeflatePiece, piece, dictionary, i + 1 == count));
+    }
   }
   std::vector<TPiece> done;
   done.push_back(DeflatePiece(data.substr(0, length), {}, count == 1));
