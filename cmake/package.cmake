@@ -57,7 +57,7 @@ set(VESK_PACKAGE_DEPENDS
     "libsdl2-2.0-0 (>= 2.26)" "libcairo2" "libpango-1.0-0" "libpangocairo-1.0-0"
     "libglib2.0-0" "libfontconfig1" "libfreetype6" "libharfbuzz0b"
     "libodbc2" "odbcinst" "odbc-mariadb"
-    "libzip4" "libpugixml1v5"
+    "libzip4" "libpugixml1v5" "zlib1g"
     "fonts-dejavu-core" "fonts-liberation2")
 list(JOIN VESK_PACKAGE_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # zenity shows the file dialogs; LibreOffice converts old .doc/.xls documents.

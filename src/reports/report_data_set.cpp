@@ -28,7 +28,7 @@ void TMemoryDataSet::Next() {
 std::optional<TReportValue> TMemoryDataSet::FieldValue(std::string_view name) const {
   if (!open_ || rows_.empty()) return std::nullopt;
   for (std::size_t i = 0; i < fields_.size(); ++i)
-    if (AsciiUpper(fields_[i]) == AsciiUpper(name)) {
+    if (SameAsciiText(fields_[i], name)) {
       // Past the end the last record stays current, as with a query.
       const auto& row = rows_[std::min(current_, rows_.size() - 1)];
       return i < row.size() ? row[i] : TReportValue::Null();

@@ -8,6 +8,8 @@
 
 // 'a'..'z' raised to 'A'..'Z'; every other byte (Cyrillic included) unchanged.
 std::string AsciiUpper(std::string_view text);
+// True when the texts are equal after AsciiUpper.
+bool SameAsciiText(std::string_view a, std::string_view b);
 
 // A report that cannot be made: a template the engine cannot walk (a block size that is not a
 // number, a data set or a grouping field that does not exist), a group that does not exist.

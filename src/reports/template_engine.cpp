@@ -42,7 +42,7 @@ std::string RowNote(int row) { return " (строка " + std::to_string(row) + 
 
 void TTemplateScan::Run() {
   std::string text = sheet_.CellText(row_, 1);
-  while (AsciiUpper(text) != "<END>") {
+  while (!SameAsciiText(text, "<END>")) {
     if (IsBlockStart(text)) {
       const std::optional<int> size = BlockSize(text);
       if (!size || *size < 0 || *size > kReportRowLimit)
@@ -148,9 +148,8 @@ void TTemplateScan::FillFromParams(const TControlText& control, int row) {
     const long long column = ColumnNumber(pair.Column);
     if (column < 1 || column > kMaxSheetColumns) continue;
     TReportValue value;  // unassigned when no named value matches
-    const std::string name = AsciiUpper(pair.Name);
     for (const TConst& param : params_)
-      if (AsciiUpper(param.Name) == name) value = param.Value;  // the last of the same name wins
+      if (SameAsciiText(param.Name, pair.Name)) value = param.Value;  // the last of the same name wins
     WriteReportValue(sheet_, row, int(column), value);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <functional>
 #include <optional>
 
@@ -52,11 +53,21 @@ std::optional<TRefEnd> ParseEnd(std::string_view s, bool wantRow, bool wantColum
   return end;
 }
 
-std::string FormatEnd(const TRefEnd& end) {
-  std::string s;
-  if (end.Column) s += (end.AbsoluteColumn ? "$" : "") + ColumnLetters(end.Column);
-  if (end.Row) s += (end.AbsoluteRow ? "$" : "") + std::to_string(end.Row);
-  return s;
+void AppendEnd(std::string& out, const TRefEnd& end) {
+  if (end.Column) {
+    if (end.AbsoluteColumn) out += '$';
+    char letters[4];
+    int n = 0;
+    for (int column = end.Column; column > 0 && n < 4; column = (column - 1) / 26)
+      letters[n++] = char('A' + (column - 1) % 26);
+    while (n > 0) out += letters[--n];
+  }
+  if (end.Row) {
+    if (end.AbsoluteRow) out += '$';
+    char digits[12];
+    const auto result = std::to_chars(digits, digits + sizeof digits, end.Row);
+    out.append(digits, result.ptr);
+  }
 }
 
 // Moves [first, last] on one axis for an insert or delete; false when deleted whole. A single
@@ -115,8 +126,11 @@ std::string RewriteFormula(std::string_view f, const TRefChange& change) {
     if (!change(ref, sheetRead ? std::string_view(sheet) : std::string_view())) {
       out += "#REF!";
     } else {
-      out += FormatEnd(ref.First);
-      if (ref.IsRange) out += ":" + FormatEnd(ref.Last);
+      AppendEnd(out, ref.First);
+      if (ref.IsRange) {
+        out += ':';
+        AppendEnd(out, ref.Last);
+      }
     }
   };
   while (i < f.size()) {
@@ -236,9 +250,28 @@ std::string RewriteFormula(std::string_view f, const TRefChange& change) {
 
 std::string ShiftFormula(std::string_view formula, const TGridChange& change, bool onChangedSheet,
                          std::string_view changedSheet) {
+  const TSheetChange one{change, onChangedSheet, changedSheet};
+  return ShiftFormula(formula, std::span(&one, 1));
+}
+
+std::string ShiftFormula(std::string_view formula, std::span<const TSheetChange> changes) {
   return RewriteFormula(formula, [&](TRef& ref, std::string_view sheet) {
-    const bool affected = sheet.empty() ? onChangedSheet : SameSheet(sheet, changedSheet);
-    return !affected || ShiftRef(ref, change);
+    // Changes come mostly from one sheet: its name is compared once per reference.
+    std::string_view compared;
+    bool same = false;
+    for (const TSheetChange& c : changes) {
+      bool affected = c.OnChangedSheet;
+      if (!sheet.empty()) {
+        if (c.ChangedSheet.data() != compared.data() || c.ChangedSheet.size() != compared.size()) {
+          compared = c.ChangedSheet;
+          same = SameSheet(sheet, compared);
+        }
+        affected = same;
+      }
+      // A reference made #REF! stays so.
+      if (affected && !ShiftRef(ref, c.Change)) return false;
+    }
+    return true;
   });
 }
 

@@ -13,6 +13,7 @@
 // Structural changes move absolute and relative references alike.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,18 @@ struct TGridChange {
 // that sheet (`onChangedSheet`).
 std::string ShiftFormula(std::string_view formula, const TGridChange& change, bool onChangedSheet,
                          std::string_view changedSheet);
+
+// One grid change as a formula sees it: whether the formula is on the changed sheet, and that
+// sheet's name.
+struct TSheetChange {
+  TGridChange Change;
+  bool OnChangedSheet = false;
+  std::string_view ChangedSheet;
+};
+
+// ShiftFormula of each change in turn, in one pass over the formula: a formula that missed many
+// changes (a total below a table that grew row by row) is read and written once.
+std::string ShiftFormula(std::string_view formula, std::span<const TSheetChange> changes);
 
 // The formula as copying it `rows` down and `columns` right makes it.
 std::string MoveFormula(std::string_view formula, int rows, int columns);

@@ -54,8 +54,8 @@ const std::string& TSharedStrings::At(int index) const {
 }
 
 int TSharedStrings::Add(std::string_view text) {
+  if (auto found = plain_.find(text); found != plain_.end()) return found->second;
   const std::string key(text);
-  if (auto found = plain_.find(key); found != plain_.end()) return found->second;
   pugi::xml_node root = xml_->doc.document_element();
   const std::string prefix = PrefixOf(root, TNs::S, "");
   pugi::xml_node t = root.append_child((prefix + "si").c_str()).append_child((prefix + "t").c_str());

@@ -34,6 +34,11 @@ class TSharedStrings {
   struct TXml;
   std::unique_ptr<TXml> xml_;
   std::vector<std::string> texts_;
-  std::unordered_map<std::string, int> plain_;  // plain (one-run) text -> its index
+  // Looked up by a string_view without making a string of it.
+  struct THash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+  };
+  std::unordered_map<std::string, int, THash, std::equal_to<>> plain_;  // plain (one-run) text -> its index
   int added_ = 0;
 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <map>
@@ -7,12 +8,6 @@
 #include "platform/text/encoding.h"
 
 namespace {
-
-std::string NumberText(double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
 
 // The text of an inline string: its t, or the t of each of its runs.
 std::string InlineText(pugi::xml_node item) {
@@ -37,6 +32,19 @@ void RemoveChildren(pugi::xml_node parent, std::string_view local) {
   }
 }
 
+// Cells in the order of their columns; of a column given twice, the later cell.
+template <class TCells>
+void PutInOrder(TCells& cells) {
+  std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.Column < b.Column; });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i + 1 < cells.size() && cells[i + 1].Column == cells[i].Column) continue;
+    if (kept != i) cells[kept] = std::move(cells[i]);
+    ++kept;
+  }
+  cells.erase(cells.begin() + std::ptrdiff_t(kept), cells.end());
+}
+
 }  // namespace
 
 void TSheetXml::Read(TWorksheet& sheet, std::string_view xml, const TSharedStrings& strings) {
@@ -54,12 +62,17 @@ void TSheetXml::Read(TWorksheet& sheet, std::string_view xml, const TSharedStrin
   };
   std::map<std::string, TSharedFormula> shared;
   int nextRow = 1;
+  bool rowsInOrder = true;
   for (pugi::xml_node row : ChildElement(root, TNs::S, "sheetData").children()) {
     if (!IsElement(row, TNs::S, "row")) continue;
     const int r = row.attribute("r") ? row.attribute("r").as_int() : nextRow;
     nextRow = r + 1;
     if (r < 1 || r > kMaxSheetRows) continue;
-    TWorksheet::TStoredRow& stored = sheet.rows_[r];
+    // Rows come in order as a rule; others are put in order once, when all are read (putting
+    // each in its place would take time growing with the square of a hostile file's rows).
+    if (!sheet.rows_.empty() && sheet.rows_.back().Row >= r) rowsInOrder = false;
+    TWorksheet::TStoredRow& stored = sheet.rows_.emplace_back(TWorksheet::TStoredRow{r, {}, {}});
+    bool cellsInOrder = true;
     for (pugi::xml_attribute a : row.attributes()) {
       const std::string_view name = a.name();
       if (name != "r" && name != "spans") stored.Attributes.emplace_back(a.name(), a.value());
@@ -76,6 +89,7 @@ void TSheetXml::Read(TWorksheet& sheet, std::string_view xml, const TSharedStrin
       nextColumn = column + 1;
       if (column > kMaxSheetColumns) continue;
       TWorksheet::TStoredCell cell;
+      cell.Column = column;
       cell.Style = std::max(0, c.attribute("s").as_int());
       const std::string_view type = c.attribute("t").value();
       const pugi::xml_node v = ChildElement(c, TNs::S, "v");
@@ -85,14 +99,14 @@ void TSheetXml::Read(TWorksheet& sheet, std::string_view xml, const TSharedStrin
           const std::string index = f.attribute("si").value();
           if (*f.text().get()) {
             shared[index] = {r, column, f.text().get()};
-            cell.Formula = f.text().get();
+            cell.Formula.Set(f.text().get());
           } else if (auto master = shared.find(index); master != shared.end()) {
             // A shared formula is its first cell's formula, copied.
-            cell.Formula = MoveFormula(master->second.Text, r - master->second.Row, column - master->second.Column);
+            cell.Formula.Set(MoveFormula(master->second.Text, r - master->second.Row, column - master->second.Column));
           }
         } else if (formulaType != "dataTable") {
-          cell.Formula = f.text().get();
-          if (formulaType == "array") cell.ArrayRef = f.attribute("ref").value();
+          cell.Formula.Set(f.text().get());
+          if (cell.Formula && formulaType == "array") cell.Formula->ArrayRef = f.attribute("ref").value();
         }
       }
       if (type == "s") {
@@ -125,12 +139,36 @@ void TSheetXml::Read(TWorksheet& sheet, std::string_view xml, const TSharedStrin
           cell.Number = number;
         }
       }
-      stored.Cells[column] = std::move(cell);
+      if (!stored.Cells.empty() && stored.Cells.back().Column >= column) cellsInOrder = false;
+      stored.Cells.push_back(std::move(cell));
     }
+    if (!cellsInOrder) PutInOrder(stored.Cells);
+  }
+  if (!rowsInOrder) {
+    // A row given twice is one row: its attributes and cells together, a cell given twice the later.
+    std::vector<TWorksheet::TStoredRow>& rows = sheet.rows_;
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const TWorksheet::TStoredRow& a, const TWorksheet::TStoredRow& b) { return a.Row < b.Row; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (kept > 0 && rows[kept - 1].Row == rows[i].Row) {
+        TWorksheet::TStoredRow& into = rows[kept - 1];
+        into.Attributes.insert(into.Attributes.end(), rows[i].Attributes.begin(), rows[i].Attributes.end());
+        into.Cells.insert(into.Cells.end(), std::make_move_iterator(rows[i].Cells.begin()),
+                          std::make_move_iterator(rows[i].Cells.end()));
+        PutInOrder(into.Cells);
+        continue;
+      }
+      if (kept != i) rows[kept] = std::move(rows[i]);
+      ++kept;
+    }
+    rows.erase(rows.begin() + std::ptrdiff_t(kept), rows.end());
   }
   for (pugi::xml_node merge : ChildElement(root, TNs::S, "mergeCells").children())
     if (IsElement(merge, TNs::S, "mergeCell"))
       if (auto range = ParseRangeName(merge.attribute("ref").value())) sheet.merges_.push_back(*range);
+  std::stable_sort(sheet.merges_.begin(), sheet.merges_.end(),
+                   [](const TCellRange& a, const TCellRange& b) { return a.LastRow < b.LastRow; });
   for (pugi::xml_node col : ChildElement(root, TNs::S, "cols").children()) {
     if (!IsElement(col, TNs::S, "col")) continue;
     TWorksheet::TColumnSpan span;
@@ -174,79 +212,121 @@ constexpr std::string_view kRowsMarker = "VESK-SHEET-ROWS-3f9c1e";
 
 }  // namespace
 
+namespace {
+
+void AppendInt(std::string& out, long long value) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
+void AppendNumber(std::string& out, double value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
+// "B5" for (5, 2), without a string of its own.
+void AppendCellName(std::string& out, int row, int column) {
+  char letters[4];
+  int n = 0;
+  for (; column > 0 && n < 4; column = (column - 1) / 26) letters[n++] = char('A' + (column - 1) % 26);
+  while (n > 0) out += letters[--n];
+  AppendInt(out, row);
+}
+
+}  // namespace
+
+// The tags of the rows' elements with the prefix the document binds to the main namespace
+// ("" when it is the default one), made once per sheet written.
+struct TSheetXml::TRowTags {
+  explicit TRowTags(const std::string& s)
+      : RowOpen("<" + s + "row r=\""), RowClose("</" + s + "row>"), CellOpen("<" + s + "c r=\""),
+        CellClose("</" + s + "c>"), ValueOpen("<" + s + "v>"), ValueClose("</" + s + "v>" + CellClose),
+        FormulaOpen("><" + s + "f"), FormulaClose("</" + s + "f>" + CellClose),
+        InlineOpen(" t=\"inlineStr\"><" + s + "is><" + s + "t xml:space=\"preserve\">"),
+        InlineClose("</" + s + "t></" + s + "is>" + CellClose), Shared(" t=\"s\">" + ValueOpen),
+        Boolean(" t=\"b\">" + ValueOpen), Error(" t=\"e\">" + ValueOpen), Number(">" + ValueOpen) {}
+  const std::string RowOpen, RowClose, CellOpen, CellClose, ValueOpen, ValueClose, FormulaOpen, FormulaClose,
+      InlineOpen, InlineClose, Shared, Boolean, Error, Number;
+};
+
+void TSheetXml::AppendRow(std::string& out, const TWorksheet::TStoredRow& row, const TRowTags& tags,
+                          TSharedStrings& strings, int& stringReferences) {
+  out += tags.RowOpen;
+  AppendInt(out, row.Row);
+  out += '"';
+  for (const auto& [name, value] : row.Attributes) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    AppendEscaped(out, value, true);
+    out += '"';
+  }
+  out += '>';
+  for (const TWorksheet::TStoredCell& cell : row.Cells) {
+    if (cell.Kind == TCellKind::Empty && !cell.Formula && cell.Style == 0) continue;
+    out += tags.CellOpen;
+    AppendCellName(out, row.Row, cell.Column);
+    out += '"';
+    if (cell.Style) {
+      out += " s=\"";
+      AppendInt(out, cell.Style);
+      out += '"';
+    }
+    if (cell.Formula) {
+      // The stored result is left out: it may be stale, and the workbook asks for a recalculation.
+      out += tags.FormulaOpen;
+      if (!cell.Formula->ArrayRef.empty()) {
+        out += " t=\"array\" ref=\"";
+        AppendEscaped(out, cell.Formula->ArrayRef, true);
+        out += '"';
+      }
+      out += '>';
+      AppendEscaped(out, cell.Formula->Text, false);
+      out += tags.FormulaClose;
+      continue;
+    }
+    switch (cell.Kind) {
+      case TCellKind::Number:
+        out += tags.Number;
+        AppendNumber(out, cell.Number);
+        break;
+      case TCellKind::Text:
+        if (cell.Inline) {
+          out += tags.InlineOpen;
+          AppendEscaped(out, cell.Text, false);
+          out += tags.InlineClose;
+          continue;
+        }
+        out += tags.Shared;
+        AppendInt(out, cell.SharedIndex >= 0 && strings.At(cell.SharedIndex) == cell.Text ? cell.SharedIndex
+                                                                                        : strings.Add(cell.Text));
+        ++stringReferences;
+        break;
+      case TCellKind::Boolean:
+        out += tags.Boolean;
+        out += cell.Number != 0 ? '1' : '0';
+        break;
+      case TCellKind::Error:
+        out += tags.Error;
+        AppendEscaped(out, cell.Text, false);
+        break;
+      case TCellKind::Empty:
+        out += "/>";
+        continue;
+    }
+    out += tags.ValueClose;
+  }
+  out += tags.RowClose;
+}
+
 std::string TSheetXml::Write(TWorksheet& sheet, TSharedStrings& strings, int& stringReferences) {
   pugi::xml_node root = sheet.xml_->doc.document_element();
   const std::string s = PrefixOf(root, TNs::S, "");
   pugi::xml_node data = ChildElement(root, TNs::S, "sheetData");
   if (!data) data = root.append_child((s + "sheetData").c_str());
   data.remove_children();
-  std::string rows;
-  const std::string rowOpen = "<" + s + "row r=\"", rowClose = "</" + s + "row>";
-  const std::string cellOpen = "<" + s + "c r=\"", cellClose = "</" + s + "c>";
-  const std::string vOpen = "<" + s + "v>", vClose = "</" + s + "v>";
-  for (const auto& [r, row] : sheet.rows_) {
-    if (row.Cells.empty() && row.Attributes.empty()) continue;
-    rows += rowOpen;
-    rows += std::to_string(r);
-    rows += '"';
-    for (const auto& [name, value] : row.Attributes) {
-      rows += ' ';
-      rows += name;
-      rows += "=\"";
-      AppendEscaped(rows, value, true);
-      rows += '"';
-    }
-    rows += '>';
-    for (const auto& [column, cell] : row.Cells) {
-      if (cell.Kind == TCellKind::Empty && cell.Formula.empty() && cell.Style == 0) continue;
-      rows += cellOpen;
-      rows += CellName(r, column);
-      rows += '"';
-      if (cell.Style) rows += " s=\"" + std::to_string(cell.Style) + "\"";
-      if (!cell.Formula.empty()) {
-        // The stored result is left out: it may be stale, and the workbook asks for a recalculation.
-        rows += "><" + s + "f";
-        if (!cell.ArrayRef.empty()) {
-          rows += " t=\"array\" ref=\"";
-          AppendEscaped(rows, cell.ArrayRef, true);
-          rows += '"';
-        }
-        rows += '>';
-        AppendEscaped(rows, cell.Formula, false);
-        rows += "</" + s + "f>" + cellClose;
-        continue;
-      }
-      switch (cell.Kind) {
-        case TCellKind::Number:
-          rows += '>' + vOpen + NumberText(cell.Number) + vClose + cellClose;
-          break;
-        case TCellKind::Text:
-          if (cell.Inline) {
-            rows += " t=\"inlineStr\"><" + s + "is><" + s + "t xml:space=\"preserve\">";
-            AppendEscaped(rows, cell.Text, false);
-            rows += "</" + s + "t></" + s + "is>" + cellClose;
-          } else {
-            const int index = cell.SharedIndex >= 0 && strings.At(cell.SharedIndex) == cell.Text
-                                  ? cell.SharedIndex : strings.Add(cell.Text);
-            rows += " t=\"s\">" + vOpen + std::to_string(index) + vClose + cellClose;
-            ++stringReferences;
-          }
-          break;
-        case TCellKind::Boolean:
-          rows += " t=\"b\">" + vOpen + (cell.Number != 0 ? "1" : "0") + vClose + cellClose;
-          break;
-        case TCellKind::Error:
-          rows += " t=\"e\">" + vOpen;
-          AppendEscaped(rows, cell.Text, false);
-          rows += vClose + cellClose;
-          break;
-        case TCellKind::Empty:
-          rows += "/>";
-          break;
-      }
-    }
-    rows += rowClose;
-  }
   data.text().set(std::string(kRowsMarker).c_str());
   RemoveChildren(root, "cols");
   if (!sheet.columns_.empty()) {
@@ -273,15 +353,27 @@ std::string TSheetXml::Write(TWorksheet& sheet, TSharedStrings& strings, int& st
     const TCellRange used = sheet.UsedRange();
     dimension.attribute("ref").set_value(used.FirstRow ? RangeName(used).c_str() : "A1");
   }
-  std::string xml = SaveXml(sheet.xml_->doc);
+  const std::string xml = SaveXml(sheet.xml_->doc);
   data.remove_children();
   const std::size_t marker = xml.find(std::string(">") + std::string(kRowsMarker) + "<");
   if (marker == std::string::npos) ThrowSaveError("не удалось записать строки листа");
-  xml.replace(marker + 1, kRowsMarker.size(), rows);
-  return xml;
+  // The rows go straight into the part's text, in place of the marker.
+  std::size_t cells = 0;
+  for (const TWorksheet::TStoredRow& row : sheet.rows_) cells += row.Cells.size();
+  std::string out;
+  out.reserve(xml.size() + sheet.rows_.size() * 32 + cells * 48);
+  out.append(xml, 0, marker + 1);
+  const TRowTags tags(s);
+  for (const TWorksheet::TStoredRow& row : sheet.rows_)
+    if (!row.Cells.empty() || !row.Attributes.empty()) AppendRow(out, row, tags, strings, stringReferences);
+  out.append(xml, marker + 1 + kRowsMarker.size());
+  return out;
 }
 
 void TSheetXml::ShiftRanges(TWorksheet& sheet, const TGridChange& change) {
+  // A report changes rows thousands of times; most sheets hold none of these ranges.
+  if (!sheet.xml_->mayHoldRanges) return;
+  bool found = false;
   pugi::xml_node root = sheet.xml_->doc.document_element();
   // An element whose range list is deleted whole goes with it.
   auto shift = [&](pugi::xml_node node, const char* attribute) {
@@ -301,12 +393,15 @@ void TSheetXml::ShiftRanges(TWorksheet& sheet, const TGridChange& change) {
   for (pugi::xml_node node = root.first_child(); node;) {
     pugi::xml_node next = node.next_sibling();
     if (IsElement(node, TNs::S, "conditionalFormatting")) {
+      found = true;
       if (!shift(node, "sqref")) root.remove_child(node);
       else
         for (pugi::xml_node rule : node.children()) shiftFormulas(rule);
     } else if (IsElement(node, TNs::S, "autoFilter")) {
+      found = true;
       if (!shift(node, "ref")) root.remove_child(node);
     } else if (IsElement(node, TNs::S, "dataValidations") || IsElement(node, TNs::S, "hyperlinks")) {
+      found = true;
       for (pugi::xml_node item = node.first_child(); item;) {
         pugi::xml_node nextItem = item.next_sibling();
         if (!shift(item, IsElement(node, TNs::S, "hyperlinks") ? "ref" : "sqref")) node.remove_child(item);
@@ -316,4 +411,5 @@ void TSheetXml::ShiftRanges(TWorksheet& sheet, const TGridChange& change) {
     }
     node = next;
   }
+  if (!found) sheet.xml_->mayHoldRanges = false;
 }

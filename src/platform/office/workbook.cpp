@@ -51,8 +51,7 @@ void TWorkbookImpl::GridChanged(const TWorksheet& changed, const TGridChange& ch
   lowest = std::min(lowest, rows ? change.At : 0);
   changeLog.push_back({&changed, change});
   // Defined names (print areas, named ranges) always name their sheet.
-  pugi::xml_node names = ChildElement(workbookXml.document_element(), TNs::S, "definedNames");
-  for (pugi::xml_node name : names.children())
+  for (pugi::xml_node name : definedNames.children())
     if (IsElement(name, TNs::S, "definedName"))
       name.text().set(ShiftFormula(name.text().get(), change, false, changed.name_).c_str());
 }
@@ -76,33 +75,45 @@ int RowBoundOf(std::string_view formula) {
 }  // namespace
 
 bool TWorkbookImpl::FollowChanges(const TWorksheet& sheet, const TWorksheet::TStoredCell& cell) const {
-  bool changed = false;
-  if (cell.Formula.empty()) {
-    cell.ChangesSeen = changeLog.size();
-    return false;
-  }
-  const bool arrayHere = !cell.ArrayRef.empty();
-  for (; cell.ChangesSeen < changeLog.size(); ++cell.ChangesSeen) {
-    if (cell.RowBound < 0) cell.RowBound = RowBoundOf(cell.Formula);
+  if (!cell.Formula || cell.Formula->ChangesSeen >= changeLog.size()) return false;
+  TWorksheet::TStoredFormula& formula = *cell.Formula;
+  const bool arrayHere = !formula.ArrayRef.empty();
+  if (formula.RowBound < 0) formula.RowBound = RowBoundOf(formula.Text);
+  // No reference reaches past this row as the changes are taken in turn: an insert at or above
+  // it moves it down, a delete leaves it an upper bound.
+  long long bound = formula.RowBound;
+  std::string arrayRef = formula.ArrayRef;
+  pending.clear();
+  for (std::size_t i = formula.ChangesSeen; i < changeLog.size(); ++i) {
     // A whole run of changes below the formula's rows passes at once.
-    if (!arrayHere && cell.ChangesSeen % kLogChunk == 0 && cell.ChangesSeen + kLogChunk <= changeLog.size() &&
-        chunkLowestRow[cell.ChangesSeen / kLogChunk] > cell.RowBound) {
-      cell.ChangesSeen += kLogChunk - 1;
+    if (!arrayHere && i % kLogChunk == 0 && i + kLogChunk <= changeLog.size() && chunkLowestRow[i / kLogChunk] > bound) {
+      i += kLogChunk - 1;
       continue;
     }
-    const TLoggedChange& logged = changeLog[cell.ChangesSeen];
+    const TLoggedChange& logged = changeLog[i];
     const bool own = logged.Sheet == &sheet;
     const TGridChange& change = logged.Change;
     const bool rows = change.Kind == TGridChange::InsertRows || change.Kind == TGridChange::DeleteRows;
     // References above the changed rows stay; an array range on the sheet is checked anyway.
-    if (rows && cell.RowBound < change.At && (!own || cell.ArrayRef.empty())) continue;
-    std::string shifted = ShiftFormula(cell.Formula, change, own, logged.Sheet->name_);
-    if (own && !cell.ArrayRef.empty()) cell.ArrayRef = ShiftRangeList(cell.ArrayRef, change);
-    if (shifted != cell.Formula) {
-      cell.Formula = std::move(shifted);
-      cell.RowBound = -1;
+    if (rows && bound < change.At && (!own || !arrayHere)) continue;
+    if (own && arrayHere) arrayRef = ShiftRangeList(arrayRef, change);
+    pending.push_back({change, own, logged.Sheet->name_});
+    if (change.Kind == TGridChange::InsertRows && bound >= change.At)
+      bound = std::min<long long>(bound + change.Count, kMaxSheetRows + 1);
+  }
+  formula.ChangesSeen = changeLog.size();
+  bool changed = false;
+  if (!pending.empty()) {
+    std::string shifted = ShiftFormula(formula.Text, pending);
+    if (shifted != formula.Text) {
+      formula.Text = std::move(shifted);
+      formula.RowBound = -1;
       changed = true;
     }
+  }
+  if (arrayRef != formula.ArrayRef) {
+    formula.ArrayRef = std::move(arrayRef);
+    changed = true;
   }
   return changed;
 }
@@ -111,8 +122,8 @@ std::string TWorkbookImpl::Build() {
   // Formulas on every sheet catch up with the row and column changes; a sheet whose formulas
   // referred to a changed sheet is written anew.
   for (const std::unique_ptr<TWorksheet>& sheet : sheets)
-    for (auto& [row, data] : sheet->rows_)
-      for (auto& [column, cell] : data.Cells)
+    for (const TWorksheet::TStoredRow& data : sheet->rows_)
+      for (const TWorksheet::TStoredCell& cell : data.Cells)
         if (FollowChanges(*sheet, cell)) {
           sheet->modified_ = true;
           modified = true;
@@ -234,6 +245,7 @@ Workbook::Workbook(const std::string& utf8Path, TZipLimits limits) {
     ThrowOpenError(TOfficeFault::NotADocument, "файл является документом Word, а не книгой Excel");
   if (!IsElement(root, TNs::S, "workbook"))
     ThrowOpenError(TOfficeFault::Damaged, "в части " + Utf8ToCp1251(b.workbookPart) + " нет книги");
+  b.definedNames = ChildElement(root, TNs::S, "definedNames");
   b.relationships = ParseRelationships(b.package.ReadOptional(RelationshipsPartOf(b.workbookPart)), b.workbookPart);
   const std::string_view date1904 = ChildElement(root, TNs::S, "workbookPr").attribute("date1904").value();
   b.date1904 = date1904 == "1" || date1904 == "true";

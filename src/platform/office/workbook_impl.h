@@ -17,11 +17,17 @@
 // the cells, merges, columns and dimension are written from the model on saving.
 struct TSheetXml {
   pugi::xml_document doc;
+  // False once a look found none of the ranges ShiftRanges moves: nothing adds them later.
+  bool mayHoldRanges = true;
 
   // Fills the sheet's model from its part. Throws OfficeError (Damaged) when it does not parse.
   static void Read(TWorksheet& sheet, std::string_view xml, const TSharedStrings& strings);
   // The part's new XML; texts of cells go into `strings`.
   static std::string Write(TWorksheet& sheet, TSharedStrings& strings, int& stringReferences);
+  // One row as the text of a row element, appended to `out`.
+  struct TRowTags;
+  static void AppendRow(std::string& out, const TWorksheet::TStoredRow& row, const TRowTags& tags,
+                        TSharedStrings& strings, int& stringReferences);
   // Moves the ranges the model does not hold (conditional formats, validations, links, filter).
   static void ShiftRanges(TWorksheet& sheet, const TGridChange& change);
 };
@@ -33,6 +39,7 @@ struct TWorkbookImpl {
   TZipPackage package;
   std::string workbookPart;                 // normally xl/workbook.xml
   pugi::xml_document workbookXml;
+  pugi::xml_node definedNames;              // of workbookXml; empty when it has none
   TRelationships relationships;             // of the workbook part
   std::vector<std::unique_ptr<TWorksheet>> sheets;
   TSharedStrings strings;
@@ -54,7 +61,7 @@ struct TWorkbookImpl {
   // referenced row without parsing.
   bool FollowChanges(const TWorksheet& sheet, const TWorksheet::TStoredCell& cell) const;
   // A new formula follows only the changes made after it.
-  void StartFollowing(const TWorksheet::TStoredCell& cell) const { cell.ChangesSeen = changeLog.size(); }
+  void StartFollowing(TWorksheet::TStoredFormula& formula) const { formula.ChangesSeen = changeLog.size(); }
 
   struct TLoggedChange {
     const TWorksheet* Sheet;
@@ -65,6 +72,7 @@ struct TWorkbookImpl {
   // column change), so that a formula passes over whole runs of changes below it at once.
   static constexpr std::size_t kLogChunk = 64;
   std::vector<int> chunkLowestRow;
+  mutable std::vector<TSheetChange> pending;  // FollowChanges' list of the changes that reach a formula
   // The new package bytes with every change in it.
   std::string Build();
 };

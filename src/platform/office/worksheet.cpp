@@ -40,6 +40,14 @@ void RemoveAttribute(std::vector<std::pair<std::string, std::string>>& attribute
   std::erase_if(attributes, [&](const auto& a) { return a.first == name; });
 }
 
+// The first merge whose last row is past `row`, and the first whose last row is `row` or more.
+std::vector<TCellRange>::iterator MergesAfter(std::vector<TCellRange>& merges, int row) {
+  return std::upper_bound(merges.begin(), merges.end(), row, [](int n, const TCellRange& m) { return n < m.LastRow; });
+}
+std::vector<TCellRange>::iterator MergesFrom(std::vector<TCellRange>& merges, int row) {
+  return std::lower_bound(merges.begin(), merges.end(), row, [](const TCellRange& m, int n) { return m.LastRow < n; });
+}
+
 std::string NumberText(double value) {
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -55,16 +63,54 @@ TWorksheet::~TWorksheet() = default;
 
 std::string TWorksheet::Name() const { return Utf8ToCp1251(name_); }
 
+std::vector<TWorksheet::TStoredRow>::iterator TWorksheet::RowFrom(int row) {
+  return std::lower_bound(rows_.begin(), rows_.end(), row, [](const TStoredRow& r, int n) { return r.Row < n; });
+}
+
+TWorksheet::TStoredRow* TWorksheet::FindRow(int row) {
+  const auto it = RowFrom(row);
+  return it != rows_.end() && it->Row == row ? &*it : nullptr;
+}
+
+const TWorksheet::TStoredRow* TWorksheet::FindRow(int row) const { return const_cast<TWorksheet*>(this)->FindRow(row); }
+
+TWorksheet::TStoredRow& TWorksheet::StoredRow(int row) {
+  // Rows are mostly added below the others: that place is tried first.
+  if (rows_.empty() || rows_.back().Row < row) return rows_.emplace_back(TStoredRow{row, {}, {}});
+  const auto it = RowFrom(row);
+  if (it != rows_.end() && it->Row == row) return *it;
+  return *rows_.insert(it, TStoredRow{row, {}, {}});
+}
+
+namespace {
+
+template <class TCells>
+auto CellFrom(TCells& cells, int column) {
+  return std::lower_bound(cells.begin(), cells.end(), column,
+                          [](const auto& cell, int n) { return cell.Column < n; });
+}
+
+}  // namespace
+
 const TWorksheet::TStoredCell* TWorksheet::Find(int row, int column) const {
-  const auto r = rows_.find(row);
-  if (r == rows_.end()) return nullptr;
-  const auto c = r->second.Cells.find(column);
-  return c == r->second.Cells.end() ? nullptr : &c->second;
+  const TStoredRow* r = FindRow(row);
+  if (!r) return nullptr;
+  const auto c = CellFrom(r->Cells, column);
+  return c != r->Cells.end() && c->Column == column ? &*c : nullptr;
 }
 
 TWorksheet::TStoredCell& TWorksheet::Stored(int row, int column) {
   CheckCell(row, column);
-  return rows_[row].Cells[column];
+  std::vector<TStoredCell>& cells = StoredRow(row).Cells;
+  if (cells.empty() || cells.back().Column < column) {
+    cells.emplace_back().Column = column;
+    return cells.back();
+  }
+  const auto c = CellFrom(cells, column);
+  if (c != cells.end() && c->Column == column) return *c;
+  TStoredCell cell;
+  cell.Column = column;
+  return *cells.insert(c, std::move(cell));
 }
 
 void TWorksheet::Changed() {
@@ -81,7 +127,7 @@ TCellValue TWorksheet::Cell(int row, int column) const {
   value.Boolean = cell->Kind == TCellKind::Boolean && cell->Number != 0;
   if (cell->Kind == TCellKind::Text || cell->Kind == TCellKind::Error) value.Text = Utf8ToCp1251(cell->Text);
   book_->FollowChanges(*this, *cell);
-  value.Formula = Utf8ToCp1251(cell->Formula);
+  if (cell->Formula) value.Formula = Utf8ToCp1251(cell->Formula->Text);
   value.Style = cell->Style;
   value.IsDate = cell->Kind == TCellKind::Number && book_->styles.IsDate(cell->Style);
   if (value.IsDate && book_->date1904) value.Number += k1904Offset;
@@ -89,12 +135,16 @@ TCellValue TWorksheet::Cell(int row, int column) const {
 }
 
 std::string TWorksheet::CellText(int row, int column) const {
-  const TCellValue value = Cell(row, column);
-  switch (value.Kind) {
-    case TCellKind::Number: return NumberText(value.Number);
-    case TCellKind::Boolean: return value.Boolean ? "TRUE" : "FALSE";
+  // What Cell() gives, without its formula: a report reads every row's control text this way.
+  const TStoredCell* cell = Find(row, column);
+  if (!cell) return {};
+  switch (cell->Kind) {
+    case TCellKind::Number:
+      return NumberText(book_->date1904 && book_->styles.IsDate(cell->Style) ? cell->Number + k1904Offset
+                                                                             : cell->Number);
+    case TCellKind::Boolean: return cell->Number != 0 ? "TRUE" : "FALSE";
     case TCellKind::Text:
-    case TCellKind::Error: return value.Text;
+    case TCellKind::Error: return Utf8ToCp1251(cell->Text);
     case TCellKind::Empty: break;
   }
   return {};
@@ -102,6 +152,7 @@ std::string TWorksheet::CellText(int row, int column) const {
 
 void TWorksheet::SetValue(int row, int column, TStoredCell value) {
   TStoredCell& cell = Stored(row, column);
+  value.Column = cell.Column;
   value.Style = cell.Style;
   cell = std::move(value);
   Changed();
@@ -138,8 +189,8 @@ void TWorksheet::SetDate(int row, int column, TDateTime value) {
 void TWorksheet::SetFormula(int row, int column, std::string_view formula) {
   if (formula.starts_with('=')) formula.remove_prefix(1);
   TStoredCell cell;
-  cell.Formula = Cp1251ToUtf8(formula);
-  book_->StartFollowing(cell);
+  cell.Formula.Set(Cp1251ToUtf8(formula));
+  if (cell.Formula) book_->StartFollowing(*cell.Formula);
   SetValue(row, column, std::move(cell));
 }
 
@@ -151,15 +202,15 @@ void TWorksheet::SetStyle(int row, int column, int style) {
 }
 
 double TWorksheet::RowHeight(int row) const {
-  const auto r = rows_.find(row);
-  if (r == rows_.end()) return 0;
-  const std::string* height = FindAttribute(r->second.Attributes, "ht");
+  const TStoredRow* r = FindRow(row);
+  if (!r) return 0;
+  const std::string* height = FindAttribute(r->Attributes, "ht");
   return height ? std::atof(height->c_str()) : 0;
 }
 
 void TWorksheet::SetRowHeight(int row, double points) {
   CheckCell(row, 1);
-  auto& attributes = rows_[row].Attributes;
+  auto& attributes = StoredRow(row).Attributes;
   if (points > 0) {
     SetAttribute(attributes, "ht", NumberText(points));
     SetAttribute(attributes, "customHeight", "1");
@@ -210,17 +261,17 @@ void TWorksheet::MergeCells(const TCellRange& range) {
     return m.FirstRow <= range.LastRow && range.FirstRow <= m.LastRow && m.FirstColumn <= range.LastColumn &&
            range.FirstColumn <= m.LastColumn;
   });
-  merges_.push_back(range);
+  merges_.insert(MergesAfter(merges_, range.LastRow), range);
   Changed();
 }
 
 TCellRange TWorksheet::UsedRange() const {
   TCellRange used;
-  for (const auto& [row, data] : rows_) {
+  for (const TStoredRow& data : rows_) {
     if (data.Cells.empty()) continue;
-    if (used.FirstRow == 0) used.FirstRow = row;
-    used.LastRow = row;
-    const int first = data.Cells.begin()->first, last = data.Cells.rbegin()->first;
+    if (used.FirstRow == 0) used.FirstRow = data.Row;
+    used.LastRow = data.Row;
+    const int first = data.Cells.front().Column, last = data.Cells.back().Column;
     used.FirstColumn = used.FirstColumn == 0 ? first : std::min(used.FirstColumn, first);
     used.LastColumn = std::max(used.LastColumn, last);
   }
@@ -233,28 +284,30 @@ void TWorksheet::ApplyToGrid(const TGridChange& change) {
   const bool rows = change.Kind == TGridChange::InsertRows || change.Kind == TGridChange::DeleteRows;
   const bool insert = change.Kind == TGridChange::InsertRows || change.Kind == TGridChange::InsertColumns;
   const int end = change.At + change.Count - 1;
-  // Where a row or column goes; 0 when it is deleted or pushed off the sheet.
-  auto moved = [&](int index, int limit) {
-    if (index < change.At) return index;
-    if (insert) return index + change.Count <= limit ? index + change.Count : 0;
-    return index > end ? index - change.Count : 0;
-  };
   if (rows) {
-    // Only the rows from the change on move; taken out in order, they go back in order after
-    // every row that stays, so each goes in at the end.
-    std::vector<std::map<int, TStoredRow>::node_type> tail;
-    for (auto it = rows_.lower_bound(change.At); it != rows_.end();) tail.push_back(rows_.extract(it++));
-    for (auto& node : tail)
-      if (const int to = moved(node.key(), kMaxSheetRows)) {
-        node.key() = to;
-        rows_.insert(rows_.end(), std::move(node));
-      }
+    // Only the rows from the change on move; their order stays.
+    const auto from = RowFrom(change.At);
+    if (insert) {
+      for (auto it = from; it != rows_.end(); ++it) it->Row += change.Count;
+      // Rows pushed off the sheet go.
+      rows_.erase(RowFrom(kMaxSheetRows + 1), rows_.end());
+    } else {
+      const auto kept = rows_.erase(from, RowFrom(end + 1));
+      for (auto it = kept; it != rows_.end(); ++it) it->Row -= change.Count;
+    }
   } else {
-    for (auto& [row, data] : rows_) {
-      std::map<int, TStoredCell> result;
-      for (auto& [column, cell] : data.Cells)
-        if (const int to = moved(column, kMaxSheetColumns)) result[to] = std::move(cell);
-      data.Cells = std::move(result);
+    for (TStoredRow& data : rows_) {
+      // Columns keep their order when they move; a deleted column, or one pushed off the sheet, goes.
+      std::erase_if(data.Cells, [&](TStoredCell& cell) {
+        if (cell.Column < change.At) return false;
+        if (insert) {
+          cell.Column += change.Count;
+          return cell.Column > kMaxSheetColumns;
+        }
+        if (cell.Column <= end) return true;
+        cell.Column -= change.Count;
+        return false;
+      });
     }
     // Column spans shrink or move like ranges; a span deleted whole goes.
     std::vector<TColumnSpan> spans;
@@ -268,11 +321,14 @@ void TWorksheet::ApplyToGrid(const TGridChange& change) {
     columns_ = std::move(spans);
   }
   // Merges above changed rows stay as they are; the others move, and go when deleted whole or
-  // left a single cell.
-  std::erase_if(merges_, [&](TCellRange& range) {
-    if (rows && range.LastRow < change.At) return false;
-    return !ShiftRange(range, change) || (range.FirstRow == range.LastRow && range.FirstColumn == range.LastColumn);
-  });
+  // left a single cell. Moving rows keeps the merges in the order of their last rows.
+  const auto firstMoved = rows ? MergesFrom(merges_, change.At) : merges_.begin();
+  merges_.erase(std::remove_if(firstMoved, merges_.end(),
+                               [&](TCellRange& range) {
+                                 return !ShiftRange(range, change) ||
+                                        (range.FirstRow == range.LastRow && range.FirstColumn == range.LastColumn);
+                               }),
+                merges_.end());
   TSheetXml::ShiftRanges(*this, change);
 }
 
@@ -310,31 +366,33 @@ void TWorksheet::CopyRows(int from, int count, int to) {
   if (count <= 0 || from == to) return;
   const int offset = to - from;
   // Take the block first: it may overlap its destination.
-  std::map<int, TStoredRow> block;
-  for (int row = from; row < from + count; ++row)
-    if (auto found = rows_.find(row); found != rows_.end()) block[row] = found->second;
+  std::vector<TStoredRow> block(RowFrom(from), RowFrom(from + count));
   std::vector<TCellRange> blockMerges;
-  for (const TCellRange& m : merges_)
-    if (m.FirstRow >= from && m.LastRow < from + count)
-      blockMerges.push_back({m.FirstRow + offset, m.FirstColumn, m.LastRow + offset, m.LastColumn});
-  for (int row = to; row < to + count; ++row) rows_.erase(row);
-  for (auto& [row, data] : block) {
-    for (auto& [column, cell] : data.Cells) {
+  for (auto m = MergesFrom(merges_, from); m != merges_.end() && m->LastRow < from + count; ++m)
+    if (m->FirstRow >= from) blockMerges.push_back({m->FirstRow + offset, m->FirstColumn, m->LastRow + offset, m->LastColumn});
+  for (TStoredRow& data : block) {
+    data.Row += offset;
+    for (TStoredCell& cell : data.Cells) {
       book_->FollowChanges(*this, cell);
-      if (cell.Formula.empty()) continue;
-      cell.Formula = MoveFormula(cell.Formula, offset, 0);
-      cell.RowBound = -1;
+      if (!cell.Formula) continue;
+      TStoredFormula& formula = *cell.Formula;
+      formula.Text = MoveFormula(formula.Text, offset, 0);
+      formula.RowBound = -1;
       // An array formula's range moves with it.
-      if (auto range = ParseRangeName(cell.ArrayRef)) {
+      if (auto range = ParseRangeName(formula.ArrayRef)) {
         range->FirstRow += offset;
         range->LastRow += offset;
-        cell.ArrayRef = RangeName(*range);
+        formula.ArrayRef = RangeName(*range);
       }
     }
-    rows_[row + offset] = std::move(data);
   }
+  // The destination rows are replaced by the block's, which go in where they were.
+  const auto place = rows_.erase(RowFrom(to), RowFrom(to + count));
+  rows_.insert(place, std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
   // Merges that overlapped the destination rows are replaced by those of the block.
-  std::erase_if(merges_, [&](const TCellRange& m) { return m.FirstRow < to + count && m.LastRow >= to; });
-  merges_.insert(merges_.end(), blockMerges.begin(), blockMerges.end());
+  merges_.erase(std::remove_if(MergesFrom(merges_, to), merges_.end(),
+                               [&](const TCellRange& m) { return m.FirstRow < to + count; }),
+                merges_.end());
+  for (const TCellRange& m : blockMerges) merges_.insert(MergesAfter(merges_, m.LastRow), m);
   Changed();
 }

@@ -10,7 +10,6 @@
 // the workbook asks the spreadsheet program to recalculate on opening.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,6 +63,7 @@ class TWorksheet {
   double ColumnWidth(int column) const;  // characters; 0 when the column has the default width
   void SetColumnWidth(int column, double width);
 
+  // In the order of their last rows.
   const std::vector<TCellRange>& MergedCells() const { return merges_; }
   void MergeCells(const TCellRange& range);
   // The rectangle from the first to the last row and column that hold a cell (a value, a
@@ -86,22 +86,56 @@ class TWorksheet {
   friend struct TWorkbookImpl;
   friend struct TSheetXml;
 
+  // A cell's formula, kept apart from the cell: most cells have none. Row and column changes
+  // reach formulas lazily (see TWorkbookImpl::FollowChanges), through a const cell too: read a
+  // formula through Cell(), which brings it up to date.
+  struct TStoredFormula {
+    std::string Text;             // UTF-8, without '='; never empty
+    std::string ArrayRef;         // range of an array formula, empty for a plain one
+    std::size_t ChangesSeen = 0;  // entries of the workbook's change log applied to Text
+    int RowBound = -1;            // no reference of Text reaches past this row; -1 unknown
+  };
+  // Owns a formula and copies it with its cell; null for none.
+  class TFormulaPtr {
+   public:
+    TFormulaPtr() = default;
+    TFormulaPtr(const TFormulaPtr& other)
+        : formula_(other.formula_ ? std::make_unique<TStoredFormula>(*other.formula_) : nullptr) {}
+    TFormulaPtr(TFormulaPtr&&) noexcept = default;
+    TFormulaPtr& operator=(const TFormulaPtr& other) { return *this = TFormulaPtr(other); }
+    TFormulaPtr& operator=(TFormulaPtr&&) noexcept = default;
+    explicit operator bool() const { return formula_ != nullptr; }
+    TStoredFormula* operator->() const { return formula_.get(); }
+    TStoredFormula& operator*() const { return *formula_; }
+    // A formula of this text, none for an empty one.
+    void Set(std::string text) {
+      if (text.empty()) {
+        formula_.reset();
+        return;
+      }
+      formula_ = std::make_unique<TStoredFormula>();
+      formula_->Text = std::move(text);
+    }
+
+   private:
+    std::unique_ptr<TStoredFormula> formula_;
+  };
   struct TStoredCell {
+    int Column = 0;
     TCellKind Kind = TCellKind::Empty;
+    bool Inline = false;       // written as an inline string, as it was read
+    int Style = 0;
+    int SharedIndex = -1;      // where the text was in the shared strings, while unchanged
     double Number = 0;         // Number, or Boolean as 0/1
     std::string Text;          // UTF-8 text or error
-    bool Inline = false;       // written as an inline string, as it was read
-    int SharedIndex = -1;      // where the text was in the shared strings, while unchanged
-    // UTF-8, without '='. Row and column changes reach formulas lazily (see TWorkbookImpl::
-    // FollowChanges): read it through the workbook's Formula(), which brings it up to date.
-    mutable std::string Formula;
-    mutable std::string ArrayRef;  // range of an array formula, empty for a plain one
-    int Style = 0;
-    mutable std::size_t ChangesSeen = 0;  // entries of the workbook's change log applied to Formula
-    mutable int RowBound = -1;            // no reference of Formula reaches past this row; -1 unknown
+    TFormulaPtr Formula;
   };
+  // A row and its cells, in the order of their columns. The rows of a sheet are a vector in the
+  // order of their numbers: a report inserts and copies rows thousands of times, nearly always
+  // near the end of what is filled, and a vector moves only the few rows below.
   struct TStoredRow {
-    std::map<int, TStoredCell> Cells;
+    int Row = 0;
+    std::vector<TStoredCell> Cells;
     std::vector<std::pair<std::string, std::string>> Attributes;  // of the row element, without r and spans
   };
   struct TColumnSpan {
@@ -112,6 +146,11 @@ class TWorksheet {
   TWorksheet(TWorkbookImpl* book, std::string name, std::string part);
   TStoredCell& Stored(int row, int column);  // created when absent
   const TStoredCell* Find(int row, int column) const;
+  TStoredRow* FindRow(int row);
+  const TStoredRow* FindRow(int row) const;
+  TStoredRow& StoredRow(int row);  // created when absent
+  // The first stored row whose number is `row` or more.
+  std::vector<TStoredRow>::iterator RowFrom(int row);
   void Changed();
   void SetValue(int row, int column, TStoredCell value);
   // Moves this sheet's own cells, heights, merges and ranges; formulas are the workbook's job.
@@ -121,7 +160,8 @@ class TWorksheet {
   std::string name_;  // UTF-8
   std::string part_;  // its package part
   std::unique_ptr<TSheetXml> xml_;
-  std::map<int, TStoredRow> rows_;
+  std::vector<TStoredRow> rows_;
+  // In the order of their last rows (stable), so that a row change passes over the merges above it.
   std::vector<TCellRange> merges_;
   std::vector<TColumnSpan> columns_;
   bool modified_ = false;

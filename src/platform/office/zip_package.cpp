@@ -2,10 +2,14 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <vector>
 
+#include "platform/office/deflate_pieces.h"
 #include "platform/office/office_error.h"
 #include "platform/text/encoding.h"
 
@@ -173,7 +177,53 @@ std::string TZipPackage::ReadOptional(std::string_view name) const {
 }
 
 namespace {
+
 constexpr zip_uint32_t kDeflateLevel = 6;
+// Parts from this size on are deflated by DeflateInPieces; libzip deflates the smaller ones.
+constexpr std::size_t kPiecesFrom = 512 * 1024;
+
+// A part deflated already, handed to libzip as a source whose data is compressed: libzip then
+// stores the bytes as they are, with the size and CRC the source states.
+struct TDeflatedSource {
+  explicit TDeflatedSource(TDeflatedPart part) : Part(std::move(part)) { zip_error_init(&Error); }
+  ~TDeflatedSource() { zip_error_fini(&Error); }
+  TDeflatedPart Part;
+  std::size_t Position = 0;
+  zip_error_t Error;
+};
+
+zip_int64_t ReadDeflated(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  TDeflatedSource& source = *static_cast<TDeflatedSource*>(userdata);
+  switch (command) {
+    case ZIP_SOURCE_OPEN: source.Position = 0; return 0;
+    case ZIP_SOURCE_READ: {
+      const std::size_t n = std::min<std::size_t>(std::size_t(length), source.Part.Bytes.size() - source.Position);
+      std::memcpy(data, source.Part.Bytes.data() + source.Position, n);
+      source.Position += n;
+      return zip_int64_t(n);
+    }
+    case ZIP_SOURCE_CLOSE: return 0;
+    case ZIP_SOURCE_STAT: {
+      zip_stat_t* stat = static_cast<zip_stat_t*>(data);
+      zip_stat_init(stat);
+      stat->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+      stat->size = source.Part.Size;
+      stat->comp_size = source.Part.Bytes.size();
+      stat->comp_method = ZIP_CM_DEFLATE;
+      stat->crc = source.Part.Crc;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR: return zip_error_to_data(&source.Error, data, length);
+    case ZIP_SOURCE_FREE: return 0;  // owned by Rebuild
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+      zip_error_set(&source.Error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+  }
+}
+
 }  // namespace
 
 std::string TZipPackage::Rebuild(const std::map<std::string, std::string>& replaced,
@@ -204,8 +254,13 @@ std::string TZipPackage::Rebuild(const std::map<std::string, std::string>& repla
     zip_source_free(source.get());  // drop the reference the failed open did not take over
     fail(&error);
   }
+  // Sources of parts deflated here; they live until the archive is written.
+  std::vector<std::unique_ptr<TDeflatedSource>> deflated;
   for (const auto& [name, data] : replaced) {
-    zip_source_t* part = zip_source_buffer(archive.get(), data.data(), data.size(), 0);
+    const bool large = data.size() >= kPiecesFrom;
+    if (large) deflated.push_back(std::make_unique<TDeflatedSource>(DeflateInPieces(data)));
+    zip_source_t* part = large ? zip_source_function(archive.get(), ReadDeflated, deflated.back().get())
+                               : zip_source_buffer(archive.get(), data.data(), data.size(), 0);
     if (!part) fail(zip_get_error(archive.get()));
     const zip_int64_t index = impl_->Locate(name);
     const zip_int64_t written = index >= 0 ? (zip_file_replace(archive.get(), zip_uint64_t(index), part, 0) == 0 ? index : -1)
@@ -216,7 +271,7 @@ std::string TZipPackage::Rebuild(const std::map<std::string, std::string>& repla
     }
     // zlib's usual level, as office programs write: libzip's own default (the best compression)
     // takes several times longer on a large sheet for a few per cent of size.
-    if (zip_set_file_compression(archive.get(), zip_uint64_t(written), ZIP_CM_DEFAULT, kDeflateLevel) != 0)
+    if (!large && zip_set_file_compression(archive.get(), zip_uint64_t(written), ZIP_CM_DEFAULT, kDeflateLevel) != 0)
       fail(zip_get_error(archive.get()));
   }
   for (const std::string& name : removed) {

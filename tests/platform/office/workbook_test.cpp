@@ -2,7 +2,11 @@
 // program does it, checked in the model, by openpyxl and by LibreOffice Calc.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <random>
+#include <set>
 
 #include "platform/office/office_error.h"
 #include "platform/office/workbook.h"
@@ -131,6 +135,198 @@ TEST_F(WorkbookRows, DatesKeepADateFormatAndGetOneWhenMissing) {
   EXPECT_EQ(s.Cell(7, 7).Number, EncodeDate(2025, 2, 2));
 }
 
+TEST(WorkbookRead, RowsAndCellsOutOfOrderOrGivenTwiceAreSortedAndTheLaterWins) {
+  TTempFolder folder;
+  const std::string path = folder.Path() + "/book.xlsx";
+  WriteBytes(path, WorkbookZip("<row r=\"3\"><c r=\"C3\"><v>33</v></c><c r=\"A3\"><v>31</v></c></row>"
+                               "<row r=\"1\"><c r=\"B1\"><v>12</v></c></row>"
+                               "<row r=\"3\"><c r=\"B3\"><v>32</v></c><c r=\"C3\"><v>34</v></c></row>"
+                               "<row r=\"2\"><c r=\"A2\"><v>21</v></c></row>"));
+  Workbook book(path);
+  TWorksheet& s = book.Sheet(1);
+  EXPECT_EQ(s.UsedRange(), (TCellRange{1, 1, 3, 3}));
+  s.InsertRows(2, 1);
+  const std::vector<std::vector<std::string>> expected = {{"", "12", ""}, {"", "", ""}, {"21", "", ""}, {"31", "32", "34"}};
+  for (int r = 1; r <= 4; ++r)
+    for (int c = 1; c <= 3; ++c) {
+      SCOPED_TRACE(CellName(r, c));
+      EXPECT_EQ(s.CellText(r, c), expected[std::size_t(r - 1)][std::size_t(c - 1)]);
+    }
+}
+
+// Row inserts, deletes, copies and a column delete in random order against a plain model of
+// the sheet: where each cell's value, each row's height and each merge end up.
+TEST(WorkbookRowsModel, RandomRowOperationsMatchAPlainModel) {
+  struct TModel {
+    std::map<std::pair<int, int>, std::string> Cells;
+    std::map<int, double> Heights;
+    std::vector<TCellRange> Merges;
+  };
+  // One axis of a range after rows or columns at .. at + count - 1 are inserted or deleted;
+  // false when it was deleted whole.
+  auto shift = [](int& first, int& last, bool insert, int at, int count) {
+    const int end = at + count - 1;
+    if (insert) {
+      if (first >= at) first += count;
+      if (last >= at) last += count;
+      return true;
+    }
+    if (first >= at && last <= end) return false;
+    first = first > end ? first - count : std::min(first, at);
+    last = last > end ? last - count : (last >= at ? at - 1 : last);
+    return true;
+  };
+  auto moveRows = [&](TModel& m, bool insert, int at, int count) {
+    TModel next;
+    for (const auto& [place, text] : m.Cells) {
+      int r = place.first, last = r;
+      if (shift(r, last, insert, at, count)) next.Cells[{r, place.second}] = text;
+    }
+    for (const auto& [row, height] : m.Heights) {
+      int r = row, last = row;
+      if (shift(r, last, insert, at, count)) next.Heights[r] = height;
+    }
+    for (TCellRange range : m.Merges)
+      if (range.LastRow < at) next.Merges.push_back(range);
+      else if (shift(range.FirstRow, range.LastRow, insert, at, count) &&
+               !(range.FirstRow == range.LastRow && range.FirstColumn == range.LastColumn))
+        next.Merges.push_back(range);
+    m = next;
+  };
+
+  Workbook book(OfficeFixture("report.xlsx"));
+  TWorksheet& s = book.Sheet(1);
+  TModel model;
+  for (int r = 1; r <= 30; ++r)
+    for (int c = 1; c <= 4; ++c)
+      if ((r * 7 + c) % 3 != 0) {
+        s.SetText(r, c, std::to_string(r) + "-" + std::to_string(c));
+        model.Cells[{r, c}] = std::to_string(r) + "-" + std::to_string(c);
+      }
+  model.Merges = s.MergedCells();
+  for (int r = 1; r <= 40; ++r)
+    if (s.RowHeight(r) > 0) model.Heights[r] = s.RowHeight(r);
+  for (const TCellRange& range : {TCellRange{2, 1, 2, 2}, TCellRange{14, 3, 17, 4}, TCellRange{20, 1, 22, 1}}) {
+    s.MergeCells(range);
+    model.Merges.push_back(range);
+  }
+
+  std::mt19937 random(17);
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  for (int step = 0; step < 400; ++step) {
+    const int kind = step == 350 ? 3 : pick(0, 2);
+    const int at = pick(1, 40), count = pick(1, 4);
+    std::string what;
+    if (kind == 0) {
+      what = "insert " + std::to_string(count) + " at " + std::to_string(at);
+      s.InsertRows(at, count);
+      moveRows(model, true, at, count);
+    } else if (kind == 1) {
+      what = "delete " + std::to_string(count) + " at " + std::to_string(at);
+      s.DeleteRows(at, count);
+      moveRows(model, false, at, count);
+    } else if (kind == 2) {
+      const int to = pick(1, 40);
+      what = "copy " + std::to_string(count) + " from " + std::to_string(at) + " to " + std::to_string(to);
+      s.CopyRows(at, count, to);
+      if (at != to) {
+        TModel next = model;
+        std::erase_if(next.Cells, [&](const auto& cell) { return cell.first.first >= to && cell.first.first < to + count; });
+        for (int r = to; r < to + count; ++r) next.Heights.erase(r);
+        for (const auto& [place, text] : model.Cells)
+          if (place.first >= at && place.first < at + count) next.Cells[{place.first - at + to, place.second}] = text;
+        for (const auto& [row, height] : model.Heights)
+          if (row >= at && row < at + count) next.Heights[row - at + to] = height;
+        std::erase_if(next.Merges, [&](const TCellRange& m) { return m.FirstRow < to + count && m.LastRow >= to; });
+        for (const TCellRange& m : model.Merges)
+          if (m.FirstRow >= at && m.LastRow < at + count)
+            next.Merges.push_back({m.FirstRow - at + to, m.FirstColumn, m.LastRow - at + to, m.LastColumn});
+        model = next;
+      }
+    } else {
+      what = "delete column 2";
+      s.DeleteColumns(2, 1);
+      TModel next = model;
+      next.Cells.clear();
+      for (const auto& [place, text] : model.Cells)
+        if (place.second != 2) next.Cells[{place.first, place.second > 2 ? place.second - 1 : place.second}] = text;
+      next.Merges.clear();
+      for (TCellRange range : model.Merges)
+        if (shift(range.FirstColumn, range.LastColumn, false, 2, 1) &&
+            !(range.FirstRow == range.LastRow && range.FirstColumn == range.LastColumn))
+          next.Merges.push_back(range);
+      model = next;
+    }
+    SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
+    std::map<std::pair<int, int>, std::string> cells;
+    std::map<int, double> heights;
+    for (int r = 1; r <= 60; ++r) {
+      for (int c = 1; c <= 4; ++c)
+        if (const std::string text = s.CellText(r, c); !text.empty() && text.find('-') != std::string::npos)
+          cells[{r, c}] = text;
+      if (s.RowHeight(r) > 0) heights[r] = s.RowHeight(r);
+    }
+    // Rows pushed below row 60 are compared when they come back up.
+    std::map<std::pair<int, int>, std::string> modelCells(model.Cells.begin(), model.Cells.lower_bound({61, 0}));
+    std::map<int, double> modelHeights(model.Heights.begin(), model.Heights.lower_bound(61));
+    ASSERT_EQ(cells, modelCells);
+    ASSERT_EQ(heights, modelHeights);
+    // Merges are kept in the order of their last rows.
+    const std::vector<TCellRange>& merges = s.MergedCells();
+    ASSERT_TRUE(std::is_sorted(merges.begin(), merges.end(),
+                               [](const TCellRange& a, const TCellRange& b) { return a.LastRow < b.LastRow; }));
+    auto key = [](const TCellRange& m) { return std::tuple(m.FirstRow, m.FirstColumn, m.LastRow, m.LastColumn); };
+    std::set<std::tuple<int, int, int, int>> got, want;
+    for (const TCellRange& m : merges) got.insert(key(m));
+    for (const TCellRange& m : model.Merges) want.insert(key(m));
+    ASSERT_EQ(got, want);
+  }
+}
+
+// Formulas catch up with the row and column changes of both sheets when they are read, all
+// missed changes in one rewrite: the same as following every change as it happens.
+TEST(WorkbookFormulas, FormulasReadLateEqualFollowingEachChange) {
+  Workbook book(OfficeFixture("report.xlsx"));
+  TWorksheet* sheets[] = {&book.Sheet(1), &book.Sheet(2)};
+  const std::string first = sheets[0]->Name(), second = sheets[1]->Name();
+  struct TFormula {
+    int Sheet, Column;  // in row 1, which no change below moves; columns left of the deleted one
+    std::string Expected;
+  };
+  std::vector<TFormula> formulas = {
+      {0, 6, "SUM(B5:B9)"},
+      {0, 7, "$B$30*2+B200+M7"},
+      {0, 8, "B1+SUM(100:120)"},
+      {0, 9, "'" + second + "'!B10+SUM(" + first + "!C3:D40)"},
+      {1, 6, "SUM(" + first + "!A40:B41)+B12"},
+      {1, 7, "\"B7\"&B7"},
+  };
+  for (const TFormula& f : formulas) sheets[f.Sheet]->SetFormula(1, f.Column, f.Expected);
+  std::mt19937 random(5);
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  for (int step = 0; step < 400; ++step) {
+    const int on = pick(0, 1);
+    TGridChange change{TGridChange::InsertRows, pick(2, 60), pick(1, 3)};
+    if (step % 100 == 99) {
+      change = {TGridChange::DeleteColumns, 12, 1};
+      sheets[on]->DeleteColumns(change.At, change.Count);
+    } else if (pick(0, 2) == 0) {
+      change.Kind = TGridChange::DeleteRows;
+      sheets[on]->DeleteRows(change.At, change.Count);
+    } else {
+      sheets[on]->InsertRows(change.At, change.Count);
+    }
+    for (TFormula& f : formulas)
+      f.Expected = Utf8ToCp1251(ShiftFormula(Cp1251ToUtf8(f.Expected), change, f.Sheet == on, Cp1251ToUtf8(sheets[on]->Name())));
+    // Now and then a formula is read halfway.
+    const TFormula& f = formulas[std::size_t(step) % formulas.size()];
+    if (step % 29 == 0) {
+      ASSERT_EQ(sheets[f.Sheet]->Cell(1, f.Column).Formula, f.Expected) << "step " << step;
+    }
+  }
+  for (const TFormula& f : formulas) EXPECT_EQ(sheets[f.Sheet]->Cell(1, f.Column).Formula, f.Expected);
+}
+
 // The saved workbook as openpyxl reads it: values, types, formulas, merges, heights.
 TEST_F(WorkbookRows, SavedWorkbookReadsBackInOpenpyxl) {
   if (!HavePythonOffice()) GTEST_SKIP() << "no /usr/bin/python3 with openpyxl";
@@ -205,6 +401,39 @@ TEST(WorkbookSave, InPlaceKeepsUntouchedPartsAndAsksForRecalculation) {
   EXPECT_EQ(again.Sheet(1).Cell(1, 2).Number, 43);
   EXPECT_EQ(again.Sheet(1).Cell(2, 2).Formula, "B1*2");
   EXPECT_EQ(again.Sheet(1).Cell(1, 1).Text, "Ведомость");
+}
+
+// The rows are written as text, each kind of cell as a spreadsheet program writes it, with the
+// prefix the document gives the main namespace.
+TEST(WorkbookSave, RowsAreWrittenExactlyWithTheDocumentsPrefix) {
+  const std::string sheet =
+      "<?xml version=\"1.0\"?><x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+      "<x:sheetData><x:row r=\"2\" ht=\"20\" customHeight=\"1\"><x:c r=\"A2\" s=\"1\"><x:v>45000</x:v></x:c>"
+      "<x:c r=\"B2\" t=\"inlineStr\"><x:is><x:t>a&amp;b</x:t></x:is></x:c><x:c r=\"C2\" t=\"b\"><x:v>1</x:v></x:c>"
+      "<x:c r=\"D2\" t=\"e\"><x:v>#DIV/0!</x:v></x:c>"
+      "<x:c r=\"E2\"><x:f t=\"array\" ref=\"E2:E3\">SUM(A2:A3*2)</x:f><x:v>1</x:v></x:c><x:c r=\"F2\" s=\"1\"/>"
+      "</x:row></x:sheetData></x:worksheet>";
+  TTempFolder folder;
+  const std::string path = folder.Path() + "/book.xlsx";
+  WriteBytes(path, TZipPackage::FromBytes(WorkbookZip(""), TPackageKind::Excel).Rebuild({{"xl/worksheets/sheet1.xml", sheet}}));
+  {
+    Workbook book(path);
+    book.Sheet(1).SetText(3, 1, "Ёлкина <Пётр>");
+    book.Sheet(1).SetNumber(3, 2, 2.5);
+    book.Sheet(1).InsertRows(1, 1);
+    book.Save();
+  }
+  const std::string xml = TZipPackage::OpenFile(path, TPackageKind::Excel).Read("xl/worksheets/sheet1.xml");
+  const std::size_t from = xml.find("<x:sheetData>"), to = xml.find("</x:sheetData>");
+  ASSERT_NE(to, std::string::npos) << xml;
+  EXPECT_EQ(Utf8ToCp1251(xml.substr(from, to - from)),
+            "<x:sheetData><x:row r=\"3\" ht=\"20\" customHeight=\"1\"><x:c r=\"A3\" s=\"1\"><x:v>45000</x:v></x:c>"
+            "<x:c r=\"B3\" t=\"inlineStr\"><x:is><x:t xml:space=\"preserve\">a&amp;b</x:t></x:is></x:c>"
+            "<x:c r=\"C3\" t=\"b\"><x:v>1</x:v></x:c><x:c r=\"D3\" t=\"e\"><x:v>#DIV/0!</x:v></x:c>"
+            "<x:c r=\"E3\"><x:f t=\"array\" ref=\"E3:E4\">SUM(A3:A4*2)</x:f></x:c><x:c r=\"F3\" s=\"1\"/></x:row>"
+            "<x:row r=\"4\"><x:c r=\"A4\" t=\"s\"><x:v>0</x:v></x:c><x:c r=\"B4\"><x:v>2.5</x:v></x:c></x:row>");
+  Workbook again(path);
+  EXPECT_EQ(again.Sheet(1).CellText(4, 1), "Ёлкина <Пётр>");
 }
 
 TEST(WorkbookSave, BadFilesAreRefusedWithTheirReason) {
