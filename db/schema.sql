@@ -197,12 +197,16 @@ CREATE TABLE tq_answers_img (
 ) ENGINE=InnoDB;
 
 -- The questions drawn for each attempt of an account (a question may repeat in a set).
+-- Both keys hold all three columns, so a join from either side finds one student's slots of one
+-- question (or one attempt's questions) in the key alone: with only id_test_quests, the check
+-- and the load of an attempt read every student's slots of each question of the test, which
+-- grows with the number of students who took it.
 CREATE TABLE test_quests_to (
   id_test_quests INT NOT NULL,
   id_account INT NOT NULL,
   try_num INT NOT NULL,
-  KEY ix_test_quests_to_attempt (id_account, try_num),
-  KEY ix_test_quests_to_quest (id_test_quests),
+  KEY ix_test_quests_to_attempt (id_account, try_num, id_test_quests),
+  KEY ix_test_quests_to_quest (id_test_quests, id_account, try_num),
   CONSTRAINT fk_test_quests_to_quest FOREIGN KEY (id_test_quests) REFERENCES test_quests(id)
     ON DELETE CASCADE,
   CONSTRAINT fk_test_quests_to_account FOREIGN KEY (id_account) REFERENCES accounts_list(id)
@@ -210,13 +214,14 @@ CREATE TABLE test_quests_to (
 ) ENGINE=InnoDB;
 
 -- One row per started attempt; try_num is set to 0 when staff clear a test for a retake.
+-- The key ends with try_num, so the next attempt's number (the highest try_num) is one look-up.
 CREATE TABLE log_test_passing (
   id INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
   id_test INT NOT NULL,
   id_account INT NOT NULL,
   try_num INT NOT NULL,
   tdate DATETIME NOT NULL,
-  KEY ix_log_test_passing_attempt (id_test, id_account),
+  KEY ix_log_test_passing_attempt (id_test, id_account, try_num),
   CONSTRAINT fk_log_test_passing_account FOREIGN KEY (id_account) REFERENCES accounts_list(id)
     ON DELETE CASCADE
 ) ENGINE=InnoDB;
