@@ -17,46 +17,66 @@ namespace {
 // Each group's question ids in their drawn order, groups in ascending gr_num.
 using TGroupOrders = std::vector<std::vector<int>>;
 
-// Holds the student's account row until the transaction ends, so that the count below and the
-// inserts after it are one step against another client doing the same. The count then runs
-// after any earlier holder has committed and sees its rows.
-void LockStudent(Connection& connection, int accountId) {
-  Query lock(connection);
-  lock.SetSQL("select id from ravn.accounts_list where id=:id_account for update");
-  lock.SetIntegerParam("id_account", accountId);
-  lock.Open();
+// Locks the student's account row until the transaction ends and counts the student's stored
+// slots of the test, in one statement: the lock makes the count and the inserts after it one
+// step against another client doing the same. The count is evaluated for the locked row, so it
+// runs after any earlier holder of the lock has committed and sees its rows. An account that
+// does not exist gives no row: 0, and the inserts are refused later.
+long long LockStudentAndCountSlots(Connection& connection, int testId, int accountId) {
+  Query query(connection);
+  query.SetSQL(
+      "select al.id, (select Count(*) as C from   test_quests_to tqt left join test_quests tq on "
+      "tqt.id_test_quests=tq.id where  tq.id_test=:id_test and tqt.id_account=al.id ) as C "
+      "from ravn.accounts_list al where al.id=:id_account for update");
+  query.SetIntegerParam("id_test", testId);
+  query.SetIntegerParam("id_account", accountId);
+  query.Open();
+  return query.Eof() ? 0 : query.FieldByName("C").AsLargeInt();
 }
 
-long long StoredSlotCount(Connection& connection, int testId, int accountId) {
-  Query count(connection);
-  count.SetSQL(
-      "select Count(*) as C from   test_quests_to tqt left join test_quests tq on "
-      "tqt.id_test_quests=tq.id where  tq.id_test=:id_test and tqt.id_account=:id_account ");
-  count.SetIntegerParam("id_test", testId);
-  count.SetIntegerParam("id_account", accountId);
-  count.Open();
-  return count.FieldByName("C").AsLargeInt();
+struct TSetShape {
+  int Questions = 0;  // Q: questions per set
+  int Sets = 0;       // T: sets, one per allowed attempt
+};
+
+// What the draw reads, in one statement: Q and T of the test and its questions' ids, group by
+// group in ascending gr_num, within a group in ascending id, which is the order a query of one
+// group returns them in (the key on (id_test, gr_num) holds them so). One round trip instead of
+// one per group plus two: the draw is most of the start of an attempt when a whole group of
+// students starts at once. A test without questions gives one row without an id; a missing
+// test gives none, and Q = T = 0.
+struct TDrawSource {
+  TSetShape Shape;
+  std::vector<std::vector<int>> Pools;  // ids per group, groups in ascending gr_num
+};
+
+TDrawSource ReadDrawSource(Connection& connection, int testId) {
+  Query query(connection);
+  query.SetSQL(
+      "select t.qcount, t.try_count, tq.gr_num, tq.id from   tests t left join test_quests tq on "
+      "tq.id_test=t.id where  t.id=:id_test order by tq.gr_num, tq.id");
+  query.SetIntegerParam("id_test", testId);
+  query.Open();
+  TDrawSource source;
+  const TField qcount = query.FieldByName("qcount"), tryCount = query.FieldByName("try_count"),
+               group = query.FieldByName("gr_num"), id = query.FieldByName("id");
+  bool first = true;
+  int lastGroup = 0;
+  for (; !query.Eof(); query.Next()) {
+    if (first) source.Shape = {qcount.AsInteger(), tryCount.AsInteger()};
+    if (id.IsNull()) break;
+    if (first || group.AsInteger() != lastGroup) source.Pools.emplace_back();
+    lastGroup = group.AsInteger();
+    first = false;
+    source.Pools.back().push_back(id.AsInteger());
+  }
+  return source;
 }
 
-// Every group's ids in the order the server returns them, shuffled by drawing one position
-// of the remaining pool at a time.
-TGroupOrders ShuffledGroups(Connection& connection, int testId, TRandom& random) {
-  std::vector<int> groupNumbers;
-  Query groups(connection);
-  groups.SetSQL("select distinct gr_num from   test_quests where  id_test=:id_test order by gr_num");
-  groups.SetIntegerParam("id_test", testId);
-  for (groups.Open(); !groups.Eof(); groups.Next())
-    groupNumbers.push_back(groups.FieldByName("gr_num").AsInteger());
-
+// Every group's pool shuffled by drawing one position of the remaining pool at a time.
+TGroupOrders ShuffledGroups(std::vector<std::vector<int>> pools, TRandom& random) {
   TGroupOrders orders;
-  Query ids(connection);
-  ids.SetSQL("select id from   test_quests where  id_test=:id_test and gr_num=:gr_num");
-  for (const int groupNumber : groupNumbers) {
-    ids.SetIntegerParam("id_test", testId);
-    ids.SetIntegerParam("gr_num", groupNumber);
-    std::vector<int> pool;
-    for (ids.Open(); !ids.Eof(); ids.Next()) pool.push_back(ids.FieldByName("id").AsInteger());
-    ids.Close();
+  for (std::vector<int>& pool : pools) {
     std::vector<int>& order = orders.emplace_back();
     while (!pool.empty()) {
       const auto k = random.Below(static_cast<std::uint32_t>(pool.size()));
@@ -65,20 +85,6 @@ TGroupOrders ShuffledGroups(Connection& connection, int testId, TRandom& random)
     }
   }
   return orders;
-}
-
-struct TSetShape {
-  int Questions = 0;  // Q: questions per set
-  int Sets = 0;       // T: sets, one per allowed attempt
-};
-
-TSetShape SetShape(Connection& connection, int testId) {
-  Query test(connection);
-  test.SetSQL("select qcount, try_count from   tests where  id=:id_test");
-  test.SetIntegerParam("id_test", testId);
-  test.Open();
-  if (test.RecordCount() == 0) return {};
-  return {test.FieldByName("qcount").AsInteger(), test.FieldByName("try_count").AsInteger()};
 }
 
 // Fills the Q x T slots: groups in turn over the whole run, each group's order from its cursor,
@@ -156,17 +162,16 @@ int BuildQuestionSet(Connection& connection, int testId, int accountId, TRandom&
     RunTransaction(connection, [&] {
       stage = TStage::Check;
       result = 1;
-      LockStudent(connection, accountId);
-      if (StoredSlotCount(connection, testId, accountId) != 0) {
+      if (LockStudentAndCountSlots(connection, testId, accountId) != 0) {
         result = 0;  // nothing written: the commit only releases the lock
         return;
       }
       stage = TStage::Read;
-      const TGroupOrders orders = ShuffledGroups(connection, testId, random);
-      const TSetShape shape = SetShape(connection, testId);
+      TDrawSource source = ReadDrawSource(connection, testId);
+      const TGroupOrders orders = ShuffledGroups(std::move(source.Pools), random);
       stage = TStage::Write;
       // WriteSets refuses before its first insert, so committing then stores nothing.
-      if (!WriteSets(connection, accountId, orders, shape)) result = -1;
+      if (!WriteSets(connection, accountId, orders, source.Shape)) result = -1;
     });
   } catch (const DbError&) {
     if (stage == TStage::Read) throw;
