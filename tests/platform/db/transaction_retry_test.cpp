@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <latch>
+#include <optional>
 #include <thread>
 
 #include "platform/db/command.h"
@@ -138,6 +139,48 @@ TEST_F(TransactionRetryDb, RefusedRunsAreRolledBackAndBounded) {
     }
     EXPECT_EQ(runs, c.ExpectedRuns);
     EXPECT_FALSE(Db.InTransaction());
+  }
+}
+
+// A single statement runs on its own (autocommit): a refusal is run again up to the bound, and
+// never inside a transaction the caller holds, whose rollback the statement cannot undo.
+TEST_F(TransactionRetryDb, OneStatementIsRunAgainOnlyOnItsOwn) {
+  const int id = AddDiscipline("statement-retry");
+  struct TCase {
+    const char* Name;
+    bool InCallersTransaction;
+    int Refusals;
+    int NativeError;
+    int ExpectedRuns;
+    bool Throws;
+  };
+  const TCase cases[] = {
+      {"succeeds at once", false, 0, 1213, 1, false},
+      {"deadlock, then through", false, 1, 1213, 2, false},
+      {"lock wait time-outs, then through", false, 2, 1205, 3, false},
+      {"deadlocks past the bound", false, 5, 1213, 3, true},
+      {"duplicate key is not retried", false, 5, 1062, 1, true},
+      {"inside the caller's transaction", true, 1, 1213, 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Rename(Db, id, "statement-retry");
+    int runs = 0;
+    auto run = [&] {
+      RunStatement(Db, [&] {
+        ++runs;
+        if (runs <= c.Refusals) throw ServerError(c.NativeError);
+        Rename(Db, id, "run " + std::to_string(runs));
+      });
+    };
+    std::optional<Transaction> callers;
+    if (c.InCallersTransaction) callers.emplace(Db);
+    if (c.Throws) EXPECT_THROW(run(), DbError);
+    else EXPECT_NO_THROW(run());
+    EXPECT_EQ(runs, c.ExpectedRuns);
+    EXPECT_EQ(Db.InTransaction(), c.InCallersTransaction);
+    callers.reset();
+    EXPECT_EQ(Name(id), c.Throws ? "statement-retry" : "run " + std::to_string(runs));
   }
 }
 
