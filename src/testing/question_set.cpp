@@ -17,21 +17,27 @@ namespace {
 // Each group's question ids in their drawn order, groups in ascending gr_num.
 using TGroupOrders = std::vector<std::vector<int>>;
 
-// Locks the student's account row until the transaction ends and counts the student's stored
-// slots of the test, in one statement: the lock makes the count and the inserts after it one
-// step against another client doing the same. The count is evaluated for the locked row, so it
-// runs after any earlier holder of the lock has committed and sees its rows. An account that
-// does not exist gives no row: 0, and the inserts are refused later.
-long long LockStudentAndCountSlots(Connection& connection, int testId, int accountId) {
-  Query query(connection);
-  query.SetSQL(
-      "select al.id, (select Count(*) as C from   test_quests_to tqt left join test_quests tq on "
-      "tqt.id_test_quests=tq.id where  tq.id_test=:id_test and tqt.id_account=al.id ) as C "
-      "from ravn.accounts_list al where al.id=:id_account for update");
-  query.SetIntegerParam("id_test", testId);
-  query.SetIntegerParam("id_account", accountId);
-  query.Open();
-  return query.Eof() ? 0 : query.FieldByName("C").AsLargeInt();
+// Holds the student's account row until the transaction ends, so that the count below and the
+// inserts after it are one step against another client doing the same. The count then runs
+// after any earlier holder has committed and sees its rows. The count is a statement of its
+// own: inside the locking statement its rows would be locked too, the questions of the test
+// among them, and every student starting the test would wait for the one before.
+void LockStudent(Connection& connection, int accountId) {
+  Query lock(connection);
+  lock.SetSQL("select id from ravn.accounts_list where id=:id_account for update");
+  lock.SetIntegerParam("id_account", accountId);
+  lock.Open();
+}
+
+long long StoredSlotCount(Connection& connection, int testId, int accountId) {
+  Query count(connection);
+  count.SetSQL(
+      "select Count(*) as C from   test_quests_to tqt left join test_quests tq on "
+      "tqt.id_test_quests=tq.id where  tq.id_test=:id_test and tqt.id_account=:id_account ");
+  count.SetIntegerParam("id_test", testId);
+  count.SetIntegerParam("id_account", accountId);
+  count.Open();
+  return count.FieldByName("C").AsLargeInt();
 }
 
 struct TSetShape {
@@ -162,7 +168,8 @@ int BuildQuestionSet(Connection& connection, int testId, int accountId, TRandom&
     RunTransaction(connection, [&] {
       stage = TStage::Check;
       result = 1;
-      if (LockStudentAndCountSlots(connection, testId, accountId) != 0) {
+      LockStudent(connection, accountId);
+      if (StoredSlotCount(connection, testId, accountId) != 0) {
         result = 0;  // nothing written: the commit only releases the lock
         return;
       }
