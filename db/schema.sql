@@ -197,15 +197,16 @@ CREATE TABLE tq_answers_img (
 ) ENGINE=InnoDB;
 
 -- The questions drawn for each attempt of an account (a question may repeat in a set).
--- Both keys hold all three columns, so a join from either side finds one student's slots of one
--- question (or one attempt's questions) in the key alone: with only id_test_quests, the check
--- and the load of an attempt read every student's slots of each question of the test, which
--- grows with the number of students who took it.
+-- The key on the question holds the student and the attempt too, so a join from the questions
+-- of a test finds one student's slots of each question in the key alone: keyed on the question
+-- only, the check and the load of an attempt read every student's slots of each question of the
+-- test, which grew with the number of students who had started it. The attempt's key keeps the
+-- slots of an attempt in the order the draw wrote them.
 CREATE TABLE test_quests_to (
   id_test_quests INT NOT NULL,
   id_account INT NOT NULL,
   try_num INT NOT NULL,
-  KEY ix_test_quests_to_attempt (id_account, try_num, id_test_quests),
+  KEY ix_test_quests_to_attempt (id_account, try_num),
   KEY ix_test_quests_to_quest (id_test_quests, id_account, try_num),
   CONSTRAINT fk_test_quests_to_quest FOREIGN KEY (id_test_quests) REFERENCES test_quests(id)
     ON DELETE CASCADE,
