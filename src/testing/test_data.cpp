@@ -1,10 +1,9 @@
-// Three statements fetch the questions, whatever their number: the question rows as the
-// attempt's set or the test lists them, then the answers of all those questions at once, then
-// the pictures of the questions and of the answers at once. Answers and pictures are put in
-// order of their ids here and handed out to their owners. The server is not asked to sort
-// them: its sort of rows that hold TEXT or BLOB columns goes through a temporary table on disk,
-// one per statement and student, which was a large part of the server's work when a whole
-// group starts a test at once.
+// Two statements fetch the questions, whatever their number: the question rows as the attempt's
+// set or the test lists them, then the answers of all those questions, the questions' pictures
+// and the answers' pictures at once. Answers and pictures are put in order of their ids here and
+// handed out to their owners. The server is not asked to sort them: its sort of rows that hold
+// TEXT or BLOB columns goes through a temporary table on disk, one per statement and student,
+// which was a large part of the server's work when a whole group starts a test at once.
 #include "testing/test_data.h"
 
 #include <algorithm>
@@ -41,37 +40,16 @@ std::string TakeBytes(const TField& field) {
   return field.AsString();
 }
 
-// Positions 0 .. count - 1 of a statement's rows in ascending order of their ids (unique keys).
-std::vector<int> ByAscendingId(const std::vector<int>& ids) {
-  std::vector<int> order(ids.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-  std::sort(order.begin(), order.end(), [&](int a, int b) { return ids[a] < ids[b]; });
-  return order;
-}
-
-// A picture row as read: whose it is (a question's or an answer's, and which), and the picture.
-struct TPictureRow {
-  bool OfAnswer = false;
+// The rows of the second statement by kind: answers, the questions' pictures and the answers'
+// pictures, each kind in ascending id.
+struct TDetailRow {
   int Id = 0;
-  int Owner = 0;
+  int Owner = 0;  // the question of an answer or of a question's picture; the answer of an answer's picture
+  std::string Text;
+  int IsTrue = 0;
   TLoadedPicture Picture;
 };
-
-// Reads the picture rows of an open statement (columns kind: 0 for a question's picture, 1 for
-// an answer's; id, owner, img, letter), the questions' first, each kind in ascending id.
-std::vector<TPictureRow> PictureRows(Query& query) {
-  const TField kind = query.FieldByName("kind"), id = query.FieldByName("id"),
-               owner = query.FieldByName("owner"), img = query.FieldByName("img"),
-               letter = query.FieldByName("letter");
-  std::vector<TPictureRow> rows;
-  for (int i = 0; i < query.RecordCount(); ++i, query.Next())
-    rows.push_back(TPictureRow{kind.AsInteger() != 0, id.AsInteger(), owner.AsInteger(),
-                               {letter.AsInteger(), TakeBytes(img)}});
-  std::sort(rows.begin(), rows.end(), [](const TPictureRow& a, const TPictureRow& b) {
-    return a.OfAnswer != b.OfAnswer ? b.OfAnswer : a.Id < b.Id;
-  });
-  return rows;
-}
+enum TDetailKind { kAnswer = 0, kQuestionPicture = 1, kAnswerPicture = 2 };
 
 }  // namespace
 
@@ -113,45 +91,53 @@ std::vector<TLoadedQuestion> FetchTestQuestions(Connection& connection, int test
   }
   if (rows.empty()) return {};
 
+  std::vector<TDetailRow> details[3];
+  {
+    Query query(connection);
+    query.SetSQL("SELECT 0 as kind, a.id, a.id_quest as owner, a.atext, a.is_true, NULL as img, NULL as letter "
+                 "FROM ravn.tq_answers a WHERE a.id_quest IN (" + ids + ") UNION ALL "
+                 "SELECT 1, qi.id, qi.id_quest, NULL, NULL, qi.img, qi.letter FROM ravn.test_quests_img qi "
+                 "WHERE qi.id_quest IN (" + ids + ") UNION ALL "
+                 "SELECT 2, ai.id, ai.id_answer, NULL, NULL, ai.img, ai.letter FROM ravn.tq_answers_img ai "
+                 "join ravn.tq_answers a on ai.id_answer=a.id WHERE a.id_quest IN (" + ids + ")");
+    SetParams(query, testId, tryNum, accountId, attempt);
+    query.Open();
+    const TField kind = query.FieldByName("kind"), id = query.FieldByName("id"),
+                 owner = query.FieldByName("owner"), text = query.FieldByName("atext"),
+                 isTrue = query.FieldByName("is_true"), img = query.FieldByName("img"),
+                 letter = query.FieldByName("letter");
+    for (int i = 0; i < query.RecordCount(); ++i, query.Next()) {
+      const int k = kind.AsInteger();
+      if (k < kAnswer || k > kAnswerPicture) continue;
+      TDetailRow row{id.AsInteger(), owner.AsInteger(), {}, 0, {}};
+      if (k == kAnswer) {
+        row.Text = text.AsString();
+        row.IsTrue = isTrue.AsInteger();
+      } else {
+        row.Picture = TLoadedPicture{letter.AsInteger(), TakeBytes(img)};
+      }
+      details[k].push_back(std::move(row));
+    }
+  }
+  for (auto& rowsOfKind : details)
+    std::sort(rowsOfKind.begin(), rowsOfKind.end(),
+              [](const TDetailRow& a, const TDetailRow& b) { return a.Id < b.Id; });
+
   // Answers, and where each answer went, for its pictures.
   std::unordered_map<int, std::pair<std::size_t, std::size_t>> answerAt;
-  {
-    Query query(connection);
-    query.SetSQL("SELECT a.id, a.id_quest, a.atext, a.is_true FROM ravn.tq_answers a WHERE "
-                 "a.id_quest IN (" + ids + ")");
-    SetParams(query, testId, tryNum, accountId, attempt);
-    query.Open();
-    const TField id = query.FieldByName("id"), quest = query.FieldByName("id_quest"),
-                 text = query.FieldByName("atext"), isTrue = query.FieldByName("is_true");
-    std::vector<int> answerIds;
-    for (int i = 0; i < query.RecordCount(); ++i, query.Next()) answerIds.push_back(id.AsInteger());
-    for (int i : ByAscendingId(answerIds)) {
-      query.SetRecNo(i + 1);
-      auto it = rowOf.find(quest.AsInteger());
-      if (it == rowOf.end()) continue;
-      auto& answers = rows[it->second].Answers;
-      answerAt[id.AsInteger()] = {it->second, answers.size()};
-      answers.push_back(TLoadedAnswer{id.AsInteger(), text.AsString(), isTrue.AsInteger(), {}});
-    }
+  for (TDetailRow& row : details[kAnswer]) {
+    auto it = rowOf.find(row.Owner);
+    if (it == rowOf.end()) continue;
+    auto& answers = rows[it->second].Answers;
+    answerAt[row.Id] = {it->second, answers.size()};
+    answers.push_back(TLoadedAnswer{row.Id, std::move(row.Text), row.IsTrue, {}});
   }
-
-  {
-    Query query(connection);
-    query.SetSQL("SELECT 0 as kind, qi.id, qi.id_quest as owner, qi.img, qi.letter FROM "
-                 "ravn.test_quests_img qi WHERE qi.id_quest IN (" + ids + ") UNION ALL "
-                 "SELECT 1, ai.id, ai.id_answer, ai.img, ai.letter FROM ravn.tq_answers_img ai join "
-                 "ravn.tq_answers a on ai.id_answer=a.id WHERE a.id_quest IN (" + ids + ")");
-    SetParams(query, testId, tryNum, accountId, attempt);
-    query.Open();
-    for (TPictureRow& row : PictureRows(query)) {
-      if (!row.OfAnswer) {
-        if (auto it = rowOf.find(row.Owner); it != rowOf.end())
-          rows[it->second].Pictures.push_back(std::move(row.Picture));
-      } else if (auto it = answerAt.find(row.Owner); it != answerAt.end()) {
-        rows[it->second.first].Answers[it->second.second].Pictures.push_back(std::move(row.Picture));
-      }
-    }
-  }
+  for (TDetailRow& row : details[kQuestionPicture])
+    if (auto it = rowOf.find(row.Owner); it != rowOf.end())
+      rows[it->second].Pictures.push_back(std::move(row.Picture));
+  for (TDetailRow& row : details[kAnswerPicture])
+    if (auto it = answerAt.find(row.Owner); it != answerAt.end())
+      rows[it->second.first].Answers[it->second.second].Pictures.push_back(std::move(row.Picture));
 
   // A question drawn more than once is copied; its last place takes the row over.
   std::vector<std::size_t> lastUse(rows.size());
