@@ -150,9 +150,11 @@ TExam CreateExam(Connection& db, int students) {
                  std::to_string(a + 1) + "', " + (a == 0 ? "1" : "0") + ")";
         Exec(db, sql);
       }
+    // The students are not meant to log in: their hash is an arbitrary one. Sixteen zeros, the
+    // hash of every password whose length leaves 3 when divided by 4, would let anyone in.
     for (int i = 0; i < students; ++i) {
       Exec(db, "insert into ravn.accounts_list(aname, apsw, id_priv) values('" + tag + "-" +
-                   std::to_string(i) + "', '0000000000000000', 4)");
+                   std::to_string(i) + "', 'F00DF00DF00DF00D', 4)");
       exam.Accounts.push_back(InsertId(db));
     }
   });
