@@ -44,7 +44,8 @@ std::string TakeBytes(const TField& field) {
 // pictures, each kind in ascending id.
 struct TDetailRow {
   int Id = 0;
-  int Owner = 0;  // the question of an answer or of a question's picture; the answer of an answer's picture
+  // The question of an answer or of a question's picture; the answer of an answer's picture.
+  int Owner = 0;
   std::string Text;
   int IsTrue = 0;
   TLoadedPicture Picture;
@@ -94,8 +95,8 @@ std::vector<TLoadedQuestion> FetchTestQuestions(Connection& connection, int test
   std::vector<TDetailRow> details[3];
   {
     Query query(connection);
-    query.SetSQL("SELECT 0 as kind, a.id, a.id_quest as owner, a.atext, a.is_true, NULL as img, NULL as letter "
-                 "FROM ravn.tq_answers a WHERE a.id_quest IN (" + ids + ") UNION ALL "
+    query.SetSQL("SELECT 0 as kind, a.id, a.id_quest as owner, a.atext, a.is_true, NULL as img, "
+                 "NULL as letter FROM ravn.tq_answers a WHERE a.id_quest IN (" + ids + ") UNION ALL "
                  "SELECT 1, qi.id, qi.id_quest, NULL, NULL, qi.img, qi.letter FROM ravn.test_quests_img qi "
                  "WHERE qi.id_quest IN (" + ids + ") UNION ALL "
                  "SELECT 2, ai.id, ai.id_answer, NULL, NULL, ai.img, ai.letter FROM ravn.tq_answers_img ai "
