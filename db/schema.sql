@@ -197,12 +197,17 @@ CREATE TABLE tq_answers_img (
 ) ENGINE=InnoDB;
 
 -- The questions drawn for each attempt of an account (a question may repeat in a set).
+-- The key on the question holds the student and the attempt too, so a join from the questions
+-- of a test finds one student's slots of each question in the key alone: keyed on the question
+-- only, the check and the load of an attempt read every student's slots of each question of the
+-- test, which grew with the number of students who had started it. The attempt's key keeps the
+-- slots of an attempt in the order the draw wrote them.
 CREATE TABLE test_quests_to (
   id_test_quests INT NOT NULL,
   id_account INT NOT NULL,
   try_num INT NOT NULL,
   KEY ix_test_quests_to_attempt (id_account, try_num),
-  KEY ix_test_quests_to_quest (id_test_quests),
+  KEY ix_test_quests_to_quest (id_test_quests, id_account, try_num),
   CONSTRAINT fk_test_quests_to_quest FOREIGN KEY (id_test_quests) REFERENCES test_quests(id)
     ON DELETE CASCADE,
   CONSTRAINT fk_test_quests_to_account FOREIGN KEY (id_account) REFERENCES accounts_list(id)
@@ -210,13 +215,14 @@ CREATE TABLE test_quests_to (
 ) ENGINE=InnoDB;
 
 -- One row per started attempt; try_num is set to 0 when staff clear a test for a retake.
+-- The key ends with try_num, so the next attempt's number (the highest try_num) is one look-up.
 CREATE TABLE log_test_passing (
   id INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
   id_test INT NOT NULL,
   id_account INT NOT NULL,
   try_num INT NOT NULL,
   tdate DATETIME NOT NULL,
-  KEY ix_log_test_passing_attempt (id_test, id_account),
+  KEY ix_log_test_passing_attempt (id_test, id_account, try_num),
   CONSTRAINT fk_log_test_passing_account FOREIGN KEY (id_account) REFERENCES accounts_list(id)
     ON DELETE CASCADE
 ) ENGINE=InnoDB;

@@ -5,12 +5,16 @@
 // errors, then checks the database: every student has exactly one draw of sets, one log row,
 // all the answers marked and the mark that the scoring rule gives for them.
 //
-//   examday [--students N] [--max-connections M]
+//   examday [--students N] [--servers HOST:PORT|SOCKET,...]
 //
 // The server comes from the environment that scripts/with-test-db exports (VESK_TEST_DB_PORT,
-// _USER, _PASSWORD; _SOCKET for root, which raises max_connections when N needs more). The run
-// creates its own faculty, discipline, test and students. Exit status 0 when there were no
-// errors and the check passed, 77 when no server is given.
+// _USER, _PASSWORD; _SOCKET for root, which raises max_connections when N needs more). With
+// --servers the students are spread over the servers given in turn (the nodes of a cluster,
+// scripts/galera): student i talks to server i mod k; the exam is created on the first. The
+// check then runs on every server, each read waiting until its node has applied everything the
+// cluster committed before it (wsrep_sync_wait), and the conflicts between nodes are counted.
+// The run creates its own faculty, discipline, test and students. Exit status 0 when there were
+// no errors and the check passed on every server, 77 when no server is given.
 #include <algorithm>
 #include <atomic>
 #include <barrier>
@@ -61,11 +65,17 @@ std::string DriverName() {
   return "MariaDB Unicode";
 }
 
-void OpenClient(Connection& connection) {
+// "host:port" or the path of a socket.
+void OpenClient(Connection& connection, const std::string& server) {
+  const std::size_t colon = server.rfind(':');
+  const std::string where =
+      !server.empty() && server[0] == '/'
+          ? "SERVER={localhost};SOCKET=" + server
+          : "SERVER={" + server.substr(0, colon) + "};PORT=" +
+                (colon == std::string::npos ? std::string("3306") : server.substr(colon + 1));
   connection.ConnectionString =
       "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"Driver=" +
-      DriverName() + ";SERVER={127.0.0.1};DATABASE=ravn;PORT=" + Env("VESK_TEST_DB_PORT") +
-      ";COLUMN_SIZE_S32=1\"";
+      DriverName() + ";" + where + ";DATABASE=ravn;COLUMN_SIZE_S32=1\"";
   connection.CommandTimeout = 120;
   connection.Open(Env("VESK_TEST_DB_USER", "vesk"), Env("VESK_TEST_DB_PASSWORD", "vesk-client-2026"));
 }
@@ -140,9 +150,11 @@ TExam CreateExam(Connection& db, int students) {
                  std::to_string(a + 1) + "', " + (a == 0 ? "1" : "0") + ")";
         Exec(db, sql);
       }
+    // The students are not meant to log in: their hash is an arbitrary one. Sixteen zeros, the
+    // hash of every password whose length leaves 3 when divided by 4, would let anyone in.
     for (int i = 0; i < students; ++i) {
       Exec(db, "insert into ravn.accounts_list(aname, apsw, id_priv) values('" + tag + "-" +
-                   std::to_string(i) + "', '0000000000000000', 4)");
+                   std::to_string(i) + "', 'F00DF00DF00DF00D', 4)");
       exam.Accounts.push_back(InsertId(db));
     }
   });
@@ -297,34 +309,78 @@ std::vector<std::string> Verify(Connection& db, const TExam& exam, const std::ve
   return faults;
 }
 
+
+std::vector<std::string> SplitList(const std::string& text) {
+  std::vector<std::string> items;
+  std::size_t from = 0;
+  while (from <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', from), text.size());
+    if (comma > from) items.push_back(text.substr(from, comma - from));
+    from = comma + 1;
+  }
+  return items;
+}
+
+// Conflicts between the nodes of a cluster so far, as the node counts them: its own
+// transactions refused at certification and those aborted to apply another node's (both reach
+// the client as a deadlock). 0 on a server that is not a cluster node.
+long long NodeConflicts(Connection& db) {
+  Query q(db);
+  q.SetSQL("show global status where Variable_name in ('wsrep_local_cert_failures', 'wsrep_local_bf_aborts')");
+  long long conflicts = 0;
+  for (q.Open(); !q.Eof(); q.Next()) conflicts += q.Fields(1).AsLargeInt();
+  return conflicts;
+}
+
+bool IsClusterNode(Connection& db) {
+  try {
+    return Scalar(db, "select @@wsrep_on") == 1;
+  } catch (const DbError&) {
+    return false;  // a server built without the cluster's provider interface
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int count = 20;
+  std::vector<std::string> servers;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string name = argv[i];
     if (name == "--students") count = std::atoi(argv[i + 1]);
+    else if (name == "--servers") servers = SplitList(argv[i + 1]);
   }
   if (count < 1) {
-    std::fprintf(stderr, "usage: examday [--students N] (under scripts/with-test-db)\n");
+    std::fprintf(stderr, "usage: examday [--students N] [--servers HOST:PORT|SOCKET,...] (under scripts/with-test-db or beside scripts/galera)\n");
     return 2;
   }
-  if (Env("VESK_TEST_DB_PORT").empty()) {
-    std::fprintf(stderr, "examday: no server: VESK_TEST_DB_PORT is not set (run under scripts/with-test-db)\n");
-    return 77;  // skipped
+  if (servers.empty()) {
+    if (Env("VESK_TEST_DB_PORT").empty()) {
+      std::fprintf(stderr, "examday: no server: VESK_TEST_DB_PORT is not set (run under scripts/with-test-db)\n");
+      return 77;  // skipped
+    }
+    servers.push_back("127.0.0.1:" + Env("VESK_TEST_DB_PORT"));
   }
   try {
     RaiseConnectionLimit(count + 50);
     Connection admin;
-    OpenClient(admin);
+    OpenClient(admin, servers[0]);
     const TExam exam = CreateExam(admin, count);
+
+    std::vector<std::unique_ptr<Connection>> nodes;  // one per server, for the counts and the check
+    std::vector<long long> conflictsBefore;
+    for (const auto& server : servers) {
+      nodes.push_back(std::make_unique<Connection>());
+      OpenClient(*nodes.back(), server);
+      conflictsBefore.push_back(NodeConflicts(*nodes.back()));
+    }
 
     std::vector<TStudent> students(count);
     std::vector<std::unique_ptr<Connection>> connections;
     for (int i = 0; i < count; ++i) {
       students[i].Account = exam.Accounts[i];
       connections.push_back(std::make_unique<Connection>());
-      OpenClient(*connections.back());
+      OpenClient(*connections.back(), servers[std::size_t(i) % servers.size()]);
     }
 
     // All threads wait at the gate; the start and the finish are each released at once.
@@ -395,10 +451,23 @@ int main(int argc, char** argv) {
     std::printf("errors %d\n", errors);
 
     connections.clear();
-    const auto faults = Verify(admin, exam, students);
-    for (std::size_t i = 0; i < faults.size() && i < 20; ++i) std::printf("check: %s\n", faults[i].c_str());
-    std::printf("check: %s (%zu faults)\n", faults.empty() ? "passed" : "FAILED", faults.size());
-    return errors == 0 && faults.empty() ? 0 : 1;
+    // Every server is checked on its own. A cluster node answers each read of the check only
+    // after it has applied everything the cluster committed before the read: the check sees the
+    // settled cluster, not a node still applying the others' last writes.
+    std::size_t allFaults = 0;
+    for (std::size_t n = 0; n < servers.size(); ++n) {
+      Connection& node = *nodes[n];
+      const std::string name = servers.size() > 1 ? " on " + servers[n] : "";
+      if (IsClusterNode(node)) {
+        Exec(node, "SET SESSION wsrep_sync_wait=1");
+        std::printf("conflicts between nodes%s: %lld\n", name.c_str(), NodeConflicts(node) - conflictsBefore[n]);
+      }
+      const auto faults = Verify(node, exam, students);
+      for (std::size_t i = 0; i < faults.size() && i < 20; ++i) std::printf("check%s: %s\n", name.c_str(), faults[i].c_str());
+      std::printf("check%s: %s (%zu faults)\n", name.c_str(), faults.empty() ? "passed" : "FAILED", faults.size());
+      allFaults += faults.size();
+    }
+    return errors == 0 && allFaults == 0 ? 0 : 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "examday: %s\n", e.what());
     return 1;

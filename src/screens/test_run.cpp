@@ -37,12 +37,13 @@ bool Confirmed(const std::string& text) {
 void SaveAnswers(Connection& connection, const std::vector<int>& answerIds, int tryNum,
                  int accountId, int testToId) {
   if (answerIds.empty()) return;
-  // One multi-row statement, run again whole when the server refuses it under load.
-  RunTransaction(connection, [&] { InsertAnswers(connection, answerIds, tryNum, accountId, testToId); });
+  // One multi-row statement, a transaction by itself: all rows or none, run again when the
+  // server refuses it under load.
+  RunStatement(connection, [&] { InsertAnswers(connection, answerIds, tryNum, accountId, testToId); });
 }
 
 void SaveMark(Connection& connection, int mark, int accountId, int disciplineToId) {
-  RunTransaction(connection, [&] { InsertMark(connection, mark, accountId, disciplineToId); });
+  RunStatement(connection, [&] { InsertMark(connection, mark, accountId, disciplineToId); });
 }
 
 TServerDeadline FetchAttemptDeadline(Connection& connection, int testId, int accountId, int tryNum,

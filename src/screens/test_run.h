@@ -28,9 +28,9 @@ struct TTestRow {
 // The attempts one account may make at one test.
 constexpr int kMaxTries = 3;
 
-// Stores the marked answers of an attempt as one multi-row insert inside a transaction: all
+// Stores the marked answers of an attempt as one multi-row insert, a transaction by itself: all
 // rows or none, run again when the server refuses it under load (deadlock, lock wait time-out).
-// No statement for an empty list. Throws DbError (rolled back by then).
+// No statement for an empty list. Throws DbError (nothing stored then).
 void SaveAnswers(Connection& connection, const std::vector<int>& answerIds, int tryNum,
                  int accountId, int testToId);
 

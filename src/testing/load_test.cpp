@@ -43,8 +43,8 @@ void LogAttempt(Connection& connection, int testId, int tryNum, int accountId) {
 }  // namespace
 
 void LogAttemptStart(Connection& connection, int testId, int tryNum, int accountId) {
-  // One statement: run again whole when the server refuses it under load.
-  RunTransaction(connection, [&] {
+  // One statement, a transaction by itself: run again when the server refuses it under load.
+  RunStatement(connection, [&] {
     Command insert(connection);
     insert.SetSQL("INSERT INTO ravn.log_test_passing(id_test, id_account, try_num, tdate) "
                   "VALUES(:id_test, :id_account, :try_num, Now()) ");

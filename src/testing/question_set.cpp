@@ -17,9 +17,12 @@ namespace {
 // Each group's question ids in their drawn order, groups in ascending gr_num.
 using TGroupOrders = std::vector<std::vector<int>>;
 
-// Holds the student's account row until the transaction ends, so that the count below and the
-// inserts after it are one step against another client doing the same. The count then runs
-// after any earlier holder has committed and sees its rows.
+// Holds the student's account row until the transaction ends, so that the count of the stored
+// slots and the inserts after it are one step against another client doing the same. The count
+// (in the statement that reads the draw's source) then runs after any earlier holder has
+// committed and sees its rows. It is not part of this locking statement: there its rows would
+// be locked too, the questions of the test among them, and every student starting the test
+// would wait for the one before.
 void LockStudent(Connection& connection, int accountId) {
   Query lock(connection);
   lock.SetSQL("select id from ravn.accounts_list where id=:id_account for update");
@@ -27,36 +30,55 @@ void LockStudent(Connection& connection, int accountId) {
   lock.Open();
 }
 
-long long StoredSlotCount(Connection& connection, int testId, int accountId) {
-  Query count(connection);
-  count.SetSQL(
-      "select Count(*) as C from   test_quests_to tqt left join test_quests tq on "
-      "tqt.id_test_quests=tq.id where  tq.id_test=:id_test and tqt.id_account=:id_account ");
-  count.SetIntegerParam("id_test", testId);
-  count.SetIntegerParam("id_account", accountId);
-  count.Open();
-  return count.FieldByName("C").AsLargeInt();
+struct TSetShape {
+  int Questions = 0;  // Q: questions per set
+  int Sets = 0;       // T: sets, one per allowed attempt
+};
+
+// What the draw reads, in one statement: the number of slots the student already has stored
+// for the test, Q and T of the test, and its questions' ids, group by group in ascending gr_num,
+// within a group in ascending id, which is the order a query of one group returns them in (the
+// key on (id_test, gr_num) holds them so). One round trip instead of one per group plus three:
+// the draw is most of the start of an attempt when a whole group of students starts at once.
+// A test without questions gives one row without an id; a missing test gives none: no slots
+// stored, Q = T = 0.
+struct TDrawSource {
+  long long StoredSlots = 0;
+  TSetShape Shape;
+  std::vector<std::vector<int>> Pools;  // ids per group, groups in ascending gr_num
+};
+
+TDrawSource ReadDrawSource(Connection& connection, int testId, int accountId) {
+  Query query(connection);
+  query.SetSQL(
+      "select (select Count(*) as C from   test_quests_to tqt left join test_quests tq on "
+      "tqt.id_test_quests=tq.id where  tq.id_test=:id_test and tqt.id_account=:id_account ) as C, "
+      "t.qcount, t.try_count, q.gr_num, q.id from   tests t left join test_quests q on "
+      "q.id_test=t.id where  t.id=:id_test order by q.gr_num, q.id");
+  query.SetIntegerParam("id_test", testId);
+  query.SetIntegerParam("id_account", accountId);
+  query.Open();
+  TDrawSource source;
+  if (!query.Eof()) source.StoredSlots = query.FieldByName("C").AsLargeInt();
+  const TField qcount = query.FieldByName("qcount"), tryCount = query.FieldByName("try_count"),
+               group = query.FieldByName("gr_num"), id = query.FieldByName("id");
+  bool first = true;
+  int lastGroup = 0;
+  for (; !query.Eof(); query.Next()) {
+    if (first) source.Shape = {qcount.AsInteger(), tryCount.AsInteger()};
+    if (id.IsNull()) break;
+    if (first || group.AsInteger() != lastGroup) source.Pools.emplace_back();
+    lastGroup = group.AsInteger();
+    first = false;
+    source.Pools.back().push_back(id.AsInteger());
+  }
+  return source;
 }
 
-// Every group's ids in the order the server returns them, shuffled by drawing one position
-// of the remaining pool at a time.
-TGroupOrders ShuffledGroups(Connection& connection, int testId, TRandom& random) {
-  std::vector<int> groupNumbers;
-  Query groups(connection);
-  groups.SetSQL("select distinct gr_num from   test_quests where  id_test=:id_test order by gr_num");
-  groups.SetIntegerParam("id_test", testId);
-  for (groups.Open(); !groups.Eof(); groups.Next())
-    groupNumbers.push_back(groups.FieldByName("gr_num").AsInteger());
-
+// Every group's pool shuffled by drawing one position of the remaining pool at a time.
+TGroupOrders ShuffledGroups(std::vector<std::vector<int>> pools, TRandom& random) {
   TGroupOrders orders;
-  Query ids(connection);
-  ids.SetSQL("select id from   test_quests where  id_test=:id_test and gr_num=:gr_num");
-  for (const int groupNumber : groupNumbers) {
-    ids.SetIntegerParam("id_test", testId);
-    ids.SetIntegerParam("gr_num", groupNumber);
-    std::vector<int> pool;
-    for (ids.Open(); !ids.Eof(); ids.Next()) pool.push_back(ids.FieldByName("id").AsInteger());
-    ids.Close();
+  for (std::vector<int>& pool : pools) {
     std::vector<int>& order = orders.emplace_back();
     while (!pool.empty()) {
       const auto k = random.Below(static_cast<std::uint32_t>(pool.size()));
@@ -65,20 +87,6 @@ TGroupOrders ShuffledGroups(Connection& connection, int testId, TRandom& random)
     }
   }
   return orders;
-}
-
-struct TSetShape {
-  int Questions = 0;  // Q: questions per set
-  int Sets = 0;       // T: sets, one per allowed attempt
-};
-
-TSetShape SetShape(Connection& connection, int testId) {
-  Query test(connection);
-  test.SetSQL("select qcount, try_count from   tests where  id=:id_test");
-  test.SetIntegerParam("id_test", testId);
-  test.Open();
-  if (test.RecordCount() == 0) return {};
-  return {test.FieldByName("qcount").AsInteger(), test.FieldByName("try_count").AsInteger()};
 }
 
 // Fills the Q x T slots: groups in turn over the whole run, each group's order from its cursor,
@@ -150,26 +158,22 @@ int BuildQuestionSet(Connection& connection, int testId, int accountId, TRandom&
   // The lock, the check and the writes share one transaction; leaving by any path before
   // the commit rolls it back and releases the lock. A deadlock or lock wait time-out runs the
   // whole draw again from the lock on (a fresh draw: nothing of the refused one was stored).
-  enum class TStage { Check, Read, Write } stage = TStage::Check;
+  // The check and the reads are one statement, so a failure of either is the check's: -1.
   int result = 1;
   try {
     RunTransaction(connection, [&] {
-      stage = TStage::Check;
       result = 1;
       LockStudent(connection, accountId);
-      if (StoredSlotCount(connection, testId, accountId) != 0) {
+      TDrawSource source = ReadDrawSource(connection, testId, accountId);
+      if (source.StoredSlots != 0) {
         result = 0;  // nothing written: the commit only releases the lock
         return;
       }
-      stage = TStage::Read;
-      const TGroupOrders orders = ShuffledGroups(connection, testId, random);
-      const TSetShape shape = SetShape(connection, testId);
-      stage = TStage::Write;
+      const TGroupOrders orders = ShuffledGroups(std::move(source.Pools), random);
       // WriteSets refuses before its first insert, so committing then stores nothing.
-      if (!WriteSets(connection, accountId, orders, shape)) result = -1;
+      if (!WriteSets(connection, accountId, orders, source.Shape)) result = -1;
     });
   } catch (const DbError&) {
-    if (stage == TStage::Read) throw;
     return -1;
   }
   return result;

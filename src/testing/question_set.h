@@ -17,12 +17,12 @@ int NextTryNumber(Connection& connection, int testId, int accountId);
 // its beginning when used up. Returns
 //    1  the sets were drawn and stored now (also when Q x T is 0: nothing is stored then),
 //    0  the student already has sets for this test; nothing is written,
-//   -1  the check could not be made, the test has no questions while Q x T > 0, or a write
-//       failed; everything is rolled back.
+//   -1  the check (read with the groups, their questions and Q and T, in one statement) could
+//       not be made, the test has no questions while Q x T > 0, or a write failed; everything
+//       is rolled back.
 // The student's account row is locked before the check, so two clients starting the same test
 // for the same student at once store one set of sets and the later call returns 0. A deadlock
 // or lock wait time-out runs the whole draw again (RunTransaction) before it counts as a failure.
-// Errors of reading the groups, their questions and Q and T are thrown (DbError) after the
-// rollback. The first form seeds the generator from the clock; tests pass their own.
+// The first form seeds the generator from the clock; tests pass their own.
 int BuildQuestionSet(Connection& connection, int testId, int accountId);
 int BuildQuestionSet(Connection& connection, int testId, int accountId, TRandom& random);

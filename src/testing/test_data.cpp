@@ -1,8 +1,12 @@
-// Four statements fetch the questions, whatever their number: the question rows as the
-// attempt's set or the test lists them, then the pictures, answers and answers' pictures of
-// all those questions at once, ordered by id and handed out to their questions here.
+// Two statements fetch the questions, whatever their number: the question rows as the attempt's
+// set or the test lists them, then the answers of all those questions, the questions' pictures
+// and the answers' pictures at once. Answers and pictures are put in order of their ids here and
+// handed out to their owners. The server is not asked to sort them: its sort of rows that hold
+// TEXT or BLOB columns goes through a temporary table on disk, one per statement and student,
+// which was a large part of the server's work when a whole group starts a test at once.
 #include "testing/test_data.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -17,7 +21,7 @@ const char* const kAttemptQuestions =
     "tqt.id_test_quests=tq.id WHERE tq.id_test=:id_test and tqt.id_account=:id_account and "
     "tqt.try_num=:try_num ";
 
-// The ids of the loaded questions, as a subquery for the three statements that follow.
+// The ids of the loaded questions, as a subquery for the statements that follow.
 const char* const kViewQuestionIds = "SELECT id FROM ravn.test_quests WHERE id_test=:id_test";
 const char* const kAttemptQuestionIds =
     "SELECT tqt.id_test_quests FROM ravn.test_quests_to tqt join ravn.test_quests tq on "
@@ -35,6 +39,18 @@ std::string TakeBytes(const TField& field) {
   if (const auto* bytes = std::get_if<std::string>(&field.Value())) return *bytes;
   return field.AsString();
 }
+
+// The rows of the second statement by kind: answers, the questions' pictures and the answers'
+// pictures, each kind in ascending id.
+struct TDetailRow {
+  int Id = 0;
+  // The question of an answer or of a question's picture; the answer of an answer's picture.
+  int Owner = 0;
+  std::string Text;
+  int IsTrue = 0;
+  TLoadedPicture Picture;
+};
+enum TDetailKind { kAnswer = 0, kQuestionPicture = 1, kAnswerPicture = 2 };
 
 }  // namespace
 
@@ -76,51 +92,53 @@ std::vector<TLoadedQuestion> FetchTestQuestions(Connection& connection, int test
   }
   if (rows.empty()) return {};
 
+  std::vector<TDetailRow> details[3];
   {
     Query query(connection);
-    query.SetSQL("SELECT qi.id_quest, qi.img, qi.letter FROM ravn.test_quests_img qi WHERE "
-                 "qi.id_quest IN (" + ids + ") ORDER BY qi.id");
+    query.SetSQL("SELECT 0 as kind, a.id, a.id_quest as owner, a.atext, a.is_true, NULL as img, "
+                 "NULL as letter FROM ravn.tq_answers a WHERE a.id_quest IN (" + ids + ") UNION ALL "
+                 "SELECT 1, qi.id, qi.id_quest, NULL, NULL, qi.img, qi.letter FROM ravn.test_quests_img qi "
+                 "WHERE qi.id_quest IN (" + ids + ") UNION ALL "
+                 "SELECT 2, ai.id, ai.id_answer, NULL, NULL, ai.img, ai.letter FROM ravn.tq_answers_img ai "
+                 "join ravn.tq_answers a on ai.id_answer=a.id WHERE a.id_quest IN (" + ids + ")");
     SetParams(query, testId, tryNum, accountId, attempt);
     query.Open();
-    const TField quest = query.FieldByName("id_quest"), img = query.FieldByName("img"),
+    const TField kind = query.FieldByName("kind"), id = query.FieldByName("id"),
+                 owner = query.FieldByName("owner"), text = query.FieldByName("atext"),
+                 isTrue = query.FieldByName("is_true"), img = query.FieldByName("img"),
                  letter = query.FieldByName("letter");
-    for (int i = 0; i < query.RecordCount(); ++i, query.Next())
-      if (auto it = rowOf.find(quest.AsInteger()); it != rowOf.end())
-        rows[it->second].Pictures.push_back(TLoadedPicture{letter.AsInteger(), TakeBytes(img)});
+    for (int i = 0; i < query.RecordCount(); ++i, query.Next()) {
+      const int k = kind.AsInteger();
+      if (k < kAnswer || k > kAnswerPicture) continue;
+      TDetailRow row{id.AsInteger(), owner.AsInteger(), {}, 0, {}};
+      if (k == kAnswer) {
+        row.Text = text.AsString();
+        row.IsTrue = isTrue.AsInteger();
+      } else {
+        row.Picture = TLoadedPicture{letter.AsInteger(), TakeBytes(img)};
+      }
+      details[k].push_back(std::move(row));
+    }
   }
+  for (auto& rowsOfKind : details)
+    std::sort(rowsOfKind.begin(), rowsOfKind.end(),
+              [](const TDetailRow& a, const TDetailRow& b) { return a.Id < b.Id; });
 
   // Answers, and where each answer went, for its pictures.
   std::unordered_map<int, std::pair<std::size_t, std::size_t>> answerAt;
-  {
-    Query query(connection);
-    query.SetSQL("SELECT a.id, a.id_quest, a.atext, a.is_true FROM ravn.tq_answers a WHERE "
-                 "a.id_quest IN (" + ids + ") ORDER BY a.id");
-    SetParams(query, testId, tryNum, accountId, attempt);
-    query.Open();
-    const TField id = query.FieldByName("id"), quest = query.FieldByName("id_quest"),
-                 text = query.FieldByName("atext"), isTrue = query.FieldByName("is_true");
-    for (int i = 0; i < query.RecordCount(); ++i, query.Next()) {
-      auto it = rowOf.find(quest.AsInteger());
-      if (it == rowOf.end()) continue;
-      auto& answers = rows[it->second].Answers;
-      answerAt[id.AsInteger()] = {it->second, answers.size()};
-      answers.push_back(TLoadedAnswer{id.AsInteger(), text.AsString(), isTrue.AsInteger(), {}});
-    }
+  for (TDetailRow& row : details[kAnswer]) {
+    auto it = rowOf.find(row.Owner);
+    if (it == rowOf.end()) continue;
+    auto& answers = rows[it->second].Answers;
+    answerAt[row.Id] = {it->second, answers.size()};
+    answers.push_back(TLoadedAnswer{row.Id, std::move(row.Text), row.IsTrue, {}});
   }
-  if (!answerAt.empty()) {
-    Query query(connection);
-    query.SetSQL("SELECT ai.id_answer, ai.img, ai.letter FROM ravn.tq_answers_img ai join "
-                 "ravn.tq_answers a on ai.id_answer=a.id WHERE a.id_quest IN (" + ids +
-                 ") ORDER BY ai.id");
-    SetParams(query, testId, tryNum, accountId, attempt);
-    query.Open();
-    const TField answer = query.FieldByName("id_answer"), img = query.FieldByName("img"),
-                 letter = query.FieldByName("letter");
-    for (int i = 0; i < query.RecordCount(); ++i, query.Next())
-      if (auto it = answerAt.find(answer.AsInteger()); it != answerAt.end())
-        rows[it->second.first].Answers[it->second.second].Pictures.push_back(
-            TLoadedPicture{letter.AsInteger(), TakeBytes(img)});
-  }
+  for (TDetailRow& row : details[kQuestionPicture])
+    if (auto it = rowOf.find(row.Owner); it != rowOf.end())
+      rows[it->second].Pictures.push_back(std::move(row.Picture));
+  for (TDetailRow& row : details[kAnswerPicture])
+    if (auto it = answerAt.find(row.Owner); it != answerAt.end())
+      rows[it->second.first].Answers[it->second.second].Pictures.push_back(std::move(row.Picture));
 
   // A question drawn more than once is copied; its last place takes the row over.
   std::vector<std::size_t> lastUse(rows.size());

@@ -43,7 +43,7 @@ inline bool IsAttempt(int tryNum, int accountId) { return accountId >= 1 && tryN
 // The test's row; false when there is none. Throws DbError.
 bool FetchTestHeader(Connection& connection, int testId, TLoadedTestHeader& header);
 // The questions of the test (viewing) or of the attempt's set, in the server's order, each
-// with its pictures and answers. Four statements. Throws DbError.
+// with its pictures and answers. Two statements. Throws DbError.
 std::vector<TLoadedQuestion> FetchTestQuestions(Connection& connection, int testId, int tryNum,
                                                 int accountId);
 

@@ -50,3 +50,19 @@ void RunTransaction(Connection& connection, const std::function<void()>& body, i
     std::this_thread::sleep_for(TransactionRetryPause(attempt));
   }
 }
+
+void RunStatement(Connection& connection, const std::function<void()>& body, int attempts) {
+  if (connection.InTransaction()) {
+    body();
+    return;
+  }
+  for (int attempt = 1;; ++attempt) {
+    try {
+      body();
+      return;
+    } catch (const DbError& error) {
+      if (attempt >= attempts || !IsRetryableTransactionError(error)) throw;
+    }
+    std::this_thread::sleep_for(TransactionRetryPause(attempt));
+  }
+}

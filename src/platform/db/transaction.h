@@ -35,6 +35,15 @@ bool IsRetryableTransactionError(const DbError& error);
 // transaction, or is reset at its start.
 void RunTransaction(Connection& connection, const std::function<void()>& body, int attempts = 3);
 
+// For a body of one statement, which the server runs as a transaction of its own (autocommit):
+// runs it, and again after a short random pause when the server refuses it with a deadlock or
+// a lock wait time-out (a refused statement leaves nothing behind), up to `attempts` runs in
+// all; the last refusal and every other error are thrown. Three round trips fewer than
+// RunTransaction (no switching of autocommit, no separate commit), for the same result.
+// Inside a transaction that the caller opened, the body runs once: a refusal there has
+// rolled back the caller's whole transaction, which only the caller can run again.
+void RunStatement(Connection& connection, const std::function<void()>& body, int attempts = 3);
+
 // The pause before run `attempt` + 1: random, and longer after each refusal, so that the
 // transactions that collided do not collide again in step.
 std::chrono::milliseconds TransactionRetryPause(int attempt);

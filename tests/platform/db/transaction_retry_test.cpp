@@ -1,10 +1,14 @@
 // Running a transaction again when the server refuses it under load: which errors are retried,
-// how often, and a real deadlock between two connections that the retry gets past.
+// how often, a real deadlock between two connections that the retry gets past, and (given a
+// cluster) a conflict between two of its nodes that the retry gets past as well.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <latch>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/db/command.h"
 #include "platform/db/query.h"
@@ -141,6 +145,48 @@ TEST_F(TransactionRetryDb, RefusedRunsAreRolledBackAndBounded) {
   }
 }
 
+// A single statement runs on its own (autocommit): a refusal is run again up to the bound, and
+// never inside a transaction the caller holds, whose rollback the statement cannot undo.
+TEST_F(TransactionRetryDb, OneStatementIsRunAgainOnlyOnItsOwn) {
+  const int id = AddDiscipline("statement-retry");
+  struct TCase {
+    const char* Name;
+    bool InCallersTransaction;
+    int Refusals;
+    int NativeError;
+    int ExpectedRuns;
+    bool Throws;
+  };
+  const TCase cases[] = {
+      {"succeeds at once", false, 0, 1213, 1, false},
+      {"deadlock, then through", false, 1, 1213, 2, false},
+      {"lock wait time-outs, then through", false, 2, 1205, 3, false},
+      {"deadlocks past the bound", false, 5, 1213, 3, true},
+      {"duplicate key is not retried", false, 5, 1062, 1, true},
+      {"inside the caller's transaction", true, 1, 1213, 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Rename(Db, id, "statement-retry");
+    int runs = 0;
+    auto run = [&] {
+      RunStatement(Db, [&] {
+        ++runs;
+        if (runs <= c.Refusals) throw ServerError(c.NativeError);
+        Rename(Db, id, "run " + std::to_string(runs));
+      });
+    };
+    std::optional<Transaction> callers;
+    if (c.InCallersTransaction) callers.emplace(Db);
+    if (c.Throws) EXPECT_THROW(run(), DbError);
+    else EXPECT_NO_THROW(run());
+    EXPECT_EQ(runs, c.ExpectedRuns);
+    EXPECT_EQ(Db.InTransaction(), c.InCallersTransaction);
+    callers.reset();
+    EXPECT_EQ(Name(id), c.Throws ? "statement-retry" : "run " + std::to_string(runs));
+  }
+}
+
 // Two connections lock the same two rows in opposite orders: InnoDB refuses one of them with a
 // deadlock, which runs again after the other has committed, and both writes are stored.
 TEST_F(TransactionRetryDb, RealDeadlockIsRunAgainAndBothCommit) {
@@ -182,4 +228,78 @@ TEST_F(TransactionRetryDb, RealDeadlockIsRunAgainAndBothCommit) {
   EXPECT_EQ(runs.load(), 3);  // one of the two was refused once and ran again
   // The one run again committed last, so both rows carry its name.
   EXPECT_EQ(Name(a), Name(b));
+}
+
+// Two nodes of a cluster (scripts/galera; VESK_TEST_GALERA_PORTS="3410,3411") each change the same
+// row in a transaction: neither waits for the other's lock, and the one whose commit comes second
+// is refused by the cluster with a deadlock. The retry runs it again and both commits are stored,
+// the same on both nodes. Skipped without a cluster.
+TEST(TransactionRetryCluster, AConflictBetweenNodesIsRunAgainAndBothCommit) {
+  std::vector<std::string> ports;
+  const std::string list = TestDbSetting("VESK_TEST_GALERA_PORTS");
+  for (std::size_t from = 0; from < list.size();) {
+    const std::size_t comma = std::min(list.find(',', from), list.size());
+    if (comma > from) ports.push_back(list.substr(from, comma - from));
+    from = comma + 1;
+  }
+  if (ports.size() < 2) GTEST_SKIP() << "no cluster: VESK_TEST_GALERA_PORTS names fewer than two nodes";
+  Connection nodes[2];
+  for (int n = 0; n < 2; ++n) {
+    nodes[n].ConnectionString = TestDbConnectionString(ports[std::size_t(n)]);
+    nodes[n].Open(TestDbUser(), TestDbPassword());
+    Command wait(nodes[n]);
+    wait.SetSQL("SET SESSION wsrep_sync_wait=1");  // reads see what the cluster committed before
+    wait.Execute();
+  }
+  auto exec = [](Connection& connection, const std::string& sql) {
+    Command command(connection);
+    command.SetSQL(sql);
+    command.Execute();
+  };
+  auto name = [](Connection& connection, int id) {
+    Query q(connection);
+    q.SetSQL("select dname from ravn.disciplines where id=:id");
+    q.SetIntegerParam("id", id);
+    q.Open();
+    return q.FieldByName("dname").AsString();
+  };
+  exec(nodes[0], "insert into ravn.disciplines(dname) values('cluster-conflict')");
+  Query inserted(nodes[0]);
+  inserted.SetSQL("select LAST_INSERT_ID() as id");
+  inserted.Open();
+  const int id = inserted.FieldByName("id").AsInteger();
+  ASSERT_EQ(name(nodes[1], id), "cluster-conflict");
+
+  std::latch bothChanged(2);
+  std::atomic<int> runs{0};
+  std::atomic<bool> firstRound[2] = {true, true};
+  std::exception_ptr failures[2];
+  auto student = [&](int who) {
+    try {
+      RunTransaction(nodes[who], [&] {
+        ++runs;
+        exec(nodes[who], "update ravn.disciplines set dname='w" + std::to_string(who) +
+                             "' where id=" + std::to_string(id));
+        if (firstRound[who].exchange(false)) bothChanged.arrive_and_wait();
+      });
+    } catch (...) {
+      failures[who] = std::current_exception();
+    }
+  };
+  std::thread t0(student, 0), t1(student, 1);
+  t0.join();
+  t1.join();
+  for (auto& failure : failures) {
+    if (!failure) continue;
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+  EXPECT_EQ(runs.load(), 3);  // one of the two was refused once and ran again
+  const std::string last = name(nodes[0], id);
+  EXPECT_TRUE(last == "w0" || last == "w1") << last;
+  EXPECT_EQ(name(nodes[1], id), last);
+  exec(nodes[0], "delete from ravn.disciplines where id=" + std::to_string(id));
 }
