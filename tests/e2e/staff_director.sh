@@ -61,7 +61,14 @@ e2e_click 588 334; e2e_type direktor
 e2e_click 588 364; e2e_type direktor2026
 e2e_key Return
 wait_for_log "^vesk: pages: Студенты"
+# The click lists the student's marks again: the listing logged when the page was built may
+# have come before the page had its place on the screen.
+listings=$(grep -c "^vesk: marks: list " "$E2E_ARTIFACTS/program.log" || true)
 e2e_click 272 185  # the group's one student
+for _ in $(seq 100); do
+  [ "$(grep -c "^vesk: marks: list " "$E2E_ARTIFACTS/program.log" || true)" -gt "$listings" ] && break
+  sleep 0.1
+done
 wait_for_log "^vesk: marks: row [0-9]* $D3 $T2 3 -\$"
 sleep 0.5
 shot staff-marks-director
