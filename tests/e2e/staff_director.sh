@@ -25,6 +25,9 @@ db_root -e "UPDATE \`groups\` SET gname = '0-E2E-$A' WHERE id = $A;
   INSERT INTO test_quests_to(id_test_quests, id_account, try_num) VALUES
     ($((T2 * 100 + 11)), $A, 1), ($((T2 * 100 + 21)), $A, 1), ($((T2 * 100 + 12)), $A, 2), ($((T2 * 100 + 22)), $A, 3)"
 prepare_app "$VESK_TEST_DB_PORT"
+# SDL reads the presses of a double click when the program takes its events: on a loaded machine
+# they may be read more than the usual half second apart.
+export SDL_MOUSE_DOUBLE_CLICK_TIME=1500
 export VESK_DEBUG=1 VESK_DIALOG_SCRIPT="$E2E_TMP/dialogs.script" VESK_DIALOG_RECORD="$E2E_TMP/dialogs.record"
 e2e_start_display 1280x800x24
 FINISH=(826 628)  # "Завершить тест" of the test window
@@ -33,22 +36,30 @@ shot() {  # name: a page for the README, when asked for
   [ -n "${E2E_SHOTS:-}" ] || return 0
   import -window "$E2E_WINDOW" "$E2E_SHOTS/$1.png"
 }
-# Waits up to 15 s for the query $2 to give $1 (a write lands after its dialog closes).
+# Waits up to 30 s for the query $2 to give $1 (a write lands after its dialog closes; a loaded
+# machine runs the program slowly).
 db_becomes() {
   local i
-  for i in $(seq 150); do
+  for i in $(seq 300); do
     [ "$(db_value "$2")" = "$1" ] && return 0
     sleep 0.1
   done
   e2e_fail "\"$2\" gave \"$(db_value "$2")\", expected \"$1\""
 }
-# "x y" of the marks row of discipline_to $1 and test $2, from the last listing the program logged.
+# "x y" of the marks row of discipline_to $1 and test $2, from the last listing the program logged
+# (the order of rows of one session may change from one listing to the next).
+# Waits for the row's line, which follows the listing's first line.
 marks_place() {
-  local log="$E2E_ARTIFACTS/program.log" from
-  from=$(grep -n "^vesk: marks: list " "$log" | tail -n 1 | cut -d: -f1)
-  tail -n +"$from" "$log" | awk -v d="$1" -v t="$2" '
-    $1 == "vesk:" && $2 == "marks:" && $3 == "list" { x = $4; y = $5; h = $6 }
-    $2 == "marks:" && $3 == "row" && $5 == d && $6 == t { print x, y + ($4 - 1) * h; exit }'
+  local log="$E2E_ARTIFACTS/program.log" from place i
+  for i in $(seq 100); do
+    from=$(grep -n "^vesk: marks: list " "$log" | tail -n 1 | cut -d: -f1)
+    place=$(tail -n +"$from" "$log" | awk -v d="$1" -v t="$2" '
+      $1 == "vesk:" && $2 == "marks:" && $3 == "list" { x = $4; y = $5; h = $6 }
+      $2 == "marks:" && $3 == "row" && $5 == d && $6 == t { print x, y + ($4 - 1) * h; exit }')
+    [ -n "$place" ] && { echo "$place"; return 0; }
+    sleep 0.1
+  done
+  e2e_fail "no marks row of $1 and $2 in the last listing"
 }
 clear_place() { grep "^vesk: marks: clear " "$E2E_ARTIFACTS/program.log" | tail -n 1 | awk '{print $4, $5}'; }
 
@@ -61,12 +72,14 @@ e2e_click 588 334; e2e_type direktor
 e2e_click 588 364; e2e_type direktor2026
 e2e_key Return
 wait_for_log "^vesk: pages: Студенты"
-# The click lists the student's marks again: the listing logged when the page was built may
-# have come before the page had its place on the screen.
+# The click lists the student's marks again: the listing logged when the page was built came
+# before the page had its place on the screen.
+wait_for_log "^vesk: marks: row [0-9]* $D3 $T2 3 -\$"
 listings=$(grep -c "^vesk: marks: list " "$E2E_ARTIFACTS/program.log" || true)
 e2e_click 272 185  # the group's one student
-for _ in $(seq 100); do
+for i in $(seq 300); do
   [ "$(grep -c "^vesk: marks: list " "$E2E_ARTIFACTS/program.log" || true)" -gt "$listings" ] && break
+  [ "$i" -lt 300 ] || e2e_fail "the click on the student listed no marks"
   sleep 0.1
 done
 wait_for_log "^vesk: marks: row [0-9]* $D3 $T2 3 -\$"

@@ -28,6 +28,9 @@ db_root -e "INSERT INTO faculties(id, fname, id_parent) VALUES ($A, '0 Спец�
   INSERT INTO discipline_to(id, id_faculty, session, gr_num, id_discipline, project, id_mark_type)
     VALUES ($DIS_TO, $A, 1, 1, $A, NULL, 2);" || e2e_fail "could not seed"
 prepare_app "$VESK_TEST_DB_PORT"
+# SDL reads the presses of a double click when the program takes its events: on a loaded machine
+# they may be read more than the usual half second apart.
+export SDL_MOUSE_DOUBLE_CLICK_TIME=1500
 export VESK_DEBUG=1 VESK_DIALOG_SCRIPT="$E2E_TMP/dialogs.script" VESK_DIALOG_RECORD="$E2E_TMP/dialogs.record"
 e2e_start_display 1280x800x24
 
@@ -63,9 +66,9 @@ shot() {  # name: a window for the README, when asked for
   [ -n "${E2E_SHOTS:-}" ] || return 0
   import -window "$E2E_WINDOW" "$E2E_SHOTS/$1.png"
 }
-db_becomes() {  # expected query: waits up to 15 s (a write lands after its window closes)
+db_becomes() {  # expected query: waits up to 30 s (a write lands after its window closes)
   local i
-  for i in $(seq 150); do
+  for i in $(seq 300); do
     [ "$(db_value "$2")" = "$1" ] && return 0
     sleep 0.1
   done
@@ -77,7 +80,7 @@ TAB_DISCIPLINES=(549 89); TAB_TESTS=(622 89)
 BTN_FIRST=(249 123)               # first tool-bar button of a page's upper list
 CHOOSER_NEW=(512 350)             # "Новый тест" of the 240 x 132 chooser
 LOADER_LOAD=(184 124)             # "Загрузить..." of the 800 x 600 loader
-LOADER_COMBO=(540 160); LOADER_FIRST=(540 181)
+LOADER_ARROW=(728 160); LOADER_FIRST=(540 181)
 LOADER_OK=(744 628)
 ATTACH_OK=(594 448)               # OK of the 500 x 240 test choice
 TESTS_ADD=(639 425); TESTS_REMOVE=(667 425)  # tool bar of the plan row's tests
@@ -104,10 +107,9 @@ e2e_click "${LOADER_LOAD[@]}"
 expect_dialog "open|Загрузка теста|"
 wait_for_log "^vesk: loader: Прочитано. Вопросов: 3, ответов: 7, рисунков: 0. Замечаний нет."
 sleep 0.5
-e2e_click "${LOADER_COMBO[@]}"
-# A second press this close to the first within the double-click time is a double click, which
-# picks nothing (as on the desk machines): wait that time out.
-sleep 0.6
+# The combo's arrow opens the list: a press on the item closer than the double-click distance
+# to the opening press would be a double click, which picks nothing.
+e2e_click "${LOADER_ARROW[@]}"
 e2e_click "${LOADER_FIRST[@]}"
 sleep 0.3
 shot staff-test-loader
