@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <vector>
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/debug_log.h"
@@ -10,43 +11,94 @@
 
 namespace {
 
-void Error(const std::string& text) {
-  Dialogs().Message(TDialogKind::Error, "Ошибка", text, OkButtons());
+// One chosen file on its way through the import.
+struct TChosenResult {
+  std::string Name;  // CP1251, without the folder
+  TResultRead Read;
+  TResultOutcome Outcome;
+  std::string Failure;  // CP1251: the database error that stopped it, if any
+
+  bool Storable() const {
+    return Failure.empty() && (Outcome.Verdict == TResultVerdict::Accepted ||
+                               Outcome.Verdict == TResultVerdict::Unprotected);
+  }
+  // The file's line of the confirmation or of the summary.
+  std::string Line() const {
+    if (!Failure.empty()) return "Файл " + Name + " не импортирован: ошибка при сохранении данных: " + Failure + ".";
+    if (Outcome.Stored) return "Файл " + Name + " " + DescribeOutcome(Outcome) + ".";
+    if (Storable()) return "Файл " + Name + ": " + DescribeOutcome(Outcome) + ".";
+    return "Файл " + Name + " не импортирован: " + DescribeOutcome(Outcome) + ".";
+  }
+};
+
+// Checks (store false) or stores (store true) one file; a database error is kept as its failure.
+void Run(Connection& db, TChosenResult& file, bool store) {
+  try {
+    // The user confirmed the unprotected files with the others, so a store forces them.
+    file.Outcome = ImportResult(db, file.Read, store, store);
+    DebugLog("results: " + std::string(store ? "stored " : "checked ") + DescribeOutcome(file.Outcome));
+  } catch (const std::exception& error) {
+    DebugLog(std::string("results: failed: ") + error.what());
+    file.Failure = error.what();
+  }
+}
+
+std::string Lines(const std::vector<TChosenResult>& files) {
+  std::string text;
+  for (const TChosenResult& file : files) text += (text.empty() ? "" : "\r") + file.Line();
+  return text;
 }
 
 }  // namespace
 
 void ImportResultFiles(Connection& db) {
-  const std::optional<std::string> path =
-      Dialogs().OpenFile("Импорт оценок", "Файлы результатов|*.veskres|Все файлы|*");
-  if (!path) return;
-  const std::string name = Utf8ToCp1251(std::filesystem::path(*path).filename().string());
-  DebugLog("results: chosen " + name);
-  try {
-    const TResultRead read = ReadResultFile(*path);
-    DebugLog("results: read " + std::string(read.Ok ? "ok" : read.Error));
-    if (!read.Ok) {
-      Error("Файл " + name + " повреждён: " + read.Error + ".\rОн не импортирован.");
-      return;
+  const std::vector<std::string> paths =
+      Dialogs().OpenFiles("Импорт оценок", "Файлы результатов|*.veskres|Все файлы|*");
+  if (paths.empty()) return;
+  std::vector<TChosenResult> files;
+  for (const std::string& path : paths) {
+    TChosenResult& file = files.emplace_back();
+    file.Name = Utf8ToCp1251(std::filesystem::path(path).filename().string());
+    DebugLog("results: chosen " + file.Name);
+    file.Read = ReadResultFile(path);
+    DebugLog("results: read " + std::string(file.Read.Ok ? "ok" : file.Read.Error));
+    if (file.Read.Ok) {
+      Run(db, file, false);
+    } else {
+      file.Outcome.Verdict = TResultVerdict::Damaged;
+      file.Outcome.Detail = file.Read.Error;
     }
-    const TResultOutcome checked = ImportResult(db, read, false, false);
-    DebugLog("results: checked " + DescribeOutcome(checked));
-    if (checked.Verdict != TResultVerdict::Accepted && checked.Verdict != TResultVerdict::Unprotected) {
-      Error("Файл " + name + " не импортирован: " + DescribeOutcome(checked) + ".");
-      return;
-    }
-    std::string question = "Файл " + name + ": " + DescribeOutcome(checked) + ".\r";
-    if (checked.Verdict == TResultVerdict::Unprotected)
-      question += "Файл не защищён контрольным значением: его изменение нельзя обнаружить.\r";
-    question += checked.Mark >= 3 ? "Сохранить ответы и оценку?" : "Сохранить ответы? Оценка 2 не сохраняется.";
-    if (Dialogs().Message(TDialogKind::Question, "Подтверждение", question, OkCancelButtons()) != mrOk) return;
-    const TResultOutcome stored = ImportResult(db, read, true, true);
-    if (stored.Stored)
-      ShowMessage("Файл " + name + " " + DescribeOutcome(stored) + ".");
-    else
-      Error("Файл " + name + " не импортирован: " + DescribeOutcome(stored) + ".");
-  } catch (const std::exception& error) {
-    DebugLog(std::string("results: failed: ") + error.what());
-    Error(std::string("Ошибка при сохранении данных:\r") + error.what());
   }
+
+  bool any = false, unprotected = false, passing = false;
+  for (const TChosenResult& file : files) {
+    if (!file.Storable()) continue;
+    any = true;
+    unprotected |= file.Outcome.Verdict == TResultVerdict::Unprotected;
+    passing |= file.Outcome.Mark >= 3;
+  }
+  if (any) {
+    std::string question = Lines(files) + "\r";
+    if (unprotected)
+      question += files.size() == 1 ? "Файл не защищён контрольным значением: его изменение нельзя обнаружить.\r"
+                                    : "Изменение файлов без защиты контрольным значением нельзя обнаружить.\r";
+    if (files.size() == 1)
+      question += passing ? "Сохранить ответы и оценку?" : "Сохранить ответы? Оценка 2 не сохраняется.";
+    else
+      question += "Сохранить ответы и оценки годных файлов? Оценка 2 не сохраняется.";
+    if (Dialogs().Message(TDialogKind::Question, "Подтверждение", question, OkCancelButtons()) != mrOk) return;
+    for (TChosenResult& file : files)
+      if (file.Storable()) Run(db, file, true);
+  }
+
+  int stored = 0;
+  for (const TChosenResult& file : files) stored += file.Outcome.Stored;
+  std::string summary = Lines(files);
+  if (files.size() > 1)
+    summary = "Импорт оценок: файлов " + std::to_string(files.size()) + ", принято " + std::to_string(stored) +
+              ".\r" + summary;
+  if (stored == int(files.size()))
+    ShowMessage(summary);
+  else
+    Dialogs().Message(TDialogKind::Error, "Ошибка", summary, OkButtons());
 }

@@ -1,9 +1,11 @@
-// "Импорт оценок" on the staff page "Импорт": a result file chosen through the file dialog,
-// what it holds shown and, once the user agrees, stored (result_import.h).
+// "Импорт оценок" on the staff page "Импорт": result files chosen through the file dialog (one
+// or several at once), what they hold shown and, once the user agrees, stored
+// (result_import.h); one summary names what became of each file.
 #pragma once
 
 class Connection;
 
-// One file per run: the choice, the check against the database, the confirmation and the
-// store, each ending in its message. Nothing throws.
+// One choice of files per run: every file read and checked against the database, one
+// confirmation for those that can be stored, the stores, and one summary message. A file that
+// fails does not stop the others. Nothing throws.
 void ImportResultFiles(Connection& db);

@@ -4,6 +4,7 @@
 
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/debug_log.h"
 #include "platform/text/functions.h"
 #include "rgn/core/edit.h"
 #include "rgn/core/label.h"
@@ -24,10 +25,38 @@ constexpr const char* kMarksSql =
     "m.id_account=gs.id_account where gs.id_account=:user_id1 and "
     "dt.session<=ravn.ses_num(:user_id2) order by dt.session";
 
+// Where the marks list is and what each record holds, for the end-to-end tests: "marks: list
+// <x> <y of the first row's middle> <row height>", "marks: clear <x> <y>" and "marks: row <n>
+// <id> <id_test> <attempts> <mark>" (NULL as "-"). The query's cursor is put back afterwards: the
+// handlers read the chosen row from it.
+void LogMarks(TVeskDBRecordListBox& box, const TRgnButton* clear) {
+  const TRgnDBRecordList& records = *box.RecordList;
+  DebugLog("marks: list " + std::to_string(records.RowsPanel->AbsLeft() + 60) + " " +
+           std::to_string(records.RowsPanel->AbsTop() + records.RowHeight / 2) + " " +
+           std::to_string(records.RowHeight));
+  if (clear)
+    DebugLog("marks: clear " + std::to_string(clear->AbsLeft() + clear->Width() / 2) + " " +
+             std::to_string(clear->AbsTop() + clear->Height() / 2));
+  Query& query = *box.OwnQuery;
+  if (!query.Active()) return;
+  auto text = [&query](const char* field) {
+    const TField value = query.FieldByName(field);
+    return value.IsNull() ? std::string("-") : value.AsString();
+  };
+  const int before = query.RecNo();
+  for (int n = 1; n <= query.RecordCount(); ++n) {
+    query.SetRecNo(n);
+    DebugLog("marks: row " + std::to_string(n) + " " + text("id") + " " + text("id_test") + " " + text("PCnt") +
+             " " + text("mark"));
+  }
+  if (before > 0) query.SetRecNo(before);
+}
+
 // The student whose marks are shown, shared by the box's handlers.
 struct TMarksState {
   TStaffContextPtr Context;
   TVeskDBRecordListBox* Box = nullptr;
+  TRgnButton* ClearButton = nullptr;
   int AccountId = 0;
   std::string FullName;
 
@@ -41,6 +70,11 @@ struct TMarksState {
     } catch (const std::exception& error) {
       ShowMessage("Ошибка при загрузке данных:\r" + std::string(error.what()));
     }
+    LogMarks(*Box, ClearButton);
+  }
+  void Reopen() {
+    ReopenList(*Box);
+    LogMarks(*Box, ClearButton);
   }
 };
 
@@ -72,7 +106,7 @@ void ClearTesting(TMarksState& state) {
   } catch (const std::exception&) {
     // Rolled back by the transaction's destructor; the list below shows what is stored.
   }
-  ReopenList(*state.Box);
+  state.Reopen();
 }
 
 void EditMark(const std::shared_ptr<TMarksState>& state) {
@@ -131,7 +165,7 @@ void EditMark(const std::shared_ptr<TMarksState>& state) {
           command.SetIntegerParam("id_account", state->AccountId);
           command.SetIntegerParam("id_discipline_to", disciplineTo);
         });
-    ReopenList(*state->Box);
+    state->Reopen();
     window.Close();
   };
   ShowCentred(screen, std::move(owned));
@@ -170,7 +204,7 @@ TMarksBox BuildMarksBox(TRgnContainer& page, int top, const TStaffContextPtr& co
     clear.SetImageFile(ImgDir + "Btn/clear.png");
     clear.SetHint("Удалить информацию о тестировании\n\r(для пересдачи)");
     clear.OnClick = [state](TRgnObject*) { ClearTesting(*state); };
-    built.ClearButton = &clear;
+    built.ClearButton = state->ClearButton = &clear;
     box.RecordList->OnRecordDblClick = [state](TRgnObject*, int) { EditMark(state); };
   }
   Query& query = *box.OwnQuery;

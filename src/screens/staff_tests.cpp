@@ -2,6 +2,7 @@
 
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/debug_log.h"
 #include "rgn/core/screen.h"
 #include "testing/test_loader.h"
 #include "testing/test_windows.h"
@@ -78,6 +79,7 @@ void ViewTest(const TStaffContextPtr& context, int testId) {
     owned->Test->LoadTest(*context->Db, testId, 0, 0);
     owned->OKButton->SetVisible(false);
   }
+  DebugLog("tests: view " + std::to_string(testId) + " questions " + std::to_string(owned->Test->QuestionCount()));
   // On top of the screen, it is the active window and takes the keys.
   ShowCentred(*context->Screen, std::move(owned));
 }

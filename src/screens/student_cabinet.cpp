@@ -99,6 +99,18 @@ int IdAt(TVeskDBRecordListBox& box, int recNo) {
   return query.FieldByName("id").AsInteger();
 }
 
+// What a list shows, row by row, for the end-to-end tests: "cabinet: <name> row <n> <cells>".
+void LogRows(const char* name, const TVeskDBRecordListBox& box) {
+  const TRgnDBRecordList& records = *box.RecordList;
+  for (int i = 0; i < records.RowCount(); ++i) {
+    const TRgnDBRecordItem& row = *records.Row(i);
+    if (row.RecNo == 0) continue;
+    std::string cells;
+    for (const TFieldValue& value : row.Values) cells += (cells.empty() ? "" : "|") + value.Text;
+    DebugLog(std::string("cabinet: ") + name + " row " + std::to_string(row.RecNo) + " " + cells);
+  }
+}
+
 // Opens a list's query, showing what went wrong when it cannot.
 void OpenList(TVeskDBRecordListBox& box) {
   try {
@@ -241,18 +253,12 @@ TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, TSession& session, TRgn
   run_.RefreshLists = [this] {
     CurrentDisciplines->Refresh();
     Debts->Refresh();
-    // What the refreshed current-session list shows, for the end-to-end tests.
-    const TRgnDBRecordList& records = *CurrentDisciplines->RecordList;
-    for (int i = 0; i < records.RowCount(); ++i) {
-      const TRgnDBRecordItem& row = *records.Row(i);
-      if (row.RecNo == 0) continue;
-      std::string cells;
-      for (const TFieldValue& value : row.Values) cells += (cells.empty() ? "" : "|") + value.Text;
-      DebugLog("cabinet: current row " + std::to_string(row.RecNo) + " " + cells);
-    }
+    LogRows("current", *CurrentDisciplines);
+    LogRows("debts", *Debts);
   };
 
-  // Where things are on the screen, for the end-to-end tests.
+  // Where things are on the screen and what the debts are, for the end-to-end tests.
+  LogRows("debts", *Debts);
   for (std::size_t i = 0; i < pages.Tabs.size(); ++i) {
     const TRgnPageItem& tab = *pages.Tabs[i];
     DebugLog("cabinet: tab " + std::to_string(i + 1) + " " + std::to_string(tab.AbsLeft() + tab.Width() / 2) +

@@ -22,6 +22,16 @@ void InsertAnswers(Connection& connection, const std::vector<int>& answerIds, in
 }
 
 void InsertMark(Connection& connection, int mark, int accountId, int disToId) {
+  // Staff may have emptied the pair's mark (its row stays with NULL, so the discipline is a
+  // debt again): the new mark fills that row. An insert would meet the row's unique key.
+  Command fill(connection);
+  fill.SetSQL(
+      "UPDATE ravn.marks SET mark=:mark WHERE id_account=:id_account and "
+      "id_discipline_to=:id_discipline_to and mark is null");
+  fill.SetIntegerParam("mark", mark);
+  fill.SetIntegerParam("id_account", accountId);
+  fill.SetIntegerParam("id_discipline_to", disToId);
+  if (fill.Execute() > 0) return;
   Command insert(connection);
   insert.SetSQL("INSERT INTO ravn.marks(mark, id_account, id_discipline_to) VALUES(:mark, :id_account, :id_discipline_to)");
   insert.SetIntegerParam("mark", mark);

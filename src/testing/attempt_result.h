@@ -12,8 +12,9 @@ class Connection;
 void InsertAnswers(Connection& connection, const std::vector<int>& answerIds, int tryNum,
                    int accountId, int testToId);
 
-// The mark's row of a finished attempt (marks holds one per account and discipline-in-session,
-// so a second row for the pair is refused by the server). Throws DbError.
+// The mark's row of a finished attempt. A row of the pair whose mark was emptied (NULL) takes
+// the mark; marks holds one row per account and discipline-in-session, so a pair that already
+// has a mark is refused by the server. Throws DbError.
 void InsertMark(Connection& connection, int mark, int accountId, int disToId);
 
 // A question's credit: right / (correct + wrong), in floating point; 0 when nothing was chosen

@@ -2,6 +2,7 @@
 
 #include "app/query_rows.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/debug_log.h"
 #include "rgn/core/screen.h"
 #include "testing/word_test_reader.h"
 
@@ -81,6 +82,7 @@ void TVeskTestLoaderWnd::LoadFromFile() {
   } else {
     summary = "Тест не прочитан.";
   }
+  DebugLog("loader: " + summary);
   ReportLabel->SetText(summary);
   ReportButton->SetVisible(!report.empty());
   if (TRgnScreen* screen = OwnerScreen()) screen->RefreshObject(Body);

@@ -59,7 +59,11 @@ e2e_click() {
   sleep 0.2
 }
 
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 e2e_type() {
+  # Russian letters go into the keymap first: they arrive even when the program reads its
+  # events late.
+  /usr/bin/python3 "$E2E_DIR/map_cyrillic.py" "$1" || e2e_fail "could not map the letters of \"$1\""
   xdotool type --delay 50 "$1"
   sleep 0.2
 }

@@ -4,7 +4,8 @@
 # dialog. The files are made here as a student's client writes them (the check value computed
 # by a model of the hash in python) for an attempt whose question set is stored: a good file is
 # accepted and its mark appears; the same file again is refused as already imported; a copy
-# with one changed digit is refused as damaged.
+# with one changed digit is refused as damaged. Then three files chosen at once (a good one of
+# another discipline, the imported one, the damaged one) get one confirmation and one summary.
 # Usage: staff_results.sh PATH/TO/vesk   (run under scripts/with-test-db)
 set -euo pipefail
 vesk_build=$(cd "$(dirname "$1")" && pwd)
@@ -28,7 +29,12 @@ e2e_start_display 1280x800x24
 
 good="$E2E_TMP/${A}_${T1}_1.veskres"
 damaged="$E2E_TMP/${A}_${T1}_1_2.veskres"
-/usr/bin/python3 - "$good" "$damaged" "$A" "$T1" 1 "$((q1 * 10 + 1))" "$((q2 * 10 + 1))" <<'PY'
+# test_to 10A+4 holds the same test in the debt discipline 10A+3: the same stored set serves
+# (a file choosing the first right answer and the second wrong one).
+T4=$((A * 10 + 4))
+other="$E2E_TMP/${A}_${T4}_1.veskres"
+result_files() {  # good damaged account test_to attempt answer...
+/usr/bin/python3 - "$@" <<'PY'
 import sys
 M = 0xFFFFFFFF
 def password_hash(b):
@@ -51,12 +57,15 @@ changed = bytearray(body)
 changed[len(body) - 3] ^= 1  # the last answer's last digit
 open(damaged, "wb").write(bytes(changed) + check)
 PY
+}
+result_files "$good" "$damaged" "$A" "$T1" 1 "$((q1 * 10 + 1))" "$((q2 * 10 + 1))"
+result_files "$other" "$E2E_TMP/unused" "$A" "$T4" 1 "$((q1 * 10 + 1))" "$((q2 * 10 + 2))"
 
 # The form (1024 x 720) lies at (128, 40) of the display; coordinates below are the form's.
 TAB_IMPORT=(680 89)
 BTN_RESULTS=(299 205)
 # Every dialog takes the next answer: a file, the confirmation, each message's OK.
-printf '%s\n' "$good" OK OK "$good" OK "$damaged" OK >"$VESK_DIALOG_SCRIPT"
+printf '%s\n' "$good" OK OK "$good" OK "$damaged" OK "$other|$good|$damaged" OK OK >"$VESK_DIALOG_SCRIPT"
 : >"$VESK_DIALOG_RECORD"
 e2e_start_program Form1 "$app/vesk"
 wait_for_log "^vesk: first frame shown"
@@ -97,5 +106,18 @@ grep "^message|" "$VESK_DIALOG_RECORD" | sed -n 3p | grep -qF "уже импор
 press_results 4
 grep "^message|" "$VESK_DIALOG_RECORD" | sed -n 4p | grep -qF "повреждён" || e2e_fail "the changed file: $(cat "$VESK_DIALOG_RECORD")"
 [ "$(db_value "SELECT COUNT(*) FROM test_answers_from WHERE id_account=$A")" = 2 ] || e2e_fail "a refused file wrote answers"
+
+# Three files in one choice: the confirmation, then one summary naming each.
+read -r score mark < <(expected_score "$A" "$T1" 1 "$((q1 * 10 + 1)) $((q2 * 10 + 2))")
+press_results 6
+summary=$(grep "^message|" "$VESK_DIALOG_RECORD" | sed -n 6p)
+for expected in "файлов 3, принято 1" \
+  "Файл $(basename "$other") принят: учётная запись $A, тест $T4, попытка 1, ответов 2, $score$(ball_form "$score"), оценка $mark" \
+  "Файл $(basename "$good") не импортирован: уже импортирован" "Файл $(basename "$damaged") не импортирован: повреждён"; do
+  grep -qF -- "$expected" <<<"$summary" || e2e_fail "the summary lacks \"$expected\": $summary"
+done
+[ "$(grep -c "^open|" "$VESK_DIALOG_RECORD")" = 4 ] || e2e_fail "one choice per press: $(cat "$VESK_DIALOG_RECORD")"
+[ "$(db_value "SELECT mark FROM marks WHERE id_account=$A AND id_discipline_to=$((A * 10 + 3))")" = "$mark" ] ||
+  e2e_fail "the other discipline's mark did not appear"
 quit_client
 e2e_pass

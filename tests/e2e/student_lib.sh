@@ -86,9 +86,9 @@ prepare_app() {
   printf '[Main]\r\nServer=127.0.0.1\r\nPort=%s\r\nCentrePhone=+7 (495) 000-00-00\r\n' "$1" >"$app/main.ini"
 }
 
-wait_for_log() {  # pattern [seconds]
+wait_for_log() {  # pattern [seconds, 30 by default: a loaded machine runs the program slowly]
   local i
-  for i in $(seq $((${2:-10} * 10))); do
+  for i in $(seq $((${2:-30} * 10))); do
     grep -q -- "$1" "$E2E_ARTIFACTS/program.log" && return 0
     sleep 0.1
   done
@@ -130,10 +130,10 @@ double_click() {
   sleep 0.5
 }
 
-# A dialog with the text $1 (as the record writes it, "\r" for a line break) is shown within 10 s.
+# A dialog with the text $1 (as the record writes it, "\r" for a line break) is shown within 30 s.
 expect_dialog() {
   local i
-  for i in $(seq 100); do
+  for i in $(seq 300); do
     grep -qF -- "$1" "$VESK_DIALOG_RECORD" && return 0
     sleep 0.1
   done

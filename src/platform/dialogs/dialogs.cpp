@@ -23,6 +23,12 @@ const TDialogButtons& YesNoCancelButtons() {
   return buttons;
 }
 
+std::vector<std::string> TDialogs::OpenFiles(const std::string& title, const std::string& filter) {
+  std::optional<std::string> file = OpenFile(title, filter);
+  if (!file) return {};
+  return {std::move(*file)};
+}
+
 namespace {
 
 // Until the GUI installs its dialogs (and in programs without a GUI): print and take the

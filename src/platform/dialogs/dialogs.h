@@ -47,6 +47,9 @@ class TDialogs {
   virtual std::optional<std::string> OpenFile(const std::string& title, const std::string& filter) = 0;
   virtual std::optional<std::string> SaveFile(const std::string& title, const std::string& filter,
                                               const std::string& defaultName) = 0;
+  // One or more files to open in one choice (UTF-8 paths), empty when cancelled. By default the
+  // one-file dialog, for implementations that offer no multiple selection.
+  virtual std::vector<std::string> OpenFiles(const std::string& title, const std::string& filter);
 };
 
 // The program's dialogs: the scripted ones when VESK_DIALOG_SCRIPT names a file, otherwise the

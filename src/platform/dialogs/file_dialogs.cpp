@@ -19,6 +19,7 @@ constexpr const char* kNoZenity =
     "Диалог выбора файла недоступен: не установлена программа zenity.\r"
     "Установите пакет zenity и повторите действие.";
 constexpr const char* kZenityFailed = "Не удалось показать диалог выбора файла (zenity).";
+constexpr std::size_t kMaxOutput = 1 << 19;
 
 bool InPath(const std::string& program) {
   const char* path = std::getenv("PATH");
@@ -37,8 +38,15 @@ bool InPath(const std::string& program) {
 }  // namespace
 
 std::vector<std::string> ZenityArguments(bool save, const std::string& title,
-                                         const std::string& filter, const std::string& defaultName) {
+                                         const std::string& filter, const std::string& defaultName,
+                                         bool multiple) {
   std::vector<std::string> args{"zenity", "--file-selection", "--title=" + Cp1251ToUtf8(title)};
+  if (multiple && !save) {
+    // A line feed between the paths: zenity's own "|" may stand in a file name, a line feed
+    // hardly ever does.
+    args.push_back("--multiple");
+    args.push_back("--separator=\n");
+  }
   if (save) {
     args.push_back("--save");
     args.push_back("--confirm-overwrite");
@@ -58,14 +66,14 @@ std::vector<std::string> ZenityArguments(bool save, const std::string& title,
 }
 
 TFileDialogResult RunFileDialog(bool save, const std::string& title, const std::string& filter,
-                                const std::string& defaultName) {
+                                const std::string& defaultName, bool multiple) {
   TFileDialogResult result;
   if (!InPath("zenity")) {
     result.Status = TFileDialogResult::Unavailable;
     result.Message = kNoZenity;
     return result;
   }
-  const std::vector<std::string> args = ZenityArguments(save, title, filter, defaultName);
+  const std::vector<std::string> args = ZenityArguments(save, title, filter, defaultName, multiple);
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -91,8 +99,8 @@ TFileDialogResult RunFileDialog(bool save, const std::string& title, const std::
     for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) break;
-      // A path is short; anything beyond a few kilobytes is not a path.
-      if (output.size() < 65536) output.append(buffer, static_cast<std::size_t>(n));
+      // Paths are short; anything beyond a few hundred kilobytes is not a list of paths.
+      if (output.size() < kMaxOutput) output.append(buffer, static_cast<std::size_t>(n));
     }
   }
   close(pipeFds[0]);
@@ -104,9 +112,21 @@ TFileDialogResult RunFileDialog(bool save, const std::string& title, const std::
   }
   while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
   const int code = WEXITSTATUS(status);
-  if (code == 0 && !output.empty() && output.size() < 65536) {
+  if (code == 0 && !output.empty() && output.size() < kMaxOutput) {
     result.Status = TFileDialogResult::Chosen;
-    result.Path = output;
+    if (multiple && !save) {
+      for (std::size_t begin = 0; begin < output.size();) {
+        std::size_t end = output.find('\n', begin);
+        if (end == std::string::npos) end = output.size();
+        std::string path = output.substr(begin, end - begin);
+        if (!path.empty() && path.back() == '\r') path.pop_back();
+        if (!path.empty()) result.Paths.push_back(std::move(path));
+        begin = end + 1;
+      }
+    } else {
+      result.Paths.push_back(output);
+    }
+    result.Path = result.Paths.front();
   } else if (code == 0 || code == 1) {
     result.Status = TFileDialogResult::Cancelled;  // 1: the user pressed Cancel or closed it
   } else {

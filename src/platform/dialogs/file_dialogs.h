@@ -6,18 +6,21 @@
 #include <string>
 #include <vector>
 
-// zenity's arguments for a dialog. `filter` is "Description|*.a;*.b|Other|*.*".
+// zenity's arguments for a dialog. `filter` is "Description|*.a;*.b|Other|*.*". With `multiple`
+// an open dialog lets the user pick several files, printed one per line.
 std::vector<std::string> ZenityArguments(bool save, const std::string& title,
-                                         const std::string& filter, const std::string& defaultName);
+                                         const std::string& filter, const std::string& defaultName,
+                                         bool multiple = false);
 
 // Outcome of running the file dialog.
 struct TFileDialogResult {
   enum TStatus { Chosen, Cancelled, Unavailable } Status = Cancelled;
-  std::string Path;     // UTF-8, when Chosen
-  std::string Message;  // CP1251 explanation, when Unavailable
+  std::string Path;                // UTF-8, when Chosen: the first file chosen
+  std::vector<std::string> Paths;  // UTF-8, when Chosen: every file chosen, in zenity's order
+  std::string Message;             // CP1251 explanation, when Unavailable
 };
 
 // Runs zenity (looked up in PATH) and waits for it. Unavailable when zenity is not installed
 // or cannot run (no display); never throws.
 TFileDialogResult RunFileDialog(bool save, const std::string& title, const std::string& filter,
-                                const std::string& defaultName);
+                                const std::string& defaultName, bool multiple = false);

@@ -45,3 +45,10 @@ std::optional<std::string> TPlatformDialogs::SaveFile(const std::string& title,
                                                       const std::string& defaultName) {
   return FileChoice(RunFileDialog(true, title, filter, defaultName));
 }
+
+std::vector<std::string> TPlatformDialogs::OpenFiles(const std::string& title,
+                                                     const std::string& filter) {
+  TFileDialogResult result = RunFileDialog(false, title, filter, {}, true);
+  if (!FileChoice(result)) return {};
+  return std::move(result.Paths);
+}

@@ -16,6 +16,7 @@ class TPlatformDialogs : public TDialogs {
   std::optional<std::string> OpenFile(const std::string& title, const std::string& filter) override;
   std::optional<std::string> SaveFile(const std::string& title, const std::string& filter,
                                       const std::string& defaultName) override;
+  std::vector<std::string> OpenFiles(const std::string& title, const std::string& filter) override;
 };
 
 // The message-box icon of a dialog kind.

@@ -67,3 +67,16 @@ std::optional<std::string> TScriptedDialogs::SaveFile(const std::string& title, 
                                                       const std::string&) {
   return FileAnswer("save", title);
 }
+
+std::vector<std::string> TScriptedDialogs::OpenFiles(const std::string& title, const std::string&) {
+  const std::optional<std::string> answer = FileAnswer("open", title);
+  std::vector<std::string> paths;
+  if (!answer) return paths;
+  for (std::size_t begin = 0; begin <= answer->size();) {
+    std::size_t end = answer->find('|', begin);
+    if (end == std::string::npos) end = answer->size();
+    if (end > begin) paths.push_back(answer->substr(begin, end - begin));
+    begin = end + 1;
+  }
+  return paths;
+}

@@ -1,7 +1,8 @@
 // Dialogs answered from a script, for tests. The script is a text file (UTF-8), one answer per
 // line, taken in order by the dialogs as they come:
 //   a button's result number ("1", "2", "6", "7") or its caption ("OK", "Отмена") for a message,
-//   a path for a file dialog, "cancel" for a cancelled file dialog.
+//   a path for a file dialog, "cancel" for a cancelled file dialog; for a dialog that takes
+//   several files, their paths on one line separated by "|".
 // Blank lines and lines starting with '#' are skipped. When the script runs out, a message gets
 // its first button and a file dialog is cancelled. Every dialog shown is appended to the record
 // file named by VESK_DIALOG_RECORD (when set) as one line "kind|caption|text|buttons" in UTF-8,
@@ -27,6 +28,7 @@ class TScriptedDialogs : public TDialogs {
   std::optional<std::string> OpenFile(const std::string& title, const std::string& filter) override;
   std::optional<std::string> SaveFile(const std::string& title, const std::string& filter,
                                       const std::string& defaultName) override;
+  std::vector<std::string> OpenFiles(const std::string& title, const std::string& filter) override;
 
   // Every dialog shown so far, in order.
   const std::vector<TShownDialog>& Shown() const { return Shown_; }

@@ -20,6 +20,9 @@ TEST(FileDialogs, ZenityArgumentsFromFilter) {
                                             "--title=" + Cp1251ToUtf8("Сохранить"), "--save",
                                             "--confirm-overwrite",
                                             "--filename=" + Cp1251ToUtf8("Ёлкина.xlsx")}));
+  const auto several = ZenityArguments(false, "t", "", "", true);
+  EXPECT_EQ(several, (std::vector<std::string>{"zenity", "--file-selection", "--title=t", "--multiple",
+                                               "--separator=\n"}));
 }
 
 namespace {
@@ -67,6 +70,15 @@ TEST(FileDialogs, OutcomesOfTheSubprocess) {
     EXPECT_EQ(result.Status, c.status);
     EXPECT_EQ(result.Path, c.path);
   }
+}
+
+// Several files come one per line; a blank in a name and a "|" stay in the path.
+TEST(FileDialogs, SeveralFilesChosenAtOnce) {
+  TFakeZenity zenity("printf '/r/a b.veskres\\n/r/c|d.veskres\\n'");
+  const TFileDialogResult result = RunFileDialog(false, "t", "", "", true);
+  EXPECT_EQ(result.Status, TFileDialogResult::Chosen);
+  EXPECT_EQ(result.Paths, (std::vector<std::string>{"/r/a b.veskres", "/r/c|d.veskres"}));
+  EXPECT_EQ(result.Path, "/r/a b.veskres");
 }
 
 TEST(FileDialogs, MissingZenityIsSaidPlainly) {

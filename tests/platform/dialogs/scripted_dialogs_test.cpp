@@ -18,3 +18,13 @@ TEST(ScriptedDialogs, AnswersInOrderAndRecords) {
   EXPECT_EQ(dialogs.Shown()[0].Buttons, (std::vector<std::string>{"OK", "Отмена"}));
   EXPECT_EQ(dialogs.Shown()[2].Kind, "open");
 }
+
+TEST(ScriptedDialogs, SeveralFilesOnOneLine) {
+  TScriptedDialogs dialogs({"/tmp/a.veskres|/tmp/Ёлкина.veskres", "/tmp/one", "cancel"});
+  EXPECT_EQ(dialogs.OpenFiles("Импорт", ""),
+            (std::vector<std::string>{"/tmp/a.veskres", Cp1251ToUtf8("/tmp/Ёлкина.veskres")}));
+  EXPECT_EQ(dialogs.OpenFiles("Импорт", ""), (std::vector<std::string>{"/tmp/one"}));
+  EXPECT_TRUE(dialogs.OpenFiles("Импорт", "").empty());
+  EXPECT_TRUE(dialogs.OpenFiles("Импорт", "").empty());  // the script ran out
+  EXPECT_EQ(dialogs.Shown().size(), 4u);
+}

@@ -568,3 +568,50 @@ TEST_F(StaffPagesDb, ResultFilesAreImportedThroughTheImportPage) {
   }
   std::filesystem::remove_all(dir);
 }
+
+// Several files in one choice: one confirmation for the sound ones, then one summary naming each
+// file. A copy of the same attempt passes the check beside its original but is refused when its
+// turn to be stored comes; a damaged file and a missing one do not stop the others.
+TEST_F(StaffPagesDb, SeveralResultFilesInOneChoiceGetOneSummary) {
+  Connection& db = Session.MainConnection;
+  Exec(db, "insert into ravn.test_quests(id, id_test, qtext) values (9001, 9001, 'Вопрос')");
+  Exec(db, "insert into ravn.tq_answers(id, id_quest, atext, is_true) values (9001, 9001, 'да', 1), (9002, 9001, 'нет', 0)");
+  Exec(db, "insert into ravn.test_to(id, id_discipline_to, id_test) values (9001, 4, 9001)");
+  Exec(db, "insert into ravn.test_quests_to(id_test_quests, id_account, try_num) values (9001, 9001, 1)");
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vesk-resmany-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string body = "9001\r\n9001\r\n1\r\n9001\r\n";
+  std::string changed = body;
+  changed[body.size() - 3] = '2';
+  const std::string good = (dir / "good.veskres").string(), copy = (dir / "copy.veskres").string(),
+                    damaged = (dir / "damaged.veskres").string(), missing = (dir / "missing.veskres").string();
+  for (const auto& [path, text] : {std::pair{good, body}, std::pair{copy, body}, std::pair{damaged, changed}})
+    std::ofstream(path, std::ios::binary) << text << PasswordHash(body) << "\r\n";
+  Build(TRole::Administrator);
+
+  // Cancelling the confirmation stores nothing and shows nothing more.
+  Answers(Utf8ToCp1251(good + "|" + damaged) + ";Отмена");
+  Click(Main.Staff.Import.ResultsButton);
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Sql("select count(*) from ravn.test_answers_from where id_account=9001"), "0");
+
+  Answers(Utf8ToCp1251(good + "|" + copy + "|" + damaged + "|" + missing) + ";OK");
+  Click(Main.Staff.Import.ResultsButton);
+  ASSERT_EQ(Shown().size(), 2u);
+  const std::string question = Shown()[0], summary = Shown()[1];
+  for (const char* expected : {"Файл good.veskres: годен к импорту", "Файл copy.veskres: годен к импорту",
+                               "Файл damaged.veskres не импортирован: повреждён", "Файл missing.veskres не импортирован"}) {
+    SCOPED_TRACE(expected);
+    EXPECT_NE(question.find(expected), std::string::npos) << Cp1251ToUtf8(question);
+  }
+  for (const char* expected : {"Импорт оценок: файлов 4, принято 1.\r",
+                               "Файл good.veskres принят: учётная запись 9001, тест 9001, попытка 1, ответов 1, 100 баллов, оценка 5",
+                               "Файл copy.veskres не импортирован: уже импортирован",
+                               "Файл damaged.veskres не импортирован: повреждён", "Файл missing.veskres не импортирован"}) {
+    SCOPED_TRACE(expected);
+    EXPECT_NE(summary.find(expected), std::string::npos) << Cp1251ToUtf8(summary);
+  }
+  EXPECT_EQ(Sql("select mark from ravn.marks where id_account=9001 and id_discipline_to=4"), "5");
+  EXPECT_EQ(Sql("select group_concat(id_answer) from ravn.test_answers_from where id_account=9001"), "9001");
+  std::filesystem::remove_all(dir);
+}
