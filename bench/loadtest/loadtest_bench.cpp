@@ -1,6 +1,6 @@
 // bench_loadtest: loading a test into the tree (TVeskTest::LoadTest) against a bare fetch of the
-// same rows through the data layer (the same five selects opened with every field read), in the
-// same run on the same server. The test: 300 questions of 4 answers, a BMP picture on every
+// same rows through the data layer (five plain selects of them, every field read), in the same
+// run on the same server. The test: 300 questions of 4 answers, a BMP picture on every
 // tenth question and every tenth answer; loaded whole (viewing) and as a stored 40-question
 // attempt. Prints the statements each load executed (the server's session counters Com_select
 // and Questions), the best time of several runs of each side, and the ratio load / fetch

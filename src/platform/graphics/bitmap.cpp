@@ -3,6 +3,8 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -108,11 +110,48 @@ bool TBitmap::LoadFromFile(const std::string& fileName) {
   return true;
 }
 
+namespace {
+// The usual picture of a stored test, an uncompressed 24-bit BMP whose rows are all there, read
+// straight into opaque pixels (what the general decoder gives for it, without its copies); false
+// for anything else, which the general decoder then reads.
+bool ReadPlainBmp(const unsigned char* b, std::size_t size, int& w, int& h, std::vector<std::uint32_t>& out) {
+  auto u16 = [b](std::size_t at) { return unsigned(b[at]) | unsigned(b[at + 1]) << 8; };
+  auto u32 = [b](std::size_t at) {
+    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
+           std::uint32_t(b[at + 3]) << 24;
+  };
+  if (size < 54 || b[0] != 'B' || b[1] != 'M') return false;
+  const std::uint32_t offset = u32(10), header = u32(14);
+  if (header != 40 && header != 108 && header != 124) return false;
+  const auto width = std::int32_t(u32(18)), height = std::int32_t(u32(22));
+  if (u16(26) != 1 || u16(28) != 24 || u32(30) != 0) return false;  // one plane, 24 bits, no compression
+  if (width <= 0 || height == 0 || height == INT32_MIN || !SizeAllowed(width, std::abs(height))) return false;
+  w = width;
+  h = std::abs(height);
+  const std::size_t stride = (std::size_t(w) * 3 + 3) & ~std::size_t(3);
+  if (offset < 14 + header || offset > size || (size - offset) / stride < std::size_t(h)) return false;
+  out.resize(std::size_t(w) * h);
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* row = b + offset + stride * std::size_t(height > 0 ? h - 1 - y : y);  // bottom-up unless negative
+    std::uint32_t* target = out.data() + std::size_t(y) * w;
+    for (int x = 0; x < w; ++x, row += 3)
+      target[x] = 0xFF000000u | std::uint32_t(row[2]) << 16 | std::uint32_t(row[1]) << 8 | row[0];
+  }
+  return true;
+}
+}  // namespace
+
 bool TBitmap::LoadFromMemory(const void* data, std::size_t size) {
   if (!data || size == 0 || size > 0x7FFFFFFF) return false;
   int w = 0, h = 0, n = 0;
   std::vector<std::uint32_t> px;
   const auto* bytes = static_cast<const stbi_uc*>(data);
+  if (ReadPlainBmp(bytes, size, w, h, px)) {
+    width_ = w;
+    height_ = h;
+    data_ = std::move(px);
+    return true;
+  }
   if (!stbi_info_from_memory(bytes, int(size), &w, &h, &n) || !SizeAllowed(w, h)) return false;
   unsigned char* pixels = stbi_load_from_memory(bytes, int(size), &w, &h, &n, 4);
   if (!ConvertPixels(pixels, w, h, px)) return false;

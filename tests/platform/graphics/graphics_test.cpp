@@ -613,6 +613,45 @@ TEST(Images, LoadsFromMemoryAndRefusesDamagedBytes) {
   }
 }
 
+// The 24-bit BMPs that tests are stored with are read straight: every pixel in its place, bottom-up
+// and top-down files, rows padded to four bytes, and any header size the format allows.
+TEST(Images, PlainBmpsReadPixelForPixel) {
+  auto colour = [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 40) << 16 | std::uint32_t(y * 70) << 8 | 0x5Au; };
+  for (int header : {40, 124})
+    for (bool topDown : {false, true})
+      for (int w : {1, 3, 5}) {
+        SCOPED_TRACE(::testing::Message() << "header " << header << (topDown ? " top-down" : " bottom-up") << " width " << w);
+        const int h = 3, stride = (w * 3 + 3) & ~3;
+        std::vector<unsigned char> bmp(std::size_t(14 + header + stride * h), 0);
+        auto put = [&bmp](std::size_t at, std::uint32_t v, int n) {
+          for (int i = 0; i < n; ++i) bmp[at + std::size_t(i)] = static_cast<unsigned char>(v >> (8 * i));
+        };
+        bmp[0] = 'B';
+        bmp[1] = 'M';
+        put(2, std::uint32_t(bmp.size()), 4);
+        put(10, std::uint32_t(14 + header), 4);
+        put(14, std::uint32_t(header), 4);
+        put(18, std::uint32_t(w), 4);
+        put(22, std::uint32_t(topDown ? -h : h), 4);
+        put(26, 1, 2);
+        put(28, 24, 2);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            const std::size_t at = std::size_t(14 + header + stride * (topDown ? y : h - 1 - y) + x * 3);
+            const std::uint32_t c = colour(x, y);
+            bmp[at] = c & 0xFF;
+            bmp[at + 1] = (c >> 8) & 0xFF;
+            bmp[at + 2] = (c >> 16) & 0xFF;
+          }
+        TBitmap b;
+        ASSERT_TRUE(b.LoadFromMemory(bmp.data(), bmp.size()));
+        ASSERT_EQ(b.Width(), w);
+        ASSERT_EQ(b.Height(), h);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) EXPECT_EQ(b.Pixel(x, y), colour(x, y)) << "at " << x << ", " << y;
+      }
+}
+
 TEST(Images, APictureClaimingAHugeSizeIsRefusedBeforeDecoding) {
   // The 2 x 1 BMP above with its size patched: a small file stating huge dimensions must not make
   // the decoder allocate for them.
