@@ -196,7 +196,10 @@ class TRgnObject {
   virtual void Resize();        // UpdateRegion, Draw (the picture takes the new size when drawn)
 
   // Expires when the object is destroyed: `auto life = Life(); Handler(); if (life.expired())`.
-  std::weak_ptr<void> Life() const { return life_; }
+  std::weak_ptr<void> Life() const {
+    if (!life_) life_ = std::make_shared<int>(0);  // made on first asking: most objects are never asked
+    return life_;
+  }
 
   // Internal: the parent pointer is kept by AddWindow / AddChild.
   void SetParentLink(TRgnParent* p) { parent_ = p; }
@@ -250,7 +253,7 @@ class TRgnObject {
   bool pending_ = false;  // this object or a descendant changed since the last Update
   bool owes_ = false;     // parts of the picture are left to the children (compositor.h)
   bool due_ = false;      // drawn while painting was put off: painted when first read
-  std::shared_ptr<int> life_ = std::make_shared<int>(0);
+  mutable std::shared_ptr<int> life_;
 };
 
 // While one lives, Draw puts painting off (see the top of this file). Used around building a
