@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kQuestions = 300, kAnswers = 4, kPictureEvery = 10, kSetSize = 40, kRuns = 5;
+constexpr int kQuestions = 300, kAnswers = 4, kPictureEvery = 10, kSetSize = 40, kRuns = 15;
 constexpr int kAccount = 101;  // a demo student
 
 std::string Env(const char* name, const char* fallback = "") {

@@ -17,9 +17,11 @@ void SetTextFastPath(bool on);
 // How many texts took that way since the start (tests check that it is taken).
 std::uint64_t PlainLinesDrawn();
 
-// The logical width and height (pango units) that the full layout gives one plain line of text
-// (every character a glyph of the font itself, no line break), from what was learnt of the font;
-// false for any other text, which is then measured in full.
+// The logical width and height (pango units) of one plain line of text (every character a glyph
+// of the font itself, no line break), from what was learnt of the font: the width the line is
+// drawn with here. It is the full layout's, except after a run of kerned pairs ("1111"), where
+// pango rounds the kerning of the whole line at once and comes out up to a pixel per pair
+// narrower than the pairs learnt one by one. False for any other text, measured in full.
 bool PlainLineExtents(const TFont& font, int hint, std::string_view text, int& width, int& height);
 
 // For the canvas: DrawTextInRect for one plain line that fits its box; false (nothing drawn)

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-TTextBlockItem::TTextBlockItem() : bitmap_(std::make_unique<TBitmap>()) {}
+TTextBlockItem::TTextBlockItem() = default;
 
 void TTextBlockItem::SetWidth(int w) {
   width_ = w;
@@ -17,8 +17,8 @@ void TTextBlockItem::SetHeight(int h) {
 }
 
 void TTextBlockItem::Render() {
-  if (bitmap_->Width() != width_ || bitmap_->Height() != height_) bitmap_->SetSize(width_, height_);
-  else bitmap_->Clear(0);
+  if (bitmap_.Width() != width_ || bitmap_.Height() != height_) bitmap_.SetSize(width_, height_);
+  else bitmap_.Clear(0);
 }
 
 void TTextBlockPictureItem::SetPicture(const TBitmap& picture) { SetPicture(TBitmap(picture)); }
@@ -32,7 +32,7 @@ void TTextBlockPictureItem::SetPicture(TBitmap&& picture) {
 
 void TTextBlockPictureItem::Render() {
   TTextBlockItem::Render();
-  if (picture_) AlphaBlendBitmap(*bitmap_, *picture_, 0, 0, TRect{0, 0, width_, height_});
+  if (picture_) AlphaBlendBitmap(bitmap_, *picture_, 0, 0, TRect{0, 0, width_, height_});
 }
 
 void TTextBlockTextItem::SetText(const std::string& s) {
@@ -44,7 +44,7 @@ void TTextBlockTextItem::SetText(const std::string& s) {
 
 void TTextBlockTextItem::Render() {
   TTextBlockItem::Render();
-  DrawTextOnBitmap(*bitmap_, Font, text_, TRect{0, 0, width_, height_},
+  DrawTextOnBitmap(bitmap_, Font, text_, TRect{0, 0, width_, height_},
                    TTextStyle{.Color = ColorRefToARGB(Font.Color, 255)});
 }
 

@@ -28,7 +28,7 @@ class TTextBlockItem {
       due_ = false;
       Render();
     }
-    return *bitmap_;
+    return bitmap_;
   }
   const TBitmap& Bitmap() const { return const_cast<TTextBlockItem*>(this)->Bitmap(); }
   int Width() const { return width_; }
@@ -39,7 +39,7 @@ class TTextBlockItem {
   virtual void Render();
 
  protected:
-  std::unique_ptr<TBitmap> bitmap_;
+  TBitmap bitmap_;
   int width_ = 0, height_ = 0;
   bool due_ = true;  // Render before the picture is read
 };
