@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "platform/db/command.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/text/functions.h"
@@ -115,18 +114,9 @@ std::string StoreMark(Connection& connection, int mark, int accountId, int disTo
   existing.SetIntegerParam("a", accountId);
   existing.SetIntegerParam("d", disToId);
   existing.Open();
-  if (existing.RecordCount() == 0) {
-    InsertMark(connection, mark, accountId, disToId);
-    return "оценка сохранена";
-  }
-  if (!existing.FieldByName("mark").IsNull())
+  if (existing.RecordCount() > 0 && !existing.FieldByName("mark").IsNull())
     return "оценка не изменена: по этой дисциплине уже стоит " + existing.FieldByName("mark").AsString();
-  Command update(connection);
-  update.SetSQL("UPDATE ravn.marks SET mark=:mark WHERE id_account=:a AND id_discipline_to=:d");
-  update.SetIntegerParam("mark", mark);
-  update.SetIntegerParam("a", accountId);
-  update.SetIntegerParam("d", disToId);
-  update.Execute();
+  InsertMark(connection, mark, accountId, disToId);  // a new row, or the emptied one filled
   return "оценка сохранена";
 }
 
