@@ -2,6 +2,9 @@
 // of the batch of events, exactly as a whole redraw of the screen would show them.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/host/headless_host.h"
 #include "rgn/core/button.h"
 #include "rgn/core/label.h"
@@ -33,32 +36,59 @@ int DifferingPixels(const TScanLinedBMP& a, const TScanLinedBMP& b) {
   return n;
 }
 
-TEST(SelfRefresh, SettersWithoutARefreshCallShowOnTheNextFrame) {
-  THeadlessHost host{360, 260};
-  TRgnScreen screen{360, 260, &host};
-  auto owned = std::make_unique<TRgnWindow>(340, 240, 10, 10);
-  TRgnWindow& window = *owned;
-  window.Left = 10;
-  window.Top = 10;
-  screen.AddWindow(std::move(owned));
-  auto& label = window.Add<TRgnLabel>(200, 24);
+struct TChange {
+  const char* Id;
+  std::function<void()> Apply;
+};
+
+// A 340 x 240 window on a 360 x 260 screen whose host keeps the frames presented.
+class SelfRefresh : public ::testing::Test {
+ protected:
+  SelfRefresh() {
+    auto owned = std::make_unique<TRgnWindow>(340, 240, 10, 10);
+    owned->Left = 10;
+    owned->Top = 10;
+    Window = owned.get();
+    Screen.AddWindow(std::move(owned));
+  }
+
+  // Each change, with no refresh call, reaches the host's next frame (one present) exactly as a
+  // whole redraw of the screen shows it.
+  void ExpectEachShownAsAWholeRedraw(const std::vector<TChange>& changes) {
+    for (const TChange& change : changes) {
+      SCOPED_TRACE(change.Id);
+      const TScanLinedBMP before = Host.Frame();
+      const int presents = Host.PresentCount();
+      change.Apply();
+      EXPECT_TRUE(Screen.UpdatePending());
+      Screen.HostIdle();  // what the host's loop runs after every batch of events
+      EXPECT_EQ(Host.PresentCount(), presents + 1);
+      const TScanLinedBMP shown = Host.Frame();
+      EXPECT_GT(DifferingPixels(before, shown), 0) << "the change did not reach the frame";
+      EXPECT_EQ(DifferingPixels(shown, WholeRedraw(Screen)), 0) << "the frame is not what a whole redraw shows";
+    }
+  }
+
+  THeadlessHost Host{360, 260};
+  TRgnScreen Screen{360, 260, &Host};
+  TRgnWindow* Window = nullptr;
+};
+
+TEST_F(SelfRefresh, SettersWithoutARefreshCallShowOnTheNextFrame) {
+  auto& label = Window->Add<TRgnLabel>(200, 24);
   label.Left = 20;
   label.Top = 40;
-  auto& button = window.Add<TRgnButton>(100, 30, 8, 8);
+  auto& button = Window->Add<TRgnButton>(100, 30, 8, 8);
   button.Left = 20;
   button.Top = 70;
   button.SetCaption("Вход");
-  auto& list = window.Add<TRgnList>(200, 100);
+  auto& list = Window->Add<TRgnList>(200, 100);
   list.Left = 20;
   list.Top = 110;
-  screen.HostIdle();  // the first frame
-  ASSERT_FALSE(screen.UpdatePending());
+  Screen.HostIdle();  // the first frame
+  ASSERT_FALSE(Screen.UpdatePending());
 
-  struct Change {
-    const char* id;
-    std::function<void()> apply;
-  };
-  const Change changes[] = {
+  ExpectEachShownAsAWholeRedraw({
       {"a label's text", [&] { label.SetText("Новый текст"); }},
       {"a button pressed", [&] { button.SetDown(true); }},
       {"a button released", [&] { button.SetDown(false); }},
@@ -69,36 +99,17 @@ TEST(SelfRefresh, SettersWithoutARefreshCallShowOnTheNextFrame) {
        }},
       {"a list's selection", [&] { list.SetItemIndex(1); }},
       {"a hidden label", [&] { label.SetVisible(false); }},
-  };
-  for (const Change& change : changes) {
-    SCOPED_TRACE(change.id);
-    const TScanLinedBMP before = host.Frame();
-    const int presents = host.PresentCount();
-    change.apply();
-    EXPECT_TRUE(screen.UpdatePending());
-    screen.HostIdle();  // what the host's loop runs after every batch of events
-    EXPECT_EQ(host.PresentCount(), presents + 1);
-    const TScanLinedBMP shown = host.Frame();
-    EXPECT_GT(DifferingPixels(before, shown), 0) << "the change did not reach the frame";
-    EXPECT_EQ(DifferingPixels(shown, WholeRedraw(screen)), 0) << "the frame is not what a whole redraw shows";
-  }
+  });
   // Nothing changed: nothing is composed or presented.
-  const int presents = host.PresentCount();
-  screen.HostIdle();
-  EXPECT_EQ(host.PresentCount(), presents);
+  const int presents = Host.PresentCount();
+  Screen.HostIdle();
+  EXPECT_EQ(Host.PresentCount(), presents);
 }
 
 // A scroll box's content keeps no picture of its own and what is built while painting is put off
 // is painted only once in sight; every frame is still what a whole redraw shows.
-TEST(SelfRefresh, ScrolledContentPaintsOnlyWhatComesIntoSight) {
-  THeadlessHost host{360, 260};
-  TRgnScreen screen{360, 260, &host};
-  auto owned = std::make_unique<TRgnWindow>(340, 240, 10, 10);
-  TRgnWindow& window = *owned;
-  window.Left = 10;
-  window.Top = 10;
-  screen.AddWindow(std::move(owned));
-  auto& box = window.Add<TRgnScrollBox>(300, 200);
+TEST_F(SelfRefresh, ScrolledContentPaintsOnlyWhatComesIntoSight) {
+  auto& box = Window->Add<TRgnScrollBox>(300, 200);
   box.Left = 20;
   box.Top = 20;
   std::vector<TRgnCheckBox*> boxes;
@@ -114,17 +125,13 @@ TEST(SelfRefresh, ScrolledContentPaintsOnlyWhatComesIntoSight) {
     }
     box.UpdateScrollBars();
   }
-  screen.HostIdle();  // the first frame
+  Screen.HostIdle();  // the first frame
   EXPECT_FALSE(box.Content->HasPicture());
   EXPECT_FALSE(boxes[0]->PaintingDue());
   EXPECT_TRUE(boxes[39]->PaintingDue()) << "painted out of sight";
   ASSERT_TRUE(box.VertBar);
 
-  struct Change {
-    const char* id;
-    std::function<void()> apply;
-  };
-  const Change changes[] = {
+  ExpectEachShownAsAWholeRedraw({
       {"a box in sight checked", [&] { boxes[1]->SetChecked(true); }},
       {"scrolled down", [&] { box.VertBar->SetPosition(500); }},
       {"a box out of sight checked, then scrolled to", [&] {
@@ -141,16 +148,7 @@ TEST(SelfRefresh, ScrolledContentPaintsOnlyWhatComesIntoSight) {
          check->Left = 120;
          box.AddObject(std::move(check));
        }},
-  };
-  for (const Change& change : changes) {
-    SCOPED_TRACE(change.id);
-    const TScanLinedBMP before = host.Frame();
-    change.apply();
-    screen.HostIdle();
-    const TScanLinedBMP shown = host.Frame();
-    EXPECT_GT(DifferingPixels(before, shown), 0) << "the change did not reach the frame";
-    EXPECT_EQ(DifferingPixels(shown, WholeRedraw(screen)), 0) << "the frame is not what a whole redraw shows";
-  }
+  });
 }
 
 }  // namespace
