@@ -118,12 +118,16 @@ int FindId(Connection& connection, std::string_view sql, std::string_view name, 
   return query.RecordCount() > 0 ? query.FieldByName("id").AsInteger() : 0;
 }
 
+namespace {
+
+// Why an import stopped at row `row` of `rowCount`: the rows after it were not processed.
 std::string StoppedAfterRow(int row, int rowCount) {
   if (row >= rowCount) return {};
   return "нет связи с сервером, строки с " + std::to_string(row + 1) + " по " + std::to_string(rowCount) +
          " не обработаны";
 }
 
+// An error after which the server is gone: the connection was lost or refused.
 bool ConnectionLost(const DbError& error) {
   for (const TDbErrorRecord& record : error.Records()) {
     if (record.SqlState.rfind("08", 0) == 0) return true;
@@ -132,6 +136,25 @@ bool ConnectionLost(const DbError& error) {
       if (record.NativeError == code) return true;
   }
   return false;
+}
+
+}  // namespace
+
+void ImportEachRow(int firstRow, int rowCount, std::vector<TSkippedRow>& skipped, std::string& stopReason,
+                   const std::function<void(int row)>& importRow) {
+  for (int r = firstRow; r <= rowCount; ++r) {
+    try {
+      importRow(r);
+    } catch (const DbError& error) {
+      skipped.push_back({r, error.what()});
+      if (ConnectionLost(error)) {
+        stopReason = StoppedAfterRow(r, rowCount);
+        return;
+      }
+    } catch (const std::exception& error) {
+      skipped.push_back({r, error.what()});
+    }
+  }
 }
 
 std::string SkippedLines(const std::vector<TSkippedRow>& skipped, const std::string& stopReason) {

@@ -12,7 +12,6 @@
 #include "platform/office/atomic_file.h"
 
 class Connection;
-class DbError;
 class WordDocument;
 
 // A message of an import, shown to the user one at a time (CP1251, "\r" breaks lines). The
@@ -61,12 +60,13 @@ std::string SavingLine(const TDocumentSaving& saving);
 // when there is none. Throws DbError.
 int FindId(Connection& connection, std::string_view sql, std::string_view name, std::string_view value);
 
-// True for an error that means the server is gone (the connection was lost or refused), after
-// which the rows that follow would only fail one by one, each after the time-out.
-bool ConnectionLost(const DbError& error);
-// Why an import stopped at row `row` of `rowCount` when the connection was lost: the rows after it
-// were not processed. Empty when it was the last row.
-std::string StoppedAfterRow(int row, int rowCount);
+// Runs importRow(r) for the rows firstRow..rowCount of a document's table. A row whose import
+// throws is reported in `skipped` with the error's text and the next row goes on; when the error
+// means the server is gone (the connection lost or refused), the rows that follow would only fail
+// one by one, each after the time-out: the import stops there and `stopReason` says which rows
+// were not processed (empty when it was the last row).
+void ImportEachRow(int firstRow, int rowCount, std::vector<TSkippedRow>& skipped, std::string& stopReason,
+                   const std::function<void(int row)>& importRow);
 
 // The part of a summary about the rows not imported (CP1251): nothing when there are none and
 // nothing stopped the import, else "\rПропущено строк: N:" and one line per row, then the reason

@@ -103,30 +103,19 @@ void CheckRow(Connection& connection, const TWordTable& table, int r, const TPla
 }
 
 void ImportRows(Connection& connection, const TWordTable& table, TPlanImportResult& result) {
-  const int rowCount = table.RowCount();
-  for (int r = 2; r <= rowCount; ++r) {
-    try {
-      const TPlanRow row = ReadRow(table, r);
-      if (row.Empty()) {
-        result.Skipped.push_back({r, "пустая строка"});
-      } else if (result.CheckOnly) {
-        CheckRow(connection, table, r, row, result);
-      } else if (row.Discipline.empty()) {
-        // A plan entry needs a discipline; a discipline without a name helps nobody.
-        result.Skipped.push_back({r, "не указана дисциплина"});
-      } else {
-        WriteRow(connection, row, result);
-      }
-    } catch (const DbError& error) {
-      result.Skipped.push_back({r, error.what()});
-      if (ConnectionLost(error)) {
-        result.StopReason = StoppedAfterRow(r, rowCount);
-        return;
-      }
-    } catch (const std::exception& error) {
-      result.Skipped.push_back({r, error.what()});
+  ImportEachRow(2, table.RowCount(), result.Skipped, result.StopReason, [&](int r) {
+    const TPlanRow row = ReadRow(table, r);
+    if (row.Empty()) {
+      result.Skipped.push_back({r, "пустая строка"});
+    } else if (result.CheckOnly) {
+      CheckRow(connection, table, r, row, result);
+    } else if (row.Discipline.empty()) {
+      // A plan entry needs a discipline; a discipline without a name helps nobody.
+      result.Skipped.push_back({r, "не указана дисциплина"});
+    } else {
+      WriteRow(connection, row, result);
     }
-  }
+  });
 }
 
 }  // namespace

@@ -147,63 +147,52 @@ namespace {
 // follows, until the server is found gone.
 void ImportRows(Connection& connection, const TWordTable& table, int base, TRandom& random,
                 const TImportMessage& message, TStudentImportResult& result) {
-  const int rowCount = table.RowCount();
-  for (int r = 2; r <= rowCount; ++r) {
-    try {
-      const TStudentRow row = ReadRow(table, r);
-      if (row.Empty()) {
-        result.Skipped.push_back({r, "пустая строка"});
-        continue;
-      }
-      int accountId = 0;
-      if (!row.Login.empty()) {
-        accountId = FindId(connection, "select id from ravn.accounts_list where lower(aname)=lower(:aname)",
-                           "aname", row.Login);
-        if (accountId == 0) {
-          message("Не найден логин " + Quoted(row.Login) + ". Строка пропущена.");
-          result.Skipped.push_back({r, "не найден логин " + Quoted(row.Login)});
-          continue;
-        }
-      }
-      const std::vector<std::string> words = NameWords(row.FullName);
-      if (words.size() < 3) {
-        result.Skipped.push_back({r, "в ФИО меньше трёх слов: " + Quoted(row.FullName)});
-        continue;
-      }
-      // A row without a city has no regional office rather than an office without a name.
-      int dealershipId = 0;
-      bool newCity = false;
-      if (!row.City.empty()) {
-        dealershipId = FindId(connection, "select id from ravn.dealership where Lower(city)=Lower(:t)", "t", row.City);
-        newCity = dealershipId == 0;
-        if (newCity) message("Не найдено РИА " + Quoted(row.City));
-      }
-      const int groupId = FindId(connection, "select id from ravn.groups where Lower(gname)=Lower(:t)", "t", row.Group);
-      if (groupId == 0) message("Не найдена группа " + Quoted(row.Group));
-
-      const bool reused = accountId != 0;
-      TIssuedAccount issued =
-          WriteRow(connection, accountId, words, row, base + r - 1, newCity, dealershipId, groupId, random);
-      ++result.RowsImported;
-      if (reused) {
-        ++result.AccountsReused;
-        continue;
-      }
-      ++result.AccountsCreated;
-      issued.Row = r;
-      result.Issued.push_back(issued);
-      table.Cell(r, 7).SetText(issued.Login);
-      table.Cell(r, 8).SetText(issued.Password);
-    } catch (const DbError& error) {
-      result.Skipped.push_back({r, error.what()});
-      if (ConnectionLost(error)) {
-        result.StopReason = StoppedAfterRow(r, rowCount);
+  ImportEachRow(2, table.RowCount(), result.Skipped, result.StopReason, [&](int r) {
+    const TStudentRow row = ReadRow(table, r);
+    if (row.Empty()) {
+      result.Skipped.push_back({r, "пустая строка"});
+      return;
+    }
+    int accountId = 0;
+    if (!row.Login.empty()) {
+      accountId = FindId(connection, "select id from ravn.accounts_list where lower(aname)=lower(:aname)",
+                         "aname", row.Login);
+      if (accountId == 0) {
+        message("Не найден логин " + Quoted(row.Login) + ". Строка пропущена.");
+        result.Skipped.push_back({r, "не найден логин " + Quoted(row.Login)});
         return;
       }
-    } catch (const std::exception& error) {
-      result.Skipped.push_back({r, error.what()});
     }
-  }
+    const std::vector<std::string> words = NameWords(row.FullName);
+    if (words.size() < 3) {
+      result.Skipped.push_back({r, "в ФИО меньше трёх слов: " + Quoted(row.FullName)});
+      return;
+    }
+    // A row without a city has no regional office rather than an office without a name.
+    int dealershipId = 0;
+    bool newCity = false;
+    if (!row.City.empty()) {
+      dealershipId = FindId(connection, "select id from ravn.dealership where Lower(city)=Lower(:t)", "t", row.City);
+      newCity = dealershipId == 0;
+      if (newCity) message("Не найдено РИА " + Quoted(row.City));
+    }
+    const int groupId = FindId(connection, "select id from ravn.groups where Lower(gname)=Lower(:t)", "t", row.Group);
+    if (groupId == 0) message("Не найдена группа " + Quoted(row.Group));
+
+    const bool reused = accountId != 0;
+    TIssuedAccount issued =
+        WriteRow(connection, accountId, words, row, base + r - 1, newCity, dealershipId, groupId, random);
+    ++result.RowsImported;
+    if (reused) {
+      ++result.AccountsReused;
+      return;
+    }
+    ++result.AccountsCreated;
+    issued.Row = r;
+    result.Issued.push_back(issued);
+    table.Cell(r, 7).SetText(issued.Login);
+    table.Cell(r, 8).SetText(issued.Password);
+  });
 }
 
 }  // namespace
