@@ -17,8 +17,8 @@
 // no errors and the check passed on every server, 77 when no server is given.
 #include <algorithm>
 #include <atomic>
-#include <barrier>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,8 +27,11 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -190,16 +193,23 @@ int Score(const std::vector<std::pair<std::set<int>, std::vector<int>>>& questio
   return int(std::nearbyint(total / double(questions.size()) * 100));
 }
 
+// One student's run, in memory shared by all the processes: each student's process writes its
+// own entry, the parent reads them all. Fixed size, no pointers.
 struct TStudent {
   int Account = 0;
   int TryNum = 0;
-  std::vector<TLoadedQuestion> Questions;
-  std::vector<int> Marked;
+  int MarkedCount = 0;
+  int Marked[kGroups * 2] = {};  // a question gets at most two marks
   int Mark = 0;
   double StartMs = -1, FinishMs = -1;
-  std::string Error;
+  double StartCpuMs = 0, FinishCpuMs = 0;  // the student's own thread's CPU time
+  std::atomic<int> Reached{0};  // the last stage over: kConnected, kStarted, kFinished
+  char Error[240] = {};
+
+  std::vector<int> MarkedAnswers() const { return {Marked, Marked + MarkedCount}; }
 };
 
+constexpr int kConnected = 1, kStarted = 2, kFinished = 3;
 double Percentile(std::vector<double> values, double q) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -207,7 +217,7 @@ double Percentile(std::vector<double> values, double q) {
   return values[std::min(values.size(), std::max<std::size_t>(rank, 1)) - 1];
 }
 
-void PrintFigures(const char* name, const std::vector<TStudent>& students, double TStudent::*field,
+void PrintFigures(const char* name, std::span<const TStudent> students, double TStudent::*field,
                   double wallMs) {
   std::vector<double> values;
   for (const auto& s : students)
@@ -220,8 +230,32 @@ void PrintFigures(const char* name, const std::vector<TStudent>& students, doubl
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// CPU time a process has used so far, in seconds (-1 when it cannot be read); the private
+// server's, when scripts/with-test-db says where its pid file is.
+double ProcessCpu(pid_t pid) {
+  std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (!stat) return -1;
+  // Fields 14 and 15 are user and system time in clock ticks; the name (field 2) has no spaces.
+  unsigned long long user = 0, system = 0;
+  const bool parsed = std::fscanf(stat, "%*d %*s %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu",
+                                  &user, &system) == 2;
+  std::fclose(stat);
+  return parsed ? double(user + system) / double(sysconf(_SC_CLK_TCK)) : -1;
+}
+
+double ServerCpu() {
+  const std::string dir = Env("VESK_TEST_DB_DIR");
+  if (dir.empty()) return -1;
+  std::FILE* pidFile = std::fopen((dir + "/mysqld.pid").c_str(), "r");
+  if (!pidFile) return -1;
+  int pid = 0;
+  const bool read = std::fscanf(pidFile, "%d", &pid) == 1;
+  std::fclose(pidFile);
+  return read ? ProcessCpu(pid) : -1;
+}
+
 // The check after the run, on a connection of its own: a list of what is wrong.
-std::vector<std::string> Verify(Connection& db, const TExam& exam, const std::vector<TStudent>& students) {
+std::vector<std::string> Verify(Connection& db, const TExam& exam, std::span<const TStudent> students) {
   std::vector<std::string> faults;
   const std::string test = std::to_string(exam.TestId);
   const std::string ids = [&] {
@@ -290,7 +324,7 @@ std::vector<std::string> Verify(Connection& db, const TExam& exam, const std::ve
     for (int t = 1; t <= kTries; ++t)
       if (sets[a][t].size() != std::size_t(kGroups)) faults.push_back(who + "set " + std::to_string(t) + " has " + std::to_string(sets[a][t].size()) + " questions");
     if (logs[a] != std::vector<int>{1}) faults.push_back(who + std::to_string(logs[a].size()) + " log rows");
-    std::vector<int> stored = answers[a], expected = s.Marked;
+    std::vector<int> stored = answers[a], expected = s.MarkedAnswers();
     std::sort(stored.begin(), stored.end());
     std::sort(expected.begin(), expected.end());
     if (stored != expected) faults.push_back(who + std::to_string(stored.size()) + " answers stored, " + std::to_string(expected.size()) + " marked");
@@ -340,18 +374,133 @@ bool IsClusterNode(Connection& db) {
   }
 }
 
+// A student's start and finish, on a connection of its own, each released by the parent closing
+// the write end of a pipe (every process blocked reading it wakes at once).
+void WaitForRelease(int pipeReadEnd) {
+  char byte;
+  while (read(pipeReadEnd, &byte, 1) < 0 && errno == EINTR) {
+  }
+}
+
+void Record(TStudent& s, const char* stage, const std::exception& e) {
+  if (s.Error[0] == 0) std::snprintf(s.Error, sizeof s.Error, "%s: %s", stage, e.what());
+}
+
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Students log in one after another (on exam day they come in over minutes; a thousand
+// handshakes in the same instant time out in part), so a process's students connect in turn.
+void RunStudent(int i, TStudent& s, const TExam& exam, const std::string& server, std::mutex& connecting,
+                int startPipe, int finishPipe) {
+  std::unique_ptr<Connection> db;
+  try {
+    std::lock_guard lock(connecting);
+    db = std::make_unique<Connection>();
+    OpenClient(*db, server);
+  } catch (const std::exception& e) {
+    Record(s, "connect", e);
+  }
+  s.Reached = kConnected;
+  WaitForRelease(startPipe);
+  std::vector<TLoadedQuestion> questions;
+  const auto started = Clock::now();
+  const double startCpu = ThreadCpuMs();
+  if (s.Error[0] == 0) try {
+      s.TryNum = NextTryNumber(*db, exam.TestId, s.Account);
+      if (BuildQuestionSet(*db, exam.TestId, s.Account) < 0) throw DbError(std::string("the question set was not built"));
+      TLoadedTestHeader header;
+      if (!FetchTestHeader(*db, exam.TestId, header)) throw DbError(std::string("no test"));
+      questions = FetchTestQuestions(*db, exam.TestId, s.TryNum, s.Account);
+      LogAttemptStart(*db, exam.TestId, s.TryNum, s.Account);
+      s.StartMs = Ms(Clock::now() - started);
+    } catch (const std::exception& e) {
+      Record(s, "start", e);
+    }
+  s.StartCpuMs = ThreadCpuMs() - startCpu;
+  s.Reached = kStarted;
+  WaitForRelease(finishPipe);
+  const auto finishing = Clock::now();
+  const double finishCpu = ThreadCpuMs();
+  if (s.Error[0] == 0) try {
+      std::vector<std::pair<std::set<int>, std::vector<int>>> scored;
+      std::vector<int> marked;
+      for (std::size_t q = 0; q < questions.size(); ++q) {
+        const auto chosen = ChooseAnswers(i, int(q), questions[q]);
+        std::set<int> right;
+        for (const auto& answer : questions[q].Answers)
+          if (answer.IsTrue == 1) right.insert(answer.Id);
+        scored.emplace_back(right, chosen);
+        marked.insert(marked.end(), chosen.begin(), chosen.end());
+      }
+      if (marked.size() > std::size(s.Marked)) throw DbError(std::string("more answers marked than the run keeps"));
+      std::copy(marked.begin(), marked.end(), s.Marked);
+      s.MarkedCount = int(marked.size());
+      s.Mark = MarkFromScore(Score(scored));
+      if (s.Mark >= 3) SaveMark(*db, s.Mark, s.Account, exam.DisToId);
+      SaveAnswers(*db, marked, s.TryNum, s.Account, exam.TestToId);
+      s.FinishMs = Ms(Clock::now() - finishing);
+    } catch (const std::exception& e) {
+      Record(s, "finish", e);
+    }
+  s.FinishCpuMs = ThreadCpuMs() - finishCpu;
+  db.reset();
+  s.Reached = kFinished;
+}
+
+// The students' processes, and the parent's view of them: which are still running.
+struct TStudentProcesses {
+  std::vector<pid_t> Pids;
+  std::vector<int> FirstStudent;  // of each process; the process runs up to the next one's first
+
+  // Reaps the processes that have ended; a student whose process ended (a crash included)
+  // counts as past every stage.
+  void Reap(TStudent* students, int count) {
+    for (;;) {
+      int status = 0;
+      const pid_t pid = waitpid(-1, &status, WNOHANG);
+      if (pid <= 0) return;
+      const std::size_t p = std::size_t(std::find(Pids.begin(), Pids.end(), pid) - Pids.begin());
+      if (p == Pids.size()) continue;
+      const int last = p + 1 < Pids.size() ? FirstStudent[p + 1] : count;
+      for (int i = FirstStudent[p]; i < last; ++i) {
+        if (students[i].Reached < kFinished && students[i].Error[0] == 0)
+          std::snprintf(students[i].Error, sizeof students[i].Error, "its process ended (status %d) before it finished", status);
+        students[i].Reached = kFinished;
+      }
+    }
+  }
+
+  // Looks at the students every half millisecond and for ended processes every 50 ms: asking
+  // the kernel about a thousand children is work that would take the cores from the run.
+  void WaitUntilAllReached(TStudent* students, int count, int stage) {
+    for (int round = 0;; ++round) {
+      if (round % 100 == 0) Reap(students, count);
+      bool all = true;
+      for (int i = 0; i < count && all; ++i) all = students[i].Reached >= stage;
+      if (all) return;
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int count = 20;
+  int perProcess = 1;
   std::vector<std::string> servers;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string name = argv[i];
     if (name == "--students") count = std::atoi(argv[i + 1]);
+    else if (name == "--per-process") perProcess = std::atoi(argv[i + 1]);
     else if (name == "--servers") servers = SplitList(argv[i + 1]);
   }
-  if (count < 1) {
-    std::fprintf(stderr, "usage: examday [--students N] [--servers HOST:PORT|SOCKET,...] (under scripts/with-test-db or beside scripts/galera)\n");
+  if (count < 1 || perProcess < 1) {
+    std::fprintf(stderr, "usage: examday [--students N] [--per-process K] [--servers HOST:PORT|SOCKET,...] (under scripts/with-test-db or beside scripts/galera)\n");
     return 2;
   }
   if (servers.empty()) {
@@ -363,9 +512,52 @@ int main(int argc, char** argv) {
   }
   try {
     RaiseConnectionLimit(count + 50);
-    Connection admin;
-    OpenClient(admin, servers[0]);
-    const TExam exam = CreateExam(admin, count);
+    TExam exam;
+    {
+      Connection admin;
+      OpenClient(admin, servers[0]);
+      exam = CreateExam(admin, count);
+    }
+
+    // The students' entries live in memory that the processes share.
+    void* shared = mmap(nullptr, sizeof(TStudent) * std::size_t(count), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) throw std::runtime_error("no shared memory for the students");
+    TStudent* students = new (shared) TStudent[count];
+    for (int i = 0; i < count; ++i) students[i].Account = exam.Accounts[i];
+
+    // Each student runs in a process of its own, as on exam day, where every student has the
+    // program on a computer of their own (with --per-process K, K students share a process, one
+    // thread each). The process is forked while this one holds no connection.
+    int startPipe[2], finishPipe[2];
+    if (pipe(startPipe) != 0 || pipe(finishPipe) != 0) throw std::runtime_error("no pipe");
+    std::fflush(nullptr);
+    TStudentProcesses processes;
+    for (int first = 0; first < count; first += perProcess) {
+      const int last = std::min(count, first + perProcess);
+      const pid_t pid = fork();
+      if (pid < 0) throw std::runtime_error("fork failed after " + std::to_string(first) + " students");
+      if (pid == 0) {
+        close(startPipe[1]);
+        close(finishPipe[1]);
+        std::mutex connecting;
+        std::vector<std::thread> threads;
+        for (int i = first; i + 1 < last; ++i)
+          threads.emplace_back([&, i] {
+            RunStudent(i, students[i], exam, servers[std::size_t(i) % servers.size()], connecting,
+                       startPipe[0], finishPipe[0]);
+          });
+        RunStudent(last - 1, students[last - 1], exam, servers[std::size_t(last - 1) % servers.size()],
+                   connecting, startPipe[0], finishPipe[0]);
+        for (auto& t : threads) t.join();
+        _exit(0);
+      }
+      processes.Pids.push_back(pid);
+      processes.FirstStudent.push_back(first);
+      processes.WaitUntilAllReached(students, last, kConnected);
+    }
+    close(startPipe[0]);
+    close(finishPipe[0]);
 
     std::vector<std::unique_ptr<Connection>> nodes;  // one per server, for the counts and the check
     std::vector<long long> conflictsBefore;
@@ -375,82 +567,40 @@ int main(int argc, char** argv) {
       conflictsBefore.push_back(NodeConflicts(*nodes.back()));
     }
 
-    std::vector<TStudent> students(count);
-    std::vector<std::unique_ptr<Connection>> connections;
-    for (int i = 0; i < count; ++i) {
-      students[i].Account = exam.Accounts[i];
-      connections.push_back(std::make_unique<Connection>());
-      OpenClient(*connections.back(), servers[std::size_t(i) % servers.size()]);
-    }
-
-    // All threads wait at the gate; the start and the finish are each released at once.
-    std::barrier gate(count + 1);
-    std::mutex errorsLock;
-    auto fail = [&](TStudent& s, const char* stage, const std::exception& e) {
-      std::lock_guard lock(errorsLock);
-      if (s.Error.empty()) s.Error = std::string(stage) + ": " + e.what();
-    };
-    std::vector<std::thread> threads;
-    for (int i = 0; i < count; ++i)
-      threads.emplace_back([&, i] {
-        TStudent& s = students[i];
-        Connection& db = *connections[i];
-        gate.arrive_and_wait();  // start
-        const auto started = Clock::now();
-        try {
-          s.TryNum = NextTryNumber(db, exam.TestId, s.Account);
-          if (BuildQuestionSet(db, exam.TestId, s.Account) < 0) throw DbError(std::string("the question set was not built"));
-          TLoadedTestHeader header;
-          if (!FetchTestHeader(db, exam.TestId, header)) throw DbError(std::string("no test"));
-          s.Questions = FetchTestQuestions(db, exam.TestId, s.TryNum, s.Account);
-          LogAttemptStart(db, exam.TestId, s.TryNum, s.Account);
-          s.StartMs = Ms(Clock::now() - started);
-        } catch (const std::exception& e) {
-          fail(s, "start", e);
-        }
-        gate.arrive_and_wait();  // all started
-        gate.arrive_and_wait();  // finish
-        if (!s.Error.empty()) return;
-        const auto finishing = Clock::now();
-        try {
-          std::vector<std::pair<std::set<int>, std::vector<int>>> scored;
-          for (std::size_t q = 0; q < s.Questions.size(); ++q) {
-            const auto chosen = ChooseAnswers(i, int(q), s.Questions[q]);
-            std::set<int> right;
-            for (const auto& answer : s.Questions[q].Answers)
-              if (answer.IsTrue == 1) right.insert(answer.Id);
-            scored.emplace_back(right, chosen);
-            s.Marked.insert(s.Marked.end(), chosen.begin(), chosen.end());
-          }
-          s.Mark = MarkFromScore(Score(scored));
-          if (s.Mark >= 3) SaveMark(db, s.Mark, s.Account, exam.DisToId);
-          SaveAnswers(db, s.Marked, s.TryNum, s.Account, exam.TestToId);
-          s.FinishMs = Ms(Clock::now() - finishing);
-        } catch (const std::exception& e) {
-          fail(s, "finish", e);
-        }
-      });
-
-    gate.arrive_and_wait();
+    const double serverBefore = ServerCpu();
     const auto startWall = Clock::now();
-    gate.arrive_and_wait();
+    close(startPipe[1]);
+    processes.WaitUntilAllReached(students, count, kStarted);
     const double startAll = Ms(Clock::now() - startWall);
+    const double serverStarted = ServerCpu();
     const auto finishWall = Clock::now();
-    gate.arrive_and_wait();
-    for (auto& t : threads) t.join();
+    close(finishPipe[1]);
+    processes.WaitUntilAllReached(students, count, kFinished);
     const double finishAll = Ms(Clock::now() - finishWall);
+    const double serverFinished = ServerCpu();
 
-    std::printf("students %d, test %d (%d questions per set, %d sets)\n", count, exam.TestId, kGroups, kTries);
-    PrintFigures("start", students, &TStudent::StartMs, startAll);
-    PrintFigures("finish", students, &TStudent::FinishMs, finishAll);
+    const std::span<const TStudent> all(students, std::size_t(count));
+    std::printf("students %d in %zu processes, test %d (%d questions per set, %d sets)\n", count,
+                processes.Pids.size(), exam.TestId, kGroups, kTries);
+    PrintFigures("start", all, &TStudent::StartMs, startAll);
+    PrintFigures("finish", all, &TStudent::FinishMs, finishAll);
+    double startCpu = 0, finishCpu = 0;
+    for (const auto& s : all) {
+      startCpu += s.StartCpuMs / 1e3;
+      finishCpu += s.FinishCpuMs / 1e3;
+    }
+    std::printf("cpu: start students %.2f s", startCpu);
+    if (serverBefore >= 0) std::printf(" server %.2f s", serverStarted - serverBefore);
+    std::printf(", finish students %.2f s", finishCpu);
+    if (serverBefore >= 0) std::printf(" server %.2f s", serverFinished - serverStarted);
+    std::printf("\n");
     int errors = 0;
-    for (const auto& s : students)
-      if (!s.Error.empty()) {
-        if (++errors <= 10) std::printf("error: account %d: %s\n", s.Account, s.Error.c_str());
+    for (const auto& s : all)
+      if (s.Error[0] != 0) {
+        if (++errors <= 10) std::printf("error: account %d: %s\n", s.Account, s.Error);
       }
     std::printf("errors %d\n", errors);
 
-    connections.clear();
     // Every server is checked on its own. A cluster node answers each read of the check only
     // after it has applied everything the cluster committed before the read: the check sees the
     // settled cluster, not a node still applying the others' last writes.
@@ -462,7 +612,7 @@ int main(int argc, char** argv) {
         Exec(node, "SET SESSION wsrep_sync_wait=1");
         std::printf("conflicts between nodes%s: %lld\n", name.c_str(), NodeConflicts(node) - conflictsBefore[n]);
       }
-      const auto faults = Verify(node, exam, students);
+      const auto faults = Verify(node, exam, all);
       for (std::size_t i = 0; i < faults.size() && i < 20; ++i) std::printf("check%s: %s\n", name.c_str(), faults[i].c_str());
       std::printf("check%s: %s (%zu faults)\n", name.c_str(), faults.empty() ? "passed" : "FAILED", faults.size());
       allFaults += faults.size();

@@ -22,12 +22,14 @@ using TGroupOrders = std::vector<std::vector<int>>;
 // (in the statement that reads the draw's source) then runs after any earlier holder has
 // committed and sees its rows. It is not part of this locking statement: there its rows would
 // be locked too, the questions of the test among them, and every student starting the test
-// would wait for the one before.
+// would wait for the one before. The lock is taken by an update that changes nothing rather
+// than a locking select: a statement without rows goes to the server as plain text, where the
+// driver prepares every select on the server and closes it after (two commands more).
 void LockStudent(Connection& connection, int accountId) {
-  Query lock(connection);
-  lock.SetSQL("select id from ravn.accounts_list where id=:id_account for update");
+  Command lock(connection);
+  lock.SetSQL("update ravn.accounts_list set id=id where id=:id_account");
   lock.SetIntegerParam("id_account", accountId);
-  lock.Open();
+  lock.Execute();
 }
 
 struct TSetShape {

@@ -21,13 +21,6 @@ const char* const kAttemptQuestions =
     "tqt.id_test_quests=tq.id WHERE tq.id_test=:id_test and tqt.id_account=:id_account and "
     "tqt.try_num=:try_num ";
 
-// The ids of the loaded questions, as a subquery for the statements that follow.
-const char* const kViewQuestionIds = "SELECT id FROM ravn.test_quests WHERE id_test=:id_test";
-const char* const kAttemptQuestionIds =
-    "SELECT tqt.id_test_quests FROM ravn.test_quests_to tqt join ravn.test_quests tq on "
-    "tqt.id_test_quests=tq.id WHERE tq.id_test=:id_test and tqt.id_account=:id_account and "
-    "tqt.try_num=:try_num";
-
 void SetParams(Query& query, int testId, int tryNum, int accountId, bool attempt) {
   query.SetIntegerParam("id_test", testId);
   if (!attempt) return;
@@ -71,7 +64,6 @@ bool FetchTestHeader(Connection& connection, int testId, TLoadedTestHeader& head
 std::vector<TLoadedQuestion> FetchTestQuestions(Connection& connection, int testId, int tryNum,
                                                 int accountId) {
   const bool attempt = IsAttempt(tryNum, accountId);
-  const std::string ids = attempt ? kAttemptQuestionIds : kViewQuestionIds;
 
   // The questions in the server's order; `order` keeps it, `rows` each distinct question once.
   std::vector<TLoadedQuestion> rows;
@@ -92,6 +84,11 @@ std::vector<TLoadedQuestion> FetchTestQuestions(Connection& connection, int test
   }
   if (rows.empty()) return {};
 
+  // The second statement names the loaded questions by their ids: the server reads their
+  // answers and pictures straight from the keys instead of working out the set again in
+  // three subqueries, which made this statement most of the server's work of a start.
+  std::string ids;
+  for (const TLoadedQuestion& row : rows) ids += (ids.empty() ? "" : ",") + std::to_string(row.Id);
   std::vector<TDetailRow> details[3];
   {
     Query query(connection);
@@ -101,7 +98,6 @@ std::vector<TLoadedQuestion> FetchTestQuestions(Connection& connection, int test
                  "WHERE qi.id_quest IN (" + ids + ") UNION ALL "
                  "SELECT 2, ai.id, ai.id_answer, NULL, NULL, ai.img, ai.letter FROM ravn.tq_answers_img ai "
                  "join ravn.tq_answers a on ai.id_answer=a.id WHERE a.id_quest IN (" + ids + ")");
-    SetParams(query, testId, tryNum, accountId, attempt);
     query.Open();
     const TField kind = query.FieldByName("kind"), id = query.FieldByName("id"),
                  owner = query.FieldByName("owner"), text = query.FieldByName("atext"),

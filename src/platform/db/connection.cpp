@@ -265,10 +265,33 @@ void Connection::TakeOver(Connection& opened) {
   if (Impl_->Open && OnAfterOpen) OnAfterOpen(*this);
 }
 
+namespace {
+
+// Runs one statement without parameters or rows on the connection; the driver's return code.
+// Throws DbError when the connection cannot give a statement handle.
+SQLRETURN RunText(Connection::TImpl& impl, std::u16string sql, TOdbcHandle& statement) {
+  statement = TOdbcHandle(SQL_HANDLE_STMT, impl.Dbc.Get());
+  return SQLExecDirectW(statement.Get(), OdbcText(sql), static_cast<SQLINTEGER>(sql.size()));
+}
+
+// ROLLBACK where nothing may be thrown: success or not.
+bool TryRollback(Connection::TImpl& impl, TOdbcHandle& statement) {
+  try {
+    return Succeeded(RunText(impl, u"ROLLBACK", statement));
+  } catch (const DbError&) {
+    return false;
+  }
+}
+
+}  // namespace
+
 void Connection::Disconnect() {
   auto& impl = *Impl_;
   if (!impl.Dbc) return;
-  if (impl.Transaction) SQLEndTran(SQL_HANDLE_DBC, impl.Dbc.Get(), SQL_ROLLBACK);
+  if (impl.Transaction) {
+    TOdbcHandle statement;
+    TryRollback(impl, statement);
+  }
   SQLDisconnect(impl.Dbc.Get());
   impl.Dbc.Reset();
   impl.Open = false;
@@ -281,39 +304,36 @@ void Connection::Close() {
   if (wasOpen && OnAfterClose) OnAfterClose(*this);
 }
 
+// A transaction is begun and ended by statements while the connection stays in autocommit
+// mode: two round trips to the server instead of three (switching autocommit off, the commit,
+// switching it on again), which counts when a whole group starts a test at once.
 void Connection::BeginTrans() {
   auto& impl = *Impl_;
   if (!impl.Open) impl.Fail("Нет соединения с базой данных");
   if (impl.Transaction) impl.Fail("Транзакция уже начата");
-  impl.Check(SQLSetConnectAttrW(impl.Dbc.Get(), SQL_ATTR_AUTOCOMMIT,
-                                reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
-             impl.Dbc);
+  TOdbcHandle statement;
+  impl.Check(RunText(impl, u"START TRANSACTION", statement), statement);
   impl.Transaction = true;
 }
 
 void Connection::CommitTrans() {
   auto& impl = *Impl_;
   if (!impl.Open || !impl.Transaction) impl.Fail("Транзакция не начата");
-  impl.Check(SQLEndTran(SQL_HANDLE_DBC, impl.Dbc.Get(), SQL_COMMIT), impl.Dbc);
+  TOdbcHandle statement;
+  impl.Check(RunText(impl, u"COMMIT", statement), statement);
   impl.Transaction = false;
-  SQLSetConnectAttrW(impl.Dbc.Get(), SQL_ATTR_AUTOCOMMIT,
-                     reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
 }
 
 void Connection::RollbackTrans() {
   auto& impl = *Impl_;
   if (!impl.Open || !impl.Transaction) impl.Fail("Транзакция не начата");
   impl.Transaction = false;
-  const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, impl.Dbc.Get(), SQL_ROLLBACK);
-  if (Succeeded(rc)) {
-    SQLSetConnectAttrW(impl.Dbc.Get(), SQL_ATTR_AUTOCOMMIT,
-                       reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-    return;
-  }
-  // The rollback failed (mostly: the connection is gone). Turning autocommit back on could
-  // commit what is pending, and leaving it off would swallow later writes; disconnecting
-  // makes the server drop the transaction, and the connection check reconnects.
-  auto records = OdbcDiagnostics(impl.Dbc);
+  TOdbcHandle statement;
+  if (TryRollback(impl, statement)) return;
+  // The rollback failed (mostly: the connection is gone). Leaving the transaction open would
+  // let later writes join it; disconnecting makes the server drop it, and the connection
+  // check reconnects.
+  auto records = OdbcDiagnostics(statement);
   if (records.empty()) records.push_back({{}, 0, "Не удалось откатить транзакцию"});
   impl.Errors = records;
   Disconnect();

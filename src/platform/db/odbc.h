@@ -59,8 +59,11 @@ struct Connection::TImpl {
 };
 
 // Runs `parsed` with `params` on an open connection with its command time-out; returns the
-// statement handle, positioned before its result set when it has one. Throws DbError.
+// statement handle, positioned before its result set when it has one. Throws DbError. A
+// statement that returns no rows (`TResult::None`) and has only integer parameters goes with
+// the numbers written into its text.
+enum class TResult { Rows, None };
 TOdbcHandle ExecuteStatement(Connection& connection, const TParsedSql& parsed,
-                             const std::vector<TParameter>& params);
+                             const std::vector<TParameter>& params, TResult result);
 // Rows changed by an executed statement.
 long long AffectedRows(Connection& connection, const TOdbcHandle& statement);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <span>
 
 #include "platform/db/odbc.h"
 #include "platform/text/case_mapping.h"
@@ -17,6 +19,7 @@ namespace {
 constexpr SQLULEN kMaxBoundChars = 4000;     // longer text columns are read in pieces
 constexpr std::size_t kBlockBytes = 4 << 20;  // memory for one block of bound rows
 constexpr SQLULEN kMaxBlockRows = 1024;
+constexpr std::size_t kPieceBytes = 64 * 1024;  // one SQLGetData of a long cell
 
 struct TColumnInfo {
   SQLSMALLINT SqlType = 0;
@@ -105,14 +108,14 @@ class TRecordSetLoader {
     if (count <= 0) Impl.Fail("Запрос не вернул набора записей");
     Describe(count);
     // The driver holds the whole result already and knows its size; a guess only.
-    SQLLEN rows = 0;
-    if (Succeeded(SQLRowCount(Statement.Get(), &rows)) && rows > 0 && rows < (1 << 24))
-      Query_.Cells.reserve(static_cast<std::size_t>(rows) * Infos.size());
+    SQLLEN rows = -1;
+    if (!Succeeded(SQLRowCount(Statement.Get(), &rows))) rows = -1;
+    if (rows > 0 && rows < (1 << 24)) Query_.Cells.reserve(static_cast<std::size_t>(rows) * Infos.size());
     const bool anyLong = std::any_of(Infos.begin(), Infos.end(), [](auto& c) { return c.Long; });
     if (anyLong)
       LoadByPieces();
     else
-      LoadByBlocks();
+      LoadByBlocks(rows);
   }
 
  private:
@@ -160,11 +163,14 @@ class TRecordSetLoader {
     }
   }
 
-  void LoadByBlocks() {
+  // `rows` is the driver's count of the result's rows (-1 when it does not tell): a block is
+  // no larger than the result, so that a one-row answer does not allocate and clear memory
+  // for a thousand rows. Were the count short, the next blocks fetch the rest.
+  void LoadByBlocks(SQLLEN rows) {
     std::size_t rowBytes = 0;
     for (const auto& info : Infos) rowBytes += info.ElementBytes + sizeof(SQLLEN);
-    const SQLULEN blockRows =
-        std::clamp<SQLULEN>(kBlockBytes / std::max<std::size_t>(rowBytes, 1), 1, kMaxBlockRows);
+    SQLULEN blockRows = std::clamp<SQLULEN>(kBlockBytes / std::max<std::size_t>(rowBytes, 1), 1, kMaxBlockRows);
+    if (rows >= 0) blockRows = std::clamp<SQLULEN>(static_cast<SQLULEN>(rows), 1, blockRows);
     std::vector<std::vector<char>> data(Infos.size());
     std::vector<std::vector<SQLLEN>> indicators(Infos.size());
     SQLULEN fetched = 0;
@@ -261,7 +267,7 @@ class TRecordSetLoader {
       }
       case SQL_C_BINARY: {
         std::string bytes;
-        std::vector<char> piece(64 * 1024);
+        const std::span<char> piece = Piece();
         for (;;) {
           const SQLRETURN rc = SQLGetData(Statement.Get(), column, SQL_C_BINARY, piece.data(),
                                           static_cast<SQLLEN>(piece.size()), &indicator);
@@ -280,7 +286,7 @@ class TRecordSetLoader {
       }
       case SQL_C_CHAR: {
         std::string text;
-        std::vector<char> piece(64 * 1024);
+        const std::span<char> piece = Piece();
         const SQLLEN pieceBytes = static_cast<SQLLEN>(piece.size());
         for (;;) {
           const SQLRETURN rc = SQLGetData(Statement.Get(), column, SQL_C_CHAR, piece.data(),
@@ -300,7 +306,7 @@ class TRecordSetLoader {
       }
       default: {
         std::u16string text;
-        std::u16string piece(16 * 1024, u'\0');
+        const std::span<char16_t> piece(reinterpret_cast<char16_t*>(Piece().data()), kPieceBytes / sizeof(char16_t));
         const SQLLEN pieceBytes = static_cast<SQLLEN>(piece.size() * sizeof(char16_t));
         for (;;) {
           const SQLRETURN rc = SQLGetData(Statement.Get(), column, SQL_C_WCHAR, piece.data(),
@@ -320,10 +326,20 @@ class TRecordSetLoader {
     }
   }
 
+  // The buffer that long cells are read into, piece by piece: one for the whole result, made
+  // when first needed and not cleared (each piece says how much of it the driver filled). A
+  // buffer made and cleared for every cell cost more than the rest of reading a result of
+  // short texts.
+  std::span<char> Piece() {
+    if (!Piece_) Piece_.reset(new char[kPieceBytes]);
+    return {Piece_.get(), kPieceBytes};
+  }
+
   Query& Query_;
   Connection::TImpl& Impl;
   TOdbcHandle& Statement;
   std::vector<TColumnInfo> Infos;
+  std::unique_ptr<char[]> Piece_;
 };
 
 void Query::SetSQL(std::string_view sql) {
@@ -333,7 +349,7 @@ void Query::SetSQL(std::string_view sql) {
 
 void Query::Open() {
   Close();
-  TOdbcHandle statement = ExecuteStatement(GetConnection(), Parsed, Params_);
+  TOdbcHandle statement = ExecuteStatement(GetConnection(), Parsed, Params_, TResult::Rows);
   try {
     TRecordSetLoader(*this, GetConnection(), statement).Load();
   } catch (...) {
@@ -364,7 +380,7 @@ void Query::Close() {
 long long Query::ExecSQL() {
   Close();
   RowsAffected = 0;
-  const TOdbcHandle statement = ExecuteStatement(GetConnection(), Parsed, Params_);
+  const TOdbcHandle statement = ExecuteStatement(GetConnection(), Parsed, Params_, TResult::None);
   RowsAffected = AffectedRows(GetConnection(), statement);
   return RowsAffected;
 }

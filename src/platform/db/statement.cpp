@@ -63,6 +63,7 @@ TParsedSql ParseNamedParameters(std::string_view sql) {
       while (index < parsed.Names.size() && !SameText(parsed.Names[index], name)) ++index;
       if (index == parsed.Names.size()) parsed.Names.push_back(name);
       parsed.Markers.push_back(index);
+      parsed.Offsets.push_back(parsed.Text.size());
       parsed.Text += '?';
       pos = end;
     } else {
@@ -255,14 +256,52 @@ std::unique_ptr<TParamBuffer> MakeBuffer(Connection& connection, const TParamete
 
 }  // namespace
 
+namespace {
+
+// The text of a statement with its integer parameters written in as numbers; empty when a
+// parameter is of another kind. A statement without markers goes to the server as it is,
+// while one with markers is prepared there first and closed after: three commands for the
+// server instead of one, for every insert of a student's start of a test.
+std::string WithIntegersWritten(const TParsedSql& parsed, const std::vector<TParameter>& params) {
+  std::string text;
+  text.reserve(parsed.Text.size() + 8 * parsed.Offsets.size());
+  std::size_t from = 0;
+  for (std::size_t marker = 0; marker < parsed.Markers.size(); ++marker) {
+    const TParameter& param = params[parsed.Markers[marker]];
+    const bool integerType = param.DataType == TDataType::Integer || param.DataType == TDataType::Unknown;
+    const auto* value = std::get_if<long long>(&param.Value);
+    if (!integerType || !(value || IsNullValue(param.Value))) return {};
+    text.append(parsed.Text, from, parsed.Offsets[marker] - from);
+    // A negative number in brackets: "3--5" must not read as the start of a comment.
+    if (!value) text += "NULL";
+    else if (*value < 0) text += "(" + std::to_string(*value) + ")";
+    else text += std::to_string(*value);
+    from = parsed.Offsets[marker] + 1;
+  }
+  text.append(parsed.Text, from, std::string::npos);
+  return text;
+}
+
+}  // namespace
+
 TOdbcHandle ExecuteStatement(Connection& connection, const TParsedSql& parsed,
-                             const std::vector<TParameter>& params) {
+                             const std::vector<TParameter>& params, TResult result) {
   auto& impl = connection.Impl();
   if (!impl.Open) impl.Fail("Нет соединения с базой данных");
   if (parsed.Text.empty()) impl.Fail("Текст запроса пуст");
   TOdbcHandle statement(SQL_HANDLE_STMT, impl.Dbc.Get());
   SQLSetStmtAttrW(statement.Get(), SQL_ATTR_QUERY_TIMEOUT,
                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max(0, connection.CommandTimeout))), 0);
+
+  if (result == TResult::None && !parsed.Markers.empty()) {
+    const std::string written = WithIntegersWritten(parsed, params);
+    if (!written.empty()) {
+      std::u16string text = Cp1251ToUtf16(written);
+      impl.Check(SQLExecDirectW(statement.Get(), OdbcText(text), static_cast<SQLINTEGER>(text.size())),
+                 statement);
+      return statement;
+    }
+  }
 
   std::vector<std::unique_ptr<TParamBuffer>> buffers;
   for (const auto& param : params) buffers.push_back(MakeBuffer(connection, param));

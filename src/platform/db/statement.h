@@ -19,11 +19,13 @@ struct TParameter {
 };
 
 // The SQL text with each parameter replaced by the ODBC marker '?', and for each marker the
-// index of its parameter in `names` (names in order of first appearance).
+// index of its parameter in `names` (names in order of first appearance) and its offset in
+// `Text`.
 struct TParsedSql {
   std::string Text;
   std::vector<std::string> Names;
   std::vector<std::size_t> Markers;
+  std::vector<std::size_t> Offsets;
 };
 TParsedSql ParseNamedParameters(std::string_view sql);
 

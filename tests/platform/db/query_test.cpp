@@ -82,6 +82,48 @@ TEST_F(DbLayer, ParametersByTypeRepeatedQuotedAndNull) {
   EXPECT_FALSE(q.Active());
 }
 
+// A statement without rows whose parameters are all integers goes to the server with the
+// numbers in its text, not prepared there: the values must come out as bound ones would, and
+// the server must see no prepare for it.
+TEST_F(DbLayer, IntegerParametersOfAStatementWithoutRowsAreWrittenIn) {
+  auto prepares = [&] {
+    Query status(Db);
+    status.SetSQL("show session status like 'Com_stmt_prepare'");
+    status.Open();
+    return status.Fields(1).AsLargeInt();
+  };
+  struct TCase {
+    bool WithText;       // one parameter is text: the statement is prepared as before
+    long long Prepares;  // prepares the insert costs the server
+  };
+  for (const TCase c : {TCase{false, 0}, TCase{true, 1}}) {
+    SCOPED_TRACE(c.WithText ? "with a text parameter" : "integers only");
+    Command insert(Db);
+    insert.SetSQL(
+        "insert into ravn.disciplines(dname) values(concat(':a ? -- ', :a-:a, ' ', :a, ' ', "
+        "coalesce(:b, 'null'), ' ', :big, :t))");
+    insert.SetIntegerParam("a", -5);
+    insert.SetNullParam("b", TDataType::Integer);
+    insert.SetIntegerParam("big", 9007199254740993LL);
+    if (c.WithText) insert.SetStringParam("t", " текст");
+    else insert.SetIntegerParam("t", 7);
+    const long long before = prepares();
+    EXPECT_EQ(insert.Execute(), 1);
+    // Each reading of the count prepares itself once.
+    EXPECT_EQ(prepares() - before, 1 + c.Prepares);
+    Query id(Db);
+    id.SetSQL("SELECT LAST_INSERT_ID() as id");
+    id.Open();
+    Created.push_back(id.FieldByName("id").AsInteger());
+    Query stored(Db);
+    stored.SetSQL("select dname from ravn.disciplines where id=:id");
+    stored.SetIntegerParam("id", Created.back());
+    stored.Open();
+    EXPECT_EQ(stored.FieldByName("dname").AsString(),
+              std::string(":a ? -- 0 -5 null 9007199254740993") + (c.WithText ? " текст" : "7"));
+  }
+}
+
 TEST_F(DbLayer, NavigationOverTheRecordSet) {
   Query q(Db);
   q.SetSQL("select seq as n, concat('row ', seq) as t from seq_1_to_5");
