@@ -38,10 +38,12 @@ struct TSetShape {
 };
 
 // What the draw reads, in one statement: the number of slots the student already has stored
-// for the test, Q and T of the test, and its questions' ids, group by group in ascending gr_num,
-// within a group in ascending id, which is the order a query of one group returns them in (the
-// key on (id_test, gr_num) holds them so). One round trip instead of one per group plus three:
-// the draw is most of the start of an attempt when a whole group of students starts at once.
+// for the test, Q and T of the test, and its questions' ids and groups. The pools are made
+// here, group by group in ascending gr_num, within a group in ascending id, which is the order
+// a query of one group returns them in (the key on (id_test, gr_num) holds them so). One round
+// trip instead of one per group plus three: the draw is most of the start of an attempt when a
+// whole group of students starts at once. The rows are put in order here, not by the server,
+// which would sort them through a temporary table for every student.
 // A test without questions gives one row without an id; a missing test gives none: no slots
 // stored, Q = T = 0.
 struct TDrawSource {
@@ -56,23 +58,22 @@ TDrawSource ReadDrawSource(Connection& connection, int testId, int accountId) {
       "select (select Count(*) as C from   test_quests_to tqt left join test_quests tq on "
       "tqt.id_test_quests=tq.id where  tq.id_test=:id_test and tqt.id_account=:id_account ) as C, "
       "t.qcount, t.try_count, q.gr_num, q.id from   tests t left join test_quests q on "
-      "q.id_test=t.id where  t.id=:id_test order by q.gr_num, q.id");
+      "q.id_test=t.id where  t.id=:id_test");
   query.SetIntegerParam("id_test", testId);
   query.SetIntegerParam("id_account", accountId);
   query.Open();
   TDrawSource source;
-  if (!query.Eof()) source.StoredSlots = query.FieldByName("C").AsLargeInt();
-  const TField qcount = query.FieldByName("qcount"), tryCount = query.FieldByName("try_count"),
-               group = query.FieldByName("gr_num"), id = query.FieldByName("id");
-  bool first = true;
-  int lastGroup = 0;
-  for (; !query.Eof(); query.Next()) {
-    if (first) source.Shape = {qcount.AsInteger(), tryCount.AsInteger()};
-    if (id.IsNull()) break;
-    if (first || group.AsInteger() != lastGroup) source.Pools.emplace_back();
-    lastGroup = group.AsInteger();
-    first = false;
-    source.Pools.back().push_back(id.AsInteger());
+  if (query.Eof()) return source;
+  source.StoredSlots = query.FieldByName("C").AsLargeInt();
+  source.Shape = {query.FieldByName("qcount").AsInteger(), query.FieldByName("try_count").AsInteger()};
+  const TField group = query.FieldByName("gr_num"), id = query.FieldByName("id");
+  std::vector<std::pair<int, int>> questions;  // group, id
+  for (; !query.Eof(); query.Next())
+    if (!id.IsNull()) questions.emplace_back(group.AsInteger(), id.AsInteger());
+  std::sort(questions.begin(), questions.end());
+  for (std::size_t i = 0; i < questions.size(); ++i) {
+    if (i == 0 || questions[i].first != questions[i - 1].first) source.Pools.emplace_back();
+    source.Pools.back().push_back(questions[i].second);
   }
   return source;
 }
