@@ -221,7 +221,7 @@ int main() {
       std::printf("%-8s %9d %8lld %11lld %12.1f %12.1f %7.2f\n", attempt ? "attempt" : "whole", loaded,
                   after.Selects - before.Selects, statements, load * 1000, fetch * 1000, load / fetch);
     }
-    std::printf("(statements include the attempt's log: begin, insert, commit; one query per question, "
+    std::printf("(statements include the attempt's log row, one insert; one query per question, "
                 "answer list and picture list would be %d selects whole and %d for the attempt)\n",
                 1 + 1 + kQuestions * 2 + kQuestions * kAnswers, 1 + 1 + kSetSize * 2 + kSetSize * kAnswers);
     std::printf("(LoadTest ms: the tree built and its first screen painted, the attempt without its log row, "
