@@ -254,10 +254,6 @@ std::unique_ptr<TParamBuffer> MakeBuffer(Connection& connection, const TParamete
   return buffer;
 }
 
-}  // namespace
-
-namespace {
-
 // The text of a statement with its integer parameters written in as numbers; empty when a
 // parameter is of another kind. A statement without markers goes to the server as it is,
 // while one with markers is prepared there first and closed after: three commands for the
