@@ -5,7 +5,11 @@
 // errors, then checks the database: every student has exactly one draw of sets, one log row,
 // all the answers marked and the mark that the scoring rule gives for them.
 //
-//   examday [--students N] [--servers HOST:PORT|SOCKET,...]
+//   examday [--students N] [--per-process K] [--spread MS] [--servers HOST:PORT|SOCKET,...]
+//
+// Each student runs in a process of its own (--per-process K: K students share one, a thread
+// each). The starts are released at one instant, and so are the finishes; with --spread MS
+// student i of N begins MS * i / N ms after the release, and its time counts from then.
 //
 // The server comes from the environment that scripts/with-test-db exports (VESK_TEST_DB_PORT,
 // _USER, _PASSWORD; _SOCKET for root, which raises max_connections when N needs more). With
@@ -210,6 +214,21 @@ struct TStudent {
 };
 
 constexpr int kConnected = 1, kStarted = 2, kFinished = 3;
+
+// The instants at which the parent released the starts and the finishes (steady clock, the
+// same in every process), in memory shared by all processes. With --spread MS student i of N
+// begins MS * i / N milliseconds after them.
+struct TRelease {
+  std::atomic<long long> StartNs{0}, FinishNs{0};
+  double SpreadMs = 0;
+  int Students = 1;
+
+  void WaitForTurn(int i, const std::atomic<long long>& releasedNs) const {
+    const auto turn = Clock::time_point(std::chrono::nanoseconds(releasedNs.load())) +
+                      std::chrono::microseconds(static_cast<long long>(SpreadMs * 1000.0 * i / Students));
+    std::this_thread::sleep_until(turn);
+  }
+};
 double Percentile(std::vector<double> values, double q) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -395,7 +414,7 @@ double ThreadCpuMs() {
 // Students log in one after another (on exam day they come in over minutes; a thousand
 // handshakes in the same instant time out in part), so a process's students connect in turn.
 void RunStudent(int i, TStudent& s, const TExam& exam, const std::string& server, std::mutex& connecting,
-                int startPipe, int finishPipe) {
+                int startPipe, int finishPipe, const TRelease& release) {
   std::unique_ptr<Connection> db;
   try {
     std::lock_guard lock(connecting);
@@ -406,6 +425,7 @@ void RunStudent(int i, TStudent& s, const TExam& exam, const std::string& server
   }
   s.Reached = kConnected;
   WaitForRelease(startPipe);
+  release.WaitForTurn(i, release.StartNs);
   std::vector<TLoadedQuestion> questions;
   const auto started = Clock::now();
   const double startCpu = ThreadCpuMs();
@@ -423,6 +443,7 @@ void RunStudent(int i, TStudent& s, const TExam& exam, const std::string& server
   s.StartCpuMs = ThreadCpuMs() - startCpu;
   s.Reached = kStarted;
   WaitForRelease(finishPipe);
+  release.WaitForTurn(i, release.FinishNs);
   const auto finishing = Clock::now();
   const double finishCpu = ThreadCpuMs();
   if (s.Error[0] == 0) try {
@@ -492,15 +513,17 @@ struct TStudentProcesses {
 int main(int argc, char** argv) {
   int count = 20;
   int perProcess = 1;
+  double spreadMs = 0;
   std::vector<std::string> servers;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string name = argv[i];
     if (name == "--students") count = std::atoi(argv[i + 1]);
     else if (name == "--per-process") perProcess = std::atoi(argv[i + 1]);
+    else if (name == "--spread") spreadMs = std::atof(argv[i + 1]);
     else if (name == "--servers") servers = SplitList(argv[i + 1]);
   }
-  if (count < 1 || perProcess < 1) {
-    std::fprintf(stderr, "usage: examday [--students N] [--per-process K] [--servers HOST:PORT|SOCKET,...] (under scripts/with-test-db or beside scripts/galera)\n");
+  if (count < 1 || perProcess < 1 || spreadMs < 0) {
+    std::fprintf(stderr, "usage: examday [--students N] [--per-process K] [--spread MS] [--servers HOST:PORT|SOCKET,...] (under scripts/with-test-db or beside scripts/galera)\n");
     return 2;
   }
   if (servers.empty()) {
@@ -525,6 +548,11 @@ int main(int argc, char** argv) {
     if (shared == MAP_FAILED) throw std::runtime_error("no shared memory for the students");
     TStudent* students = new (shared) TStudent[count];
     for (int i = 0; i < count; ++i) students[i].Account = exam.Accounts[i];
+    void* sharedRelease = mmap(nullptr, sizeof(TRelease), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (sharedRelease == MAP_FAILED) throw std::runtime_error("no shared memory for the release");
+    TRelease* release = new (sharedRelease) TRelease;
+    release->SpreadMs = spreadMs;
+    release->Students = count;
 
     // Each student runs in a process of its own, as on exam day, where every student has the
     // program on a computer of their own (with --per-process K, K students share a process, one
@@ -545,10 +573,10 @@ int main(int argc, char** argv) {
         for (int i = first; i + 1 < last; ++i)
           threads.emplace_back([&, i] {
             RunStudent(i, students[i], exam, servers[std::size_t(i) % servers.size()], connecting,
-                       startPipe[0], finishPipe[0]);
+                       startPipe[0], finishPipe[0], *release);
           });
         RunStudent(last - 1, students[last - 1], exam, servers[std::size_t(last - 1) % servers.size()],
-                   connecting, startPipe[0], finishPipe[0]);
+                   connecting, startPipe[0], finishPipe[0], *release);
         for (auto& t : threads) t.join();
         _exit(0);
       }
@@ -569,19 +597,22 @@ int main(int argc, char** argv) {
 
     const double serverBefore = ServerCpu();
     const auto startWall = Clock::now();
+    release->StartNs = std::chrono::duration_cast<std::chrono::nanoseconds>(startWall.time_since_epoch()).count();
     close(startPipe[1]);
     processes.WaitUntilAllReached(students, count, kStarted);
     const double startAll = Ms(Clock::now() - startWall);
     const double serverStarted = ServerCpu();
     const auto finishWall = Clock::now();
+    release->FinishNs = std::chrono::duration_cast<std::chrono::nanoseconds>(finishWall.time_since_epoch()).count();
     close(finishPipe[1]);
     processes.WaitUntilAllReached(students, count, kFinished);
     const double finishAll = Ms(Clock::now() - finishWall);
     const double serverFinished = ServerCpu();
 
     const std::span<const TStudent> all(students, std::size_t(count));
-    std::printf("students %d in %zu processes, test %d (%d questions per set, %d sets)\n", count,
-                processes.Pids.size(), exam.TestId, kGroups, kTries);
+    std::printf("students %d in %zu processes, test %d (%d questions per set, %d sets), starts and finishes "
+                "released %s\n", count, processes.Pids.size(), exam.TestId, kGroups, kTries,
+                spreadMs > 0 ? ("over " + std::to_string(int(spreadMs)) + " ms").c_str() : "at one instant");
     PrintFigures("start", all, &TStudent::StartMs, startAll);
     PrintFigures("finish", all, &TStudent::FinishMs, finishAll);
     double startCpu = 0, finishCpu = 0;
