@@ -229,6 +229,7 @@ struct TRelease {
     std::this_thread::sleep_until(turn);
   }
 };
+
 double Percentile(std::vector<double> values, double q) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
