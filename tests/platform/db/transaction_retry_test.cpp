@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <exception>
+#include <functional>
 #include <latch>
 #include <optional>
 #include <string>
@@ -19,6 +21,29 @@ namespace {
 
 DbError ServerError(int nativeError, const std::string& sqlState = "HY000") {
   return DbError(std::vector<TDbErrorRecord>{{sqlState, nativeError, "refused"}});
+}
+
+// Runs student(0) and student(1) on two threads at once; what either throws is a failure.
+void RunBothStudents(const std::function<void(int)>& student) {
+  std::exception_ptr failures[2];
+  auto run = [&](int who) {
+    try {
+      student(who);
+    } catch (...) {
+      failures[who] = std::current_exception();
+    }
+  };
+  std::thread t0(run, 0), t1(run, 1);
+  t0.join();
+  t1.join();
+  for (auto& failure : failures) {
+    if (!failure) continue;
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
 }
 
 }  // namespace
@@ -208,23 +233,10 @@ TEST_F(TransactionRetryDb, RealDeadlockIsRunAgainAndBothCommit) {
       Rename(connection, other, "w" + std::to_string(who));
     });
   };
-  std::exception_ptr failures[2];
-  std::thread t0([&] {
-    try { student(0, first, a, b); } catch (...) { failures[0] = std::current_exception(); }
+  RunBothStudents([&](int who) {
+    if (who == 0) student(0, first, a, b);
+    else student(1, second, b, a);
   });
-  std::thread t1([&] {
-    try { student(1, second, b, a); } catch (...) { failures[1] = std::current_exception(); }
-  });
-  t0.join();
-  t1.join();
-  for (auto& failure : failures) {
-    if (!failure) continue;
-    try {
-      std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << e.what();
-    }
-  }
   EXPECT_EQ(runs.load(), 3);  // one of the two was refused once and ran again
   // The one run again committed last, so both rows carry its name.
   EXPECT_EQ(Name(a), Name(b));
@@ -273,30 +285,14 @@ TEST(TransactionRetryCluster, AConflictBetweenNodesIsRunAgainAndBothCommit) {
   std::latch bothChanged(2);
   std::atomic<int> runs{0};
   std::atomic<bool> firstRound[2] = {true, true};
-  std::exception_ptr failures[2];
-  auto student = [&](int who) {
-    try {
-      RunTransaction(nodes[who], [&] {
-        ++runs;
-        exec(nodes[who], "update ravn.disciplines set dname='w" + std::to_string(who) +
-                             "' where id=" + std::to_string(id));
-        if (firstRound[who].exchange(false)) bothChanged.arrive_and_wait();
-      });
-    } catch (...) {
-      failures[who] = std::current_exception();
-    }
-  };
-  std::thread t0(student, 0), t1(student, 1);
-  t0.join();
-  t1.join();
-  for (auto& failure : failures) {
-    if (!failure) continue;
-    try {
-      std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << e.what();
-    }
-  }
+  RunBothStudents([&](int who) {
+    RunTransaction(nodes[who], [&] {
+      ++runs;
+      exec(nodes[who], "update ravn.disciplines set dname='w" + std::to_string(who) +
+                           "' where id=" + std::to_string(id));
+      if (firstRound[who].exchange(false)) bothChanged.arrive_and_wait();
+    });
+  });
   EXPECT_EQ(runs.load(), 3);  // one of the two was refused once and ran again
   const std::string last = name(nodes[0], id);
   EXPECT_TRUE(last == "w0" || last == "w1") << last;
