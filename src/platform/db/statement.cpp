@@ -289,27 +289,23 @@ TOdbcHandle ExecuteStatement(Connection& connection, const TParsedSql& parsed,
   SQLSetStmtAttrW(statement.Get(), SQL_ATTR_QUERY_TIMEOUT,
                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max(0, connection.CommandTimeout))), 0);
 
-  if (result == TResult::None && !parsed.Markers.empty()) {
-    const std::string written = WithIntegersWritten(parsed, params);
-    if (!written.empty()) {
-      std::u16string text = Cp1251ToUtf16(written);
-      impl.Check(SQLExecDirectW(statement.Get(), OdbcText(text), static_cast<SQLINTEGER>(text.size())),
+  const std::string written = result == TResult::None && !parsed.Markers.empty()
+                                  ? WithIntegersWritten(parsed, params)
+                                  : std::string();
+  // The bound values live until the statement has run.
+  std::vector<std::unique_ptr<TParamBuffer>> buffers;
+  if (written.empty()) {
+    for (const auto& param : params) buffers.push_back(MakeBuffer(connection, param));
+    for (std::size_t marker = 0; marker < parsed.Markers.size(); ++marker) {
+      auto& buffer = *buffers[parsed.Markers[marker]];
+      impl.Check(SQLBindParameter(statement.Get(), static_cast<SQLUSMALLINT>(marker + 1),
+                                  SQL_PARAM_INPUT, buffer.CType, buffer.SqlType, buffer.ColumnSize,
+                                  buffer.Digits, buffer.Data(), buffer.BufferLength(),
+                                  &buffer.Indicator),
                  statement);
-      return statement;
     }
   }
-
-  std::vector<std::unique_ptr<TParamBuffer>> buffers;
-  for (const auto& param : params) buffers.push_back(MakeBuffer(connection, param));
-  for (std::size_t marker = 0; marker < parsed.Markers.size(); ++marker) {
-    auto& buffer = *buffers[parsed.Markers[marker]];
-    impl.Check(SQLBindParameter(statement.Get(), static_cast<SQLUSMALLINT>(marker + 1),
-                                SQL_PARAM_INPUT, buffer.CType, buffer.SqlType, buffer.ColumnSize,
-                                buffer.Digits, buffer.Data(), buffer.BufferLength(),
-                                &buffer.Indicator),
-               statement);
-  }
-  std::u16string text = Cp1251ToUtf16(parsed.Text);
+  std::u16string text = Cp1251ToUtf16(written.empty() ? parsed.Text : written);
   impl.Check(SQLExecDirectW(statement.Get(), OdbcText(text), static_cast<SQLINTEGER>(text.size())),
              statement);
   return statement;
