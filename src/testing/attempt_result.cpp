@@ -24,10 +24,13 @@ void InsertAnswers(Connection& connection, const std::vector<int>& answerIds, in
 void InsertMark(Connection& connection, int mark, int accountId, int disToId) {
   // Staff may have emptied the pair's mark (its row stays with NULL, so the discipline is a
   // debt again): the new mark fills that row. An insert would meet the row's unique key.
+  // The row is looked for among the account's marks only: "+0" keeps the server from going
+  // through the discipline's marks instead, a plan it chose now and then while a whole group
+  // finished at once; it then read, and locked, every mark of the group for each student.
   Command fill(connection);
   fill.SetSQL(
       "UPDATE ravn.marks SET mark=:mark WHERE id_account=:id_account and "
-      "id_discipline_to=:id_discipline_to and mark is null");
+      "id_discipline_to+0=:id_discipline_to and mark is null");
   fill.SetIntegerParam("mark", mark);
   fill.SetIntegerParam("id_account", accountId);
   fill.SetIntegerParam("id_discipline_to", disToId);
