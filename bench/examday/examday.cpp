@@ -6,10 +6,13 @@
 // all the answers marked and the mark that the scoring rule gives for them.
 //
 //   examday [--students N] [--per-process K] [--spread MS] [--servers HOST:PORT|SOCKET,...]
+//   examday --students N --costs K
 //
 // Each student runs in a process of its own (--per-process K: K students share one, a thread
 // each). The starts are released at one instant, and so are the finishes; with --spread MS
-// student i of N begins MS * i / N ms after the release, and its time counts from then.
+// student i of N begins MS * i / N ms after the release, and its time counts from then. With
+// --costs K nothing runs at once: the steps of K starts run one by one on one connection and
+// what each step costs the client and the server is printed.
 //
 // The server comes from the environment that scripts/with-test-db exports (VESK_TEST_DB_PORT,
 // _USER, _PASSWORD; _SOCKET for root, which raises max_connections when N needs more). With
@@ -27,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -412,6 +416,33 @@ double ThreadCpuMs() {
   return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// What each step of a start costs when one student runs it alone on an idle server: the steps
+// of K students' starts run one after another on one connection, step by step, and the CPU time
+// of this thread and of the server per step is printed (the server's in clock ticks, so K should
+// be in the hundreds), with a select that reads nothing and an empty transaction for scale.
+void PrintStartCosts(const TExam& exam, const std::string& server, int repeats) {
+  Connection db;
+  OpenClient(db, server);
+  const auto measure = [&](const char* step, const std::function<void(int account)>& run) {
+    const double client = ThreadCpuMs(), serverCpu = ServerCpu();
+    for (int k = 0; k < repeats; ++k) run(exam.Accounts[std::size_t(k)]);
+    std::printf("%-28s client %5.0f us  server %5.0f us\n", step, (ThreadCpuMs() - client) * 1e3 / repeats,
+                (ServerCpu() - serverCpu) * 1e6 / repeats);
+  };
+  std::printf("one student at a time, %d times each (CPU per step)\n", repeats);
+  measure("NextTryNumber", [&](int account) { NextTryNumber(db, exam.TestId, account); });
+  measure("BuildQuestionSet", [&](int account) {
+    if (BuildQuestionSet(db, exam.TestId, account) != 1) throw DbError(std::string("no new draw"));
+  });
+  measure("FetchTest (the attempt)", [&](int account) {
+    TLoadedTest test;
+    if (!FetchTest(db, exam.TestId, 1, account, test)) throw DbError(std::string("no test"));
+  });
+  measure("LogAttemptStart", [&](int account) { LogAttemptStart(db, exam.TestId, 1, account); });
+  measure("for scale: select 1", [&](int) { Scalar(db, "select 1"); });
+  measure("for scale: empty transaction", [&](int) { RunTransaction(db, [] {}); });
+}
+
 // Students log in one after another (on exam day they come in over minutes; a thousand
 // handshakes in the same instant time out in part), so a process's students connect in turn.
 void RunStudent(int i, TStudent& s, const TExam& exam, const std::string& server, std::mutex& connecting,
@@ -433,9 +464,9 @@ void RunStudent(int i, TStudent& s, const TExam& exam, const std::string& server
   if (s.Error[0] == 0) try {
       s.TryNum = NextTryNumber(*db, exam.TestId, s.Account);
       if (BuildQuestionSet(*db, exam.TestId, s.Account) < 0) throw DbError(std::string("the question set was not built"));
-      TLoadedTestHeader header;
-      if (!FetchTestHeader(*db, exam.TestId, header)) throw DbError(std::string("no test"));
-      questions = FetchTestQuestions(*db, exam.TestId, s.TryNum, s.Account);
+      TLoadedTest test;
+      if (!FetchTest(*db, exam.TestId, s.TryNum, s.Account, test)) throw DbError(std::string("no test"));
+      questions = std::move(test.Questions);
       LogAttemptStart(*db, exam.TestId, s.TryNum, s.Account);
       s.StartMs = Ms(Clock::now() - started);
     } catch (const std::exception& e) {
@@ -515,6 +546,7 @@ int main(int argc, char** argv) {
   int count = 20;
   int perProcess = 1;
   double spreadMs = 0;
+  int costs = 0;
   std::vector<std::string> servers;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string name = argv[i];
@@ -522,9 +554,10 @@ int main(int argc, char** argv) {
     else if (name == "--per-process") perProcess = std::atoi(argv[i + 1]);
     else if (name == "--spread") spreadMs = std::atof(argv[i + 1]);
     else if (name == "--servers") servers = SplitList(argv[i + 1]);
+    else if (name == "--costs") costs = std::atoi(argv[i + 1]);
   }
-  if (count < 1 || perProcess < 1 || spreadMs < 0) {
-    std::fprintf(stderr, "usage: examday [--students N] [--per-process K] [--spread MS] [--servers HOST:PORT|SOCKET,...] (under scripts/with-test-db or beside scripts/galera)\n");
+  if (count < 1 || perProcess < 1 || spreadMs < 0 || costs < 0 || costs > count) {
+    std::fprintf(stderr, "usage: examday [--students N] [--per-process K] [--spread MS] [--servers HOST:PORT|SOCKET,...] [--costs K<=N] (under scripts/with-test-db or beside scripts/galera)\n");
     return 2;
   }
   if (servers.empty()) {
@@ -541,6 +574,10 @@ int main(int argc, char** argv) {
       Connection admin;
       OpenClient(admin, servers[0]);
       exam = CreateExam(admin, count);
+    }
+    if (costs > 0) {
+      PrintStartCosts(exam, servers[0], costs);
+      return 0;
     }
 
     // The students' entries live in memory that the processes share.

@@ -115,8 +115,9 @@ bool TVeskTest::LoadTest(Connection& connection, int testId, int tryNum, int acc
   Clear();
   if (Timer->Enabled()) SetTimerActive(false);
   try {
-    TLoadedTestHeader header;
-    if (!FetchTestHeader(connection, testId, header)) return false;
+    TLoadedTest test;
+    if (!FetchTest(connection, testId, tryNum, accountId, test)) return false;
+    const TLoadedTestHeader& header = test.Header;
     TestId = testId;
     TitleLabel->SetText(header.Name);
     SetTestTime(header.Time);
@@ -124,7 +125,7 @@ bool TVeskTest::LoadTest(Connection& connection, int testId, int tryNum, int acc
     ConfigPanel->SetNote(header.Note);
     ConfigPanel->SetQCount(header.QCount);
     ConfigPanel->SetTime(header.Time);
-    AddLoadedQuestions(FetchTestQuestions(connection, testId, tryNum, accountId));
+    AddLoadedQuestions(test.Questions);
   } catch (const DbError& error) {
     DebugLog(std::string("test: loading stopped: ") + error.what());
     return false;

@@ -1,9 +1,10 @@
-// Two statements fetch the questions, whatever their number: the question rows as the attempt's
-// set or the test lists them, then the answers of all those questions, the questions' pictures
-// and the answers' pictures at once. Answers and pictures are put in order of their ids here and
-// handed out to their owners. The server is not asked to sort them: its sort of rows that hold
-// TEXT or BLOB columns goes through a temporary table on disk, one per statement and student,
-// which was a large part of the server's work when a whole group starts a test at once.
+// Two statements fetch a test, whatever its number of questions: the test's row together with
+// the question rows as the attempt's set or the test lists them, then the answers of all those
+// questions, the questions' pictures and the answers' pictures at once. Answers and pictures are
+// put in order of their ids here and handed out to their owners. The server is not asked to sort
+// them: its sort of rows that hold TEXT or BLOB columns goes through a temporary table on disk,
+// one per statement and student, which was a large part of the server's work when a whole group
+// starts a test at once.
 #include "testing/test_data.h"
 
 #include <algorithm>
@@ -15,11 +16,18 @@
 
 namespace {
 
-const char* const kViewQuestions = "SELECT * FROM ravn.test_quests WHERE id_test=:id_test ";
+// The test's row (marked by head = 1) and then its question rows, in one statement: a select of
+// its own for the row was one more round trip and one more statement prepared on the server for
+// every student who starts the test.
+const char* const kTestRow =
+    "SELECT 1 as head, t.id, t.test_name as qtext, t.test_note, t.qcount, t.test_time "
+    "FROM ravn.tests t WHERE t.id=:id_test UNION ALL ";
+const char* const kViewQuestions =
+    "SELECT 0, id, qtext, NULL, NULL, NULL FROM ravn.test_quests WHERE id_test=:id_test ";
 const char* const kAttemptQuestions =
-    "SELECT tq.* FROM ravn.test_quests_to tqt left join ravn.test_quests tq on "
-    "tqt.id_test_quests=tq.id WHERE tq.id_test=:id_test and tqt.id_account=:id_account and "
-    "tqt.try_num=:try_num ";
+    "SELECT 0, tq.id, tq.qtext, NULL, NULL, NULL FROM ravn.test_quests_to tqt left join "
+    "ravn.test_quests tq on tqt.id_test_quests=tq.id WHERE tq.id_test=:id_test and "
+    "tqt.id_account=:id_account and tqt.try_num=:try_num ";
 
 void SetParams(Query& query, int testId, int tryNum, int accountId, bool attempt) {
   query.SetIntegerParam("id_test", testId);
@@ -47,23 +55,10 @@ enum TDetailKind { kAnswer = 0, kQuestionPicture = 1, kAnswerPicture = 2 };
 
 }  // namespace
 
-bool FetchTestHeader(Connection& connection, int testId, TLoadedTestHeader& header) {
-  Query query(connection);
-  query.SetSQL("SELECT * FROM ravn.tests WHERE id=:id");
-  query.SetIntegerParam("id", testId);
-  query.Open();
-  if (query.RecordCount() == 0) return false;
-  header.Id = testId;
-  header.Name = query.FieldByName("test_name").AsString();
-  header.Note = query.FieldByName("test_note").AsString();
-  header.QCount = query.FieldByName("qcount").AsInteger();
-  header.Time = query.FieldByName("test_time").AsInteger();
-  return true;
-}
-
-std::vector<TLoadedQuestion> FetchTestQuestions(Connection& connection, int testId, int tryNum,
-                                                int accountId) {
+bool FetchTest(Connection& connection, int testId, int tryNum, int accountId, TLoadedTest& test) {
   const bool attempt = IsAttempt(tryNum, accountId);
+  test = {};
+  bool found = false;
 
   // The questions in the server's order; `order` keeps it, `rows` each distinct question once.
   std::vector<TLoadedQuestion> rows;
@@ -71,18 +66,25 @@ std::vector<TLoadedQuestion> FetchTestQuestions(Connection& connection, int test
   std::vector<std::size_t> order;
   {
     Query query(connection);
-    query.SetSQL(attempt ? kAttemptQuestions : kViewQuestions);
+    query.SetSQL(std::string(kTestRow) + (attempt ? kAttemptQuestions : kViewQuestions));
     SetParams(query, testId, tryNum, accountId, attempt);
     query.Open();
-    const TField id = query.FieldByName("id"), text = query.FieldByName("qtext");
+    const TField head = query.FieldByName("head"), id = query.FieldByName("id"),
+                 text = query.FieldByName("qtext");
     for (int i = 0; i < query.RecordCount(); ++i, query.Next()) {
+      if (head.AsInteger() == 1) {
+        found = true;
+        test.Header = {testId, text.AsString(), query.FieldByName("test_note").AsString(),
+                       query.FieldByName("qcount").AsInteger(), query.FieldByName("test_time").AsInteger()};
+        continue;
+      }
       const int questionId = id.AsInteger();
       auto [it, added] = rowOf.emplace(questionId, rows.size());
       if (added) rows.push_back(TLoadedQuestion{questionId, text.AsString(), {}, {}});
       order.push_back(it->second);
     }
   }
-  if (rows.empty()) return {};
+  if (rows.empty()) return found;
 
   // The second statement names the loaded questions by their ids: the server reads their
   // answers and pictures straight from the keys instead of working out the set again in
@@ -139,11 +141,18 @@ std::vector<TLoadedQuestion> FetchTestQuestions(Connection& connection, int test
   // A question drawn more than once is copied; its last place takes the row over.
   std::vector<std::size_t> lastUse(rows.size());
   for (std::size_t i = 0; i < order.size(); ++i) lastUse[order[i]] = i;
-  std::vector<TLoadedQuestion> questions;
+  std::vector<TLoadedQuestion>& questions = test.Questions;
   questions.reserve(order.size());
   for (std::size_t i = 0; i < order.size(); ++i) {
     if (lastUse[order[i]] == i) questions.push_back(std::move(rows[order[i]]));
     else questions.push_back(rows[order[i]]);
   }
-  return questions;
+  return found;
+}
+
+std::vector<TLoadedQuestion> FetchTestQuestions(Connection& connection, int testId, int tryNum,
+                                                int accountId) {
+  TLoadedTest test;
+  FetchTest(connection, testId, tryNum, accountId, test);
+  return std::move(test.Questions);
 }

@@ -40,10 +40,16 @@ struct TLoadedTestHeader {
 // Whether a load shows every question of the test (viewing) or one attempt's stored set.
 inline bool IsAttempt(int tryNum, int accountId) { return accountId >= 1 && tryNum >= 1; }
 
-// The test's row; false when there is none. Throws DbError.
-bool FetchTestHeader(Connection& connection, int testId, TLoadedTestHeader& header);
-// The questions of the test (viewing) or of the attempt's set, in the server's order, each
-// with its pictures and answers. Two statements. Throws DbError.
+struct TLoadedTest {
+  TLoadedTestHeader Header;
+  std::vector<TLoadedQuestion> Questions;
+};
+
+// The test's row and its questions (viewing) or the attempt's set, in the server's order, each
+// question with its pictures and answers. Two statements. False when the test has no row (and
+// then no questions either). Throws DbError.
+bool FetchTest(Connection& connection, int testId, int tryNum, int accountId, TLoadedTest& test);
+// The questions alone, as FetchTest gives them.
 std::vector<TLoadedQuestion> FetchTestQuestions(Connection& connection, int testId, int tryNum,
                                                 int accountId);
 

@@ -398,10 +398,10 @@ TEST_F(LoadTestDb, TheNumberOfStatementsDoesNotGrowWithTheTest) {
     std::printf("%-14s %3d questions: %lld selects, %lld statements\n", name, test.QuestionCount(),
                 used[name].Selects, used[name].Questions);
   }
-  EXPECT_EQ(used["small view"].Selects, 3);
+  EXPECT_EQ(used["small view"].Selects, 2);
   EXPECT_EQ(used["large view"].Selects, used["small view"].Selects);
   EXPECT_EQ(used["large view"].Questions, used["small view"].Questions);
-  EXPECT_EQ(used["small attempt"].Selects, 3);
+  EXPECT_EQ(used["small attempt"].Selects, 2);
   EXPECT_EQ(used["large attempt"].Selects, used["small attempt"].Selects);
   EXPECT_EQ(used["large attempt"].Questions, used["small attempt"].Questions);
   RemoveTest(Db, small);
