@@ -9,10 +9,11 @@
 //   examday --students N --costs K
 //
 // Each student runs in a process of its own (--per-process K: K students share one, a thread
-// each). The starts are released at one instant, and so are the finishes; with --spread MS
-// student i of N begins MS * i / N ms after the release, and its time counts from then. With
-// --costs K nothing runs at once: the steps of K starts run one by one on one connection and
-// what each step costs the client and the server is printed.
+// each). The starts are released within one second, and so are the finishes: student i of N
+// begins MS * i / N ms after the release (--spread MS, 1000 unless given; 0 releases them all at
+// one instant), and its time counts from then. With --costs K nothing runs at once: the steps
+// of K starts run one by one on one connection and what each step costs the client and the
+// server is printed.
 //
 // The server comes from the environment that scripts/with-test-db exports (VESK_TEST_DB_PORT,
 // _USER, _PASSWORD; _SOCKET for root, which raises max_connections when N needs more). With
@@ -545,7 +546,7 @@ struct TStudentProcesses {
 int main(int argc, char** argv) {
   int count = 20;
   int perProcess = 1;
-  double spreadMs = 0;
+  double spreadMs = 1000;
   int costs = 0;
   std::vector<std::string> servers;
   for (int i = 1; i + 1 < argc; i += 2) {
