@@ -608,14 +608,14 @@ int main(int argc, char** argv) {
         close(startPipe[1]);
         close(finishPipe[1]);
         std::mutex connecting;
+        const auto run = [&](int i) {
+          RunStudent(i, students[i], exam, servers[std::size_t(i) % servers.size()], connecting,
+                     startPipe[0], finishPipe[0], *release);
+        };
+        // The process's last student runs on its main thread, the others on threads of their own.
         std::vector<std::thread> threads;
-        for (int i = first; i + 1 < last; ++i)
-          threads.emplace_back([&, i] {
-            RunStudent(i, students[i], exam, servers[std::size_t(i) % servers.size()], connecting,
-                       startPipe[0], finishPipe[0], *release);
-          });
-        RunStudent(last - 1, students[last - 1], exam, servers[std::size_t(last - 1) % servers.size()],
-                   connecting, startPipe[0], finishPipe[0], *release);
+        for (int i = first; i + 1 < last; ++i) threads.emplace_back(run, i);
+        run(last - 1);
         for (auto& t : threads) t.join();
         _exit(0);
       }
