@@ -35,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <set>
 #include <span>
 #include <string>
@@ -173,20 +174,33 @@ TExam CreateExam(Connection& db, int students) {
   return exam;
 }
 
-// What a student marks: mostly the correct answer, now and then a wrong one or both, so that
-// the marks spread over the scale.
-std::vector<int> ChooseAnswers(int student, int question, const TLoadedQuestion& row) {
-  const unsigned pick = (static_cast<unsigned>(student) * 7919u + static_cast<unsigned>(question) * 104729u) % 10u;
-  std::vector<int> chosen;
-  if (row.Answers.empty()) return chosen;
-  const int right = row.Answers.front().Id;
-  const int wrong = row.Answers.back().Id;
-  if (pick < 6) chosen = {right};
-  else if (pick < 8) chosen = {wrong};
-  else if (pick < 9) chosen = {right, wrong};
-  // pick 9: nothing marked
-  return chosen;
-}
+// What a student marks. Each student has an ability drawn from a generator seeded with the
+// student's number (the same run gives the same choices): the share of questions answered
+// right, spread evenly from 0.15 to 1. A question not answered right gets, with equal chances,
+// the wrong answer, both answers or nothing. Over ten questions the marks then cover 2 to 5,
+// and the check sees failing students (no mark row) beside every passing mark.
+class TStudentChoices {
+ public:
+  explicit TStudentChoices(int student) : Random(0x5EEDu + static_cast<unsigned>(student)) {
+    Ability = std::uniform_real_distribution<double>(0.15, 1.0)(Random);
+  }
+
+  std::vector<int> Choose(const TLoadedQuestion& row) {
+    if (row.Answers.empty()) return {};
+    const int right = row.Answers.front().Id;
+    const int wrong = row.Answers.back().Id;
+    if (std::uniform_real_distribution<double>(0.0, 1.0)(Random) < Ability) return {right};
+    switch (std::uniform_int_distribution<int>(0, 2)(Random)) {
+      case 0: return {wrong};
+      case 1: return {right, wrong};
+      default: return {};
+    }
+  }
+
+ private:
+  std::mt19937 Random;
+  double Ability = 0;
+};
 
 // The scoring rule: each question gives right / (correct answers + wrong marks); the score is
 // the mean in percent, halves to the even neighbour.
@@ -482,8 +496,9 @@ void RunStudent(int i, TStudent& s, const TExam& exam, const std::string& server
   if (s.Error[0] == 0) try {
       std::vector<std::pair<std::set<int>, std::vector<int>>> scored;
       std::vector<int> marked;
+      TStudentChoices choices(i);
       for (std::size_t q = 0; q < questions.size(); ++q) {
-        const auto chosen = ChooseAnswers(i, int(q), questions[q]);
+        const auto chosen = choices.Choose(questions[q]);
         std::set<int> right;
         for (const auto& answer : questions[q].Answers)
           if (answer.IsTrue == 1) right.insert(answer.Id);
@@ -670,6 +685,10 @@ int main(int argc, char** argv) {
         if (++errors <= 10) std::printf("error: account %d: %s\n", s.Account, s.Error);
       }
     std::printf("errors %d\n", errors);
+    int marks[6] = {};
+    for (const auto& s : all)
+      if (s.Error[0] == 0 && s.Mark >= 2 && s.Mark <= 5) ++marks[s.Mark];
+    std::printf("marks: 2 x%d, 3 x%d, 4 x%d, 5 x%d\n", marks[2], marks[3], marks[4], marks[5]);
 
     // Every server is checked on its own. A cluster node answers each read of the check only
     // after it has applied everything the cluster committed before the read: the check sees the

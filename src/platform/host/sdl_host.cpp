@@ -2,21 +2,24 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/host/leak_check_pause.h"
 #include "platform/host/sdl_wait.h"
 #include "platform/host/timer.h"
 #include "platform/text/encoding.h"
 
+// Frames go to the window's own surface: a present copies only the changed rectangles into it
+// and hands only those to the display, so a caret blink costs a few hundred pixels instead of
+// the whole window (a renderer would copy and convert every pixel of every frame).
 struct TSdlHost::TImpl {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  int texW = 0, texH = 0;
+  SDL_Surface* surface = nullptr;  // the window's surface the last frame went to; SDL owns it
+  std::vector<SDL_Rect> pendingRects;  // copied into the surface, not yet shown
   SDL_Cursor* cursors[4] = {};
   bool invalid = true;
-  bool pending = false;
 };
 
 namespace {
@@ -85,9 +88,7 @@ TSdlHost::TSdlHost(const std::string& title, int width, int height, bool borderl
   impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    width, height, flags);
   if (!impl_->window) throw std::runtime_error(std::string("SDL window: ") + SDL_GetError());
-  impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
-  if (!impl_->renderer) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
-  if (!impl_->renderer) throw std::runtime_error(std::string("SDL renderer: ") + SDL_GetError());
+  if (!SDL_GetWindowSurface(impl_->window)) throw std::runtime_error(std::string("SDL window surface: ") + SDL_GetError());
   impl_->cursors[0] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   impl_->cursors[1] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
   impl_->cursors[2] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
@@ -98,8 +99,6 @@ TSdlHost::TSdlHost(const std::string& title, int width, int height, bool borderl
 TSdlHost::~TSdlHost() {
   for (SDL_Cursor* c : impl_->cursors)
     if (c) SDL_FreeCursor(c);
-  if (impl_->texture) SDL_DestroyTexture(impl_->texture);
-  if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
   if (impl_->window) SDL_DestroyWindow(impl_->window);
   TLeakCheckPause pause;
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -120,29 +119,33 @@ int TSdlHost::ClientHeight() const {
 void TSdlHost::Present(const std::uint8_t* bgr, int width, int height, int stride, TRect dirty) {
   if (width <= 0 || height <= 0) return;
   TLeakCheckPause pause;
-  if (!impl_->texture || impl_->texW != width || impl_->texH != height) {
-    if (impl_->texture) SDL_DestroyTexture(impl_->texture);
-    impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_BGR24,
-                                       SDL_TEXTUREACCESS_STREAMING, width, height);
-    impl_->texW = width;
-    impl_->texH = height;
+  SDL_Surface* surface = SDL_GetWindowSurface(impl_->window);
+  if (!surface) return;
+  // A new surface (the window was resized or shown anew) holds nothing yet: it takes the whole frame.
+  if (surface != impl_->surface) {
+    impl_->surface = surface;
+    impl_->pendingRects.clear();
     dirty = TRect{};
   }
-  dirty = dirty.Empty() ? TRect{0, 0, width, height} : IntersectRect(dirty, TRect{0, 0, width, height});
+  const TRect frame{0, 0, std::min(width, surface->w), std::min(height, surface->h)};
+  dirty = dirty.Empty() ? frame : IntersectRect(dirty, frame);
   if (dirty.Empty()) return;
-  SDL_Rect r{dirty.Left, dirty.Top, dirty.Width(), dirty.Height()};
-  SDL_UpdateTexture(impl_->texture, &r, bgr + std::size_t(dirty.Top) * stride + dirty.Left * 3, stride);
-  impl_->pending = true;  // shown by ShowPending once the current batch of events is handled
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  auto* target = static_cast<std::uint8_t*>(surface->pixels) + std::size_t(dirty.Top) * std::size_t(surface->pitch) +
+                 std::size_t(dirty.Left) * surface->format->BytesPerPixel;
+  SDL_ConvertPixels(dirty.Width(), dirty.Height(), SDL_PIXELFORMAT_BGR24,
+                    bgr + std::size_t(dirty.Top) * std::size_t(stride) + std::size_t(dirty.Left) * 3, stride,
+                    surface->format->format, target, surface->pitch);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  // Shown by ShowPending once the current batch of events is handled.
+  impl_->pendingRects.push_back(SDL_Rect{dirty.Left, dirty.Top, dirty.Width(), dirty.Height()});
 }
 
 void TSdlHost::ShowPending() {
-  if (!impl_->pending || !impl_->texture) return;
+  if (impl_->pendingRects.empty()) return;
   TLeakCheckPause pause;
-  SDL_Rect dst{0, 0, impl_->texW, impl_->texH};
-  SDL_RenderClear(impl_->renderer);
-  SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, &dst);
-  SDL_RenderPresent(impl_->renderer);
-  impl_->pending = false;
+  SDL_UpdateWindowSurfaceRects(impl_->window, impl_->pendingRects.data(), int(impl_->pendingRects.size()));
+  impl_->pendingRects.clear();
   impl_->invalid = false;
   if (OnFramePresented) OnFramePresented();
 }
