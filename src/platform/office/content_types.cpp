@@ -1,6 +1,6 @@
 #include "platform/office/content_types.h"
 
-#include <pugixml.hpp>
+#include "platform/office/xml_part.h"
 
 #include <algorithm>
 
@@ -18,7 +18,7 @@ std::string Lower(std::string_view s) {
 TContentTypes TContentTypes::Parse(std::string_view xml) {
   TContentTypes types;
   pugi::xml_document doc;
-  if (!doc.load_buffer(xml.data(), xml.size())) return types;
+  if (!LoadXmlPart(doc, xml, "[Content_Types].xml", pugi::parse_default)) return types;
   for (pugi::xml_node node : doc.document_element().children()) {
     const std::string_view name = node.name();
     if (name == "Default") {

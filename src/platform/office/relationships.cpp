@@ -1,6 +1,6 @@
 #include "platform/office/relationships.h"
 
-#include <pugixml.hpp>
+#include "platform/office/xml_part.h"
 
 const TRelationship* TRelationships::ById(std::string_view id) const {
   for (const TRelationship& r : Items)
@@ -51,7 +51,8 @@ std::string ResolvePartName(std::string_view sourcePart, std::string_view target
 TRelationships ParseRelationships(std::string_view xml, std::string_view sourcePart) {
   TRelationships result;
   pugi::xml_document doc;
-  if (!doc.load_buffer(xml.data(), xml.size())) return result;
+  if (!LoadXmlPart(doc, xml, sourcePart.empty() ? "_rels/.rels" : RelationshipsPartOf(sourcePart), pugi::parse_default))
+    return result;
   for (pugi::xml_node node : doc.document_element().children("Relationship")) {
     TRelationship r;
     r.Id = node.attribute("Id").value();

@@ -7,6 +7,7 @@
 #include "platform/office/office_error.h"
 #include "platform/office/relationships.h"
 #include "platform/office/word_cell.h"
+#include "platform/office/xml_part.h"
 #include "platform/text/encoding.h"
 
 namespace fs = std::filesystem;
@@ -122,7 +123,7 @@ WordDocument::WordDocument(const std::string& utf8Path, TZipLimits limits) {
   if (!d.package.Has(d.mainPart))
     ThrowOpenError(TOfficeFault::MissingPart, "в файле нет части word/document.xml (это не документ Word)");
   const std::string text = d.package.Read(d.mainPart);
-  const pugi::xml_parse_result parsed = d.xml.load_buffer(text.data(), text.size(), kXmlParseOptions);
+  const pugi::xml_parse_result parsed = LoadXmlPart(d.xml, text, d.mainPart);
   if (!parsed)
     ThrowOpenError(TOfficeFault::Damaged, "часть " + Utf8ToCp1251(d.mainPart) + " повреждена (ошибка XML в позиции " +
                                               std::to_string(parsed.offset) + ")");

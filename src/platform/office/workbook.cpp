@@ -5,6 +5,7 @@
 #include "platform/office/content_types.h"
 #include "platform/office/office_error.h"
 #include "platform/office/workbook_impl.h"
+#include "platform/office/xml_part.h"
 #include "platform/text/encoding.h"
 
 namespace {
@@ -237,8 +238,10 @@ Workbook::Workbook(const std::string& utf8Path, TZipLimits limits) {
       ThrowOpenError(TOfficeFault::NotADocument, "файл является документом Word, а не книгой Excel");
     ThrowOpenError(TOfficeFault::MissingPart, "в файле нет части xl/workbook.xml (это не книга Excel)");
   }
+  // Every part parsed for the workbook draws on one budget of nodes.
+  TXmlBudget budget;
   const std::string workbookText = b.package.Read(b.workbookPart);
-  const pugi::xml_parse_result parsed = b.workbookXml.load_buffer(workbookText.data(), workbookText.size(), kXmlParseOptions);
+  const pugi::xml_parse_result parsed = LoadXmlPart(b.workbookXml, workbookText, b.workbookPart, budget);
   if (!parsed) ThrowOpenError(TOfficeFault::Damaged, XmlPartError(b.workbookPart, parsed));
   const pugi::xml_node root = b.workbookXml.document_element();
   if (IsElement(root, TNs::W, "document"))
@@ -251,18 +254,25 @@ Workbook::Workbook(const std::string& utf8Path, TZipLimits limits) {
   b.date1904 = date1904 == "1" || date1904 == "true";
   if (const TRelationship* r = b.relationships.OfType("sharedStrings"); r && b.package.Has(r->Target)) {
     b.stringsPart = r->Target;
-    if (!b.strings.Parse(b.package.Read(r->Target)))
+    const std::string text = b.package.Read(r->Target);
+    CheckXmlPart(text, r->Target, budget);
+    if (!b.strings.Parse(text))
       ThrowOpenError(TOfficeFault::Damaged, "часть " + Utf8ToCp1251(r->Target) + " повреждена");
   }
-  if (const TRelationship* r = b.relationships.OfType("styles"); r && b.package.Has(r->Target))
-    b.styles.Parse(b.package.Read(r->Target));
+  if (const TRelationship* r = b.relationships.OfType("styles"); r && b.package.Has(r->Target)) {
+    const std::string text = b.package.Read(r->Target);
+    CheckXmlPart(text, r->Target, budget);
+    b.styles.Parse(text);
+  }
   for (pugi::xml_node sheet : ChildElement(root, TNs::S, "sheets").children()) {
     if (!IsElement(sheet, TNs::S, "sheet")) continue;
     const TRelationship* r = b.relationships.ById(AttributeNs(sheet, TNs::R, "id").value());
     // Chart sheets and dialog sheets have no cells: they are not worksheets here.
     if (!r || r->External || !r->Type.ends_with("/worksheet")) continue;
     auto worksheet = std::unique_ptr<TWorksheet>(new TWorksheet(&b, sheet.attribute("name").value(), r->Target));
-    TSheetXml::Read(*worksheet, b.package.Read(r->Target), b.strings);
+    const std::string text = b.package.Read(r->Target);
+    CheckXmlPart(text, r->Target, budget);
+    TSheetXml::Read(*worksheet, text, b.strings);
     b.sheets.push_back(std::move(worksheet));
   }
   if (b.sheets.empty()) ThrowOpenError(TOfficeFault::MissingPart, "в книге нет ни одного листа");

@@ -2,8 +2,11 @@
 // bomb is refused before it fills the memory.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "platform/office/office_error.h"
 #include "platform/office/word_document.h"
+#include "platform/office/workbook.h"
 #include "platform/office/office_test_util.h"
 #include "platform/text/encoding.h"
 
@@ -115,6 +118,77 @@ TEST(BadFiles, EveryTruncatedPrefixFailsCleanly) {
     EXPECT_EQ(message, kOpen + reason);
   }
   EXPECT_EQ(OpenError(whole), "");
+}
+
+// `inner` wrapped `depth` times in <open>...</close>.
+std::string Nested(const std::string& open, const std::string& close, const std::string& inner, int depth) {
+  std::string text;
+  text.reserve((open.size() + close.size()) * std::size_t(depth) + inner.size());
+  for (int i = 0; i < depth; ++i) text += open;
+  text += inner;
+  for (int i = 0; i < depth; ++i) text += close;
+  return text;
+}
+
+std::string WordBody(const std::string& body) {
+  return "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" + body +
+         "</w:body></w:document>";
+}
+
+std::string OneCellTable(const std::string& cell) {
+  return "<w:tbl><w:tr><w:tc>" + cell + "</w:tc></w:tr></w:tbl>";
+}
+
+// Nesting and node counts that would run a recursive reader out of stack, or the parser out of
+// time and memory, are refused before anything is built, in well under a second each.
+TEST(BadFiles, DeepOrSwollenXmlIsRefusedBeforeParsing) {
+  const std::string deep = kOpen + "часть word/document.xml повреждена: элементы вложены глубже 256 уровней";
+  std::string manyNodes;
+  for (int i = 0; i < 4'000'001; ++i) manyNodes += "<a/>";
+  struct TCase {
+    const char* Id;
+    std::string DocumentXml;
+    std::string Message;
+  };
+  const TCase cases[] = {
+      {"content controls in a cell",
+       WordBody(OneCellTable(Nested("<w:customXml>", "</w:customXml>", "<w:p/>", 100'000))), deep},
+      {"a million wrappers around the body",
+       WordBody(Nested("<w:customXml>", "</w:customXml>", OneCellTable("<w:p/>"), 1'000'000)), deep},
+      {"nested tables", WordBody(Nested("<w:tbl><w:tr><w:tc>", "</w:tc></w:tr></w:tbl>", "<w:p/>", 30'000)), deep},
+      {"drawings in runs",
+       WordBody(OneCellTable("<w:p><w:r>" + Nested("<w:drawing>", "</w:drawing>", "", 100'000) + "</w:r></w:p>")),
+       deep},
+      {"deep but allowed", WordBody(OneCellTable(Nested("<w:customXml>", "</w:customXml>", "<w:p/>", 200))), ""},
+      {"four million empty elements", WordBody(OneCellTable("<w:p>" + manyNodes + "</w:p>")),
+       kOpen + "часть word/document.xml слишком велика: больше 4000000 элементов"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Id);
+    const std::string zip = MakeZip({{"word/document.xml", c.DocumentXml}});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(OpenError(zip), c.Message);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  }
+}
+
+// The package's relationships and a workbook's parts are measured as well.
+TEST(BadFiles, DeepPartsOfWorkbooksAndRelationshipsAreRefused) {
+  const std::string rels = "<Relationships>" + Nested("<x>", "</x>", "", 100'000) + "</Relationships>";
+  EXPECT_EQ(OpenError(MakeZip({{"_rels/.rels", rels}, {"word/document.xml", kDocumentXml}})),
+            kOpen + "часть _rels/.rels повреждена: элементы вложены глубже 256 уровней");
+
+  TTempFolder folder;
+  const std::string path = folder.Path() + "/deep.xlsx";
+  WriteBytes(path, WorkbookZip("<row r=\"1\"><c r=\"A1\"><is>" + Nested("<r>", "</r>", "", 1'000'000) +
+                                   "</is></c></row>"));
+  try {
+    Workbook book(path);
+    ADD_FAILURE() << "opened";
+  } catch (const OfficeError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              kOpen + "часть xl/worksheets/sheet1.xml повреждена: элементы вложены глубже 256 уровней");
+  }
 }
 
 }  // namespace
