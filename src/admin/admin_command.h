@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-class Connection;
-class TSession;
+#include "app/session.h"
 
 // A failure of a command; what() is the Russian message (CP1251) printed before exit code 1.
 // A command may ask for another exit code than 1 (verify-result's 2 for an unprotected file).
@@ -25,21 +24,26 @@ class TAdminError : public std::runtime_error {
 // One run of a command: its arguments and what it may use.
 class TAdminRun {
  public:
-  // `programDir` ends with '/': main.ini is looked for there first (ConfigFilePath).
-  TAdminRun(std::vector<std::string> args, std::string programDir, std::ostream& out);
+  // `programDir` ends with '/': main.ini is looked for there first (ConfigFilePath). `roles`
+  // are the roles whose login lets the command reach the database.
+  TAdminRun(std::vector<std::string> args, std::string programDir, std::ostream& out,
+            std::vector<TRole> roles = {});
   ~TAdminRun();
 
   const std::vector<std::string>& Args() const { return args_; }  // after the command's name, UTF-8
   // Writes one line of CP1251 text as UTF-8.
   void Print(const std::string& line);
   // The program's database session, opened on first use with the settings of main.ini found
-  // as the window program finds it (ConfigFilePath). Throws TAdminError when it cannot connect.
+  // as the window program finds it (ConfigFilePath), after a staff member of one of the
+  // command's roles has logged in (AdminLogIn). Throws TAdminError when it cannot connect or
+  // the login is refused; nothing has been read or written then.
   Connection& Database();
 
  private:
   std::vector<std::string> args_;
   std::string programDir_;
   std::ostream& out_;
+  std::vector<TRole> roles_;
   std::unique_ptr<TSession> session_;
 };
 
@@ -48,7 +52,15 @@ struct TAdminCommand {
   const char* Usage;    // the arguments after the name, as --help shows them
   const char* Summary;  // CP1251, one line for --help
   void (*Run)(TAdminRun& run);
+  std::vector<TRole> Roles;  // who may run it: the roles whose login opens the database to it
 };
+
+// The staff member's login that vesk-admin asks for before a command touches the database:
+// VESK_LOGIN and VESK_PASSWORD from the environment (for scripts), otherwise typed on the
+// terminal (/dev/tty; the password not echoed). The account is checked as the login window
+// checks it (the same hash, blocked accounts and unverifiable hashes refused), then its role
+// against `roles`. Throws TAdminError with the reason on any refusal.
+void AdminLogIn(TSession& session, const std::vector<TRole>& roles);
 
 // The command table, in the order --help lists it.
 const std::vector<TAdminCommand>& AdminCommands();

@@ -31,8 +31,9 @@ const TAdminCommand* FindCommand(const std::string& name) {
 
 }  // namespace
 
-TAdminRun::TAdminRun(std::vector<std::string> args, std::string programDir, std::ostream& out)
-    : args_(std::move(args)), programDir_(std::move(programDir)), out_(out) {}
+TAdminRun::TAdminRun(std::vector<std::string> args, std::string programDir, std::ostream& out,
+                     std::vector<TRole> roles)
+    : args_(std::move(args)), programDir_(std::move(programDir)), out_(out), roles_(std::move(roles)) {}
 
 TAdminRun::~TAdminRun() = default;
 
@@ -47,6 +48,7 @@ Connection& TAdminRun::Database() {
     } catch (const DbError& error) {
       throw TAdminError(std::string("Нет соединения с сервером! ") + error.what());
     }
+    AdminLogIn(*session, roles_);
     session_ = std::move(session);
   }
   return session_->MainConnection;
@@ -75,7 +77,7 @@ int RunAdmin(const std::vector<std::string>& args, const std::string& programDir
     return 0;
   }
   try {
-    TAdminRun run(std::move(rest), programDir, out);
+    TAdminRun run(std::move(rest), programDir, out, command->Roles);
     command->Run(run);
     out.flush();
     return 0;

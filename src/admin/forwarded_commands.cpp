@@ -58,16 +58,20 @@ void RunReportAdminCommand(TAdminRun& run) {
 TAdminCommand ReportCommand() {
   return {"report", "student-card --account ID [--out FILE] | group-sheet --group ID [--out FILE]",
           "отчёт по шаблону: карточка студента или ведомость группы (без --out: в папку документов)",
-          RunReportAdminCommand};
+          RunReportAdminCommand, {TRole::Administrator, TRole::Methodologist, TRole::Director}};
 }
 
 TAdminCommand ImportStudentsCommand() {
-  return {"import-students", kImportStudentsUsage, kImportStudentsSummary, RunImportStudentsCommand};
+  return {"import-students", kImportStudentsUsage, kImportStudentsSummary, RunImportStudentsCommand,
+          {TRole::Administrator}};
 }
 
-TAdminCommand ImportPlanCommand() { return {"import-plan", kImportPlanUsage, kImportPlanSummary, RunImportPlanCommand}; }
+TAdminCommand ImportPlanCommand() {
+  return {"import-plan", kImportPlanUsage, kImportPlanSummary, RunImportPlanCommand, {TRole::Administrator, TRole::Methodologist}};
+}
 
 TAdminCommand SetPasswordCommand() {
   return {"set-password", "LOGIN",
-          "задаёт новый пароль учётной записи (пароль читается из первой строки ввода)", RunSetPasswordCommand};
+          "задаёт новый пароль учётной записи (пароль читается из первой строки ввода)", RunSetPasswordCommand,
+          {TRole::Administrator}};
 }

@@ -57,5 +57,5 @@ TAdminCommand ImportTestCommand() {
   return {"import-test", "FILE --discipline ID [--append TEST_ID] [--dry-run]",
           "тест из документа Word: новый тест дисциплины ID или вопросы, добавленные к тесту TEST_ID; "
           "--dry-run только читает документ и печатает замечания",
-          RunImportTest};
+          RunImportTest, {TRole::Administrator, TRole::Methodologist}};
 }

@@ -77,7 +77,7 @@ TAdminCommand VerifyResultCommand() {
           "проверка файлов результатов без записи: учётная запись, тест, попытка, баллы и оценка по "
           "сохранённому набору вопросов; код выхода 1, если файл повреждён или не годится, 2, если он "
           "не защищён контрольным значением",
-          RunVerifyResult};
+          RunVerifyResult, {TRole::Administrator, TRole::Methodologist, TRole::Director}};
 }
 
 TAdminCommand ImportResultCommand() {
@@ -85,5 +85,5 @@ TAdminCommand ImportResultCommand() {
           "импорт файлов результатов: ответы и оценка от 3 и выше, каждый файл в одной транзакции; "
           "файлы, не защищённые контрольным значением, только с --force; код выхода 1 называет "
           "неимпортированные файлы, остальные сохранены",
-          RunImportResult};
+          RunImportResult, {TRole::Administrator, TRole::Methodologist}};
 }

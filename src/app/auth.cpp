@@ -30,7 +30,7 @@ int AccountNumber(const std::string& text) {
 
 }  // namespace
 
-std::string Authenticate(TSession& session, std::string_view login, std::string_view password) {
+std::string CheckAccount(TSession& session, std::string_view login, std::string_view password) {
   session.LockCause = "[не указана]";
   session.UserInfo.clear();
   std::string name = LowerCase(login);
@@ -41,35 +41,39 @@ std::string Authenticate(TSession& session, std::string_view login, std::string_
     substituted = !substitute.empty();
     name.resize(mark);
   }
+  Query query(session.MainConnection);
+  query.SetSQL(kAccountSql);
+  query.SetStringParam("aname", name);
+  query.Open();
+  if (query.RecordCount() == 0) return kAuthNoUser;
+  const std::string storedHash = query.FieldByName("apsw").AsString();
+  if (storedHash == kUnverifiableHash) return kAuthUnverifiable;
+  if (storedHash != PasswordHash(password)) return kAuthNoPassword;
+  if (query.FieldByName("is_active").IsNull() || query.FieldByName("is_active").AsInteger() != 1) {
+    session.LockCause = query.FieldByName("lock_cause").AsString();
+    return kAuthLocked;
+  }
+  std::string role = query.FieldByName("priv_name").AsString();
+  session.AccountId = query.FieldByName("id").AsInteger();
+  // Only an administrator may act for another account (to see a student's cabinet).
+  if (substituted && role == "ADM") {
+    session.AccountId = AccountNumber(substitute);
+    role = "STU";
+  }
+  if (query.FieldByName("info").IsNull()) {
+    session.UserInfo = query.FieldByName("priv_note").AsString();
+  } else {
+    session.UserInfo = query.FieldByName("info").AsString();
+    if (UpperCase(role) == "STU")
+      session.UserInfo += " (гр." + query.FieldByName("gname").AsString() + ", сессия №" +
+                        query.FieldByName("snum").AsString() + ")";
+  }
+  return role;
+}
+
+std::string Authenticate(TSession& session, std::string_view login, std::string_view password) {
   try {
-    Query query(session.MainConnection);
-    query.SetSQL(kAccountSql);
-    query.SetStringParam("aname", name);
-    query.Open();
-    if (query.RecordCount() == 0) return kAuthNoUser;
-    const std::string storedHash = query.FieldByName("apsw").AsString();
-    if (storedHash == kUnverifiableHash) return kAuthUnverifiable;
-    if (storedHash != PasswordHash(password)) return kAuthNoPassword;
-    if (query.FieldByName("is_active").IsNull() || query.FieldByName("is_active").AsInteger() != 1) {
-      session.LockCause = query.FieldByName("lock_cause").AsString();
-      return kAuthLocked;
-    }
-    std::string role = query.FieldByName("priv_name").AsString();
-    session.AccountId = query.FieldByName("id").AsInteger();
-    // Only an administrator may act for another account (to see a student's cabinet).
-    if (substituted && role == "ADM") {
-      session.AccountId = AccountNumber(substitute);
-      role = "STU";
-    }
-    if (query.FieldByName("info").IsNull()) {
-      session.UserInfo = query.FieldByName("priv_note").AsString();
-    } else {
-      session.UserInfo = query.FieldByName("info").AsString();
-      if (UpperCase(role) == "STU")
-        session.UserInfo += " (гр." + query.FieldByName("gname").AsString() + ", сессия №" +
-                    query.FieldByName("snum").AsString() + ")";
-    }
-    return role;
+    return CheckAccount(session, login, password);
   } catch (const std::exception& error) {
     ShowMessage(std::string("Ошибка при авторизации:\r") + error.what());
     return kAuthException;

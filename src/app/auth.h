@@ -28,6 +28,9 @@ inline constexpr const char* kAuthUnverifiable = "AUTH_BADHASH";
 // after "/id=" is ignored and the program acts for the account that logged in, so nobody else
 // can take another account's identity.
 std::string Authenticate(TSession& session, std::string_view login, std::string_view password);
+// The same check for programs without windows (vesk-admin): a database error is thrown as
+// DbError instead of being shown, and "AUTH_EXCEPT" is never returned.
+std::string CheckAccount(TSession& session, std::string_view login, std::string_view password);
 
 // Why a login failed; None when it succeeded.
 enum class TLoginFailure { None, NoUser, WrongPassword, Locked, Error, UnverifiablePassword };

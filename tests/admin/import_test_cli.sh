@@ -17,6 +17,7 @@ printf '[Main]\r\nConnectionType=Auto\r\nServer=127.0.0.1\r\nPort=%s\r\n' "$VESK
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 sql() { mariadb --socket="$VESK_TEST_DB_SOCKET" -uroot -N -B ravn -e "$1"; }
+source "$(dirname "$0")/staff_login.sh"
 counts() { sql "select (select count(*) from tests), (select count(*) from test_quests), (select count(*) from tq_answers), (select count(*) from tq_answers_img)"; }
 
 # run EXPECTED_CODE ARGS...: runs the program, keeps stdout and stderr.
@@ -30,8 +31,14 @@ run() {
 
 sql "insert into disciplines(dname) values ('Импорт из командной строки')"
 discipline=$(sql "select max(id) from disciplines")
-cleanup_rows() { sql "delete from tests where id_discipline = $discipline; delete from disciplines where id = $discipline"; }
+cleanup_rows() {
+  sql "delete from tests where id_discipline = $discipline; delete from disciplines where id = $discipline;
+       delete from accounts_list where aname = 'clitest_met'"
+}
 trap 'cleanup_rows; rm -rf "$work"' EXIT
+# The methodologist who imports tests.
+staff_account clitest_met 2
+login_as clitest_met
 
 run 0 --help
 grep -q "import-test FILE --discipline ID" "$work/out" || fail "--help does not show import-test"

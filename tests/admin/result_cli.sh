@@ -16,6 +16,7 @@ printf '[Main]\r\nConnectionType=Auto\r\nServer=127.0.0.1\r\nPort=%s\r\n' "$VESK
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 sql() { mariadb --socket="$VESK_TEST_DB_SOCKET" -uroot -N -B ravn -e "$1"; }
+source "$(dirname "$0")/staff_login.sh"
 run() {
   local expected=$1
   shift
@@ -32,6 +33,9 @@ cleanup_rows() {
 }
 trap 'cleanup_rows; rm -rf "$work"' EXIT
 cleanup_rows
+# The methodologist who imports result files (the pattern of cleanup_rows removes the account).
+staff_account resclitest_met 2
+login_as resclitest_met
 
 sql "insert into faculties(fname) values ('resclitest'); insert into disciplines(dname) values ('resclitest');
      insert into discipline_to(id_faculty, session, id_discipline)

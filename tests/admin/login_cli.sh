@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# vesk-admin asks for a staff login before a command touches the database, and each command
+# runs only for its roles: set-password for administrators; import-test for administrators and
+# methodologists; report for them and the director. A refusal exits 1 with the reason and
+# changes nothing (the password of the target account stays as it was).
+# Usage: login_cli.sh VESK_ADMIN FIXTURES_DIR (under scripts/with-test-db).
+set -uo pipefail
+admin=$1
+fixtures=$2
+: "${VESK_TEST_DB_PORT:?run under scripts/with-test-db}"
+
+work=$(mktemp -d)
+ln "$admin" "$work/vesk-admin" 2>/dev/null || cp "$admin" "$work/vesk-admin"
+printf '[Main]\r\nConnectionType=Auto\r\nServer=127.0.0.1\r\nPort=%s\r\n' "$VESK_TEST_DB_PORT" >"$work/main.ini"
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+sql() { mariadb --socket="$VESK_TEST_DB_SOCKET" -uroot -N -B ravn -e "$1"; }
+source "$(dirname "$0")/staff_login.sh"
+
+cleanup_rows() { sql "delete from accounts_list where aname like 'logintest%'"; }
+trap 'cleanup_rows; rm -rf "$work"' EXIT
+cleanup_rows
+staff_account logintest_adm 1
+staff_account logintest_met 2
+staff_account logintest_dir 3
+staff_account logintest_con 5
+staff_account logintest_stu 4
+staff_account logintest_blocked 1 0
+staff_account logintest_zero 1 1 0000000000000000
+staff_account logintest_target 4
+target_hash() { sql "select apsw from accounts_list where aname = 'logintest_target'"; }
+before=$(target_hash)
+
+# The commands, one of each class of roles. None of them succeeds for an allowed role except
+# set-password; what matters is whether the login let it reach the database.
+declare -A command=(
+  [password]="set-password logintest_target"
+  [import]="import-test $fixtures/answers.docx --discipline 999999"
+  [report]="report group-sheet --group 999999 --out $work/sheet.xlsx"
+)
+
+# expect LOGIN PASSWORD COMMAND RESULT: RESULT "ok" means the command ran past the login;
+# anything else is a part of the refusal's message. setsid takes the terminal away, so that a
+# run without VESK_LOGIN cannot ask on it.
+expect() {
+  local login=$1 password=$2 which=$3 result=$4
+  if [ -n "$login" ]; then login_as "$login" "$password"; else unset VESK_LOGIN VESK_PASSWORD; fi
+  # shellcheck disable=SC2086
+  printf 'new-pass-1\n' | setsid -w "$work/vesk-admin" ${command[$which]} >"$work/out" 2>"$work/err"
+  local code=$?
+  local said
+  said=$(cat "$work/err")
+  if [ "$result" = ok ]; then
+    case "$said" in *"вход не выполнен"* | *"нет права"* | *"после входа"*)
+      fail "$login $which: refused: $said" ;;
+    esac
+  else
+    [ "$code" -eq 1 ] || fail "$login $which: exit $code, not 1"
+    case "$said" in *"$result"*) ;; *) fail "$login $which: '$said' does not say '$result'" ;; esac
+    [ "$(target_hash)" = "$before" ] || fail "$login $which: the target's password changed"
+  fi
+}
+
+while IFS='|' read -r login password which result; do
+  expect "$login" "$password" "$which" "$result"
+done <<'CASES'
+|admin2026|password|только сотрудникам центра после входа
+|admin2026|report|только сотрудникам центра после входа
+logintest_adm|wrong|password|Неверный пароль!
+logintest_nobody|admin2026|import|Не найден пользователь с таким именем!
+logintest_stu|admin2026|report|нет права на эту команду
+logintest_blocked|admin2026|password|Пользователь заблокирован!
+logintest_zero|admin2026|password|Пароль этой учётной записи нельзя проверить
+logintest_con|admin2026|report|нет права на эту команду
+logintest_dir|admin2026|password|нет права на эту команду; её выполняют: администратор
+logintest_dir|admin2026|import|нет права на эту команду; её выполняют: администратор, методист
+logintest_dir|admin2026|report|ok
+logintest_met|admin2026|password|нет права на эту команду
+logintest_met|admin2026|import|ok
+logintest_met|admin2026|report|ok
+logintest_adm|admin2026|import|ok
+logintest_adm|admin2026|report|ok
+CASES
+
+# The blocked account's reason reaches the message on a line of its own.
+login_as logintest_blocked
+setsid -w "$work/vesk-admin" ${command[report]} >"$work/out" 2>"$work/err"
+grep -q "^отпуск$" "$work/err" || fail "the lock cause is not on a line of its own: $(cat "$work/err")"
+
+# The administrator sets the password: the new hash is stored.
+expect logintest_adm admin2026 password ok
+[ "$(target_hash)" != "$before" ] || fail "set-password by the administrator stored nothing"
+
+[ "$failures" -eq 0 ] && echo "login_cli: all checks passed"
+exit $((failures > 0))
