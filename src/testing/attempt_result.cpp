@@ -1,5 +1,6 @@
 #include "testing/attempt_result.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -50,6 +51,7 @@ double QuestionCredit(int right, int wrong, int correctCount) {
 
 int ScoreFromCredits(double total, int questions) {
   if (questions <= 0) return 0;
-  // Halves go to the even neighbour (62.5 gives 62, 87.5 gives 88).
-  return int(std::nearbyint(total / questions * 100));
+  // Halves go to the even neighbour (62.5 gives 62, 87.5 gives 88). A score is out of 100
+  // whatever the credits add up to.
+  return std::clamp(int(std::nearbyint(total / questions * 100)), 0, 100);
 }

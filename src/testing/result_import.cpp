@@ -40,6 +40,18 @@ bool LockAccount(Connection& connection, int accountId) {
   return query.RecordCount() > 0;
 }
 
+// An attempt began when its log row was written; a set alone is drawn for all three attempts at
+// the first start and proves nothing.
+bool AttemptStarted(Connection& connection, int testId, const TResultFile& file) {
+  Query query(connection);
+  query.SetSQL("SELECT count(*) AS n FROM ravn.log_test_passing WHERE id_test=:t AND id_account=:a AND try_num=:n");
+  query.SetIntegerParam("t", testId);
+  query.SetIntegerParam("a", file.AccountId);
+  query.SetIntegerParam("n", file.TryNum);
+  query.Open();
+  return query.FieldByName("n").AsInteger() > 0;
+}
+
 bool AnswersStored(Connection& connection, const TResultFile& file) {
   Query query(connection);
   query.SetSQL("SELECT count(*) AS n FROM ravn.test_answers_from WHERE id_account=:a AND id_test_to=:t AND try_num=:n");
@@ -60,15 +72,18 @@ bool Multiple(const TLoadedQuestion& question) {
 // The answers of each question of the set as the test on screen would have held them checked.
 // The file lists the answers question by question in the set's order, so each answer goes to the
 // first place of its question at or after the previous answer's; a question drawn twice into
-// the set thereby keeps its two sets of answers apart.
+// the set thereby keeps its two sets of answers apart. An answer that finds no place without it
+// is named more often than the set holds its question: `repeated` is set to it, and nothing is
+// returned (the test on screen could not have written such a file).
 std::vector<std::vector<int>> ChosenByQuestion(const std::vector<TLoadedQuestion>& set,
-                                               const std::vector<int>& answerIds, int& foreign) {
+                                               const std::vector<int>& answerIds, int& foreign, int& repeated) {
   std::unordered_map<int, std::vector<std::size_t>> placesOf;  // answer id -> question places
   for (std::size_t q = 0; q < set.size(); ++q)
     for (const TLoadedAnswer& answer : set[q].Answers) placesOf[answer.Id].push_back(q);
   std::vector<std::vector<int>> chosen(set.size());
   std::size_t cursor = 0;
   foreign = 0;
+  repeated = 0;
   for (int id : answerIds) {
     auto it = placesOf.find(id);
     if (it == placesOf.end()) {
@@ -83,7 +98,19 @@ std::vector<std::vector<int>> ChosenByQuestion(const std::vector<TLoadedQuestion
                                 (id <= chosen[cursor].back() || !Multiple(set[cursor]));
     auto next = samePlaceAgain ? std::upper_bound(places.begin(), places.end(), cursor)
                                : std::lower_bound(places.begin(), places.end(), cursor);
-    const std::size_t place = next != places.end() ? *next : places.front();
+    std::size_t place = next != places.end() ? *next : places.front();
+    // The place found may hold the answer already (the question's last place, or its only one):
+    // then any place of the question that lacks it takes it, and when none does it is a repeat.
+    if (std::find(chosen[place].begin(), chosen[place].end(), id) != chosen[place].end()) {
+      const auto free = std::find_if(places.begin(), places.end(), [&](std::size_t p) {
+        return std::find(chosen[p].begin(), chosen[p].end(), id) == chosen[p].end();
+      });
+      if (free == places.end()) {
+        repeated = id;
+        return {};
+      }
+      place = *free;
+    }
     chosen[place].push_back(id);
     cursor = place;
   }
@@ -146,17 +173,22 @@ TResultOutcome ImportResult(Connection& connection, const TResultRead& read, boo
   if (!FindTestTo(connection, file.TestToId, testTo))
     return refuse(TResultVerdict::UnknownAccountOrTest,
                   "теста " + std::to_string(file.TestToId) + " в дисциплинах сессий нет в базе");
+  if (!AttemptStarted(connection, testTo.TestId, file))
+    return refuse(TResultVerdict::NotStarted, "набор вопросов есть, а записи о начале попытки нет");
   if (AnswersStored(connection, file))
     return refuse(TResultVerdict::AlreadyImported, "ответы этой попытки уже есть в базе");
   const std::vector<TLoadedQuestion> set = FetchTestQuestions(connection, testTo.TestId, file.TryNum, file.AccountId);
   if (set.empty())
     return refuse(TResultVerdict::ForeignAnswers,
                   "у учётной записи нет набора вопросов попытки " + std::to_string(file.TryNum) + " этого теста");
-  int foreign = 0;
-  const std::vector<std::vector<int>> chosen = ChosenByQuestion(set, file.AnswerIds, foreign);
+  int foreign = 0, repeated = 0;
+  const std::vector<std::vector<int>> chosen = ChosenByQuestion(set, file.AnswerIds, foreign, repeated);
   if (foreign != 0)
     return refuse(TResultVerdict::ForeignAnswers,
                   "ответ " + std::to_string(foreign) + " не относится к вопросам этой попытки");
+  if (repeated != 0)
+    return refuse(TResultVerdict::Damaged, "ответ " + std::to_string(repeated) +
+                                               " назван больше раз, чем его вопрос есть в попытке: файл повреждён");
   outcome.Score = Score(set, chosen);
   outcome.Mark = MarkFromScore(outcome.Score);
   outcome.Verdict = file.Protected ? TResultVerdict::Accepted : TResultVerdict::Unprotected;
@@ -177,7 +209,7 @@ TResultOutcome ImportResult(Connection& connection, const TResultRead& read, boo
 std::string DescribeOutcome(const TResultOutcome& outcome) {
   static const char* const kVerdicts[] = {
       "годен к импорту", "не защищён контрольным значением", "повреждён", "уже импортирован",
-      "неизвестная учётная запись или тест", "ответы не из этой попытки",
+      "неизвестная учётная запись или тест", "ответы не из этой попытки", "попытка не начиналась",
   };
   std::string line = kVerdicts[int(outcome.Verdict)];
   if (outcome.Stored)

@@ -39,10 +39,12 @@ TResultRead ReadResultFile(const std::string& path);
 enum class TResultVerdict {
   Accepted,          // sound; stored (or would be, when only checked)
   Unprotected,       // sound, but its check value proves nothing: stored only when forced
-  Damaged,           // the check value does not match, or the file is not a result file
+  Damaged,           // the check value does not match, the file is not a result file, or it
+                     // names an answer more often than the attempt's set holds its question
   AlreadyImported,   // the attempt's answers are stored already
   UnknownAccountOrTest,
   ForeignAnswers,    // an answer is not of a question of the attempt's stored set
+  NotStarted,        // the attempt has no log row: its set was drawn, but it never began
 };
 
 struct TResultOutcome {

@@ -87,7 +87,9 @@ done
 for id in $protected_id $unprotected_id; do
   sql "insert into accounts_list(id, aname, apsw, is_active, id_priv) values ($id, 'resclitest$id', 'F00DF00DF00DF00D', 1, 4);
        insert into test_quests_to(id_test_quests, id_account, try_num)
-         select id_quest, $id, 1 from tq_answers where id=$right"
+         select id_quest, $id, 1 from tq_answers where id=$right;
+       insert into log_test_passing(id_test, id_account, try_num, tdate)
+         select id, $id, 1, now() from tests where test_name='resclitest'"
 done
 
 good="$work/${protected_id}_${test_to}_1.veskres"

@@ -20,9 +20,11 @@ T1=$((A * 10 + 1))         # test_to 10A+1: test 10A+1 in discipline_to 10A+1 (n
 trap 'unseed_student $A; e2e_cleanup' EXIT
 unseed_student $A
 seed_student $A
-# Attempt 1's set: the first question of each group; the file chooses every right answer.
+# Attempt 1's set, begun (its log row): the first question of each group; the file chooses every
+# right answer.
 q1=$((T1 * 100 + 11)) q2=$((T1 * 100 + 21))
-db_root -e "INSERT INTO test_quests_to(id_test_quests, id_account, try_num) VALUES ($q1, $A, 1), ($q2, $A, 1)"
+db_root -e "INSERT INTO test_quests_to(id_test_quests, id_account, try_num) VALUES ($q1, $A, 1), ($q2, $A, 1);
+  INSERT INTO log_test_passing(id_test, id_account, try_num, tdate) VALUES ($T1, $A, 1, now())"
 prepare_app "$VESK_TEST_DB_PORT"
 export VESK_DEBUG=1 VESK_DIALOG_SCRIPT="$E2E_TMP/dialogs.script" VESK_DIALOG_RECORD="$E2E_TMP/dialogs.record"
 e2e_start_display 1280x800x24

@@ -534,6 +534,7 @@ TEST_F(StaffPagesDb, ResultFilesAreImportedThroughTheImportPage) {
   Exec(db, "insert into ravn.tq_answers(id, id_quest, atext, is_true) values (9001, 9001, 'да', 1), (9002, 9001, 'нет', 0)");
   Exec(db, "insert into ravn.test_to(id, id_discipline_to, id_test) values (9001, 4, 9001)");
   Exec(db, "insert into ravn.test_quests_to(id_test_quests, id_account, try_num) values (9001, 9001, 1)");
+  Exec(db, "insert into ravn.log_test_passing(id_test, id_account, try_num, tdate) values (9001, 9001, 1, now())");
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vesk-resimp-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   // 9001, 9001, 1, answer 9001: a text of 21 characters, which the check value protects.
@@ -578,6 +579,7 @@ TEST_F(StaffPagesDb, SeveralResultFilesInOneChoiceGetOneSummary) {
   Exec(db, "insert into ravn.tq_answers(id, id_quest, atext, is_true) values (9001, 9001, 'да', 1), (9002, 9001, 'нет', 0)");
   Exec(db, "insert into ravn.test_to(id, id_discipline_to, id_test) values (9001, 4, 9001)");
   Exec(db, "insert into ravn.test_quests_to(id_test_quests, id_account, try_num) values (9001, 9001, 1)");
+  Exec(db, "insert into ravn.log_test_passing(id_test, id_account, try_num, tdate) values (9001, 9001, 1, now())");
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vesk-resmany-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string body = "9001\r\n9001\r\n1\r\n9001\r\n";

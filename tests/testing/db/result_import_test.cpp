@@ -66,10 +66,14 @@ class ResultImportDb : public ::testing::Test {
     auto [q3, c] = question({1, 0});
     auto [q4, d] = question({1, 0});
     A = a, B = b, C = c, D = d;
-    // Attempt 1: Q1, Q2, Q3. Attempt 2: Q1 drawn twice.
-    for (auto [q, tryNum] : std::vector<std::pair<int, int>>{{q1, 1}, {q2, 1}, {q3, 1}, {q1, 2}, {q1, 2}})
+    // Attempt 1: Q1, Q2, Q3. Attempt 2: Q1 drawn twice. Attempt 3: Q3, drawn but never begun
+    // (no log row). Attempt 4: begun, but without a set.
+    for (auto [q, tryNum] : std::vector<std::pair<int, int>>{{q1, 1}, {q2, 1}, {q3, 1}, {q1, 2}, {q1, 2}, {q3, 3}})
       Exec(Db, "insert into ravn.test_quests_to(id_test_quests, id_account, try_num) values (" + S(q) + ", " +
                    S(Student) + ", " + S(tryNum) + ")");
+    for (int tryNum : {1, 2, 4})
+      Exec(Db, "insert into ravn.log_test_passing(id_test, id_account, try_num, tdate) values (" + S(test) + ", " +
+                   S(Student) + ", " + S(tryNum) + ", now())");
   }
   void TearDown() override {
     if (Db.Connected()) Clean();
@@ -146,6 +150,8 @@ TEST_F(ResultImportDb, TheScoreComesFromTheStoredSetAndAFailingMarkIsNotStored) 
 
 TEST_F(ResultImportDb, AQuestionDrawnTwiceKeepsItsTwoAnswersApart) {
   // First place right, second place wrong: 1 + 0 of 2 = 50, not one place with both (25).
+  // The right answer at both places is 100, not one place credited twice.
+  EXPECT_EQ(ImportResult(Db, File(2, {A[0], A[0]}), false, false).Score, 100);
   const TResultOutcome outcome = ImportResult(Db, File(2, {A[0], A[1]}), true, false);
   EXPECT_EQ(outcome.Score, 50);
   EXPECT_EQ(outcome.Mark, 3);
@@ -187,7 +193,12 @@ TEST_F(ResultImportDb, RefusedFilesWriteNothing) {
       {"unknown account", File(1, {A[0]}, 987654321), TResultVerdict::UnknownAccountOrTest},
       {"unknown test", File(1, {A[0]}, 0, 987654321), TResultVerdict::UnknownAccountOrTest},
       {"answer of a question outside the set", File(1, {A[0], D[0]}), TResultVerdict::ForeignAnswers},
-      {"attempt without a set", File(3, {}), TResultVerdict::ForeignAnswers},
+      {"attempt without a set", File(4, {}), TResultVerdict::ForeignAnswers},
+      {"attempt drawn but never begun", File(3, {C[0]}), TResultVerdict::NotStarted},
+      // One right answer named four times would count four times (200 points).
+      {"an answer named twice in one place", File(1, {A[0], A[0], A[0], A[0], B[0], B[1], C[0]}),
+       TResultVerdict::Damaged},
+      {"an answer named more often than its question is drawn", File(2, {A[0], A[0], A[0]}), TResultVerdict::Damaged},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
