@@ -1,6 +1,7 @@
 #include "app/main_form.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "app/auth.h"
 #include "app/config.h"
@@ -9,6 +10,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/debug_log.h"
 #include "platform/text/encoding.h"
+#include "platform/text/functions.h"
 
 TFormPlacement PlaceForm(int desktopWidth, int desktopHeight) {
   TFormPlacement placement;
@@ -20,6 +22,9 @@ TFormPlacement PlaceForm(int desktopWidth, int desktopHeight) {
 }
 
 TForm1::TForm1(THost& host, std::string programDir) : Host(host), ProgramDir(std::move(programDir)) {
+  Clock = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
   Timer1.SetInterval(20);
   Timer1.OnTimer = [this] { Timer1Timer(); };
   ReconnectTimer.SetInterval(kReconnectInterval);
@@ -141,18 +146,37 @@ void TForm1::OnLogin() {
   // checked and reconnected first; otherwise every later attempt would fail the same way.
   if (!Session.CheckConnection()) return;
   if (LoginWindow != window) return;  // closed while the connection dialogs were up
+  // The password field is emptied and focused after a failure, ready for the next try.
+  const auto retypePassword = [this, window] {
+    // The window may have gone while the message was up (a dialog runs its own loop).
+    if (LoginWindow != window) return;
+    window->PasswordEdit->SetText("");
+    window->PasswordEdit->SetFocus();
+    Screen_->RefreshObject(window);
+  };
+  if (const int wait = LoginThrottle.SecondsLeft(EnteredLogin, Clock()); wait > 0) {
+    DebugLog("login: wait " + std::to_string(wait));
+    ShowMessage("Слишком много неудачных попыток входа.\rСледующая попытка — через " + std::to_string(wait) +
+                PluralForm(wait, " секунду; секунды; секунд") + ".");
+    retypePassword();
+    return;
+  }
   EnteredPassword = window->PasswordEdit->Text();
   const TLoginResult result = LogIn(Session, EnteredLogin, EnteredPassword);  // wipes the password
   DebugLog("login: " + result.Code);
   if (!result.LoggedIn()) {
-    ShowMessage(LoginFailureMessage(result.Failure, Session.LockCause));
-    // The window may have gone while the message was up (a dialog runs its own loop).
-    if (LoginWindow == window) {
-      window->LoginButton->SetFocus();
-      Screen_->RefreshObject(window);
+    std::string message = LoginFailureMessage(result.Failure, Session.LockCause);
+    if (result.Failure == TLoginFailure::WrongPassword || result.Failure == TLoginFailure::NoUser) {
+      LoginThrottle.Failed(EnteredLogin, Clock());
+      if (const int wait = LoginThrottle.SecondsLeft(EnteredLogin, Clock()); wait > 0)
+        message += "\rСледующая попытка — не раньше чем через " + std::to_string(wait) +
+                   PluralForm(wait, " секунду; секунды; секунд") + ".";
     }
+    ShowMessage(message);
+    retypePassword();
     return;
   }
+  LoginThrottle.Succeeded(EnteredLogin);
   window->Close();
   LoginWindow = nullptr;
   if (OnBuildMainScreen) OnBuildMainScreen(Session);

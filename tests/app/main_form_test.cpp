@@ -224,3 +224,63 @@ TEST(MainForm, ServerThatComesUpLaterIsFoundInTheBackground) {
   script("stop");
   std::filesystem::remove_all(dir);
 }
+
+// Wrong passwords: after each, the password field is empty and focused for the next try; from
+// the third on, the next try of that login waits 2 s longer each time, and a try that comes too
+// early is not checked at all. The right password after the wait logs in.
+TEST(MainForm, WrongPasswordsEmptyTheFieldAndMakeTheNextTryWait) {
+  VESK_REQUIRE_TEST_DB();
+  const auto dir = std::filesystem::temp_directory_path() / ("vesk_form_wait_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "main.ini") << "[Main]\nServer=127.0.0.1\nPort=" << TestDbSetting("VESK_TEST_DB_PORT") << "\n";
+  auto dialogs = std::make_unique<TScriptedDialogs>(std::vector<std::string>{});
+  TScriptedDialogs& shown = *dialogs;
+  SetDialogs(std::move(dialogs));
+  THeadlessHost host{1024, 720};
+  TForm1 form(host, dir.string() + "/");
+  double now = 1000;
+  form.Clock = [&now] { return now; };
+  bool built = false;
+  form.OnBuildMainScreen = [&](TSession&) { built = true; };
+  form.FormCreate();
+  form.FormShow();
+  TWndLogin& window = *form.LoginWindow;
+  window.LoginEdit->SetText("Admin");
+  const auto tryPassword = [&](const std::string& password) {
+    window.PasswordEdit->SetText(password);
+    window.PasswordEdit->SetFocus();
+    char enter = '\r';
+    form.Screen().HostKeyPress(enter);
+    return shown.Shown().empty() ? std::string() : shown.Shown().back().Text;
+  };
+  const struct {
+    const char* Id;
+    double Advance;  // seconds passed before the try
+    const char* Said;
+  } tries[] = {
+      {"first wrong", 0, "Неверный пароль!"},
+      {"second wrong", 5, "Неверный пароль!"},
+      {"third wrong: the next waits 2 s", 5, "Неверный пароль!\rСледующая попытка — не раньше чем через 2 секунды."},
+      {"too early: not checked", 1, "Слишком много неудачных попыток входа.\rСледующая попытка — через 1 секунду."},
+      {"fourth wrong: the next waits 4 s", 1, "Неверный пароль!\rСледующая попытка — не раньше чем через 4 секунды."},
+  };
+  for (const auto& t : tries) {
+    SCOPED_TRACE(t.Id);
+    now += t.Advance;
+    EXPECT_EQ(tryPassword("wrong-password"), t.Said);
+    EXPECT_EQ(window.PasswordEdit->Text(), "");
+    EXPECT_TRUE(window.PasswordEdit->IsFocused());
+    EXPECT_FALSE(built);
+  }
+  now += 3.5;
+  EXPECT_NE(tryPassword("admin2026").find("через 1 секунду"), std::string::npos);
+  EXPECT_FALSE(built);
+  now += 0.5;
+  const std::size_t before = shown.Shown().size();
+  tryPassword("admin2026");
+  EXPECT_TRUE(built);
+  EXPECT_EQ(shown.Shown().size(), before);
+  EXPECT_EQ(TLoginThrottle::WaitAfter(100), TLoginThrottle::kMaxWait);
+  SetDialogs(nullptr);
+  std::filesystem::remove_all(dir);
+}
