@@ -86,7 +86,10 @@ struct TAdminArgs {
 };
 TAdminArgs ParseAdminArgs(const std::vector<std::string>& args, const std::vector<std::string>& valueOptions,
                           const std::vector<std::string>& flags);
-// A positive whole number given for `name`. Throws TAdminError.
+// CP1251 text as the terminal shows it: UTF-8, CR and CR LF as line ends (a terminal shows only
+// what follows a bare CR).
+std::string TerminalText(const std::string& cp1251);
+// A positive whole number in plain decimal digits given for `name`. Throws TAdminError.
 int PositiveId(const std::string& text, const std::string& name);
 
 // The rows of the command table, each defined in the file of its command.

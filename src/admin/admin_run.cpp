@@ -37,7 +37,20 @@ TAdminRun::TAdminRun(std::vector<std::string> args, std::string programDir, std:
 
 TAdminRun::~TAdminRun() = default;
 
-void TAdminRun::Print(const std::string& line) { out_ << Cp1251ToUtf8(line) << '\n'; }
+std::string TerminalText(const std::string& cp1251) {
+  std::string text;
+  text.reserve(cp1251.size());
+  for (std::size_t i = 0; i < cp1251.size(); ++i) {
+    if (cp1251[i] != '\r') {
+      text += cp1251[i];
+    } else if (i + 1 >= cp1251.size() || cp1251[i + 1] != '\n') {
+      text += '\n';
+    }
+  }
+  return Cp1251ToUtf8(text);
+}
+
+void TAdminRun::Print(const std::string& line) { out_ << TerminalText(line) << '\n'; }
 
 Connection& TAdminRun::Database() {
   if (!session_) {
@@ -83,10 +96,10 @@ int RunAdmin(const std::vector<std::string>& args, const std::string& programDir
     return 0;
   } catch (const TAdminError& error) {
     out.flush();
-    err << "vesk-admin " << command->Name << ": " << Cp1251ToUtf8(error.what()) << '\n';
+    err << "vesk-admin " << command->Name << ": " << TerminalText(error.what()) << '\n';
     return error.ExitCode;
   } catch (const DbError& error) {
-    err << "vesk-admin " << command->Name << ": " << Cp1251ToUtf8(error.what()) << '\n';
+    err << "vesk-admin " << command->Name << ": " << TerminalText(error.what()) << '\n';
   }
   return 1;
 }
@@ -139,7 +152,10 @@ TAdminArgs ParseAdminArgs(const std::vector<std::string>& args, const std::vecto
 
 int PositiveId(const std::string& text, const std::string& name) {
   int value = 0;
-  if (!TryStrToInt(text, value) || value <= 0)
+  // Plain decimal digits only: the general reader would take "0x10" as 16 and " 5" as 5.
+  const bool digits = !text.empty() && text.size() <= 9 &&
+                      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits || !TryStrToInt(text, value) || value <= 0)
     throw TAdminError("значение " + name + " должно быть положительным целым числом, а не «" + Utf8ToCp1251(text) +
                       "»");
   return value;

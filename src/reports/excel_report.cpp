@@ -80,6 +80,15 @@ std::string ExcelReport(const std::string& templateFile, const std::vector<TRepo
   FillReportSheet(book->Sheet(1), dataSets, params);
 
   if (!delivery.OutFile.empty()) {
+    // The program's own templates are never an output: the next report would start from this one.
+    std::error_code error;
+    const fs::path out = fs::weakly_canonical(delivery.OutFile, error);
+    if (!error && out.parent_path() == fs::weakly_canonical(found, error).parent_path() && !error &&
+        (out.extension() == ".xlsx" || out.extension() == ".xls")) {
+      ShowMessage(delivery, TDialogKind::Error, "Ошибка!",
+                  "Отчёт не записан: " + Utf8ToCp1251(delivery.OutFile) + " лежит в папке шаблонов отчётов.");
+      return {};
+    }
     book->SaveAs(delivery.OutFile);
     return delivery.OutFile;
   }

@@ -14,10 +14,10 @@
 #include "reports/student_reports.h"
 
 const char* const kReportUsage =
-    "usage: vesk-admin report student-card --account ID [--out FILE]\n"
-    "       vesk-admin report group-sheet --group ID [--out FILE]\n"
-    "Writes the student's record card or the group's progress sheet from the templates beside the\n"
-    "program; without --out into a new file in the documents folder. Prints the file written.\n";
+    "Использование: vesk-admin report student-card --account ID [--out FILE]\n"
+    "               vesk-admin report group-sheet --group ID [--out FILE]\n"
+    "Записывает карточку студента или ведомость группы по шаблонам рядом с программой; без --out\n"
+    "в новый файл в папке документов. Печатает имя записанного файла.\n";
 
 namespace {
 
@@ -27,11 +27,12 @@ struct TReportRequest {
   std::string OutFile;
 };
 
-// The request, or nothing with the reason in `error`.
+// The request, or nothing with the reason (CP1251) in `error`. An option's value follows it
+// ("--group 5") or is joined to it ("--group=5").
 std::optional<TReportRequest> ParseRequest(std::vector<std::string> args, std::string& error) {
   if (!args.empty() && args.front() == "report") args.erase(args.begin());
   if (args.empty()) {
-    error = "no report named";
+    error = "не указан отчёт: student-card или group-sheet";
     return std::nullopt;
   }
   TReportRequest request;
@@ -40,29 +41,36 @@ std::optional<TReportRequest> ParseRequest(std::vector<std::string> args, std::s
                                : request.Report == "group-sheet" ? "--group"
                                                                  : "";
   if (idOption.empty()) {
-    error = "unknown report '" + request.Report + "'";
+    error = "неизвестный отчёт «" + Utf8ToCp1251(request.Report) + "»: student-card или group-sheet";
     return std::nullopt;
   }
   bool haveId = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& option = args[i];
-    if (i + 1 >= args.size() || (option != idOption && option != "--out")) {
-      error = i + 1 >= args.size() && (option == idOption || option == "--out") ? option + " needs a value"
-                                                                                : "unexpected '" + option + "'";
+    const std::size_t equals = args[i].find('=');
+    const std::string option = args[i].substr(0, equals);
+    if (option != idOption && option != "--out") {
+      error = "неизвестный параметр " + Utf8ToCp1251(args[i]);
       return std::nullopt;
     }
-    const std::string& value = args[++i];
+    if (equals == std::string::npos && i + 1 >= args.size()) {
+      error = "у параметра " + option + " нет значения";
+      return std::nullopt;
+    }
+    const std::string value = equals != std::string::npos ? args[i].substr(equals + 1) : args[++i];
     if (option == "--out") {
       request.OutFile = value;
-    } else if (!TryStrToInt(value, request.Id) || request.Id <= 0) {
-      error = option + " takes a positive number, not '" + value + "'";
-      return std::nullopt;
-    } else {
-      haveId = true;
+      continue;
     }
+    const bool digits = !value.empty() && value.size() <= 9 &&
+                        value.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || !TryStrToInt(value, request.Id) || request.Id <= 0) {
+      error = "значение " + option + " должно быть положительным целым числом, а не «" + Utf8ToCp1251(value) + "»";
+      return std::nullopt;
+    }
+    haveId = true;
   }
   if (!haveId) {
-    error = idOption + " is required";
+    error = "не указан " + idOption + " ID";
     return std::nullopt;
   }
   return request;
@@ -84,7 +92,7 @@ std::optional<std::string> FullNameOf(Connection& connection, int accountId) {
 int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::string error;
   if (!ParseRequest(args, error)) {
-    err << "vesk-admin report: " << error << "\n" << kReportUsage;
+    err << Cp1251ToUtf8(error + "\n" + kReportUsage);
     return 2;
   }
   Connection connection;
@@ -92,7 +100,7 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
     connection.ConnectionString = ConnectionStringFor(ReadConfig(TIniFile(ProgramFolder() + "/main.ini")));
     OpenWithStoredCredentials(connection);
   } catch (const std::exception& e) {
-    err << "vesk-admin report: " << Cp1251ToUtf8(e.what()) << "\n";
+    err << Cp1251ToUtf8(e.what()) << "\n";
     return 1;
   }
   return RunReportCommand(connection, args, out, err);
@@ -103,7 +111,7 @@ int RunReportCommand(Connection& connection, const std::vector<std::string>& arg
   std::string error;
   const std::optional<TReportRequest> request = ParseRequest(args, error);
   if (!request) {
-    err << "vesk-admin report: " << error << "\n" << kReportUsage;
+    err << Cp1251ToUtf8(error + "\n" + kReportUsage);
     return 2;
   }
   TReportDelivery delivery;
@@ -115,7 +123,7 @@ int RunReportCommand(Connection& connection, const std::vector<std::string>& arg
     std::string line = text;
     for (char& c : line)
       if (c == '\r') c = '\n';
-    err << "vesk-admin report: " << Cp1251ToUtf8(line) << "\n";
+    err << Cp1251ToUtf8(line) << "\n";
     failed = failed || kind == TDialogKind::Error;
   };
   try {
@@ -123,7 +131,7 @@ int RunReportCommand(Connection& connection, const std::vector<std::string>& arg
     if (request->Report == "student-card") {
       const std::optional<std::string> name = FullNameOf(connection, request->Id);
       if (!name) {
-        err << "vesk-admin report: " << Cp1251ToUtf8("Студент с кодом " + std::to_string(request->Id) + " не найден.")
+        err << Cp1251ToUtf8("Студент с кодом " + std::to_string(request->Id) + " не найден.")
             << "\n";
         return 1;
       }
@@ -135,7 +143,7 @@ int RunReportCommand(Connection& connection, const std::vector<std::string>& arg
     out << written << "\n";
     return 0;
   } catch (const std::exception& e) {
-    err << "vesk-admin report: " << Cp1251ToUtf8(e.what()) << "\n";
+    err << Cp1251ToUtf8(e.what()) << "\n";
     return 1;
   }
 }

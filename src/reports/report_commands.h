@@ -3,7 +3,9 @@
 //   vesk-admin report group-sheet --group ID [--out FILE]
 // Without --out the report goes into the user's documents folder under a new name; the path of
 // the file written is printed. `args` are the words after "report" (a leading "report" is
-// skipped too). Messages go out in UTF-8. Exit codes: 0 done, 1 the report failed, 2 bad usage.
+// skipped too). An option's value may be joined to it ("--group=5"). Messages go out in UTF-8,
+// without the program's name (vesk-admin puts it before them). Exit codes: 0 done, 1 the
+// report failed, 2 bad usage.
 #pragma once
 
 #include <ostream>
@@ -12,7 +14,7 @@
 
 #include "platform/db/connection.h"
 
-extern const char* const kReportUsage;
+extern const char* const kReportUsage;  // CP1251, several lines
 
 // On the database of main.ini beside the program, as the client connects.
 int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

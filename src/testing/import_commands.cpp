@@ -78,14 +78,21 @@ int RunImportStudents(const std::vector<std::string>& args, const TOpenDatabase&
   if (!connection) return 1;
   TRandom random = TRandom::FromClock();
   try {
-    const TStudentImportResult result = ImportStudentList(*connection, parsed.File, random,
-                                                          [&](const std::string& message) { Print(out, message); });
+    // Each new account is printed the moment its row is committed, so that no account exists
+    // whose login and password nobody was told, whatever stops the run later.
+    const TStudentImportResult result = ImportStudentList(
+        *connection, parsed.File, random, [&](const std::string& message) { Print(out, message); }, {},
+        [&](const TIssuedAccount& issued) {
+          Print(out, "Создана учётная запись (строка " + std::to_string(issued.Row) + "): " + issued.Login + " " +
+                         issued.Password);
+          out.flush();
+        });
     if (!result.Opened) {
       Print(err, result.OpenError);
       return 1;
     }
     Print(out, StudentImportSummary(result));
-    return result.RowsImported > 0 ? 0 : 1;
+    return result.RowsImported > 0 && EveryRowProcessed(result.Skipped, result.StopReason) ? 0 : 1;
   } catch (const std::exception& error) {
     Print(err, error.what());
     return 1;
@@ -109,7 +116,9 @@ int RunImportPlan(const std::vector<std::string>& args, const TOpenDatabase& dat
     }
     Print(out, PlanImportSummary(result));
     if (parsed.Check) return result.RowsChecked > 0 && result.Saving.Saved ? 0 : 1;
-    return result.RowsWritten > 0 ? 0 : 1;
+    return result.RowsWritten + result.RowsAlreadyInPlan > 0 && EveryRowProcessed(result.Skipped, result.StopReason)
+               ? 0
+               : 1;
   } catch (const std::exception& error) {
     Print(err, error.what());
     return 1;

@@ -2,10 +2,12 @@
 //   import-students FILE          students from a Word table, logins and passwords written back
 //   import-plan FILE [--check]    a study plan from a Word table; --check only colours red what
 //                                 the database does not know, and writes nothing to it
-// Each prints the import's messages as they come and its summary to `out`, a failure to `err`
-// (CP1251 inside, UTF-8 on output), and returns the exit code: 0 when rows were imported (or
-// checked), 1 when nothing was (bad arguments, a document that cannot be opened, no database,
-// no row written); a failure before the import writes nothing anywhere.
+// Each prints the import's messages as they come (import-students also each new login and
+// password as its row commits) and its summary to `out`, a failure to `err` (CP1251 inside,
+// UTF-8 on output), and returns the exit code: 0 when every row that holds something was
+// imported (or found in the plan already, or checked), 1 otherwise (bad arguments, a document
+// that cannot be opened, no database, a row refused or not processed); a failure before the
+// import writes nothing anywhere.
 #pragma once
 
 #include <functional>

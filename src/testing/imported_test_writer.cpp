@@ -3,6 +3,7 @@
 #include "app/session.h"
 #include "platform/db/command.h"
 #include "platform/db/db_error.h"
+#include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/graphics/bmp_file.h"
 
@@ -64,7 +65,7 @@ class TWriter {
       step_.replace(step_.find("{}"), 2, std::to_string(++number));
       command_.SetSQL(sql);
       command_.SetIntegerParam("id_quest", ownerId);
-      command_.SetBlobParam("img", EncodeBmp24(picture.Picture));
+      command_.SetBlobParam("img", EncodeBmp24(*picture.Picture));
       command_.SetIntegerParam("letter", picture.Position);
       command_.Execute();
     }
@@ -75,11 +76,47 @@ class TWriter {
   std::string step_;
 };
 
+// A picture goes to the server in one packet: one larger than the server's limit would make it
+// drop the connection. And each place that shows a picture stores a copy of it: a small document
+// showing one large picture many times would fill the database. Such a test is refused before
+// anything is written, naming the row.
+void CheckPictureSizes(Connection& connection, const TImportedTest& test) {
+  Query limit(connection);
+  limit.SetSQL("select @@max_allowed_packet as packet");
+  limit.Open();
+  constexpr std::uint64_t kStatementRoom = 64 * 1024;  // the statement and the other parameters
+  constexpr std::uint64_t kMegabyte = 1 << 20;
+  const std::uint64_t packet = std::uint64_t(std::max<long long>(0, limit.FieldByName("packet").AsLargeInt()));
+  const std::uint64_t allowed = packet > kStatementRoom ? packet - kStatementRoom : 0;
+  constexpr std::uint64_t kAllowedInAll = 256 * kMegabyte;
+  std::uint64_t total = 0;
+  auto megabytes = [](std::uint64_t bytes) { return std::to_string((bytes + kMegabyte - 1) / kMegabyte); };
+  auto check = [&](const TImportedQuestion& question, const std::vector<TImportedPicture>& pictures) {
+    for (const TImportedPicture& picture : pictures) {
+      const std::uint64_t size = Bmp24FileSize(picture.Picture->Width(), picture.Picture->Height());
+      const std::string refused = "Тест не сохранён, в базу ничего не записано.\rСтрока " + std::to_string(question.Row);
+      if (size > allowed)
+        throw TTestSaveError(refused + ": рисунок слишком велик: " + megabytes(size) + " МБ, допустимо " +
+                             std::to_string(allowed / kMegabyte) + " МБ");
+      total += size;
+      if (total > kAllowedInAll)
+        throw TTestSaveError(refused + ": рисунки теста вместе больше " + std::to_string(kAllowedInAll / kMegabyte) +
+                             " МБ");
+    }
+  };
+  for (const TImportedQuestion& question : test.Questions) {
+    check(question, question.Pictures);
+    for (const TImportedAnswer& answer : question.Answers) check(question, answer.Pictures);
+  }
+}
+
 }  // namespace
 
 int WriteImportedTest(Connection& connection, const TImportedTest& test, int disciplineId, int testId) {
   TWriter writer(connection);
   try {
+    writer.SetStep("узнать, какие рисунки принимает сервер");
+    CheckPictureSizes(connection, test);
     writer.SetStep("начать транзакцию");
     Transaction transaction(connection);
     if (testId == 0) testId = writer.InsertTest(test, disciplineId);

@@ -157,6 +157,15 @@ void ImportEachRow(int firstRow, int rowCount, std::vector<TSkippedRow>& skipped
   }
 }
 
+const char* const kEmptyRowReason = "пустая строка";
+
+bool EveryRowProcessed(const std::vector<TSkippedRow>& skipped, const std::string& stopReason) {
+  if (!stopReason.empty()) return false;
+  for (const TSkippedRow& row : skipped)
+    if (row.Reason != kEmptyRowReason) return false;
+  return true;
+}
+
 std::string SkippedLines(const std::vector<TSkippedRow>& skipped, const std::string& stopReason) {
   std::string text;
   if (!skipped.empty()) {

@@ -68,6 +68,13 @@ int FindId(Connection& connection, std::string_view sql, std::string_view name, 
 void ImportEachRow(int firstRow, int rowCount, std::vector<TSkippedRow>& skipped, std::string& stopReason,
                    const std::function<void(int row)>& importRow);
 
+// The reason of a row that holds nothing; such a row is passed over, not refused.
+extern const char* const kEmptyRowReason;  // "пустая строка"
+
+// True when every row that holds something was written (or found written already) and nothing
+// stopped the import: a command then exits 0.
+bool EveryRowProcessed(const std::vector<TSkippedRow>& skipped, const std::string& stopReason);
+
 // The part of a summary about the rows not imported (CP1251): nothing when there are none and
 // nothing stopped the import, else "\rПропущено строк: N:" and one line per row, then the reason
 // the import stopped.

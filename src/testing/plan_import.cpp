@@ -67,6 +67,20 @@ void WriteRow(Connection& connection, const TPlanRow& row, TPlanImportResult& re
     command.Execute();
     disciplineId = LastInsertId(connection);
   }
+  if (!newDiscipline) {
+    // A plan imported twice keeps one row per speciality, session and discipline.
+    Query existing(connection);
+    existing.SetSQL("select id from ravn.discipline_to where id_faculty=:id_faculty and session=:session and "
+                    "id_discipline=:id_discipline");
+    existing.SetStringParam("id_faculty", row.Faculty);
+    existing.SetStringParam("session", row.Session);
+    existing.SetIntegerParam("id_discipline", disciplineId);
+    existing.Open();
+    if (existing.RecordCount() > 0) {
+      ++result.RowsAlreadyInPlan;
+      return;
+    }
+  }
   const int markTypeId = FindMarkType(connection, row.MarkType);
   // The speciality and the session go as text, as the document has them; the server converts
   // them, and refuses what is not a number.
@@ -106,7 +120,7 @@ void ImportRows(Connection& connection, const TWordTable& table, TPlanImportResu
   ImportEachRow(2, table.RowCount(), result.Skipped, result.StopReason, [&](int r) {
     const TPlanRow row = ReadRow(table, r);
     if (row.Empty()) {
-      result.Skipped.push_back({r, "пустая строка"});
+      result.Skipped.push_back({r, kEmptyRowReason});
     } else if (result.CheckOnly) {
       CheckRow(connection, table, r, row, result);
     } else if (row.Discipline.empty()) {
@@ -162,6 +176,8 @@ std::string PlanImportSummary(const TPlanImportResult& result) {
     text = "Импорт плана завершён.\rЗаписано строк: " + std::to_string(result.RowsWritten) +
            " (новых дисциплин: " + std::to_string(result.DisciplinesCreated) +
            ", с неизвестным видом контроля: " + std::to_string(result.UnknownMarkTypes) + ").";
+    if (result.RowsAlreadyInPlan > 0)
+      text += "\rуже в плане: " + std::to_string(result.RowsAlreadyInPlan) + " (оставлены как были).";
   }
   text += SkippedLines(result.Skipped, result.StopReason);
   if (result.CheckOnly || !result.Saving.Saved) text += "\r" + SavingLine(result.Saving);

@@ -26,6 +26,7 @@ struct TPlanImportResult {
   std::string OpenError;       // CP1251, the whole message
   bool CheckOnly = false;
   int RowsWritten = 0;         // plan rows inserted (0 in checking mode)
+  int RowsAlreadyInPlan = 0;   // rows whose speciality, session and discipline the plan has: kept
   int RowsChecked = 0;         // rows looked at in checking mode
   int DisciplinesCreated = 0;
   int UnknownMarkTypes = 0;    // rows written with mark type 0

@@ -1,9 +1,9 @@
 // Reading a result file: every line is checked before the check value is, so that a refusal
 // names what is wrong with the file rather than only that its value does not match.
-#include <fstream>
 #include <iterator>
 
 #include "app/password_hash.h"
+#include "platform/text/regular_file.h"
 #include "testing/result_import.h"
 
 namespace {
@@ -102,13 +102,13 @@ TResultRead ReadResultText(std::string_view bytes) {
 }
 
 TResultRead ReadResultFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Refused("файл не открывается");
-  std::string bytes;
-  // One byte more than allowed tells a file that is too large without reading all of it.
-  bytes.resize(kMaxResultFileSize + 1);
-  in.read(bytes.data(), std::streamsize(bytes.size()));
-  if (in.bad()) return Refused("ошибка чтения файла");
-  bytes.resize(std::size_t(in.gcount()));
-  return ReadResultText(bytes);
+  const TFileBytes file = ReadRegularFile(path, kMaxResultFileSize);
+  switch (file.Status) {
+    case TReadStatus::Ok: return ReadResultText(file.Bytes);
+    case TReadStatus::Missing: return Refused("файл не открывается");
+    case TReadStatus::Unreadable: return Refused("ошибка чтения файла");
+    case TReadStatus::TooLarge:
+      return Refused("файл больше " + std::to_string(kMaxResultFileSize) + " байт: это не файл результата");
+    default: return Refused(ReadStatusText(file.Status));
+  }
 }

@@ -52,6 +52,18 @@ TStudentRow ReadRow(const TWordTable& table, int row) {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// How many numbers a new login tries past its own before the row is given up.
+constexpr int kLoginAttempts = 1000;
+
+bool IsDuplicateKey(const DbError& error) {
+  constexpr int kDuplicateEntry = 1062;
+  for (const TDbErrorRecord& record : error.Records())
+    if (record.NativeError == kDuplicateEntry) return true;
+  return false;
+}
+
+constexpr int kStudentPrivilege = 4;  // accounts_list.id_priv of a student
+
 // Everything a row writes, in one transaction. Returns the new account's login and password
 // when it made one (empty when it reused `accountId`).
 TIssuedAccount WriteRow(Connection& connection, int& accountId, const std::vector<std::string>& words,
@@ -61,12 +73,21 @@ TIssuedAccount WriteRow(Connection& connection, int& accountId, const std::vecto
   Transaction transaction(connection);
   Command command(connection);
   if (accountId == 0) {
-    issued.Login = StudentLogin(words, loginNumber);
     issued.Password = NewStudentPassword(random);
     command.SetSQL("insert into ravn.accounts_list(aname, apsw, is_active, id_priv) values(:aname, :apsw, 1, 4)");
-    command.SetStringParam("aname", issued.Login);
     command.SetStringParam("apsw", PasswordHash(issued.Password));
-    command.Execute();
+    // The number may be taken (an earlier import, an account made by hand): the next one is
+    // tried. A refused insert leaves the transaction as it was.
+    for (int attempt = 0;; ++attempt) {
+      issued.Login = StudentLogin(words, loginNumber + attempt);
+      command.SetStringParam("aname", issued.Login);
+      try {
+        command.Execute();
+        break;
+      } catch (const DbError& error) {
+        if (!IsDuplicateKey(error) || attempt >= kLoginAttempts) throw;
+      }
+    }
     accountId = LastInsertId(connection);
   } else {
     // An existing account gets its personal data and group replaced, not a second copy of them.
@@ -146,26 +167,42 @@ namespace {
 // The rows of the table, each in its own guard: a row that fails is reported and the next one
 // follows, until the server is found gone.
 void ImportRows(Connection& connection, const TWordTable& table, int base, TRandom& random,
-                const TImportMessage& message, TStudentImportResult& result) {
+                const TImportMessage& message, const TIssuedNow& issuedNow, TStudentImportResult& result) {
   ImportEachRow(2, table.RowCount(), result.Skipped, result.StopReason, [&](int r) {
     const TStudentRow row = ReadRow(table, r);
     if (row.Empty()) {
-      result.Skipped.push_back({r, "пустая строка"});
+      result.Skipped.push_back({r, kEmptyRowReason});
       return;
     }
     int accountId = 0;
     if (!row.Login.empty()) {
-      accountId = FindId(connection, "select id from ravn.accounts_list where lower(aname)=lower(:aname)",
-                         "aname", row.Login);
-      if (accountId == 0) {
+      Query account(connection);
+      account.SetSQL("select id, id_priv from ravn.accounts_list where lower(aname)=lower(:aname)");
+      account.SetStringParam("aname", row.Login);
+      account.Open();
+      if (account.RecordCount() == 0) {
         message("Не найден логин " + Quoted(row.Login) + ". Строка пропущена.");
         result.Skipped.push_back({r, "не найден логин " + Quoted(row.Login)});
         return;
       }
+      // A list of students never takes over a staff member's account.
+      if (account.FieldByName("id_priv").AsInteger() != kStudentPrivilege) {
+        message("Логин " + Quoted(row.Login) + " принадлежит сотруднику, а не студенту. Строка пропущена.");
+        result.Skipped.push_back({r, "логин " + Quoted(row.Login) + " принадлежит сотруднику, а не студенту"});
+        return;
+      }
+      accountId = account.FieldByName("id").AsInteger();
     }
     const std::vector<std::string> words = NameWords(row.FullName);
     if (words.size() < 3) {
       result.Skipped.push_back({r, "в ФИО меньше трёх слов: " + Quoted(row.FullName)});
+      return;
+    }
+    // A student outside every group could never be found by staff: the row waits for its group.
+    const int groupId = FindId(connection, "select id from ravn.groups where Lower(gname)=Lower(:t)", "t", row.Group);
+    if (groupId == 0) {
+      message("Не найдена группа " + Quoted(row.Group) + ". Строка пропущена.");
+      result.Skipped.push_back({r, "не найдена группа " + Quoted(row.Group)});
       return;
     }
     // A row without a city has no regional office rather than an office without a name.
@@ -176,9 +213,6 @@ void ImportRows(Connection& connection, const TWordTable& table, int base, TRand
       newCity = dealershipId == 0;
       if (newCity) message("Не найдено РИА " + Quoted(row.City));
     }
-    const int groupId = FindId(connection, "select id from ravn.groups where Lower(gname)=Lower(:t)", "t", row.Group);
-    if (groupId == 0) message("Не найдена группа " + Quoted(row.Group));
-
     const bool reused = accountId != 0;
     TIssuedAccount issued =
         WriteRow(connection, accountId, words, row, base + r - 1, newCity, dealershipId, groupId, random);
@@ -189,6 +223,7 @@ void ImportRows(Connection& connection, const TWordTable& table, int base, TRand
     }
     ++result.AccountsCreated;
     issued.Row = r;
+    if (issuedNow) issuedNow(issued);
     result.Issued.push_back(issued);
     table.Cell(r, 7).SetText(issued.Login);
     table.Cell(r, 8).SetText(issued.Password);
@@ -198,7 +233,8 @@ void ImportRows(Connection& connection, const TWordTable& table, int base, TRand
 }  // namespace
 
 TStudentImportResult ImportStudentList(Connection& connection, const std::string& utf8Path, TRandom& random,
-                                       const TImportMessage& message, const TDocumentSaveOptions& saving) {
+                                       const TImportMessage& message, const TDocumentSaveOptions& saving,
+                                       const TIssuedNow& issuedNow) {
   TStudentImportResult result;
   std::unique_ptr<WordDocument> document;
   try {
@@ -214,7 +250,7 @@ TStudentImportResult ImportStudentList(Connection& connection, const std::string
     query.SetSQL("select Max(id) from ravn.accounts_list");
     query.Open();
     const int base = query.Fields(0).AsInteger() + 10000;
-    ImportRows(connection, document->Table(1), base, random, message, result);
+    ImportRows(connection, document->Table(1), base, random, message, issuedNow, result);
   } catch (const DbError& error) {
     result.StopReason = error.what();
   } catch (...) {

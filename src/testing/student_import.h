@@ -7,6 +7,7 @@
 // when it cannot be saved in place), also when the import stops early.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,11 +36,19 @@ struct TStudentImportResult {
   TDocumentSaving Saving;
 };
 
+// Called for each new account as soon as its row is committed, before anything else can fail:
+// whatever happens later, the login and password have been told.
+using TIssuedNow = std::function<void(const TIssuedAccount&)>;
+
 // Imports the document at `utf8Path`. Messages about an unknown login, city or group go to
-// `message` one by one, as the rows come. Throws only what the document layer or the database
-// throw outside a row (none of which leave the document's written rows unsaved).
+// `message` one by one, as the rows come. A row whose group is not found, or whose login
+// belongs to an account that is not a student's, writes nothing and is reported. A new login
+// that another account took meanwhile is followed by the next free number. Throws only what
+// the document layer or the database throw outside a row (none of which leave the document's
+// written rows unsaved).
 TStudentImportResult ImportStudentList(Connection& connection, const std::string& utf8Path, TRandom& random,
-                                       const TImportMessage& message, const TDocumentSaveOptions& saving = {});
+                                       const TImportMessage& message, const TDocumentSaveOptions& saving = {},
+                                       const TIssuedNow& issuedNow = {});
 
 // The summary shown at the end (CP1251, "\r" between lines): rows imported, accounts created
 // and reused, each skipped row with its number and reason, where the document was saved, and

@@ -13,14 +13,14 @@ namespace {
 constexpr TArgb kImportedQuestionColor = 0xFFFFFF00;
 
 void AddPictures(TRgnTextBlock& block, const std::vector<TImportedPicture>& pictures) {
-  for (const TImportedPicture& picture : pictures) block.AddPicture(picture.Position, picture.Picture);
+  for (const TImportedPicture& picture : pictures) block.AddPicture(picture.Position, *picture.Picture);
 }
 
 std::vector<TImportedPicture> PicturesOf(TRgnTextBlock& block) {
   std::vector<TImportedPicture> pictures;
   for (int i = 0; i < block.PictureCount(); ++i) {
     const TTextBlockPictureItem& item = block.PictureAt(i);
-    if (item.Picture()) pictures.push_back({item.Position, *item.Picture()});
+    if (item.Picture()) pictures.push_back({item.Position, std::make_shared<const TBitmap>(*item.Picture())});
   }
   return pictures;
 }

@@ -14,6 +14,10 @@ namespace {
 
 constexpr char kPictureChar = '\x01';
 
+// The header's numbers: questions per set and minutes (a day at most).
+constexpr int kMaxQuestionsPerSet = 1000;
+constexpr int kMaxMinutes = 24 * 60;
+
 // What each step trims, as Word's cell text needs it.
 constexpr std::string_view kHeaderTrailing = " \n\r\a";
 constexpr std::string_view kGroupTrim = "\a\n\r ;:.,-+";
@@ -47,12 +51,12 @@ std::string Shown(std::string_view text) {
 
 class TReader {
  public:
-  explicit TReader(TWordTestResult& result) : result_(result) {}
+  TReader(TWordTestResult& result, TPictureLimits limits) : result_(result), limits_(limits) {}
 
   void ReadHeader(const TWordTable& header) {
     result_.Test.Name = TrimRightChars(header.Cell(1, 2).Text(), kHeaderTrailing);
-    result_.Test.QCount = HeaderNumber(header, 2, "вопросов в наборе");
-    result_.Test.Time = HeaderNumber(header, 3, "время тестирования");
+    result_.Test.QCount = HeaderNumber(header, 2, "вопросов в наборе", kMaxQuestionsPerSet);
+    result_.Test.Time = HeaderNumber(header, 3, "время тестирования", kMaxMinutes);
   }
 
   void ReadQuestion(const TWordTable& table, int row) {
@@ -69,18 +73,22 @@ class TReader {
     result_.Test.Questions.push_back(std::move(question));
   }
 
-  // Thrown out of the reading when a header number is not a number.
-  struct THeaderError {
+  // Thrown out of the reading when the document cannot be taken: a header number that is not
+  // a number, a picture past the limits.
+  struct TRefusal {
     std::string Message;
   };
 
  private:
-  int HeaderNumber(const TWordTable& header, int row, const char* what) {
+  // A whole number from 1 to `max` in column 2 of the header's row.
+  int HeaderNumber(const TWordTable& header, int row, const char* what, int max) {
     const std::string text = TrimRightChars(header.Cell(row, 2).Text(), kHeaderTrailing);
+    const std::string cell = "Ошибка в таблице 1, строка " + std::to_string(row) + ", столбец 2 (" + what + "): ";
     int value = 0;
-    if (!TryDecimal(text, value))
-      throw THeaderError{"Ошибка в таблице 1, строка " + std::to_string(row) + ", столбец 2 (" + what +
-                         "): вместо числа найдено «" + Shown(text) + "»"};
+    if (!TryDecimal(text, value)) throw TRefusal{cell + "вместо числа найдено «" + Shown(text) + "»"};
+    if (value < 1 || value > max)
+      throw TRefusal{cell + "число " + std::to_string(value) + " вне допустимых пределов (от 1 до " +
+                     std::to_string(max) + ")"};
     return value;
   }
 
@@ -152,13 +160,37 @@ class TReader {
 
   void AddPicture(const TWordCell& cell, const TWordPicture& picture, int position, int row, const char* where,
                   std::vector<TImportedPicture>& pictures) {
+    if (picture.Decodable()) {
+      if (auto known = decoded_.find(picture.Part); known != decoded_.end()) {
+        pictures.push_back({position, known->second});
+        return;
+      }
+      const long long pixels = (long long)picture.Width * picture.Height;
+      const std::string size = std::to_string(picture.Width) + "x" + std::to_string(picture.Height);
+      if (pixels > limits_.MaxPixels)
+        throw TRefusal{"Строка " + std::to_string(row) + ": рисунок " + where + " слишком велик: " + size +
+                       " точек, допустимо не больше " + Pixels(limits_.MaxPixels)};
+      if (decodedPixels_ + pixels > limits_.MaxTotalPixels)
+        throw TRefusal{"Строка " + std::to_string(row) + ": рисунков в документе слишком много: вместе больше " +
+                       Pixels(limits_.MaxTotalPixels)};
+    }
     TDecodedPicture decoded = cell.DecodePicture(picture);
     if (!decoded.Ok()) {
       Remark(row, TImportRemarkKind::PictureSkipped,
              std::string("рисунок ") + where + " пропущен: " + decoded.Error);
       return;
     }
-    pictures.push_back({position, BitmapFromScanLined(*decoded.Bitmap)});
+    auto bitmap = std::make_shared<const TBitmap>(BitmapFromScanLined(*decoded.Bitmap));
+    decoded.Bitmap.reset();
+    decodedPixels_ += (long long)bitmap->Width() * bitmap->Height();
+    decoded_.emplace(picture.Part, bitmap);
+    pictures.push_back({position, std::move(bitmap)});
+  }
+
+  // "25 млн точек", or the plain number below a million.
+  static std::string Pixels(long long pixels) {
+    if (pixels >= 1'000'000 && pixels % 1'000'000 == 0) return std::to_string(pixels / 1'000'000) + " млн точек";
+    return std::to_string(pixels) + " точек";
   }
 
   void Remark(int row, TImportRemarkKind kind, const std::string& text) {
@@ -166,6 +198,9 @@ class TReader {
   }
 
   TWordTestResult& result_;
+  TPictureLimits limits_;
+  std::map<std::string, std::shared_ptr<const TBitmap>> decoded_;  // by picture part
+  long long decodedPixels_ = 0;
 };
 
 }  // namespace
@@ -189,16 +224,16 @@ int TImportedTest::PictureCount() const {
   return n;
 }
 
-TWordTestResult ReadWordTest(const WordDocument& document) {
+TWordTestResult ReadWordTest(const WordDocument& document, TPictureLimits limits) {
   TWordTestResult result;
-  TReader reader(result);
+  TReader reader(result, limits);
   try {
     reader.ReadHeader(document.Table(1));
     const TWordTable questions = document.Table(2);
     const int rows = questions.RowCount();
     for (int row = 2; row <= rows; ++row) reader.ReadQuestion(questions, row);
     result.Ok = true;
-  } catch (const TReader::THeaderError& error) {
+  } catch (const TReader::TRefusal& error) {
     result.Error = error.Message;
   } catch (const OfficeError& error) {
     // A table, row or cell that is not there: the document does not have the test's layout.
@@ -211,10 +246,10 @@ TWordTestResult ReadWordTest(const WordDocument& document) {
   return result;
 }
 
-TWordTestResult ReadWordTestFile(const std::string& utf8Path) {
+TWordTestResult ReadWordTestFile(const std::string& utf8Path, TPictureLimits limits) {
   try {
     const WordDocument document(utf8Path);
-    return ReadWordTest(document);
+    return ReadWordTest(document, limits);
   } catch (const OfficeError& error) {
     TWordTestResult result;
     result.Error = error.what();

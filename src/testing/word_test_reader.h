@@ -8,6 +8,8 @@
 // text keeps one character of code 1 in place of each picture.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,8 @@ class WordDocument;
 
 struct TImportedPicture {
   int Position = 0;  // 1-based position of its code-1 character in the stored text
-  TBitmap Picture;   // opaque
+  // Opaque; shared by every place of the document that shows the same picture part.
+  std::shared_ptr<const TBitmap> Picture;
 };
 
 struct TImportedAnswer {
@@ -69,13 +72,20 @@ struct TWordTestResult {
   std::vector<TImportRemark> Report;
 };
 
-// Reads the test. A header number that is not a number, a missing table or cell end the
-// reading with Ok false and a message naming the table, row and what was found there;
-// nothing of the questions is returned then.
-TWordTestResult ReadWordTest(const WordDocument& document);
+// What a document's pictures may cost once decoded (4 bytes a pixel). A picture part that several
+// questions show is decoded once and counts once.
+struct TPictureLimits {
+  long long MaxPixels = 25'000'000;       // one picture: 6000 x 4000 passes, 8000 x 8000 does not
+  long long MaxTotalPixels = 64'000'000;  // every picture of the document together (256 MB)
+};
+
+// Reads the test. A header number that is not a number or out of its range, a missing table
+// or cell, a picture past the limits end the reading with Ok false and a message naming the
+// table, row and what was found there; nothing of the questions is returned then.
+TWordTestResult ReadWordTest(const WordDocument& document, TPictureLimits limits = {});
 // Opens the document (UTF-8 path) and reads it; an opening fault is the result's Error
 // ("Ошибка при открытии файла: ...").
-TWordTestResult ReadWordTestFile(const std::string& utf8Path);
+TWordTestResult ReadWordTestFile(const std::string& utf8Path, TPictureLimits limits = {});
 
 // The report as lines for the user, in document order; empty when there is nothing to say.
 std::string ReportText(const std::vector<TImportRemark>& report, const char* lineBreak = "\r");

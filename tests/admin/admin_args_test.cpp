@@ -36,11 +36,13 @@ TEST(AdminArgs, OptionsFlagsAndPositionals) {
       EXPECT_EQ(error.what(), c.Error);
     }
   }
-  for (const char* bad : {"0", "-3", "abc", "", "2x"}) {
+  for (const char* bad : {"0", "-3", "abc", "", "2x", "0x10", " 5", "+5", "99999999999"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(PositiveId(bad, "--discipline"), TAdminError);
   }
   EXPECT_EQ(PositiveId("42", "--append"), 42);
+  // A bare CR would make a terminal overwrite the line before it.
+  EXPECT_EQ(TerminalText("один\rдва\r\nтри"), Cp1251ToUtf8("один\nдва\nтри"));
 }
 
 TEST(AdminRun, ExitCodesAndMessages) {

@@ -241,22 +241,23 @@ TEST(ReportCommands, BadUsageIsRefusedBeforeTheDatabase) {
     const char* Error;
   };
   const std::vector<TCase> cases = {
-      {{}, "no report named"},
-      {{"report"}, "no report named"},
-      {{"report", "card"}, "unknown report 'card'"},
-      {{"student-card"}, "--account is required"},
-      {{"student-card", "--group", "3"}, "unexpected '--group'"},
-      {{"student-card", "--account"}, "--account needs a value"},
-      {{"group-sheet", "--group", "x"}, "--group takes a positive number, not 'x'"},
-      {{"group-sheet", "--group", "0"}, "--group takes a positive number, not '0'"},
-      {{"group-sheet", "--group", "3", "--out"}, "--out needs a value"},
+      {{}, "не указан отчёт: student-card или group-sheet"},
+      {{"report"}, "не указан отчёт: student-card или group-sheet"},
+      {{"report", "card"}, "неизвестный отчёт «card»: student-card или group-sheet"},
+      {{"student-card"}, "не указан --account ID"},
+      {{"student-card", "--group", "3"}, "неизвестный параметр --group"},
+      {{"student-card", "--account"}, "у параметра --account нет значения"},
+      {{"group-sheet", "--group", "x"}, "значение --group должно быть положительным целым числом, а не «x»"},
+      {{"group-sheet", "--group", "0"}, "значение --group должно быть положительным целым числом, а не «0»"},
+      {{"group-sheet", "--group=0x10"}, "значение --group должно быть положительным целым числом, а не «0x10»"},
+      {{"group-sheet", "--group", "3", "--out"}, "у параметра --out нет значения"},
   };
   Connection closed;
   for (const TCase& c : cases) {
     std::ostringstream out, err;
     SCOPED_TRACE(testing::PrintToString(c.Args));
     EXPECT_EQ(RunReportCommand(closed, c.Args, out, err), 2);
-    EXPECT_EQ(err.str(), std::string("vesk-admin report: ") + c.Error + "\n" + kReportUsage);
+    EXPECT_EQ(Utf8ToCp1251(err.str()), std::string(c.Error) + "\n" + kReportUsage);
     EXPECT_EQ(out.str(), "");
   }
 }

@@ -7,6 +7,7 @@
 #include "platform/dialogs/scripted_dialogs.h"
 #include "rgn/core/screen.h"
 #include "testing/test_windows.h"
+#include "platform/office/word_document.h"
 #include "testing/word_test_reader.h"
 
 namespace {
@@ -82,7 +83,7 @@ void ExpectPictures(const std::vector<TImportedPicture>& pictures, const std::ve
   ASSERT_EQ(pictures.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(pictures[i].Position, expected[i].Position) << "picture " << i;
-    EXPECT_EQ(pictures[i].Picture.Pixel(0, 0), expected[i].Colour) << "picture " << i;
+    EXPECT_EQ(pictures[i].Picture->Pixel(0, 0), expected[i].Colour) << "picture " << i;
   }
 }
 
@@ -142,6 +143,69 @@ TEST(WordTestReader, BadFilesSayWhatIsWrong) {
   const TWordTestResult empty = ReadWordTestFile(Fixture("heading_only.docx"));
   EXPECT_TRUE(empty.Ok);
   EXPECT_TRUE(empty.Test.Questions.empty());
+}
+
+// Header numbers must be whole numbers in their ranges; the message names the cell.
+TEST(WordTestReader, HeaderNumbersOutOfRangeAreRefusedNamingTheCell) {
+  const std::string count = "Ошибка в таблице 1, строка 2, столбец 2 (вопросов в наборе): ";
+  const std::string time = "Ошибка в таблице 1, строка 3, столбец 2 (время тестирования): ";
+  struct TCase {
+    int Row;
+    const char* Text;
+    std::string Message;  // "" when it reads
+  } cases[] = {
+      {2, "-5", count + "число -5 вне допустимых пределов (от 1 до 1000)"},
+      {2, "0", count + "число 0 вне допустимых пределов (от 1 до 1000)"},
+      {2, "1001", count + "число 1001 вне допустимых пределов (от 1 до 1000)"},
+      {2, "0x10", count + "вместо числа найдено «0x10»"},
+      {2, "99999999999", count + "вместо числа найдено «99999999999»"},
+      {2, "1000", ""},
+      {3, "-20", time + "число -20 вне допустимых пределов (от 1 до 1440)"},
+      {3, "1441", time + "число 1441 вне допустимых пределов (от 1 до 1440)"},
+      {3, "1", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Row) + ": " + c.Text);
+    WordDocument document(Fixture("answers.docx"));
+    document.Table(1).Cell(c.Row, 2).SetText(c.Text);
+    const TWordTestResult result = ReadWordTest(document);
+    EXPECT_EQ(result.Error, c.Message);
+    EXPECT_EQ(result.Ok, c.Message.empty());
+  }
+}
+
+// A picture that several questions show is decoded once and shared; the limits count each
+// picture once, and a picture past them refuses the document naming the row.
+TEST(WordTestReader, PicturesAreDecodedOnceAndTheirPixelsCapped) {
+  const TWordTestResult shared = ReadWordTestFile(Fixture("repeated_picture.docx"));
+  ASSERT_TRUE(shared.Ok) << shared.Error;
+  ASSERT_EQ(shared.Test.Questions.size(), 3u);
+  ASSERT_EQ(shared.Test.Questions[2].Pictures.size(), 2u);
+  EXPECT_EQ(shared.Test.Questions[0].Pictures[0].Picture, shared.Test.Questions[1].Pictures[0].Picture);
+  EXPECT_EQ(shared.Test.Questions[0].Pictures[0].Picture, shared.Test.Questions[2].Pictures[0].Picture);
+
+  struct TCase {
+    const char* Id;
+    const char* File;
+    TPictureLimits Limits;
+    std::string Error;
+  } cases[] = {
+      // 3x2 three times and 4x4 once: 6 + 16 pixels in all.
+      {"counted once", "repeated_picture.docx", {16, 22}, ""},
+      {"one too large", "repeated_picture.docx", {15, 22},
+       "Строка 4: рисунок в вопросе слишком велик: 4x4 точек, допустимо не больше 15 точек"},
+      {"all together", "repeated_picture.docx", {16, 21},
+       "Строка 4: рисунков в документе слишком много: вместе больше 21 точек"},
+      {"in the question", "pictures.docx", {5, 1'000'000},
+       "Строка 2: рисунок в вопросе слишком велик: 3x2 точек, допустимо не больше 5 точек"},
+      {"the default", "pictures.docx", {}, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Id);
+    const TWordTestResult result = ReadWordTestFile(Fixture(c.File), c.Limits);
+    EXPECT_EQ(result.Error, c.Error);
+    EXPECT_EQ(result.Ok, c.Error.empty());
+  }
 }
 
 TScriptedDialogs& ScriptDialogs(std::vector<std::string> answers) {

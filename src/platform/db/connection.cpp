@@ -336,6 +336,8 @@ void Connection::RollbackTrans() {
   auto records = OdbcDiagnostics(statement);
   if (records.empty()) records.push_back({{}, 0, "Не удалось откатить транзакцию"});
   impl.Errors = records;
+  // The statement belongs to the connection: it is freed before the connection is, never after.
+  statement.Reset();
   Disconnect();
   throw DbError(std::move(records));
 }

@@ -11,6 +11,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/text/regular_file.h"
+
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -71,6 +73,16 @@ bool SizeAllowed(int w, int h) {
   return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide && (long long)w * h <= kMaxImagePixels;
 }
 
+}  // namespace
+
+bool TBitmap::StatedSize(const void* data, std::size_t size, int& width, int& height) {
+  int channels = 0;
+  if (size > std::size_t(INT_MAX)) return false;
+  return stbi_info_from_memory(static_cast<const stbi_uc*>(data), int(size), &width, &height, &channels) != 0;
+}
+
+namespace {
+
 bool LoadPixels(const std::string& fileName, int& w, int& h, std::vector<std::uint32_t>& out) {
   int n = 0;
   if (!stbi_info(fileName.c_str(), &w, &h, &n) || !SizeAllowed(w, h)) return false;
@@ -103,7 +115,8 @@ void TBitmap::SetPixel(int x, int y, TArgb color) {
 bool TBitmap::LoadFromFile(const std::string& fileName) {
   int w = 0, h = 0;
   std::vector<std::uint32_t> px;
-  if (!LoadPixels(fileName, w, h, px)) return false;
+  // Only a regular file: the decoder would wait for ever on a FIFO.
+  if (KindOfFile(fileName) != TFileKind::Regular || !LoadPixels(fileName, w, h, px)) return false;
   width_ = w;
   height_ = h;
   data_ = std::move(px);
@@ -210,7 +223,8 @@ void TScanLinedBMP::SetPixelColor(int x, int y, TWinColor c) {
 bool TScanLinedBMP::LoadFromFile(const std::string& fileName) {
   int w = 0, h = 0;
   std::vector<std::uint32_t> px;
-  if (!LoadPixels(fileName, w, h, px)) return false;
+  // Only a regular file: the decoder would wait for ever on a FIFO.
+  if (KindOfFile(fileName) != TFileKind::Regular || !LoadPixels(fileName, w, h, px)) return false;
   SetSize(w, h);
   for (int y = 0; y < h; ++y) {
     std::uint8_t* d = ScanLine(y);

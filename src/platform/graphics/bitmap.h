@@ -42,6 +42,9 @@ class TBitmap {
   bool LoadFromFile(const std::string& fileName);
   // The same from the bytes of such a file (a picture stored in the database).
   bool LoadFromMemory(const void* data, std::size_t size);
+  // The width and height a PNG, JPEG, GIF or BMP file states, read from its header without
+  // decoding it; false when the bytes are not such a file.
+  static bool StatedSize(const void* data, std::size_t size, int& width, int& height);
   // Writes the picture as a PNG file. False on failure.
   bool SavePng(const std::string& fileName) const;
 

@@ -10,6 +10,11 @@ void PutLe(std::string& out, std::uint32_t value, int bytes) {
 
 }  // namespace
 
+std::uint64_t Bmp24FileSize(int width, int height) {
+  if (width <= 0 || height <= 0) return 0;
+  return 54 + ((std::uint64_t(width) * 3 + 3) & ~std::uint64_t(3)) * std::uint64_t(height);
+}
+
 std::string EncodeBmp24(const TBitmap& picture) {
   if (picture.Empty()) return {};
   const int width = picture.Width(), height = picture.Height();

@@ -3,6 +3,7 @@
 // pictures the screen draws.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/graphics/bitmap.h"
@@ -10,6 +11,8 @@
 // A 24-bit bottom-up BMP file (BITMAPINFOHEADER, rows padded to 4 bytes) of the picture;
 // transparent parts are laid over white. An empty picture gives an empty string.
 std::string EncodeBmp24(const TBitmap& picture);
+// The size in bytes of EncodeBmp24's file for a picture of that size.
+std::uint64_t Bmp24FileSize(int width, int height);
 
 // The 24-bit picture as an opaque 32-bit one.
 TBitmap BitmapFromScanLined(const TScanLinedBMP& picture);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/office/office_error.h"
 #include "platform/text/encoding.h"
@@ -25,7 +26,21 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-void WriteFileAtomically(const std::string& utf8Path, std::string_view bytes, TWriteStep failAt) {
+void WriteFileAtomically(const std::string& linkOrPath, std::string_view bytes, TWriteStep failAt) {
+  // Through a symbolic link the file it names is written: the link stays a link.
+  std::string utf8Path = linkOrPath;
+  struct stat link;
+  if (lstat(linkOrPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::weakly_canonical(linkOrPath, error);
+    if (!error) utf8Path = target.string();
+  }
+  // Only a regular file is replaced: a device, a FIFO or a folder by that name stays as it is
+  // (renaming over /dev/null would replace the device with a plain file).
+  struct stat original;
+  const bool exists = stat(utf8Path.c_str(), &original) == 0;
+  if (exists && !S_ISREG(original.st_mode))
+    ThrowSaveError("это не обычный файл (устройство, канал или папка): " + Utf8ToCp1251(linkOrPath));
   std::string temp = utf8Path + ".XXXXXX";
   // A dot in front hides the temporary file from the user's file manager.
   const std::size_t slash = temp.rfind('/');
@@ -37,9 +52,16 @@ void WriteFileAtomically(const std::string& utf8Path, std::string_view bytes, TW
     unlink(temp.c_str());
     Fail(what, utf8Path, error);
   };
-  struct stat original;
-  if (stat(utf8Path.c_str(), &original) == 0) fchmod(fd, original.st_mode & 07777);
-  else fchmod(fd, 0644);
+  if (exists) {
+    // The new file is the old one's: same owner and group (when the process may give them,
+    // as root rewriting a user's document must), same permission bits.
+    if (fchown(fd, original.st_uid, original.st_gid) != 0) {
+      // Not allowed (an ordinary user cannot give files away): the file stays the writer's.
+    }
+    fchmod(fd, original.st_mode & 07777);
+  } else {
+    fchmod(fd, 0644);
+  }
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = failAt == TWriteStep::Write ? (errno = ENOSPC, -1)

@@ -12,7 +12,9 @@
 // A step at which a test makes the saving fail, as the disk or the system would.
 enum class TWriteStep { None, Create, Write, Sync, Rename };
 
-// Throws OfficeError (WriteFailed, "Ошибка при сохранении файла: ...") on failure. The new file
-// takes the permission bits of the file it replaces.
+// Throws OfficeError (WriteFailed, "Ошибка при сохранении файла: ...") on failure, also for a
+// path that names something other than a regular file (a device, a FIFO, a folder), which is
+// left as it is. A symbolic link is written through: its target gets the new bytes and the link
+// stays. The new file takes the owner, group and permission bits of the file it replaces.
 void WriteFileAtomically(const std::string& utf8Path, std::string_view bytes,
                          TWriteStep failAt = TWriteStep::None);

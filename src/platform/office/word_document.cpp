@@ -82,8 +82,11 @@ struct TWordDocumentImpl {
     } else {
       picture.Part = relationship->Target;
       try {
-        picture.Format = SniffPictureFormat(PictureBytes(picture.Part));
-        if (!IsDecodable(picture.Format))
+        const std::string& bytes = PictureBytes(picture.Part);
+        picture.Format = SniffPictureFormat(bytes);
+        if (IsDecodable(picture.Format) && !TBitmap::StatedSize(bytes.data(), bytes.size(), picture.Width, picture.Height))
+          picture.Problem = std::string("рисунок ") + PictureFormatName(picture.Format) + " повреждён";
+        else if (!IsDecodable(picture.Format))
           picture.Problem = picture.Format == TPictureFormat::Unknown
                                 ? std::string("рисунок в неизвестном формате")
                                 : std::string("рисунок в формате ") + PictureFormatName(picture.Format) +

@@ -34,6 +34,7 @@ struct TWordPicture {
   std::string Part;      // the package part holding its bytes (UTF-8), empty when none does
   TPictureFormat Format = TPictureFormat::Unknown;
   std::string Problem;   // CP1251: why it cannot be decoded; empty when it can
+  int Width = 0, Height = 0;  // pixels, as the picture's header states them; 0 when not decodable
   bool Decodable() const { return Problem.empty(); }
 };
 

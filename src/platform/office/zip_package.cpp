@@ -3,15 +3,14 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <vector>
 
 #include "platform/office/deflate_pieces.h"
 #include "platform/office/office_error.h"
 #include "platform/text/encoding.h"
+#include "platform/text/regular_file.h"
 
 namespace {
 
@@ -76,23 +75,12 @@ TZipPackage& TZipPackage::operator=(TZipPackage&&) noexcept = default;
 TZipPackage::~TZipPackage() = default;
 
 std::string ReadPackageFile(const std::string& utf8Path, std::uint64_t maxBytes) {
-  std::ifstream in(utf8Path, std::ios::binary | std::ios::ate);
-  if (!in) {
-    const int error = errno;
-    ThrowOpenError(TOfficeFault::FileUnreadable,
-                   error == ENOENT   ? "файл не найден: " + Utf8ToCp1251(utf8Path)
-                   : error == EACCES ? "нет доступа к файлу: " + Utf8ToCp1251(utf8Path)
-                                     : "файл не читается: " + Utf8ToCp1251(utf8Path));
-  }
-  const std::streamoff size = in.tellg();
-  if (size < 0) ThrowOpenError(TOfficeFault::FileUnreadable, "файл не читается: " + Utf8ToCp1251(utf8Path));
-  if (std::uint64_t(size) > maxBytes)
+  TFileBytes file = ReadRegularFile(utf8Path, maxBytes);
+  if (file.Status == TReadStatus::TooLarge)
     ThrowOpenError(TOfficeFault::TooLarge, "файл больше " + Megabytes(maxBytes) + " МБ");
-  std::string bytes(std::size_t(size), '\0');
-  in.seekg(0);
-  if (!in.read(bytes.data(), size))
-    ThrowOpenError(TOfficeFault::FileUnreadable, "файл не читается: " + Utf8ToCp1251(utf8Path));
-  return bytes;
+  if (file.Status != TReadStatus::Ok)
+    ThrowOpenError(TOfficeFault::FileUnreadable, ReadStatusText(file.Status) + ": " + Utf8ToCp1251(utf8Path));
+  return std::move(file.Bytes);
 }
 
 TZipPackage TZipPackage::OpenFile(const std::string& utf8Path, TPackageKind kind, TZipLimits limits) {

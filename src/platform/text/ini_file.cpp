@@ -1,12 +1,12 @@
 #include "platform/text/ini_file.h"
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "platform/text/case_mapping.h"
 #include "platform/text/encoding.h"
 #include "platform/text/functions.h"
+#include "platform/text/regular_file.h"
 
 namespace {
 
@@ -31,9 +31,14 @@ std::string Utf16BytesToCp1251(std::string_view bytes, bool bigEndian) {
 // The file's bytes as CP1251: a BOM (UTF-8 or UTF-16) or valid UTF-8 with non-ASCII bytes is
 // converted, anything else is taken to be CP1251 already.
 std::string ReadAsCp1251(const std::string& path, TIniStatus& status) {
-  std::error_code error;
-  if (!std::filesystem::exists(path, error)) {
+  const TFileKind kind = KindOfFile(path);
+  if (kind == TFileKind::Missing) {
     status = TIniStatus::Missing;
+    return {};
+  }
+  // A folder, a FIFO or a device by the file's name is not read (a FIFO would never end).
+  if (kind != TFileKind::Regular) {
+    status = TIniStatus::Unreadable;
     return {};
   }
   std::ifstream file(path, std::ios::binary);

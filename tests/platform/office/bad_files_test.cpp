@@ -2,7 +2,10 @@
 // bomb is refused before it fills the memory.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <filesystem>
 
 #include "platform/office/office_error.h"
 #include "platform/office/word_document.h"
@@ -188,6 +191,29 @@ TEST(BadFiles, DeepPartsOfWorkbooksAndRelationshipsAreRefused) {
   } catch (const OfficeError& e) {
     EXPECT_EQ(std::string(e.what()),
               kOpen + "часть xl/worksheets/sheet1.xml повреждена: элементы вложены глубже 256 уровней");
+  }
+}
+
+// A folder, a FIFO or a device given as the document is refused at once, named for what it is.
+TEST(BadFiles, WhatIsNotARegularFileIsRefusedAtOnce) {
+  TTempFolder folder;
+  const std::string fifo = folder.Path() + "/fifo.docx";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string directory = folder.Path() + "/folder.docx";
+  std::filesystem::create_directory(directory);
+  const std::pair<std::string, std::string> cases[] = {
+      {fifo, "это не файл (канал или устройство): " + fifo},
+      {"/dev/zero", "это не файл (канал или устройство): /dev/zero"},
+      {directory, "это папка, а не файл: " + directory},
+  };
+  for (const auto& [path, reason] : cases) {
+    SCOPED_TRACE(path);
+    try {
+      WordDocument doc(path);
+      ADD_FAILURE() << "opened";
+    } catch (const OfficeError& e) {
+      EXPECT_EQ(std::string(e.what()), kOpen + reason);
+    }
   }
 }
 

@@ -23,7 +23,10 @@ inline void ReadAsWordDocument(const std::string& path) {
         for (int c = 1; c <= table.CellCount(r); ++c) {
           TWordCell cell = table.Cell(r, c);
           cell.Text();
-          for (const TWordPicture& picture : cell.Pictures()) cell.DecodePicture(picture);
+          // As the test import does: a picture stating more than 25 million pixels is refused
+          // before it is decoded.
+          for (const TWordPicture& picture : cell.Pictures())
+            if ((long long)picture.Width * picture.Height <= 25'000'000) cell.DecodePicture(picture);
           cell.SetColor(TWinColor(255));
           cell.SetText("x\ry");
         }

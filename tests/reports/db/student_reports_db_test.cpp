@@ -143,7 +143,7 @@ TEST_F(StudentReportsDb, CardListsThePlanWithTheStudentsMarks) {
 TEST_F(StudentReportsDb, GroupSheetCommandWritesABlockPerStudent) {
   const std::string out = folder_.Path() + "/sheet.xlsx";
   std::ostringstream said, err;
-  ASSERT_EQ(RunReportCommand(db_, {"report", "group-sheet", "--group", std::to_string(group_), "--out", out}, said, err,
+  ASSERT_EQ(RunReportCommand(db_, {"report", "group-sheet", "--group=" + std::to_string(group_), "--out=" + out}, said, err,
                              Templates()),
             0)
       << err.str();
@@ -188,7 +188,7 @@ TEST_F(StudentReportsDb, CommandsSayWhatIsMissing) {
     SCOPED_TRACE(c.Error);
     std::ostringstream said, err;
     EXPECT_EQ(RunReportCommand(db_, c.Args, said, err, Templates()), 1);
-    EXPECT_EQ(err.str(), "vesk-admin report: " + Cp1251ToUtf8(c.Error) + "\n");
+    EXPECT_EQ(err.str(), Cp1251ToUtf8(c.Error) + "\n");
     EXPECT_EQ(said.str(), "");
   }
   // A template that is not there is named, and nothing is written.
@@ -197,7 +197,7 @@ TEST_F(StudentReportsDb, CommandsSayWhatIsMissing) {
                                    folder_.Path() + "/x.xlsx"},
                              said, err, folder_.Path()),
             1);
-  EXPECT_EQ(err.str(), "vesk-admin report: " + Cp1251ToUtf8("Шаблон отчета не найден.\n" + folder_.Path()) +
+  EXPECT_EQ(err.str(), Cp1251ToUtf8("Шаблон отчета не найден.\n" + folder_.Path()) +
                            "/rep_stu.xlsx\n");
   EXPECT_FALSE(std::filesystem::exists(folder_.Path() + "/x.xlsx"));
 }

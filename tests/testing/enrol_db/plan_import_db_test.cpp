@@ -62,6 +62,21 @@ TEST_F(PlanImport, RowsBecomePlanEntriesEachWholeOrNotAtAll) {
                           "контроля: 1).\rПропущено строк: 1:\rстрока 5: ", 0), 0u) << summary;
 }
 
+// The same plan imported again adds no row: each entry already there is kept and counted.
+TEST_F(PlanImport, APlanImportedTwiceKeepsOneRowPerEntry) {
+  ImportPlanFile(Db, CopyFixture("plan.docx"), false);
+  const std::string after = TablesState();
+  const TPlanImportResult again = ImportPlanFile(Db, CopyFixture("plan.docx", "again.docx"), false);
+  EXPECT_EQ(TablesState(), after);
+  EXPECT_EQ(again.RowsWritten, 0);
+  EXPECT_EQ(again.RowsAlreadyInPlan, 3);
+  EXPECT_EQ(again.DisciplinesCreated, 0);
+  EXPECT_NE(PlanImportSummary(again).find("Записано строк: 0 (новых дисциплин: 0, с неизвестным видом контроля: 0)."
+                                          "\rуже в плане: 3 (оставлены как были)."),
+            std::string::npos)
+      << PlanImportSummary(again);
+}
+
 TEST_F(PlanImport, CheckingChangesNoTableAndColoursExactlyTheUnknownNames) {
   const std::string path = CopyFixture("plan.docx");
   const std::string before = TablesState();

@@ -18,6 +18,7 @@
 #include "platform/dialogs/scripted_dialogs.h"
 #include "platform/office/word_document.h"
 #include "platform/text/encoding.h"
+#include "platform/text/functions.h"
 #include "testing/enrol_db/enrol_db.h"
 #include "testing/import_commands.h"
 
@@ -65,23 +66,27 @@ TEST_F(StudentImport, RowsBecomeAccountsAndTheDocumentTheirList) {
     const TStudentImportResult result = Import(path);
     const int base = LargestId + 10000;
 
-    EXPECT_EQ(Messages, (std::vector<std::string>{"Не найдено РИА \"Энрград\"", "Не найдена группа \"ЭНР-НЕТ\"",
+    EXPECT_EQ(Messages, (std::vector<std::string>{"Не найдено РИА \"Энрград\"",
+                                                  "Не найдена группа \"ЭНР-НЕТ\". Строка пропущена.",
                                                   "Не найден логин \"enrtest_nobody\". Строка пропущена."}));
-    EXPECT_EQ(result.RowsImported, 5);
-    EXPECT_EQ(result.AccountsCreated, 4);
+    EXPECT_EQ(result.RowsImported, 4);
+    EXPECT_EQ(result.AccountsCreated, 3);
     EXPECT_EQ(result.AccountsReused, 1);
-    ASSERT_EQ(result.Skipped.size(), 2u);
-    EXPECT_EQ(result.Skipped[0].Row, 4);
-    EXPECT_EQ(result.Skipped[0].Reason, "в ФИО меньше трёх слов: \"Иванов Иван\"");
-    EXPECT_EQ(result.Skipped[1].Row, 8);
-    EXPECT_EQ(result.Skipped[1].Reason, "не найден логин \"enrtest_nobody\"");
+    // A row whose group is not found creates nothing: staff could never find such a student.
+    const std::vector<std::pair<int, std::string>> skipped = {{4, "в ФИО меньше трёх слов: \"Иванов Иван\""},
+                                                              {6, "не найдена группа \"ЭНР-НЕТ\""},
+                                                              {8, "не найден логин \"enrtest_nobody\""}};
+    ASSERT_EQ(result.Skipped.size(), skipped.size());
+    for (std::size_t i = 0; i < skipped.size(); ++i) {
+      EXPECT_EQ(result.Skipped[i].Row, skipped[i].first);
+      EXPECT_EQ(result.Skipped[i].Reason, skipped[i].second);
+    }
     EXPECT_TRUE(result.Saving.Saved && result.Saving.InPlace);
 
     // Same initials in rows 2 and 3 still differ by their numbers; Latin initials give the number alone.
     const std::map<int, std::string> logins = {{2, "pis" + std::to_string(base + 1)},
                                                {3, "pis" + std::to_string(base + 2)},
-                                               {5, std::to_string(base + 4)},
-                                               {6, "sss" + std::to_string(base + 5)}};
+                                               {5, std::to_string(base + 4)}};
     ASSERT_EQ(result.Issued.size(), logins.size());
     WordDocument document(path);
     const TWordTable table = document.Table(1);
@@ -99,10 +104,10 @@ TEST_F(StudentImport, RowsBecomeAccountsAndTheDocumentTheirList) {
       EXPECT_EQ(Authenticate(session, issued.Login, issued.Password), "STU");
     }
     // Nothing for the skipped rows, in the database or in the document.
-    for (const int row : {4, 8}) EXPECT_EQ(table.Cell(row, 8).Text(), "\r\a");
+    for (const int row : {4, 6, 8}) EXPECT_EQ(table.Cell(row, 8).Text(), "\r\a");
     EXPECT_EQ(table.Cell(8, 7).Text(), "enrtest_nobody\r\a");
-    EXPECT_EQ(IntOf("select Count(*) from ravn.accounts_info where contract in ('Д-103', 'Д-107')"), 0);
-    EXPECT_EQ(IntOf("select Count(*) from ravn.accounts_list where id>" + std::to_string(LargestId)), 4);
+    EXPECT_EQ(IntOf("select Count(*) from ravn.accounts_info where contract in ('Д-103', 'Д-105', 'Д-107')"), 0);
+    EXPECT_EQ(IntOf("select Count(*) from ravn.accounts_list where id>" + std::to_string(LargestId)), 3);
 
     // The names split at runs of blanks; the city created once and used by every row.
     const int pavlov = IntOf("select id from ravn.accounts_list where aname='" + logins.at(3) + "'");
@@ -111,10 +116,8 @@ TEST_F(StudentImport, RowsBecomeAccountsAndTheDocumentTheirList) {
               "Павлов|Игорь|Семёнович|ул. Южная, 2|8-900-000-00-02|Д-102");
     EXPECT_EQ(IntOf("select Count(*) from ravn.dealership where city='Энрград'"), 1);
     EXPECT_EQ(IntOf("select Count(*) from ravn.accounts_info ai join ravn.dealership d on d.id=ai.id_dealership "
-                    "where d.city='Энрград'"), 5);
-    // Group found whatever its case, or 0.
-    const int sidorov = IntOf("select id from ravn.accounts_list where aname='" + logins.at(6) + "'");
-    EXPECT_EQ(IntOf("select id_group from ravn.group_struct where id_account=" + std::to_string(sidorov)), 0);
+                    "where d.city='Энрград'"), 4);
+    // Group found whatever its case.
     EXPECT_EQ(IntOf("select id_group from ravn.group_struct where id_account=" + std::to_string(pavlov)), GroupId);
 
     // The existing account: one personal-data row and one membership, both replaced; no password.
@@ -127,8 +130,9 @@ TEST_F(StudentImport, RowsBecomeAccountsAndTheDocumentTheirList) {
     EXPECT_EQ(table.Cell(7, 8).Text(), "\r\a");
 
     const std::string summary = StudentImportSummary(result);
-    EXPECT_NE(summary.find("Импортировано строк: 5 (новых учётных записей: 4, существующих: 1)."), std::string::npos);
+    EXPECT_NE(summary.find("Импортировано строк: 4 (новых учётных записей: 3, существующих: 1)."), std::string::npos);
     EXPECT_NE(summary.find("\rстрока 4: в ФИО меньше трёх слов"), std::string::npos);
+    EXPECT_NE(summary.find("\rстрока 6: не найдена группа \"ЭНР-НЕТ\""), std::string::npos);
     EXPECT_NE(summary.find("\rстрока 8: не найден логин \"enrtest_nobody\""), std::string::npos);
   }
 }
@@ -151,8 +155,8 @@ TEST_F(StudentImport, ARowThatFailsHalfwayWritesNothingAnywhere) {
   RefuseInsertsOf("accounts_info", "new.last_name = 'Павлов'");
   const std::string path = CopyFixture("students.docx");
   const TStudentImportResult result = Import(path);
-  EXPECT_EQ(result.RowsImported, 4);
-  ASSERT_EQ(result.Skipped.size(), 3u);
+  EXPECT_EQ(result.RowsImported, 3);
+  ASSERT_EQ(result.Skipped.size(), 4u);
   EXPECT_EQ(result.Skipped[0].Row, 3);
   EXPECT_NE(result.Skipped[0].Reason.find("enrtest refused"), std::string::npos);
   WordDocument document(path);
@@ -176,7 +180,7 @@ TEST_F(StudentImport, AReadOnlyDocumentLeavesANamedCopyWithEveryPassword) {
   EXPECT_TRUE(result.Saving.Saved);
   EXPECT_FALSE(result.Saving.InPlace);
   EXPECT_EQ(result.Saving.Path, copy);
-  ASSERT_EQ(result.Issued.size(), 4u);
+  ASSERT_EQ(result.Issued.size(), 3u);
   WordDocument document(copy);
   for (const TIssuedAccount& issued : result.Issued) {
     EXPECT_EQ(document.Table(1).Cell(issued.Row, 7).Text(), issued.Login + "\r\a");
@@ -186,18 +190,25 @@ TEST_F(StudentImport, AReadOnlyDocumentLeavesANamedCopyWithEveryPassword) {
 }
 
 // The server goes away in the middle (here while row 6's message waits for the user): the rows
-// written before keep their passwords in the saved document, the rest are named as not done.
+// written before keep their passwords in the saved document and were told as they were made,
+// the rest are named as not done.
 TEST_F(StudentImport, ALostConnectionStopsTheImportAndKeepsThePasswordsIssued) {
   const std::string path = CopyFixture("students.docx");
   const long long connectionId = ConnectionId(Db);
   TRandom random(7);
-  const TStudentImportResult result = ImportStudentList(Db, path, random, [&](const std::string& message) {
-    if (message.find("ЭНР-НЕТ") != std::string::npos) KillConnection(connectionId);
-  });
+  std::vector<int> told;
+  const TStudentImportResult result = ImportStudentList(
+      Db, path, random,
+      [&](const std::string& message) {
+        if (message.find("ЭНР-НЕТ") != std::string::npos) KillConnection(connectionId);
+      },
+      {}, [&](const TIssuedAccount& issued) { told.push_back(issued.Row); });
   EXPECT_EQ(result.RowsImported, 3);
   ASSERT_EQ(result.Issued.size(), 3u);
-  EXPECT_EQ(result.Skipped.back().Row, 6);
-  EXPECT_EQ(result.StopReason, "нет связи с сервером, строки с 7 по 8 не обработаны");
+  EXPECT_EQ(told, (std::vector<int>{2, 3, 5}));
+  EXPECT_EQ(result.Skipped.back().Row, 7);
+  EXPECT_EQ(result.StopReason, "нет связи с сервером, строки с 8 по 8 не обработаны");
+
   EXPECT_TRUE(result.Saving.InPlace);
   WordDocument document(path);
   for (const TIssuedAccount& issued : result.Issued)
@@ -209,21 +220,67 @@ TEST_F(StudentImport, TheCommandPrintsMessagesAndSummaryInUtf8) {
   const std::string path = CopyFixture("students.docx");
   std::ostringstream out, err;
   const TOpenDatabase database = [this]() -> Connection& { return Db; };
-  EXPECT_EQ(RunImportStudents({path}, database, out, err), 0);
+  // Rows 4, 6 and 8 are refused: the exit code says so.
+  EXPECT_EQ(RunImportStudents({path}, database, out, err), 1);
   EXPECT_EQ(err.str(), "");
   const std::string text = Utf8ToCp1251(out.str());
-  EXPECT_EQ(text.rfind("Не найдено РИА \"Энрград\"\nНе найдена группа \"ЭНР-НЕТ\"\n", 0), 0u) << out.str();
-  EXPECT_NE(text.find("\nИмпортировано строк: 5 (новых учётных записей: 4, существующих: 1).\n"), std::string::npos);
+  // Each new account is printed as its row commits, before the messages of later rows.
+  WordDocument written(path);
+  auto cell = [&](int row, int column) { return TrimChars(written.Table(1).Cell(row, column).Text(), "\r\a"); };
+  EXPECT_EQ(text.rfind("Не найдено РИА \"Энрград\"\nСоздана учётная запись (строка 2): " + cell(2, 7) + " " +
+                           cell(2, 8) + "\nСоздана учётная запись (строка 3): ",
+                       0),
+            0u)
+      << out.str();
+  EXPECT_NE(text.find("\nНе найдена группа \"ЭНР-НЕТ\". Строка пропущена.\n"), std::string::npos);
+  EXPECT_NE(text.find("\nИмпортировано строк: 4 (новых учётных записей: 3, существующих: 1).\n"), std::string::npos);
 
   // The same document again: its rows now name their accounts, so none is created.
   std::ostringstream out2, err2;
-  EXPECT_EQ(RunImportStudents({path}, database, out2, err2), 0);
-  EXPECT_NE(Utf8ToCp1251(out2.str()).find("(новых учётных записей: 0, существующих: 5)"), std::string::npos);
+  EXPECT_EQ(RunImportStudents({path}, database, out2, err2), 1);
+  EXPECT_NE(Utf8ToCp1251(out2.str()).find("(новых учётных записей: 0, существующих: 4)"), std::string::npos);
 
   std::ostringstream out3, err3;
   EXPECT_EQ(RunImportStudents({Folder.Path + "/missing.docx"}, database, out3, err3), 1);
   EXPECT_EQ(out3.str(), "");
   EXPECT_EQ(Utf8ToCp1251(err3.str()).rfind("Ошибка при открытии файла: ", 0), 0u);
+}
+
+// A staff member's login in a student list is refused: their name and groups stay as they were.
+TEST_F(StudentImport, AStaffLoginInTheListIsRefused) {
+  Exec("insert into ravn.accounts_list(aname, apsw, is_active, id_priv) values ('enrtest_staff', 'F00D', 1, 2)");
+  const int staff = IntOf("select id from ravn.accounts_list where aname='enrtest_staff'");
+  Exec("insert into ravn.accounts_info(id_account, last_name) values (" + std::to_string(staff) + ", 'Консультант')");
+  const std::string path = CopyFixture("students.docx");
+  {
+    WordDocument document(path);
+    document.Table(1).Cell(7, 7).SetText("ENRTEST_STAFF");
+    document.Save();
+  }
+  const TStudentImportResult result = Import(path);
+  EXPECT_EQ(result.AccountsReused, 0);
+  ASSERT_EQ(result.Skipped.size(), 4u);
+  EXPECT_EQ(result.Skipped[2].Row, 7);
+  EXPECT_EQ(result.Skipped[2].Reason, "логин \"ENRTEST_STAFF\" принадлежит сотруднику, а не студенту");
+  EXPECT_EQ(TextOf("select group_concat(last_name) from ravn.accounts_info where id_account=" + std::to_string(staff)),
+            "Консультант");
+  EXPECT_EQ(IntOf("select Count(*) from ravn.group_struct where id_account=" + std::to_string(staff)), 0);
+  EXPECT_NE(StudentImportSummary(result).find("(новых учётных записей: 3, существующих: 0)"), std::string::npos);
+}
+
+// A login the number would give is taken already (by hand, by another import): the next free
+// number is used and no row is lost.
+TEST_F(StudentImport, ATakenLoginIsFollowedByTheNextFreeNumber) {
+  Exec("insert into ravn.accounts_list(aname, apsw, is_active, id_priv) values ('enrtest_taken', 'F00D', 1, 4)");
+  const int largest = IntOf("select Max(id) from ravn.accounts_list");
+  Exec("update ravn.accounts_list set aname='pis" + std::to_string(largest + 10001) + "' where id=" +
+       std::to_string(largest));
+  const TStudentImportResult result = Import(CopyFixture("students.docx"));
+  EXPECT_EQ(result.AccountsCreated, 3);
+  ASSERT_EQ(result.Issued.size(), 3u);
+  EXPECT_EQ(result.Issued[0].Login, "pis" + std::to_string(largest + 10002));
+  EXPECT_EQ(result.Issued[1].Login, "pis" + std::to_string(largest + 10003));
+  Exec("delete from ravn.accounts_list where id=" + std::to_string(largest));
 }
 
 // The window program's form: the file from the open dialog, each message and then the summary
@@ -243,7 +300,7 @@ TEST_F(StudentImport, TheWindowProgramAsksForTheFileAndShowsEachMessage) {
   EXPECT_EQ(shown[1].Kind, "open");
   EXPECT_EQ(shown[2].Text, "Не найдено РИА \"Энрград\"");
   EXPECT_EQ(shown[5].Text.rfind("Импорт списка студентов завершён.", 0), 0u);
-  EXPECT_EQ(IntOf("select Count(*) from ravn.accounts_list where id>" + std::to_string(LargestId)), 4);
+  EXPECT_EQ(IntOf("select Count(*) from ravn.accounts_list where id>" + std::to_string(LargestId)), 3);
 }
 
 }  // namespace

@@ -208,6 +208,43 @@ TEST_F(ImportDb, AFailureInTheMiddleLeavesNothing) {
   EXPECT_TRUE(again->Test->SaveToDB(Db, 0));
 }
 
+// A picture larger than the server takes in one packet is refused before anything is written,
+// naming its row and both sizes, and the connection stays usable (the server would otherwise
+// drop it in the middle of the transaction).
+TEST_F(ImportDb, APictureLargerThanTheServerTakesIsRefusedNamingItsRow) {
+  const long long packet = Scalar(Db, "select @@max_allowed_packet");
+  const int side = 2;
+  TImportedTest test;
+  test.Name = "Большой рисунок";
+  test.QCount = 1;
+  test.Time = 5;
+  TImportedQuestion small;
+  small.Row = 2;
+  small.Text = "\x01";
+  small.Pictures.push_back({1, std::make_shared<const TBitmap>(side, side)});
+  TImportedQuestion large = small;
+  large.Row = 3;
+  // Rows of 3 bytes a pixel: a width of 4096 and enough rows to pass the packet by a megabyte.
+  const int height = int((packet + (1 << 20)) / (4096 * 3)) + 1;
+  auto big = std::make_shared<const TBitmap>(4096, height);
+  large.Answers.push_back({"+ да", true, {{1, big}}});
+  test.Questions = {small, large};
+  const auto before = Counts();
+  try {
+    WriteImportedTest(Db, test, DisciplineId, 0);
+    ADD_FAILURE() << "saved";
+  } catch (const TTestSaveError& e) {
+    const long long megabytes = (54 + 4096LL * 3 * height + (1 << 20) - 1) >> 20;
+    EXPECT_EQ(std::string(e.what()), "Тест не сохранён, в базу ничего не записано.\rСтрока 3: рисунок слишком велик: " +
+                                         std::to_string(megabytes) + " МБ, допустимо " +
+                                         std::to_string((packet - 64 * 1024) >> 20) + " МБ");
+  }
+  EXPECT_EQ(Counts(), before);
+  EXPECT_TRUE(Db.Connected());
+  test.Questions.pop_back();
+  EXPECT_GT(WriteImportedTest(Db, test, DisciplineId, 0), 0);
+}
+
 // The loader as the staff pages open it: the disciplines to choose from, the caption of an
 // addition, and OK that saves, then runs onSaved and closes; a refused save keeps it open.
 TEST_F(ImportDb, OpenedLoaderSavesOnOKAndStaysOpenWhenSavingFails) {
