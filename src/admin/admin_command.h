@@ -100,3 +100,4 @@ TAdminCommand SetPasswordCommand();
 TAdminCommand ReportCommand();
 TAdminCommand VerifyResultCommand();
 TAdminCommand ImportResultCommand();
+TAdminCommand RegradeCommand();

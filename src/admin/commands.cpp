@@ -11,6 +11,7 @@ const std::vector<TAdminCommand>& AdminCommands() {
       ReportCommand(),
       VerifyResultCommand(),
       ImportResultCommand(),
+      RegradeCommand(),
   };
   return commands;
 }

@@ -9,6 +9,7 @@
 #include "platform/text/encoding.h"
 #include "platform/text/functions.h"
 #include "platform/text/ini_file.h"
+#include "reports/item_report.h"
 #include "reports/report_files.h"
 #include "reports/report_text.h"
 #include "reports/student_reports.h"
@@ -16,13 +17,14 @@
 const char* const kReportUsage =
     "Использование: vesk-admin report student-card --account ID [--out FILE]\n"
     "               vesk-admin report group-sheet --group ID [--out FILE]\n"
-    "Записывает карточку студента или ведомость группы по шаблонам рядом с программой; без --out\n"
-    "в новый файл в папке документов. Печатает имя записанного файла.\n";
+    "               vesk-admin report item-analysis --test ID [--out FILE]\n"
+    "Записывает карточку студента, ведомость группы или анализ вопросов теста по шаблонам рядом\n"
+    "с программой; без --out в новый файл в папке документов. Печатает имя записанного файла.\n";
 
 namespace {
 
 struct TReportRequest {
-  std::string Report;  // "student-card" or "group-sheet"
+  std::string Report;  // "student-card", "group-sheet" or "item-analysis"
   int Id = 0;
   std::string OutFile;
 };
@@ -32,16 +34,17 @@ struct TReportRequest {
 std::optional<TReportRequest> ParseRequest(std::vector<std::string> args, std::string& error) {
   if (!args.empty() && args.front() == "report") args.erase(args.begin());
   if (args.empty()) {
-    error = "не указан отчёт: student-card или group-sheet";
+    error = "не указан отчёт: student-card, group-sheet или item-analysis";
     return std::nullopt;
   }
   TReportRequest request;
   request.Report = args[0];
   const std::string idOption = request.Report == "student-card" ? "--account"
-                               : request.Report == "group-sheet" ? "--group"
-                                                                 : "";
+                               : request.Report == "group-sheet"   ? "--group"
+                               : request.Report == "item-analysis" ? "--test"
+                                                                   : "";
   if (idOption.empty()) {
-    error = "неизвестный отчёт «" + Utf8ToCp1251(request.Report) + "»: student-card или group-sheet";
+    error = "неизвестный отчёт «" + Utf8ToCp1251(request.Report) + "»: student-card, group-sheet или item-analysis";
     return std::nullopt;
   }
   bool haveId = false;
@@ -136,8 +139,10 @@ int RunReportCommand(Connection& connection, const std::vector<std::string>& arg
         return 1;
       }
       written = ReportStudentCard(connection, request->Id, *name, delivery, templateFolder);
-    } else {
+    } else if (request->Report == "group-sheet") {
       written = ReportGroupSheet(connection, request->Id, delivery, templateFolder);
+    } else {
+      written = ReportItemAnalysis(connection, request->Id, delivery, templateFolder);
     }
     if (failed || written.empty()) return 1;
     out << written << "\n";

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <random>
 
+#include "reports/item_report.h"
+
 namespace {
 
 // A test of single-choice questions: question q (1-based) is in group q, has the answers
@@ -237,6 +239,29 @@ TEST(ItemStatistics, AgreesWithATwoPassModelOnRandomAttempts) {
       EXPECT_NEAR(analysis.Alpha.value_or(99), model.Alpha, 1e-9);
     // Sorted by group (the groups run against the ids here), then id.
     EXPECT_EQ(analysis.Questions.front().Id, questions);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ItemReportText, TextIsCutByCharactersInEitherEncoding) {
+  const std::string cp1251(105, '\xC0');  // "А" x 105 in CP1251
+  std::string utf8;
+  for (int i = 0; i < 105; ++i) utf8 += "\xD0\x90";  // "А" x 105 in UTF-8
+  struct TCase {
+    const char* Id;
+    std::string Text, Expected;
+  } cases[] = {
+      {"cp1251", cp1251, std::string(100, '\xC0') + "..."},
+      {"utf8", utf8, utf8.substr(0, 200) + "..."},
+      {"short", "Ёлка\r\nпалка", "Ёлка  палка"},
+      {"exact", std::string(100, 'x'), std::string(100, 'x')},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Id);
+    EXPECT_EQ(CutText(c.Text, 100), c.Expected);
   }
 }
 

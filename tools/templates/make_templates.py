@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Writes the report templates assets/templates/rep_stu.xlsx (a student's record card) and
-rep_grp.xlsx (a group's progress sheet) with openpyxl.
+"""Writes the report templates assets/templates/rep_stu.xlsx (a student's record card),
+rep_grp.xlsx (a group's progress sheet) and rep_item.xlsx (the item analysis of a test) with
+openpyxl.
 
 Column A of a template holds the report engine's control text (it is deleted from the finished
 report); the other columns are what the user sees. Run it with /usr/bin/python3 after changing
@@ -104,8 +105,92 @@ def group_sheet():
     book.save(os.path.join(OUT, "rep_grp.xlsx"))
 
 
+# The item analysis: heading, width.
+ITEM_TABLE = [("Группа", 8), ("Вопрос / ответ", 60), ("Попыток", 9), ("Лёгкость, %", 11),
+              ("Дискриминация", 14), ("Отметки", 28)]
+ITEM_DEFINITIONS = [
+    "Попытка: запись журнала о начатой попытке теста (номер попытки больше 0); её вопросы: набор, "
+    "сохранённый для этой попытки; её ответы: ответы, сохранённые для студента, теста и попытки.",
+    "Балл за вопрос: верные выбранные / (все верные + неверные выбранные); 0, если ничего не выбрано. "
+    "Балл попытки: средний балл её вопросов, в процентах.",
+    "Лёгкость: средний балл за вопрос по попыткам, в наборе которых он был, в процентах.",
+    "Дискриминация: корреляция Пирсона между баллом за вопрос и средним баллом остальных вопросов "
+    "попытки; пусто при менее чем 5 попытках или если одна из величин не меняется.",
+    "Доля ответа: доля попыток с этим вопросом, в которых ответ выбран; «выбран реже неверного»: "
+    "верный ответ выбирали реже, чем какой-то неверный.",
+    "Альфа Кронбаха: по группам вопросов (в наборе по одному вопросу каждой группы) на попытках, "
+    "в наборе которых есть все группы; выборочные дисперсии (n - 1); пусто при менее чем 5 попытках.",
+    "Отметки: «трудный» при лёгкости ниже 20 %, «лёгкий» выше 95 %, «плохо различает» при "
+    "дискриминации ниже 0,2, «проверить ключ», если верный ответ выбран реже неверного.",
+]
+
+
+def item_analysis():
+    book = Workbook()
+    sheet = book.active
+    sheet.title = "Анализ теста"
+    sheet.column_dimensions["A"].width = 30
+    for i, (_, width) in enumerate(ITEM_TABLE):
+        sheet.column_dimensions[chr(ord("B") + i)].width = width
+    sheet["B1"] = "Анализ вопросов теста"
+    sheet["B1"].font = TITLE
+    sheet.merge_cells("B1:G1")
+    heads = [("A2", "{C}[TestName]", "B2", "Тест:"), ("A3", "{C}[Discipline]", "B3", "Дисциплина:")]
+    for control_cell, control, label_cell, label in heads:
+        sheet[control_cell] = control
+        sheet[label_cell] = label
+        sheet[label_cell].font = BOLD
+        sheet[label_cell.replace("B", "C")].font = BOLD
+        row = label_cell[1:]
+        sheet.merge_cells("C%s:G%s" % (row, row))
+    sheet["A4"] = "{D}[Attempts]{F}[MeanScore]{G}[ScoreSpread]"
+    sheet["B4"] = "Попыток:"
+    sheet["C4"] = None
+    sheet["E4"] = "Средний балл:"
+    sheet["A5"] = "{D}[Alpha]{F}[AlphaAttempts]"
+    sheet["B5"] = "Альфа Кронбаха:"
+    sheet["E5"] = "по попыткам:"
+    sheet["F4"].number_format = "0.0"
+    sheet["G4"].number_format = '"± "0.0'
+    sheet["D5"].number_format = "0.00"
+    for cell in ("B4", "E4", "B5", "E5"):
+        sheet[cell].font = BOLD
+    for cell in ("D4", "F4", "G4", "D5", "F5"):
+        sheet[cell].alignment = Alignment(horizontal="left")
+    for i, (head, _) in enumerate(ITEM_TABLE):
+        cell = sheet.cell(row=7, column=2 + i, value=head)
+        cell.border = BOX
+        cell.font = BOLD
+        cell.alignment = CENTRE if i != 1 else WRAP
+    # A block per question: its row, a row per answer, an empty row between questions.
+    sheet["A8"] = "<BRC=3>"
+    sheet["A9"] = "<GroupBy{0}[qid]>{B}[grp]{C}[qtext]{D}[attempts]{E}[facility]{F}[discr]{G}[flags]"
+    sheet["A10"] = "<OutTbl{0}>{B}[akey]{C}[atext]{E}[share]{G}[aflag]"
+    sheet["A11"] = "<Summary>"
+    for row, font in ((9, BOLD), (10, PLAIN)):
+        for column in range(2, 8):
+            cell = sheet.cell(row=row, column=column)
+            cell.border = BOX
+            cell.font = font
+            cell.alignment = WRAP if column in (3, 7) else CENTRE
+    sheet["E9"].number_format = "0.0"
+    sheet["F9"].number_format = "0.00"
+    sheet["E10"].number_format = "0.0"
+    sheet["A12"] = "<END>"
+    sheet["B13"] = "Определения"
+    sheet["B13"].font = BOLD
+    for i, text in enumerate(ITEM_DEFINITIONS):
+        cell = sheet.cell(row=14 + i, column=2, value=text)
+        cell.font = PLAIN
+        cell.alignment = Alignment(wrap_text=True, vertical="top")
+        sheet.merge_cells(start_row=14 + i, start_column=2, end_row=14 + i, end_column=7)
+        sheet.row_dimensions[14 + i].height = 27
+    book.save(os.path.join(OUT, "rep_item.xlsx"))
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     student_card()
     group_sheet()
+    item_analysis()
     sys.exit(0)
