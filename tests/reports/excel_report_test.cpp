@@ -241,9 +241,9 @@ TEST(ReportCommands, BadUsageIsRefusedBeforeTheDatabase) {
     const char* Error;
   };
   const std::vector<TCase> cases = {
-      {{}, "не указан отчёт: student-card или group-sheet"},
-      {{"report"}, "не указан отчёт: student-card или group-sheet"},
-      {{"report", "card"}, "неизвестный отчёт «card»: student-card или group-sheet"},
+      {{}, "не указан отчёт: student-card, group-sheet или item-analysis"},
+      {{"report"}, "не указан отчёт: student-card, group-sheet или item-analysis"},
+      {{"report", "card"}, "неизвестный отчёт «card»: student-card, group-sheet или item-analysis"},
       {{"student-card"}, "не указан --account ID"},
       {{"student-card", "--group", "3"}, "неизвестный параметр --group"},
       {{"student-card", "--account"}, "у параметра --account нет значения"},
