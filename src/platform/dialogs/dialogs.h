@@ -12,6 +12,9 @@
 // Modal results, as the platform numbers them.
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
+// The program's name, the title of its window and of a message that has no caption of its own.
+inline constexpr const char* kProgramTitle = "ВЕСК РАВН";
+
 // Icons of the message dialogs.
 enum class TDialogKind { Error, Warning, Question, Information };
 

@@ -30,9 +30,10 @@ int MessageIconOf(TDialogKind kind) {
   }
 }
 
+// A message without a caption of its own is titled with the program's name, as its window is.
 int TPlatformDialogs::Message(TDialogKind kind, const std::string& caption, const std::string& text,
                               const TDialogButtons& buttons) {
-  return ShowMessageBox(MessageIconOf(kind), caption.empty() ? "VESK" : caption, text, buttons);
+  return ShowMessageBox(MessageIconOf(kind), caption.empty() ? kProgramTitle : caption, text, buttons);
 }
 
 std::optional<std::string> TPlatformDialogs::OpenFile(const std::string& title,
