@@ -91,14 +91,15 @@ int main() {
       // An attempt that the last run of the program left unfinished on this computer.
       if (mainScreen->Cabinet) mainScreen->Cabinet->Run().ResumeAttempts();
     };
-    form.FormCreate();
-    form.FormShow();
+    // The login window reaches the display before the connection is opened (FormShow).
     bool firstFrameShown = false;
     host.OnFramePresented = [&firstFrameShown] {
       if (firstFrameShown) return;
       firstFrameShown = true;
       DebugLog("first frame shown");
     };
+    form.FormCreate();
+    form.FormShow();
     host.Run(form.Screen());
     return 0;
   } catch (const std::exception& error) {

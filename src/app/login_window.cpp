@@ -94,6 +94,13 @@ void TWndLogin::ShowConnectionFailure(const std::string& reason) {
   Draw();
 }
 
+void TWndLogin::ShowConnecting() {
+  StatusLabel->FontRef().Color = TWinColor(0xD0D0D0);
+  StatusLabel->SetText("соединение с БД...");
+  LoginButton->SetVisible(false);
+  Draw();
+}
+
 void TWndLogin::ShowConnected() {
   StatusLabel->FontRef().Color = kConnectedColor;
   StatusLabel->SetText("соединение с БД установлено");

@@ -33,6 +33,8 @@ class TWndLogin : public TRgnWindow {
   void ShowConnectionFailure(const std::string& reason = {});
   // The connection came (back): green status text, "Вход" shown again, the reason hidden.
   void ShowConnected();
+  // While the first connection is being opened: the status says so and "Вход" waits.
+  void ShowConnecting();
   // A character key typed while the window is on top, before the focused object sees it:
   // Enter and Escape press the buttons as in the table above and are consumed (`ch` becomes 0).
   void DialogKey(char& ch);

@@ -77,17 +77,21 @@ void TForm1::FormShow() {
   if (Screen_->Width() != Host.ClientWidth() || Screen_->Height() != Host.ClientHeight())
     Screen_->HostResize(Host.ClientWidth(), Host.ClientHeight());
   CentreLoginWindow();
-  Screen_->Compose(true);
-  Screen_->RefreshObject(LoginWindow);
-
   const std::string problem = ConfigProblem(*IniFile, config);
   if (ConfigForbidsConnecting(config)) {
     // A port out of range would be wrapped round by the driver to some other port.
+    Screen_->Compose(true);
     ShowConnectionFailure(problem);
     return;
   }
+  // The window is seen while the connection opens (RefreshObject shows it at once).
+  LoginWindow->ShowConnecting();
+  Screen_->Compose(true);
+  Screen_->RefreshObject(LoginWindow);
   try {
     Session.Open(ConnectionStringFor(config));
+    LoginWindow->ShowConnected();
+    Screen_->RefreshObject(LoginWindow);
   } catch (const std::exception& error) {
     // No message box: the login window says it, and only "Отмена" is left until the server
     // answers one of the attempts made in the background.

@@ -71,6 +71,9 @@ class THost {
   // last call (an empty rectangle means the whole frame). The picture reaches the display once
   // per batch of events.
   virtual void Present(const std::uint8_t* bgr, int width, int height, int stride, TRect dirty) = 0;
+  // Brings what Present handed over to the display at once, instead of after the current batch
+  // of events: for a picture that must be seen before an operation that blocks the loop.
+  virtual void ShowNow() {}
   // Asks for a HostPaint soon.
   virtual void Invalidate() = 0;
   virtual void SetCursor(TCursorKind kind) = 0;

@@ -84,6 +84,10 @@ TSdlHost::TSdlHost(const std::string& title, int width, int height, bool borderl
   TLeakCheckPause pause;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
+  // The window's surface is plain memory that SDL hands to X (shared memory when it can): without
+  // this hint SDL would put an OpenGL renderer behind it, which without a graphics card means
+  // a software GL whose threads cost more than the copy they replace.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   Uint32 flags = SDL_WINDOW_SHOWN | (borderless ? SDL_WINDOW_BORDERLESS : 0);
   impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    width, height, flags);

@@ -34,6 +34,7 @@ class TSdlHost : public THost {
   std::function<void()> OnCloseQuery;
   // Called after each frame reached the display (start-up timing, tests).
   std::function<void()> OnFramePresented;
+  void ShowNow() override { ShowPending(); }
 
  private:
   void ShowPending();
