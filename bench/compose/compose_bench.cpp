@@ -7,16 +7,21 @@
 //                   its panel and window, that area recomposed and shown;
 // and, for reference, the same with a new text set first (SetText draws the label once more).
 // Prints the median of several runs of each, the ratios, and the targets (full <= 12 x memcpy,
-// small <= 1/20 of full).
+// small <= 1/20 of full). With a display (DISPLAY set), also what reaching the display costs on a
+// real window: a caret blink from the change to the present (only its area handed to the
+// display) against presenting the whole frame.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/host/headless_host.h"
+#include "platform/host/sdl_host.h"
+#include "rgn/core/edit.h"
 #include "rgn/core/button.h"
 #include "rgn/core/window.h"
 #include "rgn/core/label.h"
@@ -67,6 +72,40 @@ void AddButton(TRgnContainer& parent, int x, int y, const std::string& caption) 
   b.Top = y;
   b.SetCaption(caption);
   ++objects;
+}
+
+// A caret blink on a real window, from the change to the display, against the whole frame
+// composed and presented; skipped without a display.
+void PrintPresentCosts() {
+  if (!std::getenv("DISPLAY")) {
+    std::printf("  (no DISPLAY: the costs of presenting on a real window are not measured)\n");
+    return;
+  }
+  TSdlHost host("bench_compose", kWidth, kHeight, true);
+  TRgnScreen screen(kWidth, kHeight, &host);
+  screen.SetBackgroundMode(TBackgroundMode::Stretched);
+  screen.SetBackgroundImage(ImgDir + "bg.jpg");
+  TRgnWindow* window = AddWindow(screen, 300, 250, 420, 200, "Вход в систему ВЕСК");
+  auto& edit = window->Add<TRgnEdit>(300, 28);
+  edit.SetBounds(60, 80, 300, 28);
+  edit.SetText("st1001");
+  edit.SetFocus();
+  screen.Compose(true);
+  screen.Paint();
+  host.ShowNow();
+  const double fullMs = MedianMs(9, 20, [&] {
+    screen.Compose(false);
+    screen.Paint();
+    host.ShowNow();
+  });
+  const double blinkMs = MedianMs(9, 100, [&] {
+    edit.Caret.Timer.OnTimer();  // what the 300 ms blink timer does
+    screen.Update();
+    host.ShowNow();
+  });
+  std::printf("  on a real window: whole frame presented     %8.3f ms\n", fullMs);
+  std::printf("  on a real window: caret blink to display    %8.3f ms  = 1/%-6.1f of the whole frame\n", blinkMs,
+              fullMs / blinkMs);
 }
 
 }  // namespace
@@ -124,5 +163,6 @@ int main() {
               smallMs, fullMs / smallMs);
   std::printf("  new text + small refresh                   %8.3f ms  = 1/%-6.1f of full\n", textMs,
               fullMs / textMs);
+  PrintPresentCosts();
   return 0;
 }
