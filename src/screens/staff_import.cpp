@@ -3,6 +3,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "rgn/core/button.h"
 #include "rgn/core/container.h"
+#include "rgn/core/label.h"
 #include "rgn/widgets/check_box.h"
 #include "screens/staff_tests.h"
 
@@ -16,6 +17,17 @@ TRgnButton& AddImportButton(TRgnContainer& page, int top, const std::string& cap
   button.SetColor(TVeskDBRecordListBox::kButtonColor);
   button.SetCaption(caption);
   return button;
+}
+
+// One line beside a button saying what the document must look like.
+void AddDescription(TRgnContainer& page, int left, int top, const std::string& text) {
+  auto& label = page.Add<TRgnLabel>(640, 28);
+  label.Left = left;
+  label.Top = top;
+  label.FontRef().Size = 9;
+  label.FontRef().Color = TWinColor(0xFFFFFF);
+  label.SetLineAlignment(saCenter);
+  label.SetText(text);
 }
 
 }  // namespace
@@ -34,6 +46,16 @@ TImportPage BuildImportPage(TRgnContainer& page, const TStaffContextPtr& context
   checkMode.SetColor(0xFFFFFFFF);
   checkMode.SetCaption("Режим проверки");
   built.CheckMode = &checkMode;
+
+  const int described = checkMode.Right() + 8;
+  AddDescription(page, described, built.TestButton->Top,
+                 "Документ Word: таблица 1 - название, вопросов на вариант, минут; таблица 2 - группа, вопрос, "
+                 "ответы (верные с «+»)");
+  AddDescription(page, described, built.PlanButton->Top,
+                 "Документ Word: специальность, сессия, группа, дисциплина, к/р, вид контроля; проверка - в копию "
+                 "«(проверка)»");
+  AddDescription(page, described, built.ResultsButton->Top,
+                 "Файлы результатов, записанные программой на компьютерах студентов");
 
   built.TestButton->OnClick = [context, tests](TRgnObject*) { ChooseImport(context, tests); };
   TRgnCheckBox* mode = &checkMode;

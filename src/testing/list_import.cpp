@@ -38,16 +38,20 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// "<stem> (копия).<ext>" in `folder`, numbered so that no file there is replaced.
-std::string CopyPath(const std::string& folder, const std::string& utf8Path) {
+// "<stem> (<label>).<ext>" in `folder` (label CP1251).
+std::string LabelledPath(const std::string& folder, const std::string& utf8Path, const std::string& label) {
   const std::size_t slash = utf8Path.rfind('/');
   const std::string name = slash == std::string::npos ? utf8Path : utf8Path.substr(slash + 1);
   const std::size_t dot = name.rfind('.');
   const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
   const std::string extension = dot == std::string::npos || dot == 0 ? ".docx" : name.substr(dot);
+  return folder + "/" + stem + Cp1251ToUtf8(" (" + label + ")") + extension;
+}
+
+// "<stem> (копия).<ext>" in `folder`, numbered so that no file there is replaced.
+std::string CopyPath(const std::string& folder, const std::string& utf8Path) {
   for (int n = 1;; ++n) {
-    const std::string copy = Cp1251ToUtf8(n == 1 ? " (копия)" : " (копия " + std::to_string(n) + ")");
-    const std::string path = folder + "/" + stem + copy + extension;
+    const std::string path = LabelledPath(folder, utf8Path, n == 1 ? "копия" : "копия " + std::to_string(n));
     if (!Exists(path)) return path;
   }
 }
@@ -71,6 +75,25 @@ std::string UserDocumentsFolder() {
 TDocumentSaving SaveImportedDocument(WordDocument& document, const std::string& utf8Path,
                                      const TDocumentSaveOptions& options) {
   TDocumentSaving saving;
+  const std::string documents = options.DocumentsFolder.empty() ? UserDocumentsFolder() : options.DocumentsFolder;
+  if (!options.CopyLabel.empty()) {
+    // Never the user's own file: the copy beside it (an earlier one of that name replaced), or
+    // in the documents folder when the document's folder takes no file.
+    const std::pair<std::string, TWriteStep> places[] = {{FolderOf(utf8Path), options.FailBeside},
+                                                         {documents, TWriteStep::None}};
+    for (const auto& [folder, failAt] : places) {
+      try {
+        const std::string copy = LabelledPath(folder, utf8Path, options.CopyLabel);
+        document.SaveCopy(copy, failAt);
+        saving.Saved = true;
+        saving.Path = copy;
+        return saving;
+      } catch (const std::exception& error) {
+        if (saving.Problem.empty()) saving.Problem = error.what();
+      }
+    }
+    return saving;
+  }
   if (!document.Modified()) {
     saving.Saved = saving.InPlace = true;
     saving.Path = utf8Path;
@@ -86,7 +109,6 @@ TDocumentSaving SaveImportedDocument(WordDocument& document, const std::string& 
   } catch (const std::exception& error) {
     saving.Problem = error.what();
   }
-  const std::string documents = options.DocumentsFolder.empty() ? UserDocumentsFolder() : options.DocumentsFolder;
   const std::pair<std::string, TWriteStep> places[] = {{FolderOf(utf8Path), options.FailBeside},
                                                        {documents, TWriteStep::None}};
   for (const auto& [folder, failAt] : places) {
@@ -105,6 +127,7 @@ TDocumentSaving SaveImportedDocument(WordDocument& document, const std::string& 
 
 std::string SavingLine(const TDocumentSaving& saving) {
   if (saving.Saved && saving.InPlace) return "Документ сохранён: " + Utf8ToCp1251(saving.Path);
+  if (saving.Saved && saving.Problem.empty()) return "Документ сохранён в копию: " + Utf8ToCp1251(saving.Path);
   if (saving.Saved)
     return saving.Problem + "\rДокумент сохранён в копию: " + Utf8ToCp1251(saving.Path);
   return saving.Problem + "\rКопию документа сохранить тоже не удалось.";
@@ -158,6 +181,9 @@ void ImportEachRow(int firstRow, int rowCount, std::vector<TSkippedRow>& skipped
 }
 
 const char* const kEmptyRowReason = "пустая строка";
+const char* const kWordDocumentsFilter = "Документы Word|*.doc*";
+const char* const kStudentListDialogTitle = "Список студентов (документ Word)";
+const char* const kPlanDialogTitle = "План дисциплин (документ Word)";
 
 bool EveryRowProcessed(const std::vector<TSkippedRow>& skipped, const std::string& stopReason) {
   if (!stopReason.empty()) return false;

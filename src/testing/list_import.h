@@ -29,6 +29,9 @@ struct TDocumentSaveOptions {
   std::string DocumentsFolder;  // UTF-8; empty: UserDocumentsFolder()
   TWriteStep FailInPlace = TWriteStep::None;  // tests: make the saving in place fail
   TWriteStep FailBeside = TWriteStep::None;   // tests: make the copy beside the file fail
+  // Not empty: the changes go only into "<name> (<label>).docx" beside the file (CP1251 label),
+  // never into the file itself.
+  std::string CopyLabel;
 };
 
 // How the saving ended.
@@ -43,7 +46,9 @@ struct TDocumentSaving {
 // else the home folder; "." when none is known. UTF-8, without a trailing '/'.
 std::string UserDocumentsFolder();
 
-// Saves the document's changes (nothing to do when there are none). A file without write
+// Saves the document's changes (nothing to do when there are none, unless a CopyLabel asks for
+// the copy). With a CopyLabel the copy is written beside the file, else into the documents
+// folder, replacing an earlier copy of that name. Otherwise: a file without write
 // permission is not overwritten (it counts as failing in place, as Word refuses it); then a
 // copy "<name> (копия).docx" (or "(копия 2)", ... so that no file is replaced) goes beside the
 // file and, when that fails too, into the documents folder. Never throws.
@@ -53,6 +58,11 @@ TDocumentSaving SaveImportedDocument(WordDocument& document, const std::string& 
 // One line about the saving for the import's summary (CP1251): saved in place, saved as a copy
 // (naming it and why), or not saved at all.
 std::string SavingLine(const TDocumentSaving& saving);
+
+// The file dialogs of the imports.
+extern const char* const kWordDocumentsFilter;     // "Документы Word|*.doc*" (CP1251)
+extern const char* const kStudentListDialogTitle;  // "Список студентов (документ Word)"
+extern const char* const kPlanDialogTitle;         // "План дисциплин (документ Word)"
 
 // --- Rows and their report ------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/office/office_error.h"
+#include "platform/text/encoding.h"
 #include "platform/office/word_document.h"
 #include "platform/text/case_mapping.h"
 #include "platform/text/functions.h"
@@ -135,7 +136,9 @@ void ImportRows(Connection& connection, const TWordTable& table, TPlanImportResu
 }  // namespace
 
 TPlanImportResult ImportPlanFile(Connection& connection, const std::string& utf8Path, bool checkOnly,
-                                 const TDocumentSaveOptions& saving) {
+                                 TDocumentSaveOptions saving) {
+  // The red marks of a check go into a copy beside the document, never into the user's file.
+  if (checkOnly) saving.CopyLabel = "проверка";
   TPlanImportResult result;
   result.CheckOnly = checkOnly;
   std::unique_ptr<WordDocument> document;
@@ -180,12 +183,15 @@ std::string PlanImportSummary(const TPlanImportResult& result) {
       text += "\rуже в плане: " + std::to_string(result.RowsAlreadyInPlan) + " (оставлены как были).";
   }
   text += SkippedLines(result.Skipped, result.StopReason);
-  if (result.CheckOnly || !result.Saving.Saved) text += "\r" + SavingLine(result.Saving);
+  if (result.CheckOnly && result.Saving.Saved)
+    text += "\rОтметки записаны в копию документа: " + Utf8ToCp1251(result.Saving.Path);
+  else if (result.CheckOnly || !result.Saving.Saved)
+    text += "\r" + SavingLine(result.Saving);
   return text;
 }
 
 void ImportDisciplinePlan(Connection& connection, bool checkOnly) {
-  const std::optional<std::string> file = Dialogs().OpenFile("", "");
+  const std::optional<std::string> file = Dialogs().OpenFile(kPlanDialogTitle, kWordDocumentsFilter);
   if (!file) return;
   ShowMessage(PlanImportSummary(ImportPlanFile(connection, *file, checkOnly)));
 }

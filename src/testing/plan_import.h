@@ -3,8 +3,10 @@
 // or empty, mark type). Disciplines are matched by name whatever the letter case and created
 // when missing; mark types are matched by name only (0 when unknown). Each row is written in
 // one transaction, a new discipline together with its plan row. In checking mode nothing is
-// written to the database: the unknown disciplines and mark types are coloured red in the
-// document, which is saved (a copy elsewhere when it cannot be saved in place).
+// written to the database: the unknown disciplines and mark types are coloured red in a copy
+// of the document, "<name> (проверка).docx" beside it (in the documents folder when its folder
+// takes no file); the document itself is left as it is. A row that the plan has already (same
+// speciality, session and discipline) is kept and counted.
 #pragma once
 
 #include <string>
@@ -39,7 +41,7 @@ struct TPlanImportResult {
 // Imports (or, with `checkOnly`, checks) the document at `utf8Path`. Throws only what the
 // document layer or the database throw outside a row.
 TPlanImportResult ImportPlanFile(Connection& connection, const std::string& utf8Path, bool checkOnly,
-                                 const TDocumentSaveOptions& saving = {});
+                                 TDocumentSaveOptions saving = {});
 
 // The summary shown at the end (CP1251, "\r" between lines): rows written and disciplines
 // created, or in checking mode the cells coloured; each skipped row with its reason; where the

@@ -262,15 +262,20 @@ TStudentImportResult ImportStudentList(Connection& connection, const std::string
   return result;
 }
 
-std::string StudentImportSummary(const TStudentImportResult& result) {
+std::string StudentImportSummary(const TStudentImportResult& result, bool withAccounts,
+                                 const std::vector<std::string>& notes) {
   if (!result.Opened) return result.OpenError;
   std::string text = "Импорт списка студентов завершён.\rИмпортировано строк: " +
                      std::to_string(result.RowsImported) + " (новых учётных записей: " +
                      std::to_string(result.AccountsCreated) + ", существующих: " +
                      std::to_string(result.AccountsReused) + ").";
   text += SkippedLines(result.Skipped, result.StopReason);
+  if (!notes.empty()) {
+    text += "\rЗамечания:";
+    for (const std::string& note : notes) text += "\r" + note;
+  }
   text += "\r" + SavingLine(result.Saving);
-  if (!result.Saving.Saved && !result.Issued.empty()) {
+  if ((withAccounts || !result.Saving.Saved) && !result.Issued.empty()) {
     text += "\rВыданные логины и пароли:";
     for (const TIssuedAccount& issued : result.Issued)
       text += "\rстрока " + std::to_string(issued.Row) + ": " + issued.Login + " " + issued.Password;
@@ -280,8 +285,13 @@ std::string StudentImportSummary(const TStudentImportResult& result) {
 
 void ImportStudents(Connection& connection) {
   TRandom random = TRandom::FromClock();
-  const std::optional<std::string> file = Dialogs().OpenFile("", "");
+  const std::optional<std::string> file = Dialogs().OpenFile(kStudentListDialogTitle, kWordDocumentsFilter);
   if (!file) return;
-  const TStudentImportResult result = ImportStudentList(connection, *file, random, ShowMessage);
-  ShowMessage(StudentImportSummary(result));
+  // One window at the end instead of one per row: the refused rows stand in the summary with
+  // their reasons, the other messages (a regional office created) as notes.
+  std::vector<std::string> notes;
+  const TStudentImportResult result = ImportStudentList(connection, *file, random, [&](const std::string& message) {
+    if (message.find("Строка пропущена") == std::string::npos) notes.push_back(message);
+  });
+  ShowMessage(StudentImportSummary(result, true, notes));
 }

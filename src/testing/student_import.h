@@ -51,12 +51,14 @@ TStudentImportResult ImportStudentList(Connection& connection, const std::string
                                        const TIssuedNow& issuedNow = {});
 
 // The summary shown at the end (CP1251, "\r" between lines): rows imported, accounts created
-// and reused, each skipped row with its number and reason, where the document was saved, and
-// the issued passwords when the document could not be saved anywhere.
-std::string StudentImportSummary(const TStudentImportResult& result);
+// and reused, each skipped row with its number and reason, the notes, where the document was
+// saved, and the issued logins and passwords (always when `withAccounts`, otherwise only when
+// the document could not be saved anywhere).
+std::string StudentImportSummary(const TStudentImportResult& result, bool withAccounts = false,
+                                 const std::vector<std::string>& notes = {});
 
-// The window program's import: asks for the file (no filter), seeds the generator from the
-// clock, imports, and shows the messages and the summary through Dialogs().
+// The window program's import: asks for the Word document, seeds the generator from the
+// clock, imports, and shows one summary window through Dialogs() with the new accounts.
 void ImportStudents(Connection& connection);
 
 // --- The rules, for tests ---------------------------------------------------------------

@@ -118,6 +118,14 @@ bool TVeskTest::SaveToDB(Connection& connection, int testId) {
     return false;
   }
   const TImportedTest test = ImportedFromView(testId == 0);
+  // A set larger than the test gives every student the whole test: asked before it is written.
+  if (testId == 0 && test.QCount > int(test.Questions.size()) &&
+      Dialogs().Message(TDialogKind::Warning, "Сохранение теста",
+                        "Вопросов на вариант (" + std::to_string(test.QCount) + ") больше, чем вопросов в тесте (" +
+                            std::to_string(test.Questions.size()) +
+                            "): каждый вариант будет содержать все вопросы теста.\rСохранить тест?",
+                        YesNoButtons()) != mrYes)
+    return false;
   const int disciplineId = DisciplineCombo ? DisciplineCombo->SelectedId() : 0;
   try {
     TestId = WriteImportedTest(connection, test, disciplineId, testId);

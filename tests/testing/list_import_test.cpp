@@ -135,6 +135,7 @@ TEST(ImportedDocumentSaving, ACopyWhenTheFileCannotBeSavedInPlace) {
   const std::string beside1 = folder.Path + "/students" + Cp1251ToUtf8(" (копия)") + ".docx";
   const std::string beside2 = folder.Path + "/students" + Cp1251ToUtf8(" (копия 2)") + ".docx";
   const std::string inDocuments = documents + "/students" + Cp1251ToUtf8(" (копия)") + ".docx";
+  const std::string checked = folder.Path + "/students" + Cp1251ToUtf8(" (проверка)") + ".docx";
   const struct {
     const char* Id;
     bool ReadOnly;
@@ -142,12 +143,18 @@ TEST(ImportedDocumentSaving, ACopyWhenTheFileCannotBeSavedInPlace) {
     bool InPlace;
     std::string Where;
   } cases[] = {
-      {"writable", false, {documents}, true, path},
-      {"read-only", true, {documents}, false, beside1},
-      {"read-only again: a second copy", true, {documents}, false, beside2},
-      {"in place fails on rename", false, {documents, TWriteStep::Rename}, false, beside1},
-      {"beside fails too", true, {documents, TWriteStep::None, TWriteStep::Create}, false, inDocuments},
-      {"nowhere", true, {folder.Path + "/missing", TWriteStep::None, TWriteStep::Create}, false, ""},
+      {"writable", false, {documents, TWriteStep::None, TWriteStep::None, ""}, true, path},
+      {"read-only", true, {documents, TWriteStep::None, TWriteStep::None, ""}, false, beside1},
+      {"read-only again: a second copy", true, {documents, TWriteStep::None, TWriteStep::None, ""}, false, beside2},
+      {"in place fails on rename", false, {documents, TWriteStep::Rename, TWriteStep::None, ""}, false, beside1},
+      {"beside fails too", true, {documents, TWriteStep::None, TWriteStep::Create, ""}, false, inDocuments},
+      {"nowhere", true, {folder.Path + "/missing", TWriteStep::None, TWriteStep::Create, ""}, false, ""},
+      // A check's marks go into their own copy, never into the writable file itself.
+      {"labelled copy", false, {documents, TWriteStep::None, TWriteStep::None, "проверка"}, false, checked},
+      {"labelled copy again: replaced", false, {documents, TWriteStep::None, TWriteStep::None, "проверка"}, false,
+       checked},
+      {"labelled copy in the documents", false, {documents, TWriteStep::None, TWriteStep::Create, "проверка"}, false,
+       documents + "/students" + Cp1251ToUtf8(" (проверка)") + ".docx"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Id);
@@ -169,7 +176,7 @@ TEST(ImportedDocumentSaving, ACopyWhenTheFileCannotBeSavedInPlace) {
     EXPECT_EQ(saving.InPlace, c.InPlace);
     EXPECT_EQ(saving.Saved, !c.Where.empty());
     EXPECT_EQ(saving.Path, c.Where);
-    EXPECT_EQ(saving.Problem.empty(), c.InPlace);
+    EXPECT_EQ(saving.Problem.empty(), c.InPlace || c.Where == checked);
     if (!c.Where.empty()) {
       EXPECT_EQ(CellText(c.Where, 2, 8), "k1234m\r\a");
     }

@@ -295,11 +295,18 @@ TEST_F(StudentImport, TheWindowProgramAsksForTheFileAndShowsEachMessage) {
   ImportStudents(Db);
   const std::vector<TShownDialog> shown = dialogs.Shown();
   SetDialogs(nullptr);
-  ASSERT_EQ(shown.size(), 6u);
+  // One window at the end, not one per row: refused rows with reasons, notes, the new accounts.
+  ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(shown[0].Kind, "open");
+  EXPECT_EQ(shown[0].Caption, "Список студентов (документ Word)");
   EXPECT_EQ(shown[1].Kind, "open");
-  EXPECT_EQ(shown[2].Text, "Не найдено РИА \"Энрград\"");
-  EXPECT_EQ(shown[5].Text.rfind("Импорт списка студентов завершён.", 0), 0u);
+  const std::string& summary = shown[2].Text;
+  EXPECT_EQ(summary.rfind("Импорт списка студентов завершён.", 0), 0u);
+  EXPECT_NE(summary.find("\rстрока 6: не найдена группа \"ЭНР-НЕТ\""), std::string::npos) << summary;
+  EXPECT_NE(summary.find("\rЗамечания:\rНе найдено РИА \"Энрград\"\r"), std::string::npos) << summary;
+  const std::string login =
+      TextOf("select aname from ravn.accounts_list where id>" + std::to_string(LargestId) + " order by id limit 1");
+  EXPECT_NE(summary.find("\rВыданные логины и пароли:\rстрока 2: " + login + " "), std::string::npos) << summary;
   EXPECT_EQ(IntOf("select Count(*) from ravn.accounts_list where id>" + std::to_string(LargestId)), 3);
 }
 

@@ -166,7 +166,8 @@ TEST_F(ImportDb, AddingQuestionsWritesNoTestsRowAndLeavesTheHeader) {
   EXPECT_EQ(Scalar(Db, "select count(*) from ravn.tests"), tests);
   EXPECT_EQ(Rows(Db, header), before);
   EXPECT_EQ(Scalar(Db, "select count(*) from ravn.test_quests where id_test=" + std::to_string(testId)), 6 + 2);
-  EXPECT_TRUE(Dialogs_->Shown().empty());
+  // Only the first save asked (10 per set, 6 questions); an addition asks nothing.
+  EXPECT_EQ(Dialogs_->Shown().size(), 1u);
 }
 
 // A row refused halfway: nothing of the test stays, for a new test and for an addition, and
@@ -192,7 +193,8 @@ TEST_F(ImportDb, AFailureInTheMiddleLeavesNothing) {
     const std::size_t shown = Dialogs_->Shown().size();
     EXPECT_FALSE(loader->Test->SaveToDB(Db, c.Append ? existing->Test->TestId : 0));
     EXPECT_EQ(Counts(), before);
-    ASSERT_EQ(Dialogs_->Shown().size(), shown + 1);
+    // A new test of 2 questions with 10 per set is asked about first (and saved on "Yes").
+    ASSERT_EQ(Dialogs_->Shown().size(), shown + (c.Append ? 1 : 2));
     const std::string& message = Dialogs_->Shown().back().Text;
     const std::string start = "Ошибка при сохранении данных:\rТест не сохранён, в базу ничего не записано.\r"
                               "Не удалось " + c.Step + ": ";
@@ -206,6 +208,24 @@ TEST_F(ImportDb, AFailureInTheMiddleLeavesNothing) {
   // And the connection is usable afterwards: the same test saves.
   auto again = Loader("pictures.docx");
   EXPECT_TRUE(again->Test->SaveToDB(Db, 0));
+}
+
+// A test with more questions per set than questions is saved only when the user says so.
+TEST_F(ImportDb, ASetLargerThanTheTestIsAskedAboutBeforeSaving) {
+  auto loader = Loader("pictures.docx");  // 10 per set, 2 questions
+  auto no = std::make_unique<TScriptedDialogs>(std::vector<std::string>{"7"});
+  TScriptedDialogs& saidNo = *no;
+  SetDialogs(std::move(no));
+  const auto before = Counts();
+  EXPECT_FALSE(loader->Test->SaveToDB(Db, 0));
+  EXPECT_EQ(Counts(), before);
+  ASSERT_EQ(saidNo.Shown().size(), 1u);
+  EXPECT_EQ(saidNo.Shown()[0].Text,
+            "Вопросов на вариант (10) больше, чем вопросов в тесте (2): каждый вариант будет содержать все вопросы "
+            "теста.\rСохранить тест?");
+  SetDialogs(std::make_unique<TScriptedDialogs>(std::vector<std::string>{"6"}));  // Yes
+  EXPECT_TRUE(loader->Test->SaveToDB(Db, 0));
+  EXPECT_EQ(Counts().at("tests"), before.at("tests") + 1);
 }
 
 // A picture larger than the server takes in one packet is refused before anything is written,
