@@ -46,7 +46,7 @@ void RunSetPasswordCommand(TAdminRun& run) {
 void RunReportAdminCommand(TAdminRun& run) {
   std::ostringstream out, err;
   // Usage is checked before connecting: the report's kind and its id must be there.
-  if (run.Args().empty()) throw TAdminError("укажите отчёт: student-card, group-sheet или item-analysis");
+  if (run.Args().empty()) throw TAdminError("укажите отчёт: student-card, group-sheet, item-analysis или attempt");
   const int code = RunReportCommand(run.Database(), run.Args(), out, err);
   std::istringstream lines(out.str());
   for (std::string line; std::getline(lines, line);) run.Print(Utf8ToCp1251(line));
@@ -56,8 +56,9 @@ void RunReportAdminCommand(TAdminRun& run) {
 }  // namespace
 
 TAdminCommand ReportCommand() {
-  return {"report", "student-card --account ID | group-sheet --group ID | item-analysis --test ID [--out FILE]",
-          "отчёт по шаблону: карточка студента, ведомость группы или анализ теста (без --out: в папку документов)",
+  return {"report", "student-card --account ID | group-sheet --group ID | item-analysis --test ID | attempt --account ID "
+          "--test ID --try N [--out FILE]",
+          "отчёт: карточка студента, ведомость группы, анализ теста или лист попытки (без --out: в папку документов)",
           RunReportAdminCommand, {TRole::Administrator, TRole::Methodologist, TRole::Director}};
 }
 

@@ -47,6 +47,11 @@ std::string SaveAsNew(const std::string& folder, const TReportDelivery& delivery
 
 }  // namespace
 
+std::string SaveNewReport(const TReportDelivery& delivery, const char* extension,
+                          const std::function<void(const std::string&)>& save) {
+  return SaveAsNew(delivery.Folder.empty() ? DocumentsFolder() : delivery.Folder, delivery, extension, save);
+}
+
 std::string FindTemplate(const std::string& templateFile) {
   std::error_code error;
   std::string stem;

@@ -40,3 +40,9 @@ std::string FindTemplate(const std::string& templateFile);
 std::string ExcelReport(const std::string& templateFile, const std::vector<TReportDataSet*>& dataSets,
                         const std::vector<TConst>& params, bool leaveOpen,
                         const TReportDelivery& delivery = {});
+
+// Writes a report made otherwise (`save` writes the file at the path it is given) into a new
+// file named after delivery.Title and Date in delivery.Folder (default: the documents folder);
+// the reserved name is removed again when `save` throws. Returns the path.
+std::string SaveNewReport(const TReportDelivery& delivery, const char* extension,
+                          const std::function<void(const std::string&)>& save);

@@ -1,5 +1,7 @@
 #include "reports/report_commands.h"
 
+#include <algorithm>
+#include <map>
 #include <optional>
 
 #include "app/config.h"
@@ -9,6 +11,7 @@
 #include "platform/text/encoding.h"
 #include "platform/text/functions.h"
 #include "platform/text/ini_file.h"
+#include "reports/attempt_sheet.h"
 #include "reports/item_report.h"
 #include "reports/report_files.h"
 #include "reports/report_text.h"
@@ -18,40 +21,49 @@ const char* const kReportUsage =
     "Использование: vesk-admin report student-card --account ID [--out FILE]\n"
     "               vesk-admin report group-sheet --group ID [--out FILE]\n"
     "               vesk-admin report item-analysis --test ID [--out FILE]\n"
+    "               vesk-admin report attempt --account ID --test ID --try N [--out FILE]\n"
     "Записывает карточку студента, ведомость группы или анализ вопросов теста по шаблонам рядом\n"
-    "с программой; без --out в новый файл в папке документов. Печатает имя записанного файла.\n";
+    "с программой, лист попытки - документом Word; без --out в новый файл в папке документов.\n"
+    "Печатает имя записанного файла.\n";
 
 namespace {
 
 struct TReportRequest {
-  std::string Report;  // "student-card", "group-sheet" or "item-analysis"
-  int Id = 0;
+  std::string Report;  // "student-card", "group-sheet", "item-analysis" or "attempt"
+  std::map<std::string, int> Ids;  // "--account" -> 5
   std::string OutFile;
+  int Id(const std::string& option) const { return Ids.at(option); }
 };
+
+// The options each report requires, each a positive whole number.
+const std::map<std::string, std::vector<std::string>> kReportOptions = {
+    {"student-card", {"--account"}},
+    {"group-sheet", {"--group"}},
+    {"item-analysis", {"--test"}},
+    {"attempt", {"--account", "--test", "--try"}},
+};
+const char* const kReportNames = "student-card, group-sheet, item-analysis или attempt";
 
 // The request, or nothing with the reason (CP1251) in `error`. An option's value follows it
 // ("--group 5") or is joined to it ("--group=5").
 std::optional<TReportRequest> ParseRequest(std::vector<std::string> args, std::string& error) {
   if (!args.empty() && args.front() == "report") args.erase(args.begin());
   if (args.empty()) {
-    error = "не указан отчёт: student-card, group-sheet или item-analysis";
+    error = std::string("не указан отчёт: ") + kReportNames;
     return std::nullopt;
   }
   TReportRequest request;
   request.Report = args[0];
-  const std::string idOption = request.Report == "student-card" ? "--account"
-                               : request.Report == "group-sheet"   ? "--group"
-                               : request.Report == "item-analysis" ? "--test"
-                                                                   : "";
-  if (idOption.empty()) {
-    error = "неизвестный отчёт «" + Utf8ToCp1251(request.Report) + "»: student-card, group-sheet или item-analysis";
+  const auto kind = kReportOptions.find(request.Report);
+  if (kind == kReportOptions.end()) {
+    error = "неизвестный отчёт «" + Utf8ToCp1251(request.Report) + "»: " + kReportNames;
     return std::nullopt;
   }
-  bool haveId = false;
+  const std::vector<std::string>& idOptions = kind->second;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::size_t equals = args[i].find('=');
     const std::string option = args[i].substr(0, equals);
-    if (option != idOption && option != "--out") {
+    if (option != "--out" && std::find(idOptions.begin(), idOptions.end(), option) == idOptions.end()) {
       error = "неизвестный параметр " + Utf8ToCp1251(args[i]);
       return std::nullopt;
     }
@@ -66,16 +78,18 @@ std::optional<TReportRequest> ParseRequest(std::vector<std::string> args, std::s
     }
     const bool digits = !value.empty() && value.size() <= 9 &&
                         value.find_first_not_of("0123456789") == std::string::npos;
-    if (!digits || !TryStrToInt(value, request.Id) || request.Id <= 0) {
+    int id = 0;
+    if (!digits || !TryStrToInt(value, id) || id <= 0) {
       error = "значение " + option + " должно быть положительным целым числом, а не «" + Utf8ToCp1251(value) + "»";
       return std::nullopt;
     }
-    haveId = true;
+    request.Ids[option] = id;
   }
-  if (!haveId) {
-    error = "не указан " + idOption + " ID";
-    return std::nullopt;
-  }
+  for (const std::string& option : idOptions)
+    if (!request.Ids.count(option)) {
+      error = "не указан " + option + (option == "--try" ? " N" : " ID");
+      return std::nullopt;
+    }
   return request;
 }
 
@@ -132,17 +146,21 @@ int RunReportCommand(Connection& connection, const std::vector<std::string>& arg
   try {
     std::string written;
     if (request->Report == "student-card") {
-      const std::optional<std::string> name = FullNameOf(connection, request->Id);
+      const int accountId = request->Id("--account");
+      const std::optional<std::string> name = FullNameOf(connection, accountId);
       if (!name) {
-        err << Cp1251ToUtf8("Студент с кодом " + std::to_string(request->Id) + " не найден.")
+        err << Cp1251ToUtf8("Студент с кодом " + std::to_string(accountId) + " не найден.")
             << "\n";
         return 1;
       }
-      written = ReportStudentCard(connection, request->Id, *name, delivery, templateFolder);
+      written = ReportStudentCard(connection, accountId, *name, delivery, templateFolder);
     } else if (request->Report == "group-sheet") {
-      written = ReportGroupSheet(connection, request->Id, delivery, templateFolder);
+      written = ReportGroupSheet(connection, request->Id("--group"), delivery, templateFolder);
+    } else if (request->Report == "item-analysis") {
+      written = ReportItemAnalysis(connection, request->Id("--test"), delivery, templateFolder);
     } else {
-      written = ReportItemAnalysis(connection, request->Id, delivery, templateFolder);
+      written = ReportAttemptSheet(connection, {request->Id("--account"), request->Id("--test"), request->Id("--try")},
+                                   delivery);
     }
     if (failed || written.empty()) return 1;
     out << written << "\n";

@@ -2,6 +2,7 @@
 //   vesk-admin report student-card --account ID [--out FILE]
 //   vesk-admin report group-sheet --group ID [--out FILE]
 //   vesk-admin report item-analysis --test ID [--out FILE]
+//   vesk-admin report attempt --account ID --test ID --try N [--out FILE]   (a Word document)
 // Without --out the report goes into the user's documents folder under a new name; the path of
 // the file written is printed. `args` are the words after "report" (a leading "report" is
 // skipped too). An option's value may be joined to it ("--group=5"). Messages go out in UTF-8,

@@ -101,3 +101,35 @@ std::optional<TTestAttempts> ReadTestAttempts(Connection& connection, int testId
     }
   return rows;
 }
+
+std::optional<TAttemptRecord> ReadAttemptRecord(Connection& connection, int accountId, int testId, int tryNum) {
+  if (tryNum <= 0) return std::nullopt;
+  TAttemptRecord record;
+  Query query(connection);
+  query.SetSQL(
+      "select date_format(min(l.tdate), '%d.%m.%Y %H:%i:%s'), coalesce(nullif(concat_ws(' ', ai.last_name, "
+      "ai.first_name, ai.middle_name), ''), al.aname), t.test_name, d.dname from ravn.log_test_passing l join "
+      "ravn.tests t on t.id=l.id_test join ravn.accounts_list al on al.id=l.id_account left join "
+      "ravn.accounts_info ai on ai.id_account=l.id_account left join ravn.disciplines d on d.id=t.id_discipline "
+      "where l.id_test=:id_test and l.id_account=:id_account and l.try_num=:try_num "
+      "group by al.id, ai.last_name, ai.first_name, ai.middle_name, t.test_name, d.dname");
+  query.SetIntegerParam("id_test", testId);
+  query.SetIntegerParam("id_account", accountId);
+  query.SetIntegerParam("try_num", tryNum);
+  query.Open();
+  if (query.Eof()) return std::nullopt;
+  record.Started = TextAt(query, 0);
+  record.Student = TextAt(query, 1);
+  record.TestName = TextAt(query, 2);
+  record.Discipline = TextAt(query, 3);
+  if (!FetchTest(connection, testId, tryNum, accountId, record.Test)) return std::nullopt;
+  query.SetSQL(
+      "select af.id_answer from ravn.test_to tt join ravn.test_answers_from af on af.id_test_to=tt.id where "
+      "tt.id_test=:id_test and af.id_account=:id_account and af.try_num=:try_num order by af.id");
+  query.SetIntegerParam("id_test", testId);
+  query.SetIntegerParam("id_account", accountId);
+  query.SetIntegerParam("try_num", tryNum);
+  query.Open();
+  for (; !query.Eof(); query.Next()) record.AnswerIds.push_back(IntAt(query, 0));
+  return record;
+}

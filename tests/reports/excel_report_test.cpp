@@ -241,9 +241,9 @@ TEST(ReportCommands, BadUsageIsRefusedBeforeTheDatabase) {
     const char* Error;
   };
   const std::vector<TCase> cases = {
-      {{}, "не указан отчёт: student-card, group-sheet или item-analysis"},
-      {{"report"}, "не указан отчёт: student-card, group-sheet или item-analysis"},
-      {{"report", "card"}, "неизвестный отчёт «card»: student-card, group-sheet или item-analysis"},
+      {{}, "не указан отчёт: student-card, group-sheet, item-analysis или attempt"},
+      {{"report"}, "не указан отчёт: student-card, group-sheet, item-analysis или attempt"},
+      {{"report", "card"}, "неизвестный отчёт «card»: student-card, group-sheet, item-analysis или attempt"},
       {{"student-card"}, "не указан --account ID"},
       {{"student-card", "--group", "3"}, "неизвестный параметр --group"},
       {{"student-card", "--account"}, "у параметра --account нет значения"},
@@ -251,6 +251,8 @@ TEST(ReportCommands, BadUsageIsRefusedBeforeTheDatabase) {
       {{"group-sheet", "--group", "0"}, "значение --group должно быть положительным целым числом, а не «0»"},
       {{"group-sheet", "--group=0x10"}, "значение --group должно быть положительным целым числом, а не «0x10»"},
       {{"group-sheet", "--group", "3", "--out"}, "у параметра --out нет значения"},
+      {{"attempt", "--account", "1", "--test=2"}, "не указан --try N"},
+      {{"attempt", "--group", "1"}, "неизвестный параметр --group"},
   };
   Connection closed;
   for (const TCase& c : cases) {
