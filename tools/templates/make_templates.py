@@ -106,7 +106,7 @@ def group_sheet():
 
 
 # The item analysis: heading, width.
-ITEM_TABLE = [("Группа", 8), ("Вопрос / ответ", 60), ("Попыток", 9), ("Лёгкость, %", 11),
+ITEM_TABLE = [("Группа", 18), ("Вопрос / ответ", 60), ("Попыток", 9), ("Лёгкость, %", 11),
               ("Дискриминация", 14), ("Отметки", 28)]
 ITEM_DEFINITIONS = [
     "Попытка: запись журнала о начатой попытке теста (номер попытки больше 0); её вопросы: набор, "
@@ -135,56 +135,54 @@ def item_analysis():
     sheet["B1"] = "Анализ вопросов теста"
     sheet["B1"].font = TITLE
     sheet.merge_cells("B1:G1")
-    heads = [("A2", "{C}[TestName]", "B2", "Тест:"), ("A3", "{C}[Discipline]", "B3", "Дисциплина:")]
-    for control_cell, control, label_cell, label in heads:
-        sheet[control_cell] = control
-        sheet[label_cell] = label
-        sheet[label_cell].font = BOLD
-        sheet[label_cell.replace("B", "C")].font = BOLD
-        row = label_cell[1:]
-        sheet.merge_cells("C%s:G%s" % (row, row))
-    sheet["A4"] = "{D}[Attempts]{F}[MeanScore]{G}[ScoreSpread]"
-    sheet["B4"] = "Попыток:"
-    sheet["C4"] = None
-    sheet["E4"] = "Средний балл:"
-    sheet["A5"] = "{D}[Alpha]{F}[AlphaAttempts]"
-    sheet["B5"] = "Альфа Кронбаха:"
-    sheet["E5"] = "по попыткам:"
-    sheet["F4"].number_format = "0.0"
-    sheet["G4"].number_format = '"± "0.0'
-    sheet["D5"].number_format = "0.00"
-    for cell in ("B4", "E4", "B5", "E5"):
-        sheet[cell].font = BOLD
-    for cell in ("D4", "F4", "G4", "D5", "F5"):
-        sheet[cell].alignment = Alignment(horizontal="left")
+    # The head: a label in B, its value in C (the wide column), from the named values.
+    heads = [("Тест:", "TestName", None), ("Дисциплина:", "Discipline", None), ("Попыток:", "Attempts", "0"),
+             ("Средний балл:", "MeanScore", "0.0"), ("Разброс балла:", "ScoreSpread", '"± "0.0'),
+             ("Альфа Кронбаха:", "Alpha", "0.00"), ("Попыток для альфы:", "AlphaAttempts", "0")]
+    for i, (label, name, number_format) in enumerate(heads):
+        row = 2 + i
+        sheet["A%d" % row] = "{C}[%s]" % name
+        sheet["B%d" % row] = label
+        sheet["B%d" % row].font = BOLD
+        sheet["C%d" % row].font = BOLD if number_format is None else PLAIN
+        sheet["C%d" % row].alignment = Alignment(horizontal="left")
+        if number_format:
+            sheet["C%d" % row].number_format = number_format
+    head_row = 2 + len(heads) + 1
     for i, (head, _) in enumerate(ITEM_TABLE):
-        cell = sheet.cell(row=7, column=2 + i, value=head)
+        cell = sheet.cell(row=head_row, column=2 + i, value=head)
         cell.border = BOX
         cell.font = BOLD
         cell.alignment = CENTRE if i != 1 else WRAP
     # A block per question: its row, a row per answer, an empty row between questions.
-    sheet["A8"] = "<BRC=3>"
-    sheet["A9"] = "<GroupBy{0}[qid]>{B}[grp]{C}[qtext]{D}[attempts]{E}[facility]{F}[discr]{G}[flags]"
-    sheet["A10"] = "<OutTbl{0}>{B}[akey]{C}[atext]{E}[share]{G}[aflag]"
-    sheet["A11"] = "<Summary>"
-    for row, font in ((9, BOLD), (10, PLAIN)):
+    block = head_row + 1
+    sheet["A%d" % block] = "<BRC=3>"
+    sheet["A%d" % (block + 1)] = "<GroupBy{0}[qid]>{B}[grp]{C}[qtext]{D}[attempts]{E}[facility]{F}[discr]{G}[flags]"
+    sheet["A%d" % (block + 2)] = "<OutTbl{0}>{B}[akey]{C}[atext]{E}[share]{G}[aflag]"
+    sheet["A%d" % (block + 3)] = "<Summary>"
+    for row, font in ((block + 1, BOLD), (block + 2, PLAIN)):
         for column in range(2, 8):
             cell = sheet.cell(row=row, column=column)
             cell.border = BOX
             cell.font = font
             cell.alignment = WRAP if column in (3, 7) else CENTRE
-    sheet["E9"].number_format = "0.0"
-    sheet["F9"].number_format = "0.00"
-    sheet["E10"].number_format = "0.0"
-    sheet["A12"] = "<END>"
-    sheet["B13"] = "Определения"
-    sheet["B13"].font = BOLD
+        sheet.cell(row=row, column=5).number_format = "0.0"
+    sheet.cell(row=block + 1, column=6).number_format = "0.00"
+    sheet["A%d" % (block + 4)] = "<END>"
+    notes = block + 5
+    sheet.cell(row=notes, column=2, value="Определения").font = BOLD
     for i, text in enumerate(ITEM_DEFINITIONS):
-        cell = sheet.cell(row=14 + i, column=2, value=text)
+        cell = sheet.cell(row=notes + 1 + i, column=2, value=text)
         cell.font = PLAIN
         cell.alignment = Alignment(wrap_text=True, vertical="top")
-        sheet.merge_cells(start_row=14 + i, start_column=2, end_row=14 + i, end_column=7)
-        sheet.row_dimensions[14 + i].height = 27
+        sheet.merge_cells(start_row=notes + 1 + i, start_column=2, end_row=notes + 1 + i, end_column=7)
+        sheet.row_dimensions[notes + 1 + i].height = 27
+    # Landscape, as wide as the page.
+    sheet.page_setup.orientation = "landscape"
+    sheet.page_setup.paperSize = sheet.PAPERSIZE_A4
+    sheet.page_setup.fitToWidth = 1
+    sheet.page_setup.fitToHeight = 0
+    sheet.sheet_properties.pageSetUpPr.fitToPage = True
     book.save(os.path.join(OUT, "rep_item.xlsx"))
 
 

@@ -41,23 +41,24 @@ TEST_F(ItemReportDb, SheetShowsTheStatisticsOfTheStoredAttempts) {
   const TWorksheet& sheet = book.Sheet(1);
   EXPECT_EQ(sheet.CellText(2, 2), "Анализ: тест");
   EXPECT_EQ(sheet.CellText(3, 2), "Анализ: физика");
-  EXPECT_EQ(sheet.Cell(4, 3).Number, 7);
-  EXPECT_NEAR(sheet.Cell(4, 5).Number, *analysis.MeanScore, 1e-9);
-  EXPECT_NEAR(sheet.Cell(5, 3).Number, analysis.Alpha.value_or(-99), 1e-9);
+  EXPECT_EQ(sheet.Cell(4, 2).Number, 7);
+  EXPECT_NEAR(sheet.Cell(5, 2).Number, *analysis.MeanScore, 1e-9);
+  EXPECT_NEAR(sheet.Cell(6, 2).Number, *analysis.ScoreSpread, 1e-9);
+  EXPECT_NEAR(sheet.Cell(7, 2).Number, analysis.Alpha.value_or(-99), 1e-9);
   // The first question's row (group, text, attempts, facility) and its three answers, below the
   // heading and the block's (empty) opening row.
-  EXPECT_EQ(sheet.CellText(9, 1), "1");
-  EXPECT_EQ(sheet.CellText(9, 2), "Вопрос 1");
-  EXPECT_EQ(sheet.Cell(9, 3).Number, 7);
-  EXPECT_NEAR(sheet.Cell(10, 4).Number, 600.0 / 7, 1e-9);
-  EXPECT_EQ(sheet.CellText(10, 1), "верный");
-  EXPECT_EQ(sheet.CellText(10, 2), "a");
-  EXPECT_NEAR(sheet.Cell(9, 4).Number, 600.0 / 7, 1e-9);
-  EXPECT_EQ(sheet.CellText(11, 2), "b");
-  EXPECT_EQ(sheet.CellText(12, 2), "c");
+  EXPECT_EQ(sheet.CellText(12, 1), "1");
+  EXPECT_EQ(sheet.CellText(12, 2), "Вопрос 1");
+  EXPECT_EQ(sheet.Cell(12, 3).Number, 7);
+  EXPECT_NEAR(sheet.Cell(13, 4).Number, 600.0 / 7, 1e-9);
+  EXPECT_EQ(sheet.CellText(13, 1), "верный");
+  EXPECT_EQ(sheet.CellText(13, 2), "a");
+  EXPECT_NEAR(sheet.Cell(12, 4).Number, 600.0 / 7, 1e-9);
+  EXPECT_EQ(sheet.CellText(14, 2), "b");
+  EXPECT_EQ(sheet.CellText(15, 2), "c");
   // The third question carries its flags; its correct answer a is flagged.
   bool flagged = false;
-  for (int row = 8; row < 30; ++row) flagged = flagged || sheet.CellText(row, 6) == "трудный; проверить ключ";
+  for (int row = 12; row < 30; ++row) flagged = flagged || sheet.CellText(row, 6) == "трудный; проверить ключ";
   EXPECT_TRUE(flagged);
 }
 
