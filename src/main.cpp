@@ -14,6 +14,7 @@
 #include "platform/host/desktop.h"
 #include "platform/host/sdl_host.h"
 #include "platform/text/debug_log.h"
+#include "reports/item_report.h"
 #include "reports/student_reports.h"
 #include "screens/main_screen.h"
 #include "screens/student_cabinet.h"
@@ -53,6 +54,13 @@ TStaffHooks StaffHooks() {
   hooks.GroupSheet = [](Connection& db, int groupId) {
     try {
       ReportGroupSheet(db, groupId);
+    } catch (const std::exception& error) {
+      ShowMessage(error.what());
+    }
+  };
+  hooks.ItemAnalysis = [](Connection& db, int testId) {
+    try {
+      ReportItemAnalysis(db, testId);
     } catch (const std::exception& error) {
       ShowMessage(error.what());
     }

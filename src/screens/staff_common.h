@@ -24,6 +24,7 @@ struct TStaffHooks {
   std::function<void(Connection&, bool checkMode)> ImportPlan;  // discipline plans from Word
   std::function<void(Connection&, int accountId)> StudentCard;  // Excel record card of a student
   std::function<void(Connection&, int groupId)> GroupSheet;     // Excel sheet of a group
+  std::function<void(Connection&, int testId)> ItemAnalysis;    // Excel item analysis of a test
 };
 
 struct TStaffContext {

@@ -1,9 +1,13 @@
 #include "screens/staff_tests.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/debug_log.h"
 #include "rgn/core/screen.h"
+#include "testing/regrade_store.h"
 #include "testing/test_loader.h"
 #include "testing/test_windows.h"
 
@@ -84,6 +88,38 @@ void ViewTest(const TStaffContextPtr& context, int testId) {
   ShowCentred(*context->Screen, std::move(owned));
 }
 
+// Scores every attempt of the test again with the keys as stored, shows what changes and, when
+// marks would change, writes them after the user agrees (one transaction; a failure is shown and
+// nothing is written).
+void RegradeTest(const TStaffContextPtr& context, int testId) {
+  Connection& db = *context->Db;
+  try {
+    std::optional<TRegradeInput> input;
+    {
+      TInfoScope info(context->Screen, "Пересчёт оценок...", 240, 80);
+      input = ReadRegradeInput(db, testId);
+    }
+    if (!input) return;
+    const TRegradePlan plan = PlanRegrade(input->Rows, input->Rows.Answers, input->DisciplineOfTestTo, input->Marks);
+    const std::vector<std::string> lines = RegradeLines(plan, input->Names);
+    // The message shows the last lines (the counts) and as many before them as fit.
+    std::string text;
+    const std::size_t shown = std::min<std::size_t>(lines.size(), 20);
+    if (lines.size() > shown) text += "...\n\r";
+    for (std::size_t i = lines.size() - shown; i < lines.size(); ++i) text += lines[i] + (i + 1 < lines.size() ? "\n\r" : "");
+    DebugLog("tests: regrade " + std::to_string(testId) + " writes " + (plan.Writes() ? "yes" : "no"));
+    if (!plan.Writes()) {
+      ShowMessage(text + "\n\rОценки менять не нужно.");
+      return;
+    }
+    if (!Confirm(text + "\n\rЗаписать новые оценки?")) return;
+    ApplyRegrade(db, testId, {}, plan);
+    ShowMessage("Оценки записаны.");
+  } catch (const std::exception& error) {
+    ShowMessage("Ошибка при пересчёте оценок:\r" + std::string(error.what()));
+  }
+}
+
 TVeskDBRecordListBox& BuildTestsPage(TRgnContainer& page, const TStaffContextPtr& context) {
   TVeskDBRecordListBox& tests =
       AddStaffListBox(page, *context->Db, 4, 4, page.Width() - 8, page.Height() - 8, true);
@@ -93,6 +129,28 @@ TVeskDBRecordListBox& BuildTestsPage(TRgnContainer& page, const TStaffContextPtr
   tests.Button(0)->OnClick = [context, box](TRgnObject*) { ChooseImport(context, box); };
   tests.Button(1)->SetHint("Удаление теста");
   tests.Button(1)->OnClick = [context, box](TRgnObject*) { DeleteTest(*box, *context->Db); };
+  // The item analysis for everyone who sees the page; the regrade for those who may change marks.
+  auto& analysis = tests.ToolBar->AddNewButton<TRgnButton>(24, 24, 4, 4);
+  analysis.SetColor(TVeskDBRecordListBox::kButtonColor);
+  analysis.SetImageFile(ImgDir + "Btn/grp_rep.png");
+  analysis.SetHint("Анализ теста");
+  analysis.OnClick = [context, box](TRgnObject*) {
+    if (!HasCurrentRow(*box)) return;
+    if (!context->Hooks.ItemAnalysis) {
+      ShowMessage(kNotAvailable);
+      return;
+    }
+    context->Hooks.ItemAnalysis(*context->Db, CurrentInt(*box, "id"));
+  };
+  if (context->Role == TRole::Administrator || context->Role == TRole::Methodologist) {
+    auto& regrade = tests.ToolBar->AddNewButton<TRgnButton>(24, 24, 4, 4);
+    regrade.SetColor(TVeskDBRecordListBox::kButtonColor);
+    regrade.SetImageFile(ImgDir + "Btn/edit.png");
+    regrade.SetHint("Пересчитать оценки");
+    regrade.OnClick = [context, box](TRgnObject*) {
+      if (HasCurrentRow(*box)) RegradeTest(context, CurrentInt(*box, "id"));
+    };
+  }
   tests.OwnQuery->SetSQL(
       "select t.*, (select Count(*) from ravn.test_quests where id_test=t.id) as C from ravn.tests t "
       "order by t.test_name");
