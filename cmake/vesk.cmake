@@ -1,7 +1,7 @@
 # Helpers shared by the folder build files.
 
-# Our own sources are UTF-8 and compile to CP1251 literals; warnings are on and clean.
-set(VESK_CXX_FLAGS -Wall -Wextra -finput-charset=UTF-8 -fexec-charset=CP1251)
+# Our own sources and their literals are UTF-8, the program's text; warnings are on and clean.
+set(VESK_CXX_FLAGS -Wall -Wextra -finput-charset=UTF-8)
 
 # vesk_layer(<target> <folder> [libraries...]): one static library from the .cpp files of one
 # source folder (not its subfolders), including from src/ and linking the layers it builds on.

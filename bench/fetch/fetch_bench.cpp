@@ -97,10 +97,10 @@ int main() {
       "date_add('1980-01-01', interval seq % 9000 day), if(seq % 3 = 0, null, "
       "elt(1 + seq % 3, 'отлично', 'хорошо', 'зачтено')), if(seq % 7 = 0, null, seq % 100) "
       "from seq_1_to_" + std::to_string(kRows);
-  // Our literals are CP1251; the client reads UTF-8, from a file (the SQL holds quotes).
+  // The client reads the SQL from a file (it holds quotes).
   const auto setupFile = std::filesystem::temp_directory_path() /
                          ("vesk-bench-setup-" + std::to_string(getpid()) + ".sql");
-  std::ofstream(setupFile, std::ios::binary) << Cp1251ToUtf8(setup);
+  std::ofstream(setupFile, std::ios::binary) << setup;
   const int setupStatus = Run(client + " < " + Quoted(setupFile.string()));
   std::filesystem::remove(setupFile);
   if (setupStatus != 0) {

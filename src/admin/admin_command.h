@@ -1,6 +1,6 @@
 // vesk-admin's commands: each is one row of the command table (commands.cpp) with its name, its
 // usage line and the function that runs it. A command reads its arguments, prints through the
-// run (CP1251 in, UTF-8 on the terminal), asks the run for the database only when it needs it,
+// run (UTF-8, as the terminal takes it), asks the run for the database only when it needs it,
 // and fails by throwing TAdminError, with nothing written.
 #pragma once
 
@@ -12,7 +12,7 @@
 
 #include "app/session.h"
 
-// A failure of a command; what() is the Russian message (CP1251) printed before exit code 1.
+// A failure of a command; what() is the Russian message printed before exit code 1.
 // A command may ask for another exit code than 1 (verify-result's 2 for an unprotected file).
 class TAdminError : public std::runtime_error {
  public:
@@ -31,7 +31,7 @@ class TAdminRun {
   ~TAdminRun();
 
   const std::vector<std::string>& Args() const { return args_; }  // after the command's name, UTF-8
-  // Writes one line of CP1251 text as UTF-8.
+  // Writes one line of text.
   void Print(const std::string& line);
   // The program's database session, opened on first use with the settings of main.ini found
   // as the window program finds it (ConfigFilePath), after a staff member of one of the
@@ -50,7 +50,7 @@ class TAdminRun {
 struct TAdminCommand {
   const char* Name;     // as typed: "import-test"
   const char* Usage;    // the arguments after the name, as --help shows them
-  const char* Summary;  // CP1251, one line for --help
+  const char* Summary;  // one line for --help
   void (*Run)(TAdminRun& run);
   std::vector<TRole> Roles;  // who may run it: the roles whose login opens the database to it
 };
@@ -86,9 +86,9 @@ struct TAdminArgs {
 };
 TAdminArgs ParseAdminArgs(const std::vector<std::string>& args, const std::vector<std::string>& valueOptions,
                           const std::vector<std::string>& flags);
-// CP1251 text as the terminal shows it: UTF-8, CR and CR LF as line ends (a terminal shows only
-// what follows a bare CR).
-std::string TerminalText(const std::string& cp1251);
+// Text as the terminal shows it: CR and CR LF as line ends (a terminal shows only what follows
+// a bare CR).
+std::string TerminalText(const std::string& message);
 // A positive whole number in plain decimal digits given for `name`. Throws TAdminError.
 int PositiveId(const std::string& text, const std::string& name);
 

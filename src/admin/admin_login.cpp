@@ -11,12 +11,11 @@
 #include "admin/admin_command.h"
 #include "app/auth.h"
 #include "platform/db/db_error.h"
-#include "platform/text/encoding.h"
 #include "platform/text/functions.h"
 
 namespace {
 
-// The login and the password, CP1251.
+// The login and the password.
 struct TCredentials {
   std::string Login;
   std::string Password;
@@ -35,10 +34,10 @@ class TTerminal {
 
   bool Open() const { return fd_ >= 0; }
 
-  // One line typed after `prompt` (CP1251), without its line end; echo off when `secret`.
+  // One line typed after `prompt`, without its line end; echo off when `secret`.
   // At most 256 bytes are kept: a login or a password is never longer.
   std::string ReadLine(const std::string& prompt, bool secret) {
-    Write(Cp1251ToUtf8(prompt));
+    Write(prompt);
     termios saved{};
     const bool quiet = secret && tcgetattr(fd_, &saved) == 0;
     if (quiet) {
@@ -69,17 +68,17 @@ TCredentials ReadCredentials() {
   TCredentials credentials;
   if (const char* login = std::getenv("VESK_LOGIN"); login && *login) {
     const char* password = std::getenv("VESK_PASSWORD");
-    credentials.Login = Utf8ToCp1251(login);
-    credentials.Password = Utf8ToCp1251(password ? password : "");
+    credentials.Login = login;
+    credentials.Password = password ? password : "";
     return credentials;
   }
   TTerminal terminal;
   if (!terminal.Open())
     throw TAdminError("команда доступна только сотрудникам центра после входа: задайте VESK_LOGIN и "
                       "VESK_PASSWORD или запустите её в терминале");
-  credentials.Login = Utf8ToCp1251(terminal.ReadLine("Имя пользователя: ", false));
+  credentials.Login = terminal.ReadLine("Имя пользователя: ", false);
   std::string typed = terminal.ReadLine("Пароль: ", true);
-  credentials.Password = Utf8ToCp1251(typed);
+  credentials.Password = typed;
   WipeText(typed);
   return credentials;
 }

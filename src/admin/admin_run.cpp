@@ -12,15 +12,15 @@
 namespace {
 
 void PrintUsage(std::ostream& out) {
-  out << Cp1251ToUtf8("vesk-admin: пакетные операции из командной строки.\n"
-                      "Настройки базы данных берутся из main.ini рядом с программой,\n"
-                      "а если его там нет, из ~/.config/vesk/main.ini или /etc/vesk/main.ini.\n\n"
-                      "Команды:\n");
+  out << "vesk-admin: пакетные операции из командной строки.\n"
+         "Настройки базы данных берутся из main.ini рядом с программой,\n"
+         "а если его там нет, из ~/.config/vesk/main.ini или /etc/vesk/main.ini.\n\n"
+         "Команды:\n";
   for (const TAdminCommand& command : AdminCommands())
     out << "  vesk-admin " << command.Name << ' ' << command.Usage << "\n      "
-        << Cp1251ToUtf8(command.Summary) << '\n';
-  out << Cp1251ToUtf8("\n  vesk-admin --help\n      эта справка\n"
-                      "\nКод выхода: 0 при успехе, 1 при ошибке (сообщение в stderr; тогда ничего не записано).\n");
+        << command.Summary << '\n';
+  out << "\n  vesk-admin --help\n      эта справка\n"
+         "\nКод выхода: 0 при успехе, 1 при ошибке (сообщение в stderr; тогда ничего не записано).\n";
 }
 
 const TAdminCommand* FindCommand(const std::string& name) {
@@ -37,17 +37,17 @@ TAdminRun::TAdminRun(std::vector<std::string> args, std::string programDir, std:
 
 TAdminRun::~TAdminRun() = default;
 
-std::string TerminalText(const std::string& cp1251) {
+std::string TerminalText(const std::string& message) {
   std::string text;
-  text.reserve(cp1251.size());
-  for (std::size_t i = 0; i < cp1251.size(); ++i) {
-    if (cp1251[i] != '\r') {
-      text += cp1251[i];
-    } else if (i + 1 >= cp1251.size() || cp1251[i + 1] != '\n') {
+  text.reserve(message.size());
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    if (message[i] != '\r') {
+      text += message[i];
+    } else if (i + 1 >= message.size() || message[i + 1] != '\n') {
       text += '\n';
     }
   }
-  return Cp1251ToUtf8(text);
+  return text;
 }
 
 void TAdminRun::Print(const std::string& line) { out_ << TerminalText(line) << '\n'; }
@@ -79,13 +79,13 @@ int RunAdmin(const std::vector<std::string>& args, const std::string& programDir
   }
   const TAdminCommand* command = FindCommand(args[0]);
   if (!command) {
-    err << "vesk-admin: " << Cp1251ToUtf8("неизвестная команда ") << args[0]
-        << Cp1251ToUtf8(" (список команд: vesk-admin --help)") << '\n';
+    err << "vesk-admin: неизвестная команда " << args[0]
+        << " (список команд: vesk-admin --help)" << '\n';
     return 1;
   }
   std::vector<std::string> rest(args.begin() + 1, args.end());
   if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
-    out << "vesk-admin " << command->Name << ' ' << command->Usage << "\n    " << Cp1251ToUtf8(command->Summary)
+    out << "vesk-admin " << command->Name << ' ' << command->Usage << "\n    " << command->Summary
         << '\n';
     return 0;
   }
@@ -144,7 +144,7 @@ TAdminArgs ParseAdminArgs(const std::vector<std::string>& args, const std::vecto
     } else if (known(flags, name) && equals == std::string::npos) {
       parsed.Flags.push_back(name);
     } else {
-      throw TAdminError("неизвестный параметр " + Utf8ToCp1251(arg));
+      throw TAdminError("неизвестный параметр " + arg);
     }
   }
   return parsed;
@@ -156,7 +156,7 @@ int PositiveId(const std::string& text, const std::string& name) {
   const bool digits = !text.empty() && text.size() <= 9 &&
                       std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (!digits || !TryStrToInt(text, value) || value <= 0)
-    throw TAdminError("значение " + name + " должно быть положительным целым числом, а не «" + Utf8ToCp1251(text) +
+    throw TAdminError("значение " + name + " должно быть положительным целым числом, а не «" + text +
                       "»");
   return value;
 }

@@ -12,9 +12,9 @@
 
 namespace {
 
-// The message a forwarded command wrote on failure, as one CP1251 text without its final line end.
+// The message a forwarded command wrote on failure, as one text without its final line end.
 [[noreturn]] void Fail(const std::ostringstream& err) {
-  std::string text = Utf8ToCp1251(err.str());
+  std::string text = err.str();
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   throw TAdminError(text.empty() ? std::string("команда не выполнена") : text);
 }
@@ -24,9 +24,9 @@ using TForwarded = int (*)(const std::vector<std::string>&, const TOpenDatabase&
 void RunWithDatabase(TAdminRun& run, TForwarded command) {
   std::ostringstream out, err;
   const int code = command(run.Args(), [&run]() -> Connection& { return run.Database(); }, out, err);
-  // The command wrote UTF-8 already: print it line by line through the run's CP1251 lines.
+  // Print what the command wrote line by line through the run.
   std::istringstream lines(out.str());
-  for (std::string line; std::getline(lines, line);) run.Print(Utf8ToCp1251(line));
+  for (std::string line; std::getline(lines, line);) run.Print(line);
   if (code != 0) Fail(err);
 }
 
@@ -39,7 +39,7 @@ void RunSetPasswordCommand(TAdminRun& run) {
   if (run.Args().size() != 1) throw TAdminError("укажите одно имя пользователя: set-password LOGIN");
   const int code = RunSetPassword(run.Args(), std::cin, out, err, run.Database());
   std::istringstream lines(out.str());
-  for (std::string line; std::getline(lines, line);) run.Print(Utf8ToCp1251(line));
+  for (std::string line; std::getline(lines, line);) run.Print(line);
   if (code != 0) Fail(err);
 }
 
@@ -49,7 +49,7 @@ void RunReportAdminCommand(TAdminRun& run) {
   if (run.Args().empty()) throw TAdminError("укажите отчёт: student-card, group-sheet, item-analysis или attempt");
   const int code = RunReportCommand(run.Database(), run.Args(), out, err);
   std::istringstream lines(out.str());
-  for (std::string line; std::getline(lines, line);) run.Print(Utf8ToCp1251(line));
+  for (std::string line; std::getline(lines, line);) run.Print(line);
   if (code != 0) Fail(err);
 }
 

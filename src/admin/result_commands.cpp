@@ -9,7 +9,7 @@
 namespace {
 
 struct TFileOutcome {
-  std::string Name;  // CP1251
+  std::string Name;
   TResultOutcome Outcome;
   bool Failed = false;  // a database error stopped it
 };
@@ -17,7 +17,7 @@ struct TFileOutcome {
 std::vector<TFileOutcome> RunFiles(TAdminRun& run, const std::vector<std::string>& files, bool store, bool force) {
   std::vector<TFileOutcome> outcomes;
   for (const std::string& path : files) {
-    TFileOutcome file{Utf8ToCp1251(path), {}, false};
+    TFileOutcome file{path, {}, false};
     const TResultRead read = ReadResultFile(path);
     try {
       // A damaged file needs no database; a sound one is checked against it.

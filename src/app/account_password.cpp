@@ -4,6 +4,7 @@
 #include "platform/db/command.h"
 #include "platform/db/query.h"
 #include "platform/text/case_mapping.h"
+#include "platform/text/encoding.h"
 
 TSetPasswordResult SetAccountPassword(Connection& connection, std::string_view login,
                                       std::string_view password) {
@@ -11,7 +12,7 @@ TSetPasswordResult SetAccountPassword(Connection& connection, std::string_view l
     return {TSetPasswordStatus::EmptyPassword, "Пароль не задан: пустой пароль не принимается."};
   if (HasUnverifiableHash(password))
     return {TSetPasswordStatus::UnverifiablePassword,
-            "Этот пароль нельзя использовать: у пароля из " + std::to_string(password.size()) +
+            "Этот пароль нельзя использовать: у пароля из " + std::to_string(CharCount(password)) +
                 " символов хеш состоит из одних нулей, и к учётной записи подошёл бы любой "
                 "пароль той же длины. Выберите пароль другой длины (длина при делении на 4 не "
                 "должна давать в остатке 3)."};

@@ -10,7 +10,7 @@ enum class TSetPasswordStatus { Set, NoUser, EmptyPassword, UnverifiablePassword
 
 struct TSetPasswordResult {
   TSetPasswordStatus Status = TSetPasswordStatus::Set;
-  std::string Message;  // CP1251: what the user is told, success included
+  std::string Message;  // what the user is told, success included
 };
 
 // Stores PasswordHash(`password`) for the account named `login` (any case). Refuses an empty

@@ -66,7 +66,7 @@ std::string ConnectionStringFor(const TConfig& config) {
 bool ConfigForbidsConnecting(const TConfig& config) { return IsAuto(config) && !ValidPort(config.Port); }
 
 std::string ConfigProblem(const TIniFile& ini, const TConfig& config) {
-  const std::string file = Utf8ToCp1251(ini.FileName());
+  const std::string file = ini.FileName();
   switch (ini.Status()) {
     case TIniStatus::Missing: return "Не найден файл настроек " + file;
     case TIniStatus::Unreadable: return "Не удалось прочитать файл настроек " + file;

@@ -34,7 +34,7 @@ std::string ConnectionStringFor(const TConfig& config, const std::vector<std::st
 std::string ConnectionStringFor(const TConfig& config);
 
 // What is wrong with the configuration, in the words the login window shows under "нет
-// соединения с сервером" (CP1251, the file's full path included); empty when nothing is. A
+// соединения с сервером" (the file's full path included); empty when nothing is. A
 // missing, unreadable or oversized main.ini, a port that is no number from 1 to 65535 (the
 // driver would wrap 68931 round to 3395), no server, or an empty connection string.
 std::string ConfigProblem(const TIniFile& ini, const TConfig& config);

@@ -51,7 +51,7 @@ void TWndLogin::BuildChildren() {
   };
   LoginEdit = &addEdit(*NameCaption);
   PasswordEdit = &addEdit(*PasswordCaption);
-  PasswordEdit->SetPasswordChar('\x95');
+  PasswordEdit->SetPasswordChar(U'•');
 
   const int buttonsTop = Height() - 32 - 24;
   LoginButton = &AddButton(*this, Width() - 224, buttonsTop, 80, 32, "Вход", NameCaption->Font(), 0xFF008000);

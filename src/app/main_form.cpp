@@ -96,7 +96,7 @@ void TForm1::FormShow() {
     // No message box: the login window says it, and only "Отмена" is left until the server
     // answers one of the attempts made in the background.
     ShowConnectionFailure(problem.empty() ? error.what() + std::string("\rНастройки: ") +
-                                                Utf8ToCp1251(IniFile->FileName())
+                                                IniFile->FileName()
                                           : problem);
     ReconnectTimer.SetEnabled(true);
   }

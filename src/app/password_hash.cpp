@@ -1,10 +1,16 @@
 #include "app/password_hash.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
-std::string PasswordHash(std::string_view password) {
+#include "platform/text/encoding.h"
+#include "platform/text/functions.h"
+
+namespace {
+
+std::string HashOfBytes(std::string_view password) {
   const std::size_t length = password.size();
   std::vector<std::uint32_t> words(length / 4 + (length % 4 != 0 ? 1 : 0), 0);
   std::uint32_t accumulator = 0;
@@ -30,6 +36,18 @@ std::string PasswordHash(std::string_view password) {
   char hash[17];
   std::snprintf(hash, sizeof hash, "%08X%08X", static_cast<unsigned>(m1 * m2),
                 static_cast<unsigned>(m1 ^ m2));
+  return hash;
+}
+
+}  // namespace
+
+std::string PasswordHash(std::string_view password) {
+  // ASCII (every result file, most passwords) is its own CP1251.
+  if (std::all_of(password.begin(), password.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return HashOfBytes(password);
+  std::string cp1251 = Utf8ToCp1251(password);
+  std::string hash = HashOfBytes(cp1251);
+  WipeText(cp1251);
   return hash;
 }
 

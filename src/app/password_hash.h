@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-// The bytes of `password` (CP1251) in groups of four, each group folded to one 32-bit word
+// The CP1251 bytes of `password` (UTF-8; a character CP1251 lacks counts as '?', as it always
+// did when such text was typed) in groups of four, each group folded to one 32-bit word
 // with a one-bit shift per byte (b1 b2 b3 b4 -> 8*b1 + 4*b2 + 2*b3 + b4), a last group of one
 // or two bytes folded the same way and a last group of three bytes left as a zero word; the
 // words multiply two start values (0x2F4F8FBF, 0x12345678) in 32-bit arithmetic; the hash is

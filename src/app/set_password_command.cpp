@@ -8,15 +8,13 @@
 #include "app/account_password.h"
 #include "app/config.h"
 #include "app/session.h"
-#include "platform/text/encoding.h"
 #include "platform/text/functions.h"
 #include "platform/text/ini_file.h"
 
 namespace {
 
-// A CP1251 message as one UTF-8 line (the program's "\r" line breaks become newlines).
-void Say(std::ostream& stream, const std::string& cp1251) {
-  std::string text = Cp1251ToUtf8(cp1251);
+// A message as one line (the program's "\r" line breaks become newlines).
+void Say(std::ostream& stream, std::string text) {
   std::replace(text.begin(), text.end(), '\r', '\n');
   stream << text << '\n';
 }
@@ -39,11 +37,10 @@ int RunSetPassword(const std::vector<std::string>& args, std::istream& in, std::
   std::string line;
   std::getline(in, line);
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  // The hash is taken over the password's CP1251 bytes, as the client's login computes it.
-  std::string password = Utf8ToCp1251(line);
+  std::string password = line;
   WipeText(line);
   try {
-    const TSetPasswordResult result = SetAccountPassword(connection, Utf8ToCp1251(args[0]), password);
+    const TSetPasswordResult result = SetAccountPassword(connection, args[0], password);
     WipeText(password);
     Say(result.Status == TSetPasswordStatus::Set ? out : err, result.Message);
     return result.Status == TSetPasswordStatus::Set ? 0 : 1;
@@ -66,7 +63,7 @@ int RunSetPassword(const std::vector<std::string>& args, std::istream& in, std::
     connection.ConnectionString = ConnectionStringFor(ReadConfig(TIniFile(iniPath)));
     OpenWithStoredCredentials(connection);
   } catch (const std::exception& error) {
-    Say(err, "Нет соединения с сервером (настройки: " + Utf8ToCp1251(iniPath) + "):\r" + error.what());
+    Say(err, "Нет соединения с сервером (настройки: " + iniPath + "):\r" + error.what());
     return 1;
   }
   return RunSetPassword(args, in, out, err, connection);

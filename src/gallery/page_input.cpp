@@ -73,7 +73,7 @@ void Edits(TRgnWindow& win, TRgnEdit** lastFocused) {
   TRgnEdit& name = Edit(win, 130, 72, 330, 28, "Иванов Пётр Сергеевич", lastFocused);
   Caption(win, 16, 108, 110, "Пароль", 10);
   TRgnEdit& password = Edit(win, 130, 106, 330, 28, "secret", lastFocused);
-  password.SetPasswordChar(char(149));  // bullets
+  password.SetPasswordChar(U'•');
   Caption(win, 16, 142, 110, "Ввод", 10);
   TRgnEdit& typing = Edit(win, 130, 140, 330, 28, "", lastFocused);
   typing.Name = "typing";
@@ -203,7 +203,7 @@ void BuildInputPage(TRgnScreen& screen, const std::function<void()>& quit) {
     const char* file = std::getenv("VESK_GALLERY_EDIT_FILE");
     if (file && *file && lastFocused) {
       if (std::FILE* f = std::fopen(file, "wb")) {
-        const std::string text = Cp1251ToUtf8(lastFocused->Text());
+        const std::string text = lastFocused->Text();
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
       }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gallery/pages.h"
+#include "platform/text/encoding.h"
 #include "rgn/core/screen.h"
 #include "testing/test_windows.h"
 
@@ -82,14 +83,14 @@ std::string GridRectangle(int a, int b) {
 
 TLoadedAnswer Answer(int id, const std::string& text, bool correct, std::string picture = {}) {
   TLoadedAnswer a{id, text, correct ? 1 : 0, {}};
-  if (!picture.empty()) a.Pictures.push_back(TLoadedPicture{int(text.find('\x01')) + 1, std::move(picture)});
+  if (!picture.empty()) a.Pictures.push_back(TLoadedPicture{int(CharsBefore(text, text.find('\x01'))) + 1, std::move(picture)});
   return a;
 }
 
 std::vector<TLoadedQuestion> DemoQuestions() {
   std::vector<TLoadedQuestion> questions;
   TLoadedQuestion area{11, "Прямоугольник на клетчатой бумаге (клетка 1 см): \x01 Найдите его площадь в квадратных сантиметрах.", {}, {}};
-  area.Pictures.push_back(TLoadedPicture{int(area.Text.find('\x01')) + 1, GridRectangle(4, 3)});
+  area.Pictures.push_back(TLoadedPicture{int(CharsBefore(area.Text, area.Text.find('\x01'))) + 1, GridRectangle(4, 3)});
   area.Answers = {Answer(111, "12", true), Answer(112, "14", false), Answer(113, "7", false)};
   questions.push_back(area);
 

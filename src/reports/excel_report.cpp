@@ -69,7 +69,7 @@ std::string FindTemplate(const std::string& templateFile) {
 std::string ExcelReport(const std::string& templateFile, const std::vector<TReportDataSet*>& dataSets,
                         const std::vector<TConst>& params, bool leaveOpen, const TReportDelivery& delivery) {
   const std::string found = FindTemplate(templateFile);
-  const std::string shownName = Utf8ToCp1251(templateFile);
+  const std::string shownName = templateFile;
   if (found.empty()) {
     ShowMessage(delivery, TDialogKind::Error, "Ошибка!", "Шаблон отчета не найден.\r" + shownName);
     return {};
@@ -91,7 +91,7 @@ std::string ExcelReport(const std::string& templateFile, const std::vector<TRepo
     if (!error && out.parent_path() == fs::weakly_canonical(found, error).parent_path() && !error &&
         (out.extension() == ".xlsx" || out.extension() == ".xls")) {
       ShowMessage(delivery, TDialogKind::Error, "Ошибка!",
-                  "Отчёт не записан: " + Utf8ToCp1251(delivery.OutFile) + " лежит в папке шаблонов отчётов.");
+                  "Отчёт не записан: " + delivery.OutFile + " лежит в папке шаблонов отчётов.");
       return {};
     }
     book->SaveAs(delivery.OutFile);
@@ -114,7 +114,7 @@ std::string ExcelReport(const std::string& templateFile, const std::vector<TRepo
     const bool opened = delivery.Opener ? delivery.Opener(shown) : XdgOpen(shown);
     if (!opened)
       ShowMessage(delivery, TDialogKind::Information, "Отчет",
-                  "Отчет сохранен в файле\r" + Utf8ToCp1251(shown) + "\rПрограмма для его просмотра не найдена.");
+                  "Отчет сохранен в файле\r" + shown + "\rПрограмма для его просмотра не найдена.");
   }
   return shown;
 }

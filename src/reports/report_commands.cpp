@@ -44,7 +44,7 @@ const std::map<std::string, std::vector<std::string>> kReportOptions = {
 };
 const char* const kReportNames = "student-card, group-sheet, item-analysis или attempt";
 
-// The request, or nothing with the reason (CP1251) in `error`. An option's value follows it
+// The request, or nothing with the reason in `error`. An option's value follows it
 // ("--group 5") or is joined to it ("--group=5").
 std::optional<TReportRequest> ParseRequest(std::vector<std::string> args, std::string& error) {
   if (!args.empty() && args.front() == "report") args.erase(args.begin());
@@ -56,7 +56,7 @@ std::optional<TReportRequest> ParseRequest(std::vector<std::string> args, std::s
   request.Report = args[0];
   const auto kind = kReportOptions.find(request.Report);
   if (kind == kReportOptions.end()) {
-    error = "неизвестный отчёт «" + Utf8ToCp1251(request.Report) + "»: " + kReportNames;
+    error = "неизвестный отчёт «" + request.Report + "»: " + kReportNames;
     return std::nullopt;
   }
   const std::vector<std::string>& idOptions = kind->second;
@@ -64,7 +64,7 @@ std::optional<TReportRequest> ParseRequest(std::vector<std::string> args, std::s
     const std::size_t equals = args[i].find('=');
     const std::string option = args[i].substr(0, equals);
     if (option != "--out" && std::find(idOptions.begin(), idOptions.end(), option) == idOptions.end()) {
-      error = "неизвестный параметр " + Utf8ToCp1251(args[i]);
+      error = "неизвестный параметр " + args[i];
       return std::nullopt;
     }
     if (equals == std::string::npos && i + 1 >= args.size()) {
@@ -80,7 +80,7 @@ std::optional<TReportRequest> ParseRequest(std::vector<std::string> args, std::s
                         value.find_first_not_of("0123456789") == std::string::npos;
     int id = 0;
     if (!digits || !TryStrToInt(value, id) || id <= 0) {
-      error = "значение " + option + " должно быть положительным целым числом, а не «" + Utf8ToCp1251(value) + "»";
+      error = "значение " + option + " должно быть положительным целым числом, а не «" + value + "»";
       return std::nullopt;
     }
     request.Ids[option] = id;
@@ -109,7 +109,7 @@ std::optional<std::string> FullNameOf(Connection& connection, int accountId) {
 int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::string error;
   if (!ParseRequest(args, error)) {
-    err << Cp1251ToUtf8(error + "\n" + kReportUsage);
+    err << (error + "\n" + kReportUsage);
     return 2;
   }
   Connection connection;
@@ -117,7 +117,7 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
     connection.ConnectionString = ConnectionStringFor(ReadConfig(TIniFile(ProgramFolder() + "/main.ini")));
     OpenWithStoredCredentials(connection);
   } catch (const std::exception& e) {
-    err << Cp1251ToUtf8(e.what()) << "\n";
+    err << e.what() << "\n";
     return 1;
   }
   return RunReportCommand(connection, args, out, err);
@@ -128,7 +128,7 @@ int RunReportCommand(Connection& connection, const std::vector<std::string>& arg
   std::string error;
   const std::optional<TReportRequest> request = ParseRequest(args, error);
   if (!request) {
-    err << Cp1251ToUtf8(error + "\n" + kReportUsage);
+    err << (error + "\n" + kReportUsage);
     return 2;
   }
   TReportDelivery delivery;
@@ -140,7 +140,7 @@ int RunReportCommand(Connection& connection, const std::vector<std::string>& arg
     std::string line = text;
     for (char& c : line)
       if (c == '\r') c = '\n';
-    err << Cp1251ToUtf8(line) << "\n";
+    err << line << "\n";
     failed = failed || kind == TDialogKind::Error;
   };
   try {
@@ -149,7 +149,7 @@ int RunReportCommand(Connection& connection, const std::vector<std::string>& arg
       const int accountId = request->Id("--account");
       const std::optional<std::string> name = FullNameOf(connection, accountId);
       if (!name) {
-        err << Cp1251ToUtf8("Студент с кодом " + std::to_string(accountId) + " не найден.")
+        err << ("Студент с кодом " + std::to_string(accountId) + " не найден.")
             << "\n";
         return 1;
       }
@@ -166,7 +166,7 @@ int RunReportCommand(Connection& connection, const std::vector<std::string>& arg
     out << written << "\n";
     return 0;
   } catch (const std::exception& e) {
-    err << Cp1251ToUtf8(e.what()) << "\n";
+    err << e.what() << "\n";
     return 1;
   }
 }

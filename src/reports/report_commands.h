@@ -16,7 +16,7 @@
 
 #include "platform/db/connection.h"
 
-extern const char* const kReportUsage;  // CP1251, several lines
+extern const char* const kReportUsage;  // several lines
 
 // On the database of main.ini beside the program, as the client connects.
 int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

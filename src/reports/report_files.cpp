@@ -59,7 +59,7 @@ std::string DocumentsFolder() {
 
 std::string NewReportFile(const std::string& folder, const std::string& title, const std::string& extension,
                           double date) {
-  std::string name = Cp1251ToUtf8(title);
+  std::string name = title;
   for (char& c : name)
     if (c == '/' || (static_cast<unsigned char>(c) < 0x20)) c = '_';
   if (name.empty() || name.front() == '.') name.insert(0, "_");
@@ -75,7 +75,7 @@ std::string NewReportFile(const std::string& folder, const std::string& title, c
     }
     if (errno != EEXIST) break;
   }
-  ThrowSaveError("не удалось создать файл отчета в папке " + Utf8ToCp1251(folder));
+  ThrowSaveError("не удалось создать файл отчета в папке " + folder);
 }
 
 bool XdgOpen(const std::string& utf8Path) {

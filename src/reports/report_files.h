@@ -1,6 +1,6 @@
 // Where finished reports go and how they are shown: the user's documents folder, a file name made
 // of the report, the person or group and the date that never replaces an existing file, and the
-// desktop's default application (xdg-open). Paths are UTF-8, names and titles CP1251.
+// desktop's default application (xdg-open). Paths, names and titles are UTF-8.
 #pragma once
 
 #include <functional>

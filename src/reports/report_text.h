@@ -13,7 +13,7 @@ bool SameAsciiText(std::string_view a, std::string_view b);
 
 // A report that cannot be made: a template the engine cannot walk (a block size that is not a
 // number, a data set or a grouping field that does not exist), a group that does not exist.
-// what() is the whole Russian message (CP1251).
+// what() is the whole Russian message.
 class ReportError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

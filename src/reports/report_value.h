@@ -1,5 +1,5 @@
 // Values the report engine writes into cells: what a field or a named value holds, with its
-// kind, so that numbers land as numbers, dates as dates and text as text. Text is CP1251.
+// kind, so that numbers land as numbers, dates as dates and text as text. Text is UTF-8.
 #pragma once
 
 #include <string>

@@ -20,7 +20,7 @@ extern const char* const kStudentCardSql;
 // "зач" for a passed pass/fail discipline.
 extern const char* const kGroupSheetSql;
 
-// The card of account `accountId`; `fullName` (CP1251) is the students row's Full_Name, the
+// The card of account `accountId`; `fullName` is the students row's Full_Name, the
 // named value "FullName". The delivery's title defaults to the report and the name.
 std::string ReportStudentCard(Connection& connection, int accountId, const std::string& fullName,
                               TReportDelivery delivery = {}, const std::string& templateFolder = {});

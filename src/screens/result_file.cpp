@@ -47,7 +47,7 @@ int WriteNew(const std::string& path, const std::string& text) {
   return error;
 }
 
-std::string Reason(int error) { return Utf8ToCp1251(std::generic_category().message(error)); }
+std::string Reason(int error) { return std::generic_category().message(error); }
 
 }  // namespace
 
@@ -83,14 +83,14 @@ std::string WriteResultFile(const std::vector<std::string>& folders, int account
     std::error_code made;
     std::filesystem::create_directories(folder, made);
     if (made) {
-      failure = Utf8ToCp1251(folder) + ": " + Reason(made.value());
+      failure = folder + ": " + Reason(made.value());
       continue;
     }
     for (int copy = 1; copy <= kMaxCopies; ++copy) {
       const std::string path = (std::filesystem::path(folder) / FileName(accountId, testToId, tryNum, copy)).string();
       const int error = WriteNew(path, text);
       if (error == 0) return path;
-      failure = Utf8ToCp1251(path) + ": " + Reason(error);
+      failure = path + ": " + Reason(error);
       if (error != EEXIST) break;  // this folder refuses: try the next one
     }
   }

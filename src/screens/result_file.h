@@ -24,7 +24,7 @@ std::vector<std::string> ResultFileFolders(const std::string& programDir);
 
 // Writes `text` as a new file named for the attempt into the first of `folders` that can be
 // created and written (created with its parents when missing). Returns the full path written
-// (UTF-8). Nothing is left behind by a failed try. Throws std::runtime_error (CP1251 text
+// (UTF-8). Nothing is left behind by a failed try. Throws std::runtime_error (text
 // naming the last folder and the reason) when no folder takes it.
 std::string WriteResultFile(const std::vector<std::string>& folders, int accountId, int testToId,
                             int tryNum, const std::string& text);

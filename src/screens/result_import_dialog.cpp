@@ -13,10 +13,10 @@ namespace {
 
 // One chosen file on its way through the import.
 struct TChosenResult {
-  std::string Name;  // CP1251, without the folder
+  std::string Name;  // without the folder
   TResultRead Read;
   TResultOutcome Outcome;
-  std::string Failure;  // CP1251: the database error that stopped it, if any
+  std::string Failure;  // the database error that stopped it, if any
 
   bool Storable() const {
     return Failure.empty() && (Outcome.Verdict == TResultVerdict::Accepted ||
@@ -58,7 +58,7 @@ void ImportResultFiles(Connection& db) {
   std::vector<TChosenResult> files;
   for (const std::string& path : paths) {
     TChosenResult& file = files.emplace_back();
-    file.Name = Utf8ToCp1251(std::filesystem::path(path).filename().string());
+    file.Name = std::filesystem::path(path).filename().string();
     DebugLog("results: chosen " + file.Name);
     file.Read = ReadResultFile(path);
     DebugLog("results: read " + std::string(file.Read.Ok ? "ok" : file.Read.Error));

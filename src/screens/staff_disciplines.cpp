@@ -83,7 +83,7 @@ void AddFile(const TState& state) {
   const std::uintmax_t fileSize = std::filesystem::file_size(path, error);
   std::ifstream in(path, std::ios::binary);
   if (error || !in) {
-    ShowErrorBox("Не удалось открыть файл " + Utf8ToCp1251(*file));
+    ShowErrorBox("Не удалось открыть файл " + *file);
     return;
   }
   const long long limit = ServerPacketLimit(state->Db());
@@ -93,7 +93,7 @@ void AddFile(const TState& state) {
   }
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const long long size = static_cast<long long>(bytes.size());
-  const std::string name = Utf8ToCp1251(std::filesystem::path(*file).filename().string());
+  const std::string name = std::filesystem::path(*file).filename().string();
   const bool written = RunWrite([&] {
     Command command(state->Db());
     command.SetSQL(

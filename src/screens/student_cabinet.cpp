@@ -136,14 +136,14 @@ void SaveBytes(const std::string& path, const std::string& bytes) {
     out.close();
     if (!out) {
       std::remove(partial.c_str());
-      throw std::runtime_error("не удалось записать файл " + Utf8ToCp1251(path));
+      throw std::runtime_error("не удалось записать файл " + path);
     }
   }
   std::error_code error;
   std::filesystem::rename(partial, path, error);
   if (error) {
     std::remove(partial.c_str());
-    throw std::runtime_error(Utf8ToCp1251(path) + ": " + Utf8ToCp1251(error.message()));
+    throw std::runtime_error(path + ": " + error.message());
   }
 }
 
@@ -354,7 +354,7 @@ void TStudentCabinet::DownloadFile(TVeskDBRecordListBox& attachments, int recNo)
     body.Open();
     if (body.RecordCount() == 0) throw std::runtime_error("файл не найден в базе данных");
     SaveBytes(*path, body.FieldByName("attach_body").AsString());
-    DebugLog("cabinet: file saved " + Utf8ToCp1251(*path));
+    DebugLog("cabinet: file saved " + *path);
   } catch (const std::exception& error) {
     saving.Close();
     ShowMessage(std::string("Ошибка при сохранении файла. Операция прервана.\n\rТекст ошибки:\r") + error.what());

@@ -253,8 +253,8 @@ void TTestRun::FinishTest() {
             WriteResultFile(ResultFileFolders(ProgramDir), Session.AccountId, TestToId, tryNum,
                             ResultFileText(Session.AccountId, TestToId, tryNum, answerIds));
         stored = true;
-        DebugLog("test: result file " + Utf8ToCp1251(path));
-        ShowMessage("Нет связи с БД. Ответы сохранены в файл " + Utf8ToCp1251(path) +
+        DebugLog("test: result file " + path);
+        ShowMessage("Нет связи с БД. Ответы сохранены в файл " + path +
                     "\rОтправьте его, пожалуйста, по электронной почте в ВЕСК.");
       } catch (const std::exception& error) {
         DebugLog(std::string("test: result file failed: ") + error.what());
@@ -331,7 +331,7 @@ void TTestRun::ResumeAttempts() {
     try {
       if (!Session.CheckConnection()) return;
       if (AttemptStored(Session.MainConnection, keys.AccountId, keys.TestToId, keys.TryNum)) {
-        DebugLog("test: journal of a stored attempt removed " + Utf8ToCp1251(path));
+        DebugLog("test: journal of a stored attempt removed " + path);
         std::remove(path.c_str());
         continue;
       }

@@ -17,7 +17,7 @@ const char* const kImportPlanSummary =
 
 namespace {
 
-// CP1251 text with "\r" line breaks as UTF-8 lines.
+// Text with "\r" line breaks as lines.
 void Print(std::ostream& stream, const std::string& text) {
   std::string lines;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -28,13 +28,13 @@ void Print(std::ostream& stream, const std::string& text) {
       lines += text[i];
     }
   }
-  stream << Cp1251ToUtf8(lines) << '\n';
+  stream << lines << '\n';
 }
 
 struct TFileArgs {
   std::string File;   // UTF-8
   bool Check = false;
-  std::string Error;  // CP1251, empty when the arguments are right
+  std::string Error;  // empty when the arguments are right
 };
 
 TFileArgs ParseFileArgs(const std::vector<std::string>& args, bool checkAllowed) {
@@ -44,7 +44,7 @@ TFileArgs ParseFileArgs(const std::vector<std::string>& args, bool checkAllowed)
     if (checkAllowed && arg == "--check") {
       parsed.Check = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      parsed.Error = "неизвестный параметр " + Utf8ToCp1251(arg);
+      parsed.Error = "неизвестный параметр " + arg;
       return parsed;
     } else {
       parsed.File = arg;

@@ -3,8 +3,7 @@
 //   import-plan FILE [--check]    a study plan from a Word table; --check only colours red what
 //                                 the database does not know, and writes nothing to it
 // Each prints the import's messages as they come (import-students also each new login and
-// password as its row commits) and its summary to `out`, a failure to `err` (CP1251 inside,
-// UTF-8 on output), and returns the exit code: 0 when every row that holds something was
+// password as its row commits) and its summary to `out`, a failure to `err`, and returns the exit code: 0 when every row that holds something was
 // imported (or found in the plan already, or checked), 1 otherwise (bad arguments, a document
 // that cannot be opened, no database, a row refused or not processed); a failure before the
 // import writes nothing anywhere.
@@ -18,14 +17,14 @@
 class Connection;
 
 // The program's database session, opened on first use; throws an exception whose what() is the
-// Russian message (CP1251) when it cannot be opened.
+// Russian message when it cannot be opened.
 using TOpenDatabase = std::function<Connection&()>;
 
 // The arguments after the command's name, as vesk-admin shows them in its help.
 extern const char* const kImportStudentsUsage;    // "FILE"
-extern const char* const kImportStudentsSummary;  // CP1251, one line
+extern const char* const kImportStudentsSummary;  // one line
 extern const char* const kImportPlanUsage;        // "FILE [--check]"
-extern const char* const kImportPlanSummary;      // CP1251, one line
+extern const char* const kImportPlanSummary;      // one line
 
 // `args` are the arguments after the command's name (UTF-8).
 int RunImportStudents(const std::vector<std::string>& args, const TOpenDatabase& database, std::ostream& out,

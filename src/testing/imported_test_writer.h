@@ -10,7 +10,7 @@
 
 class Connection;
 
-// The test was not saved; what() is the whole Russian message (CP1251): what could not be
+// The test was not saved; what() is the whole Russian message: what could not be
 // written, then the server's text. Nothing of the test is in the database.
 class TTestSaveError : public std::runtime_error {
  public:

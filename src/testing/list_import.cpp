@@ -38,14 +38,14 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// "<stem> (<label>).<ext>" in `folder` (label CP1251).
+// "<stem> (<label>).<ext>" in `folder`.
 std::string LabelledPath(const std::string& folder, const std::string& utf8Path, const std::string& label) {
   const std::size_t slash = utf8Path.rfind('/');
   const std::string name = slash == std::string::npos ? utf8Path : utf8Path.substr(slash + 1);
   const std::size_t dot = name.rfind('.');
   const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
   const std::string extension = dot == std::string::npos || dot == 0 ? ".docx" : name.substr(dot);
-  return folder + "/" + stem + Cp1251ToUtf8(" (" + label + ")") + extension;
+  return folder + "/" + stem + (" (" + label + ")") + extension;
 }
 
 // "<stem> (копия).<ext>" in `folder`, numbered so that no file there is replaced.
@@ -101,7 +101,7 @@ TDocumentSaving SaveImportedDocument(WordDocument& document, const std::string& 
   }
   try {
     if (!Writable(utf8Path))
-      ThrowSaveError("файл " + Utf8ToCp1251(utf8Path) + " открыт только для чтения");
+      ThrowSaveError("файл " + utf8Path + " открыт только для чтения");
     document.Save(options.FailInPlace);
     saving.Saved = saving.InPlace = true;
     saving.Path = utf8Path;
@@ -126,10 +126,10 @@ TDocumentSaving SaveImportedDocument(WordDocument& document, const std::string& 
 }
 
 std::string SavingLine(const TDocumentSaving& saving) {
-  if (saving.Saved && saving.InPlace) return "Документ сохранён: " + Utf8ToCp1251(saving.Path);
-  if (saving.Saved && saving.Problem.empty()) return "Документ сохранён в копию: " + Utf8ToCp1251(saving.Path);
+  if (saving.Saved && saving.InPlace) return "Документ сохранён: " + saving.Path;
+  if (saving.Saved && saving.Problem.empty()) return "Документ сохранён в копию: " + saving.Path;
   if (saving.Saved)
-    return saving.Problem + "\rДокумент сохранён в копию: " + Utf8ToCp1251(saving.Path);
+    return saving.Problem + "\rДокумент сохранён в копию: " + saving.Path;
   return saving.Problem + "\rКопию документа сохранить тоже не удалось.";
 }
 

@@ -14,11 +14,11 @@
 class Connection;
 class WordDocument;
 
-// A message of an import, shown to the user one at a time (CP1251, "\r" breaks lines). The
+// A message of an import, shown to the user one at a time ("\r" breaks lines). The
 // window program shows each in a modal box; the command line prints it.
 using TImportMessage = std::function<void(const std::string&)>;
 
-// A row of the document's table that was not imported, and why (CP1251).
+// A row of the document's table that was not imported, and why.
 struct TSkippedRow {
   int Row = 0;  // 1-based, as Word counts, the heading being row 1
   std::string Reason;
@@ -29,7 +29,7 @@ struct TDocumentSaveOptions {
   std::string DocumentsFolder;  // UTF-8; empty: UserDocumentsFolder()
   TWriteStep FailInPlace = TWriteStep::None;  // tests: make the saving in place fail
   TWriteStep FailBeside = TWriteStep::None;   // tests: make the copy beside the file fail
-  // Not empty: the changes go only into "<name> (<label>).docx" beside the file (CP1251 label),
+  // Not empty: the changes go only into "<name> (<label>).docx" beside the file,
   // never into the file itself.
   std::string CopyLabel;
 };
@@ -39,7 +39,7 @@ struct TDocumentSaving {
   bool Saved = false;        // the changes are on disk, in place or in a copy
   bool InPlace = false;      // in the file the import was given
   std::string Path;          // UTF-8: where they are, empty when nowhere
-  std::string Problem;       // CP1251: why the file itself could not be saved, empty when it was
+  std::string Problem;       // why the file itself could not be saved, empty when it was
 };
 
 // The user's documents folder: $XDG_DOCUMENTS_DIR, else what `xdg-user-dir DOCUMENTS` names,
@@ -55,12 +55,12 @@ std::string UserDocumentsFolder();
 TDocumentSaving SaveImportedDocument(WordDocument& document, const std::string& utf8Path,
                                      const TDocumentSaveOptions& options = {});
 
-// One line about the saving for the import's summary (CP1251): saved in place, saved as a copy
+// One line about the saving for the import's summary: saved in place, saved as a copy
 // (naming it and why), or not saved at all.
 std::string SavingLine(const TDocumentSaving& saving);
 
 // The file dialogs of the imports.
-extern const char* const kWordDocumentsFilter;     // "Документы Word|*.doc*" (CP1251)
+extern const char* const kWordDocumentsFilter;     // "Документы Word|*.doc*"
 extern const char* const kStudentListDialogTitle;  // "Список студентов (документ Word)"
 extern const char* const kPlanDialogTitle;         // "План дисциплин (документ Word)"
 
@@ -85,7 +85,7 @@ extern const char* const kEmptyRowReason;  // "пустая строка"
 // stopped the import: a command then exits 0.
 bool EveryRowProcessed(const std::vector<TSkippedRow>& skipped, const std::string& stopReason);
 
-// The part of a summary about the rows not imported (CP1251): nothing when there are none and
+// The part of a summary about the rows not imported: nothing when there are none and
 // nothing stopped the import, else "\rПропущено строк: N:" and one line per row, then the reason
 // the import stopped.
 std::string SkippedLines(const std::vector<TSkippedRow>& skipped, const std::string& stopReason);

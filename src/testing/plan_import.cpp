@@ -184,7 +184,7 @@ std::string PlanImportSummary(const TPlanImportResult& result) {
   }
   text += SkippedLines(result.Skipped, result.StopReason);
   if (result.CheckOnly && result.Saving.Saved)
-    text += "\rОтметки записаны в копию документа: " + Utf8ToCp1251(result.Saving.Path);
+    text += "\rОтметки записаны в копию документа: " + result.Saving.Path;
   else if (result.CheckOnly || !result.Saving.Saved)
     text += "\r" + SavingLine(result.Saving);
   return text;

@@ -16,7 +16,7 @@
 
 class Connection;
 
-// A cell the check coloured red (CP1251).
+// A cell the check coloured red.
 struct TColouredCell {
   int Row = 0;
   int Column = 0;  // 4: discipline, 6: mark type
@@ -25,7 +25,7 @@ struct TColouredCell {
 
 struct TPlanImportResult {
   bool Opened = false;         // false: OpenError says why, nothing was written anywhere
-  std::string OpenError;       // CP1251, the whole message
+  std::string OpenError;       // the whole message
   bool CheckOnly = false;
   int RowsWritten = 0;         // plan rows inserted (0 in checking mode)
   int RowsAlreadyInPlan = 0;   // rows whose speciality, session and discipline the plan has: kept
@@ -34,7 +34,7 @@ struct TPlanImportResult {
   int UnknownMarkTypes = 0;    // rows written with mark type 0
   std::vector<TColouredCell> Coloured;
   std::vector<TSkippedRow> Skipped;
-  std::string StopReason;      // CP1251: why rows after the last one tried were not tried
+  std::string StopReason;      // why rows after the last one tried were not tried
   TDocumentSaving Saving;
 };
 
@@ -43,7 +43,7 @@ struct TPlanImportResult {
 TPlanImportResult ImportPlanFile(Connection& connection, const std::string& utf8Path, bool checkOnly,
                                  TDocumentSaveOptions saving = {});
 
-// The summary shown at the end (CP1251, "\r" between lines): rows written and disciplines
+// The summary shown at the end ("\r" between lines): rows written and disciplines
 // created, or in checking mode the cells coloured; each skipped row with its reason; where the
 // document was saved.
 std::string PlanImportSummary(const TPlanImportResult& result);

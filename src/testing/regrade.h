@@ -56,7 +56,7 @@ struct TRegradePlan {
 TRegradePlan PlanRegrade(const TTestAttempts& rows, const std::vector<TKeyAnswer>& newKeys,
                          const std::map<int, int>& disciplineOfTestTo, const std::vector<TMarkRow>& marks);
 
-// The plan as lines for a person (CP1251): one per attempt whose score or mark changes, one per
+// The plan as lines for a person: one per attempt whose score or mark changes, one per
 // mark the regrade writes or leaves because staff set it by hand ("изменена вручную"), then
 // the counts. `names` gives the students' names by account.
 std::vector<std::string> RegradeLines(const TRegradePlan& plan, const std::map<int, std::string>& names);

@@ -24,7 +24,7 @@ struct TResultFile {
 struct TResultRead {
   bool Ok = false;
   TResultFile File;
-  std::string Error;  // CP1251, why the file is refused (damaged, cut or not a result file)
+  std::string Error;  // why the file is refused (damaged, cut or not a result file)
 };
 
 // Files larger than this are not result files (an attempt marks a few hundred answers at most).
@@ -53,7 +53,7 @@ struct TResultOutcome {
   int Score = 0;       // recomputed from the stored set, never taken from the file
   int Mark = 0;        // 0 until scored
   bool Stored = false; // the answers (and a mark of 3 or more) were written now
-  std::string Detail;  // CP1251: the reason of a refusal, or what happened to the mark
+  std::string Detail;  // the reason of a refusal, or what happened to the mark
 };
 
 // Checks `read` against the database and, when `store` is set, writes the attempt in one

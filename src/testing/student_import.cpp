@@ -20,7 +20,7 @@ namespace {
 
 // One Latin character for each lower-case Cyrillic letter, position by position; '`' stands
 // for the hard and the soft sign.
-constexpr std::string_view kCyrillic = "абвгдеёжзийклмнопрстуфхцчшщъыьэюя";
+constexpr std::u32string_view kCyrillic = U"абвгдеёжзийклмнопрстуфхцчшщъыьэюя";
 constexpr std::string_view kLatin = "abvgdeezziiklmnoprstufhccss`y`eii";
 static_assert(kCyrillic.size() == 33 && kLatin.size() == 33);
 
@@ -128,15 +128,17 @@ TIssuedAccount WriteRow(Connection& connection, int& accountId, const std::vecto
 
 }  // namespace
 
-std::string TransliteratedLetter(char c) {
-  const std::size_t position = kCyrillic.find(LowerChar(c));
-  return position == std::string_view::npos || c == '\0' ? std::string() : std::string(1, kLatin[position]);
+std::string TransliteratedLetter(char32_t c) {
+  const std::size_t position = kCyrillic.find(LowerCodePoint(c));
+  return position == std::u32string_view::npos || c == U'\0' ? std::string() : std::string(1, kLatin[position]);
 }
 
 std::string StudentLogin(const std::vector<std::string>& words, int number) {
   std::string login;
-  for (const std::string& word : words)
-    if (!word.empty()) login += TransliteratedLetter(word[0]);
+  for (const std::string& word : words) {
+    std::size_t first = 0;
+    if (!word.empty()) login += TransliteratedLetter(NextCodePoint(word, first));
+  }
   return login + std::to_string(number);
 }
 

@@ -17,7 +17,7 @@
 
 class Connection;
 
-// A new account and its password, as written into the document (CP1251).
+// A new account and its password, as written into the document.
 struct TIssuedAccount {
   int Row = 0;
   std::string Login;
@@ -26,13 +26,13 @@ struct TIssuedAccount {
 
 struct TStudentImportResult {
   bool Opened = false;         // false: OpenError says why, nothing was written anywhere
-  std::string OpenError;       // CP1251, the whole message
+  std::string OpenError;       // the whole message
   int RowsImported = 0;        // rows written
   int AccountsCreated = 0;
   int AccountsReused = 0;
   std::vector<TIssuedAccount> Issued;
   std::vector<TSkippedRow> Skipped;
-  std::string StopReason;      // CP1251: why rows after the last one tried were not tried
+  std::string StopReason;      // why rows after the last one tried were not tried
   TDocumentSaving Saving;
 };
 
@@ -50,7 +50,7 @@ TStudentImportResult ImportStudentList(Connection& connection, const std::string
                                        const TImportMessage& message, const TDocumentSaveOptions& saving = {},
                                        const TIssuedNow& issuedNow = {});
 
-// The summary shown at the end (CP1251, "\r" between lines): rows imported, accounts created
+// The summary shown at the end ("\r" between lines): rows imported, accounts created
 // and reused, each skipped row with its number and reason, the notes, where the document was
 // saved, and the issued logins and passwords (always when `withAccounts`, otherwise only when
 // the document could not be saved anywhere).
@@ -65,7 +65,7 @@ void ImportStudents(Connection& connection);
 
 // The Latin letter (or '`' for hard and soft sign) of a Cyrillic letter of either case; empty
 // for any other character.
-std::string TransliteratedLetter(char c);
+std::string TransliteratedLetter(char32_t c);
 // The transliterated first letters of the words, then `number`: "pis10524".
 std::string StudentLogin(const std::vector<std::string>& words, int number);
 // A letter from 'a' to 'y', a number from 1000 to 9998 and a letter, drawn in that order.

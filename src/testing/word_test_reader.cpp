@@ -8,6 +8,7 @@
 #include "platform/graphics/bmp_file.h"
 #include "platform/office/office_error.h"
 #include "platform/office/word_document.h"
+#include "platform/text/encoding.h"
 #include "platform/text/functions.h"
 
 namespace {
@@ -106,16 +107,23 @@ class TReader {
   // character has in that text.
   void ReadQuestionText(const TWordCell& cell, TImportedQuestion& question) {
     const std::string raw = cell.Text();
-    std::vector<int> storedPosition(raw.size() + 1, 0);  // by 1-based position in `raw`
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      if (kParagraphMarks.find(raw[i]) != std::string_view::npos) continue;
-      question.Text.push_back(raw[i]);
-      storedPosition[i + 1] = int(question.Text.size());
+    // Positions count characters: by 1-based position in `raw`, the position in the stored text.
+    std::vector<int> storedPosition(1, 0);
+    int stored = 0;
+    for (std::size_t i = 0; i < raw.size();) {
+      const std::size_t from = i;
+      NextCodePoint(raw, i);
+      if (i == from + 1 && kParagraphMarks.find(raw[from]) != std::string_view::npos) {
+        storedPosition.push_back(0);
+        continue;
+      }
+      question.Text.append(raw, from, i - from);
+      storedPosition.push_back(++stored);
     }
     const bool hasPictureChar = question.Text.find(kPictureChar) != std::string::npos;
     if (hasPictureChar) {
       for (const TWordPicture& picture : cell.Pictures()) {
-        const int position = picture.CharPosition >= 1 && std::size_t(picture.CharPosition) <= raw.size()
+        const int position = picture.CharPosition >= 1 && std::size_t(picture.CharPosition) < storedPosition.size()
                                  ? storedPosition[std::size_t(picture.CharPosition)]
                                  : 0;
         if (position == 0) continue;
@@ -148,10 +156,14 @@ class TReader {
       }
       answer.Text = std::move(line);
       const std::string where = "в ответе " + std::to_string(question.Answers.size() + 1);
-      for (std::size_t p = 0; p < answer.Text.size(); ++p) {
-        if (answer.Text[p] != kPictureChar) continue;
+      int position = 0;  // characters, not bytes
+      for (std::size_t p = 0; p < answer.Text.size();) {
+        ++position;
+        const bool picture = answer.Text[p] == kPictureChar;
+        NextCodePoint(answer.Text, p);
+        if (!picture) continue;
         if (nextPicture < pictures.size())
-          AddPicture(cell, pictures[nextPicture], int(p + 1), question.Row, where.c_str(), answer.Pictures);
+          AddPicture(cell, pictures[nextPicture], position, question.Row, where.c_str(), answer.Pictures);
         ++nextPicture;
       }
       question.Answers.push_back(std::move(answer));

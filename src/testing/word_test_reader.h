@@ -4,7 +4,7 @@
 // answers, one per paragraph, "+" marking a correct one). The result is the test as it will be
 // written, with a report of what the author should look at, by document row.
 //
-// Texts are CP1251. Picture positions are 1-based positions in the text as stored, where the
+// Texts are UTF-8. Picture positions are 1-based character positions in the text as stored, where the
 // text keeps one character of code 1 in place of each picture.
 #pragma once
 
@@ -62,12 +62,12 @@ enum class TImportRemarkKind {
 struct TImportRemark {
   int Row = 0;  // the document row of the questions table
   TImportRemarkKind Kind = TImportRemarkKind::NoCorrectAnswer;
-  std::string Text;  // CP1251, the whole line: "строка 4: ..."
+  std::string Text;  // the whole line: "строка 4: ..."
 };
 
 struct TWordTestResult {
   bool Ok = false;
-  std::string Error;  // CP1251, the message to show when !Ok
+  std::string Error;  // the message to show when !Ok
   TImportedTest Test;
   std::vector<TImportRemark> Report;
 };

@@ -15,7 +15,7 @@ TEST(AdminArgs, OptionsFlagsAndPositionals) {
     std::vector<std::string> Positional;
     std::string Discipline;  // "" when not given
     bool DryRun;
-    std::string Error;  // CP1251; "" when the arguments are good
+    std::string Error;  // "" when the arguments are good
   } cases[] = {
       {{"a.docx", "--discipline", "5", "--dry-run"}, {"a.docx"}, "5", true, ""},
       {{"--discipline=7", "b c.docx"}, {"b c.docx"}, "7", false, ""},
@@ -42,7 +42,7 @@ TEST(AdminArgs, OptionsFlagsAndPositionals) {
   }
   EXPECT_EQ(PositiveId("42", "--append"), 42);
   // A bare CR would make a terminal overwrite the line before it.
-  EXPECT_EQ(TerminalText("один\rдва\r\nтри"), Cp1251ToUtf8("один\nдва\nтри"));
+  EXPECT_EQ(TerminalText("один\rдва\r\nтри"), "один\nдва\nтри");
 }
 
 TEST(AdminRun, ExitCodesAndMessages) {
@@ -55,16 +55,16 @@ TEST(AdminRun, ExitCodesAndMessages) {
       {{"--help"}, 0, "vesk-admin import-test FILE --discipline ID [--append TEST_ID] [--dry-run]", ""},
       {{}, 1, "", "import-test FILE"},
       {{"import-test", "--help"}, 0, "import-test FILE --discipline ID", ""},
-      {{"no-such"}, 1, "", Cp1251ToUtf8("неизвестная команда no-such")},
-      {{"import-test", fixtures + "answers.docx"}, 1, "", Cp1251ToUtf8("не указана дисциплина (--discipline ID)")},
+      {{"no-such"}, 1, "", "неизвестная команда no-such"},
+      {{"import-test", fixtures + "answers.docx"}, 1, "", "не указана дисциплина (--discipline ID)"},
       {{"import-test", fixtures + "answers.docx", "--discipline", "1", "--append", "0"}, 1, "",
-       Cp1251ToUtf8("значение --append должно быть положительным целым числом, а не «0»")},
+       "значение --append должно быть положительным целым числом, а не «0»"},
       {{"import-test", fixtures + "plain_text.docx", "--discipline", "1", "--dry-run"}, 1, "",
-       Cp1251ToUtf8("vesk-admin import-test: Ошибка при открытии файла: ")},
+       "vesk-admin import-test: Ошибка при открытии файла: "},
       {{"import-test", fixtures + "heading_only.docx", "--discipline", "1", "--dry-run"}, 1, "",
-       Cp1251ToUtf8("в документе нет вопросов")},
+       "в документе нет вопросов"},
       {{"import-test", fixtures + "answers.docx", "--discipline", "1", "--dry-run"}, 0,
-       Cp1251ToUtf8("Строка 4: ни один ответ не отмечен знаком «+»\nСтрока 5: номер группы «x1» не число"), ""},
+       "Строка 4: ни один ответ не отмечен знаком «+»\nСтрока 5: номер группы «x1» не число", ""},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Args.empty() ? "(none)" : c.Args[0] + (c.Args.size() > 1 ? " " + c.Args[1] : ""));

@@ -15,8 +15,11 @@ TEST(PasswordHash, KnownValues) {
       {"three bytes: zero word", "abc", "0000000000000000"},
       {"four bytes, one full word", "abcd", "F85C7720D22A00F6"},
       {"five bytes, two words", "abcde", "9C86DA209C464CEE"},
+      // The text is UTF-8; the hash is over its CP1251 bytes, as the stored accounts have it.
       {"Cyrillic CP1251 bytes", "пароль", "BC776480C1EA7634"},
-      {"high bytes, one-bit shift wraps nothing", std::string(9, '\xFF'), "85C8A98874EC2EA9"},
+      {"high bytes, one-bit shift wraps nothing", "яяяяяяяяя", "85C8A98874EC2EA9"},
+      // A character CP1251 lacks was always typed in as '?'.
+      {"outside the code page", "π²ab", "BC9FF2002BF58EA8"},
       {"seven bytes: zero word", "1234567", "0000000000000000"},
   };
   for (const auto& c : cases) {
@@ -26,7 +29,7 @@ TEST(PasswordHash, KnownValues) {
 }
 
 TEST(PasswordHash, EveryLengthLeavingThreeHashesToZeros) {
-  for (const char* password : {"xyz", "Qwerty7", "длинный-пароль1", "\x01\x02\x03"}) {
+  for (const char* password : {"xyz", "Qwerty7", "длинный-пароль1", "\x01\x02\x03", "α≤β"}) {
     SCOPED_TRACE(password);
     EXPECT_EQ(PasswordHash(password), "0000000000000000");
   }

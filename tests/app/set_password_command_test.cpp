@@ -69,10 +69,10 @@ TEST_F(SetPasswordCommand, StoresTheHashOrRefusesWithTheReason) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Id);
-    std::istringstream in(Cp1251ToUtf8(c.Input));
+    std::istringstream in(c.Input);
     std::ostringstream out, err;
     EXPECT_EQ(RunSetPassword(c.Args, in, out, err, Db), c.Code);
-    EXPECT_NE(err.str().find(Cp1251ToUtf8(c.Said)), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find(c.Said), std::string::npos) << err.str();
     EXPECT_TRUE(out.str().empty());
     EXPECT_EQ(StoredHash(), PasswordHash("old-pass"));
   }
@@ -81,10 +81,10 @@ TEST_F(SetPasswordCommand, StoresTheHashOrRefusesWithTheReason) {
 TEST_F(SetPasswordCommand, NewPasswordLogsIn) {
   // Cyrillic typed as UTF-8 is hashed over its CP1251 bytes, as the client's login does; a
   // Windows line end is not part of the password; the login is found in any case.
-  std::istringstream in(Cp1251ToUtf8("Ёлка-2026\r\n"));
+  std::istringstream in("Ёлка-2026\r\n");
   std::ostringstream out, err;
   EXPECT_EQ(RunSetPassword({"SetPwTest_User"}, in, out, err, Db), 0) << err.str();
-  EXPECT_EQ(out.str(), Cp1251ToUtf8("Пароль пользователя SetPwTest_User изменён.\n"));
+  EXPECT_EQ(out.str(), "Пароль пользователя SetPwTest_User изменён.\n");
   EXPECT_EQ(StoredHash(), PasswordHash("Ёлка-2026"));
   EXPECT_EQ(Authenticate(Session, "setpwtest_user", "Ёлка-2026"), "STU");
   EXPECT_EQ(Authenticate(Session, "setpwtest_user", "old-pass"), kAuthNoPassword);

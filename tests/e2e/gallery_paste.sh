@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end: pasting through the real X clipboard under Xvfb. Another client holds the clipboard
 # with five megabytes of UTF-8 text on one line, starting with characters that CP1251 lacks; Ctrl+V
-# in the gallery's edit takes the first 32767 characters, the foreign ones as '?', and the edit
+# in the gallery's edit takes the first 32767 characters, every one of them as it is, and the edit
 # stays responsive (it takes a typed character and the program quits when asked).
 # Usage: gallery_paste.sh PATH/TO/vesk-gallery
 set -euo pipefail
@@ -36,7 +36,7 @@ e2e_wait_exit 20 || e2e_fail "the gallery did not quit after the paste"
 /usr/bin/python3 - "$VESK_GALLERY_EDIT_FILE" <<'PY' || e2e_fail "the edit does not hold the bounded paste"
 import sys
 got = open(sys.argv[1], encoding="utf-8").read()
-want = "?€Ж" + "x" * (32767 - 3) + "!"
+want = "中€Ж" + "x" * (32767 - 3) + "!"
 if got != want:
     print(f"got {len(got)} characters starting {got[:8]!r} ending {got[-4:]!r}", file=sys.stderr)
     sys.exit(1)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end: typing into an edit of the real gallery window under Xvfb. A click gives the empty
-# edit of `vesk-gallery --page input` the focus; xdotool types Latin and Cyrillic letters (and one
-# character that CP1251 lacks, which must arrive as '?'); the screenshot shows the text with the
+# edit of `vesk-gallery --page input` the focus; xdotool types Latin and Cyrillic letters (and
+# characters that CP1251 lacks, which arrive as they are); the screenshot shows the text with the
 # caret at its end; "Выход" writes the edit's text into VESK_GALLERY_EDIT_FILE.
 # Usage: gallery_typing.sh PATH/TO/vesk-gallery
 # The screenshot of the typed text is kept as e2e-artifacts/gallery_typing.png.
@@ -58,16 +58,16 @@ for attempt in 1 2 3; do
   fi
   cp "$E2E_ARTIFACTS/typed-$shown.png" "$(dirname "$E2E_ARTIFACTS")/$E2E_NAME.png"
 
-  # A character outside CP1251 arrives as '?'.
-  e2e_type "中"
+  # Characters outside CP1251 arrive as they are.
+  e2e_type "中×"
   e2e_click $((22 + 850 + 55)) $((40 + 496 + 15))
   e2e_wait_exit 10 || e2e_fail "the gallery did not quit on \"Выход\""
   [ -f "$VESK_GALLERY_EDIT_FILE" ] || e2e_fail "the gallery wrote no edit text"
   got=$(cat "$VESK_GALLERY_EDIT_FILE")
-  [ "$got" = "Иванов Ёж abc?" ] && break
+  [ "$got" = "Иванов Ёж abc中×" ] && break
   # xdotool maps a Cyrillic letter onto a spare key only for the moment of its press and can lose
   # one on a loaded machine; a text that came out short is typed again in a new gallery.
-  [ "$attempt" -lt 3 ] || e2e_fail "the edit holds \"$got\", expected \"Иванов Ёж abc?\""
+  [ "$attempt" -lt 3 ] || e2e_fail "the edit holds \"$got\", expected \"Иванов Ёж abc中×\""
   echo "attempt $attempt: the edit holds \"$got\"; typing again"
   rm -f "$VESK_GALLERY_EDIT_FILE"
 done

@@ -109,8 +109,8 @@ TEST_F(ExcelReportTest, NewFilesNeverReplaceOneAndAreOpened) {
   const std::vector<TConst> params = {{"FullName", V::OfText("Ёлкина Ольга")}};
   const std::string first = ExcelReport(path, {}, params, true, Delivery());
   const std::string second = ExcelReport(path, {}, params, true, Delivery());
-  EXPECT_EQ(first, folder_.Path() + "/" + Cp1251ToUtf8("Карточка успеваемости Ёлкина_Ольга") + " 08.03.2026.xlsx");
-  EXPECT_EQ(second, folder_.Path() + "/" + Cp1251ToUtf8("Карточка успеваемости Ёлкина_Ольга") + " 08.03.2026 (2).xlsx");
+  EXPECT_EQ(first, folder_.Path() + "/Карточка успеваемости Ёлкина_Ольга 08.03.2026.xlsx");
+  EXPECT_EQ(second, folder_.Path() + "/Карточка успеваемости Ёлкина_Ольга 08.03.2026 (2).xlsx");
   EXPECT_EQ(opened_, (std::vector<std::string>{first, second}));
   EXPECT_EQ(Workbook(first).Sheet(1).CellText(1, 1), "Ёлкина Ольга");
   EXPECT_TRUE(shown_.empty());
@@ -122,7 +122,7 @@ TEST_F(ExcelReportTest, FileThatNothingOpensIsNamedInAMessage) {
   opens_ = false;
   const std::string written = ExcelReport(path, {}, {}, true, Delivery());
   ASSERT_EQ(shown_.size(), 1u);
-  EXPECT_EQ(shown_[0].Text, "Отчет сохранен в файле\r" + Utf8ToCp1251(written) + "\rПрограмма для его просмотра не найдена.");
+  EXPECT_EQ(shown_[0].Text, "Отчет сохранен в файле\r" + written + "\rПрограмма для его просмотра не найдена.");
   EXPECT_TRUE(fs::exists(written));
 }
 
@@ -141,8 +141,8 @@ TEST_F(ExcelReportTest, DocumentsFolderComesFromTheUserDirsElseHome) {
   fs::create_directories(config);
   setenv("HOME", folder_.Path().c_str(), 1);
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  std::ofstream(config + "/user-dirs.dirs") << Cp1251ToUtf8("XDG_DOCUMENTS_DIR=\"$HOME/Документы\"\n");
-  EXPECT_EQ(DocumentsFolder(), folder_.Path() + "/" + Cp1251ToUtf8("Документы"));
+  std::ofstream(config + "/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Документы\"\n";
+  EXPECT_EQ(DocumentsFolder(), folder_.Path() + "/Документы");
   EXPECT_TRUE(fs::is_directory(DocumentsFolder()));
   fs::remove(config + "/user-dirs.dirs");
   EXPECT_EQ(DocumentsFolder(), folder_.Path());  // no setting: xdg-user-dir answers with home
@@ -185,7 +185,7 @@ TEST_F(ExcelReportTest, GroupSheetReadBackByOpenpyxl) {
              "print('format', ws['E2'].number_format)\n");
   int status = 0;
   const std::string text =
-      Utf8ToCp1251(RunCommand("/usr/bin/python3 '" + folder_.Path() + "/read.py' '" + out + "' 2>&1", status));
+      RunCommand("/usr/bin/python3 '" + folder_.Path() + "/read.py' '" + out + "' 2>&1", status);
   ASSERT_EQ(status, 0) << text;
   const std::string expected =
       "str:Ведомость успеваемости группы\n"
@@ -216,11 +216,12 @@ TEST_F(ExcelReportTest, LibreOfficeOpensTheSheetAndCountsTheDebts) {
   ASSERT_EQ(FillGroupSheet(out, true, Delivery()), out);
   const std::string csv = ConvertWithOffice(out, "csv:Text - txt - csv (StarCalc):44,34,76", folder_.Path() + "/csv",
                                             kSaveErrorPrefix);
-  const std::string text = Utf8ToCp1251(FileBytes(csv));
+  const std::string text = FileBytes(csv);
   // Ёлкина: a 2 is a debt; Петров: no mark is a debt; Сидоров: none.
   std::vector<std::string> debts;
-  for (std::size_t at = text.find("Долгов:,"); at != std::string::npos; at = text.find("Долгов:,", at + 1))
-    debts.push_back(text.substr(at + 8, text.find('\n', at) - at - 8));
+  const std::string_view label = "Долгов:,";
+  for (std::size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1))
+    debts.push_back(text.substr(at + label.size(), text.find('\n', at) - at - label.size()));
   EXPECT_EQ(debts, (std::vector<std::string>{"1", "1", "0"})) << text;
   EXPECT_NE(text.find("2,История,экзамен,,2\n"), std::string::npos) << text;
 }
@@ -259,7 +260,7 @@ TEST(ReportCommands, BadUsageIsRefusedBeforeTheDatabase) {
     std::ostringstream out, err;
     SCOPED_TRACE(testing::PrintToString(c.Args));
     EXPECT_EQ(RunReportCommand(closed, c.Args, out, err), 2);
-    EXPECT_EQ(Utf8ToCp1251(err.str()), std::string(c.Error) + "\n" + kReportUsage);
+    EXPECT_EQ(err.str(), std::string(c.Error) + "\n" + kReportUsage);
     EXPECT_EQ(out.str(), "");
   }
 }

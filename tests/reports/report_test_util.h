@@ -39,11 +39,11 @@ inline void WriteTemplate(const std::string& path, const TRows& rows) {
       if (text.empty()) continue;
       const std::string ref = CellName(int(r + 1), int(c + 1));
       if (text[0] == '=')
-        data += "<c r=\"" + ref + "\"><f>" + XmlEscaped(Cp1251ToUtf8(text.substr(1))) + "</f></c>";
+        data += "<c r=\"" + ref + "\"><f>" + XmlEscaped(text.substr(1)) + "</f></c>";
       else if (text[0] == '#')
         data += "<c r=\"" + ref + "\"><v>" + text.substr(1) + "</v></c>";
       else
-        data += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + XmlEscaped(Cp1251ToUtf8(text)) + "</t></is></c>";
+        data += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + XmlEscaped(text) + "</t></is></c>";
     }
     data += "</row>";
   }

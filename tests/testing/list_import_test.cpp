@@ -44,8 +44,8 @@ std::string CellText(const std::string& path, int row, int column) {
 }  // namespace
 
 TEST(StudentLogin, EveryLetterTransliteratesByItsPosition) {
-  const std::string cyrillicLower = "абвгдеёжзийклмнопрстуфхцчшщъыьэюя";
-  const std::string cyrillicUpper = "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ";
+  const std::u32string cyrillicLower = U"абвгдеёжзийклмнопрстуфхцчшщъыьэюя";
+  const std::u32string cyrillicUpper = U"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ";
   const std::string latin = "abvgdeezziiklmnoprstufhccss`y`eii";
   ASSERT_EQ(cyrillicLower.size(), 33u);
   for (std::size_t i = 0; i < latin.size(); ++i) {
@@ -53,9 +53,10 @@ TEST(StudentLogin, EveryLetterTransliteratesByItsPosition) {
     EXPECT_EQ(TransliteratedLetter(cyrillicLower[i]), std::string(1, latin[i]));
     EXPECT_EQ(TransliteratedLetter(cyrillicUpper[i]), std::string(1, latin[i]));
   }
-  for (const char other : std::string("aZ09 -`\x01"))
+  // Latin letters, digits, marks, and letters the table lacks (Ukrainian, Greek): left out.
+  for (const char32_t other : std::u32string(U"aZ09 -`\x01іїєґα×"))
     EXPECT_EQ(TransliteratedLetter(other), "") << int(other);
-  EXPECT_EQ(TransliteratedLetter('\0'), "");
+  EXPECT_EQ(TransliteratedLetter(U'\0'), "");
 }
 
 TEST(StudentLogin, InitialsThenTheNumber) {
@@ -132,10 +133,10 @@ TEST(ImportedDocumentSaving, ACopyWhenTheFileCannotBeSavedInPlace) {
   const std::string path = folder.Path + "/students.docx";
   const std::string documents = folder.Path + "/documents";
   fs::create_directory(documents);
-  const std::string beside1 = folder.Path + "/students" + Cp1251ToUtf8(" (копия)") + ".docx";
-  const std::string beside2 = folder.Path + "/students" + Cp1251ToUtf8(" (копия 2)") + ".docx";
-  const std::string inDocuments = documents + "/students" + Cp1251ToUtf8(" (копия)") + ".docx";
-  const std::string checked = folder.Path + "/students" + Cp1251ToUtf8(" (проверка)") + ".docx";
+  const std::string beside1 = folder.Path + "/students" + " (копия)" + ".docx";
+  const std::string beside2 = folder.Path + "/students" + " (копия 2)" + ".docx";
+  const std::string inDocuments = documents + "/students" + " (копия)" + ".docx";
+  const std::string checked = folder.Path + "/students" + " (проверка)" + ".docx";
   const struct {
     const char* Id;
     bool ReadOnly;
@@ -154,7 +155,7 @@ TEST(ImportedDocumentSaving, ACopyWhenTheFileCannotBeSavedInPlace) {
       {"labelled copy again: replaced", false, {documents, TWriteStep::None, TWriteStep::None, "проверка"}, false,
        checked},
       {"labelled copy in the documents", false, {documents, TWriteStep::None, TWriteStep::Create, "проверка"}, false,
-       documents + "/students" + Cp1251ToUtf8(" (проверка)") + ".docx"},
+       documents + "/students" + " (проверка)" + ".docx"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Id);
@@ -186,7 +187,7 @@ TEST(ImportedDocumentSaving, ACopyWhenTheFileCannotBeSavedInPlace) {
       EXPECT_NE(SavingLine(saving).find(saving.Problem), std::string::npos);
     }
     if (!c.Where.empty() && !c.InPlace) {
-      EXPECT_NE(SavingLine(saving).find("в копию: " + Utf8ToCp1251(c.Where)), std::string::npos);
+      EXPECT_NE(SavingLine(saving).find("в копию: " + c.Where), std::string::npos);
     }
   }
 }
@@ -241,7 +242,7 @@ TEST(ImportCommands, WrongArgumentsFailWithoutTheDatabase) {
     EXPECT_EQ(code, 1);
     EXPECT_FALSE(opened);
     EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(err.str().substr(0, err.str().find('\n')), Cp1251ToUtf8(c.Error));
+    EXPECT_EQ(err.str().substr(0, err.str().find('\n')), c.Error);
     EXPECT_NE(err.str().find(c.Plan ? "import-plan FILE [--check]" : "import-students FILE"), std::string::npos);
   }
 }
@@ -250,6 +251,6 @@ TEST(ImportCommands, ADatabaseThatCannotBeOpenedIsExitCode1) {
   const TOpenDatabase database = []() -> Connection& { throw std::runtime_error("Нет соединения"); };
   std::ostringstream out, err;
   EXPECT_EQ(RunImportPlan({kStudents}, database, out, err), 1);
-  EXPECT_EQ(err.str(), Cp1251ToUtf8("Нет соединения") + "\n");
+  EXPECT_EQ(err.str(), "Нет соединения\n");
   EXPECT_EQ(out.str(), "");
 }

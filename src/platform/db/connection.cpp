@@ -50,7 +50,7 @@ std::vector<TDbErrorRecord> OdbcDiagnostics(const TOdbcHandle& handle) {
     if (!Succeeded(rc)) break;
     state.resize(5);
     message.resize(std::min<std::size_t>(length, message.size() - 1));
-    records.push_back({Utf16ToCp1251(state), static_cast<int>(native), Utf16ToCp1251(message)});
+    records.push_back({Utf16ToUtf8(state), static_cast<int>(native), Utf16ToUtf8(message)});
   }
   return records;
 }
@@ -209,7 +209,7 @@ std::vector<std::string> OdbcDriverNames() {
                                        &attributesLength);
       if (!Succeeded(rc)) break;
       name.resize(std::min<std::size_t>(nameLength, name.size() - 1));
-      names.push_back(Utf16ToCp1251(name));
+      names.push_back(Utf16ToUtf8(name));
       direction = SQL_FETCH_NEXT;
     }
   } catch (const DbError&) {
@@ -243,7 +243,7 @@ void Connection::Open(const std::string& userName, const std::string& password) 
   std::string odbcText =
       OdbcConnectionString(ConnectionString, userName, password, CommandTimeout, ConnectionTimeout);
   impl.Utf8Data = UsesUtf8(odbcText);
-  std::u16string odbc = Cp1251ToUtf16(odbcText);
+  std::u16string odbc = Utf8ToUtf16(odbcText);
   const SQLRETURN rc = SQLDriverConnectW(dbc.Get(), nullptr, OdbcText(odbc), SQL_NTS, nullptr, 0,
                                          nullptr, SQL_DRIVER_NOPROMPT);
   // The string held the password: do not leave it in freed memory.

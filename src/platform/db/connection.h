@@ -5,7 +5,7 @@
 //   SERVER={127.0.0.1};DATABASE=ravn;PORT=3307;COLUMN_SIZE_S32=1"
 // Opening turns that into an ODBC connection string (the Extended Properties, the other keys
 // that are not ADO's own, the character set and time-outs the driver needs, the user and
-// password) without changing ConnectionString itself. All texts are CP1251.
+// password) without changing ConnectionString itself. All texts are UTF-8.
 #pragma once
 
 #include <functional>

@@ -1,5 +1,5 @@
 // The one error type of the data-access layer. It carries the driver's diagnostic records
-// (SQLSTATE, native code, message converted to CP1251) or, for faults found by the layer itself
+// (SQLSTATE, native code, message converted to UTF-8) or, for faults found by the layer itself
 // (an unknown parameter or field, a value that does not convert), one record with a Russian
 // message and an empty SQLSTATE.
 #pragma once
@@ -11,7 +11,7 @@
 struct TDbErrorRecord {
   std::string SqlState;  // five characters from the driver, empty for the layer's own errors
   int NativeError = 0;   // the server's error number (1062 duplicate key, 2006 gone away...)
-  std::string Message;   // CP1251
+  std::string Message;
 };
 
 class DbError : public std::runtime_error {

@@ -34,7 +34,7 @@ class TOdbcHandle {
 
 inline bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
-// The diagnostic records of a handle, messages in CP1251.
+// The diagnostic records of a handle, messages in UTF-8.
 std::vector<TDbErrorRecord> OdbcDiagnostics(const TOdbcHandle& handle);
 
 // SQLWCHAR is 16 bits with unixODBC: our UTF-16 strings pass as they are.

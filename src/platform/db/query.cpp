@@ -62,33 +62,6 @@ TDbValue StampValue(const SQL_TIMESTAMP_STRUCT& stamp) {
   return date < 0 ? date - time : date + time;
 }
 
-// UTF-8 to CP1251 for fetched text. ASCII and two-byte sequences (Cyrillic among them) go
-// through a table; anything else is left to the general converter, which gives the same result.
-std::string FetchedText(std::string_view utf8) {
-  static const auto table = [] {
-    std::array<char, 0x800> codes{};
-    for (char32_t cp = 0; cp < codes.size(); ++cp) codes[cp] = CodePointToCp1251(cp);
-    return codes;
-  }();
-  std::string out(utf8.size(), '\0');
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      out[n++] = static_cast<char>(c);
-      continue;
-    }
-    if ((c & 0xE0) == 0xC0 && c >= 0xC2 && i + 1 < utf8.size() &&
-        (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
-      out[n++] = table[((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu)];
-      ++i;
-      continue;
-    }
-    return Utf8ToCp1251(utf8);
-  }
-  out.resize(n);
-  return out;
-}
 
 TDbValue TimeValue(const SQL_TIME_STRUCT& time) {
   return EncodeTime(time.hour, time.minute, time.second, 0);
@@ -131,7 +104,7 @@ class TRecordSetLoader {
                  Statement);
       name.resize(std::min<std::size_t>(nameLength, name.size() - 1));
       const TDataType type = TypeOf(info.SqlType, info.Digits);
-      Query_.Columns.push_back({Utf16ToCp1251(name), type});
+      Query_.Columns.push_back({Utf16ToUtf8(name), type});
       switch (type) {
         case TDataType::Integer:
           info.CType = SQL_C_SBIGINT;
@@ -232,14 +205,15 @@ class TRecordSetLoader {
         const std::size_t capacity = info.ElementBytes - 1;
         const std::size_t bytes = indicator == SQL_NO_TOTAL ? capacity
                                                             : std::min(capacity, static_cast<std::size_t>(indicator));
-        return FetchedText(std::string_view(element, bytes));
+        // The server's utf8mb4 is the program's own UTF-8: kept as it comes.
+        return std::string(element, bytes);
       }
       default: {
         const std::size_t capacity = info.ElementBytes / sizeof(char16_t) - 1;
         std::size_t units = indicator == SQL_NO_TOTAL ? capacity
                                                       : static_cast<std::size_t>(indicator) / sizeof(char16_t);
         units = std::min(units, capacity);
-        return Utf16ToCp1251(std::u16string_view(reinterpret_cast<const char16_t*>(element), units));
+        return Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(element), units));
       }
     }
   }
@@ -301,8 +275,7 @@ class TRecordSetLoader {
           text.append(piece.data(), std::min(got, room));
           if (rc == SQL_SUCCESS) break;
         }
-        // Pieces may split a character: convert the whole text at once.
-        return FetchedText(text);
+        return text;
       }
       default: {
         std::u16string text;
@@ -321,7 +294,7 @@ class TRecordSetLoader {
           text.append(piece.data(), std::min(got, room));
           if (rc == SQL_SUCCESS) break;
         }
-        return Utf16ToCp1251(text);
+        return Utf16ToUtf8(text);
       }
     }
   }

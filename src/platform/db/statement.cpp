@@ -243,7 +243,7 @@ std::unique_ptr<TParamBuffer> MakeBuffer(Connection& connection, const TParamete
       if (const auto* s = std::get_if<std::string>(&param.Value)) text = *s;
       else if (const auto* integer = std::get_if<long long>(&param.Value)) text = std::to_string(*integer);
       else if (const auto* number = std::get_if<double>(&param.Value)) text = NumberText(*number);
-      buffer->Text = Cp1251ToUtf16(text);
+      buffer->Text = Utf8ToUtf16(text);
       const bool isLong = buffer->Text.size() > 4000;
       buffer->SqlType = isLong ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
       buffer->ColumnSize = std::max<SQLULEN>(1, buffer->Text.size());
@@ -305,7 +305,7 @@ TOdbcHandle ExecuteStatement(Connection& connection, const TParsedSql& parsed,
                  statement);
     }
   }
-  std::u16string text = Cp1251ToUtf16(written.empty() ? parsed.Text : written);
+  std::u16string text = Utf8ToUtf16(written.empty() ? parsed.Text : written);
   impl.Check(SQLExecDirectW(statement.Get(), OdbcText(text), static_cast<SQLINTEGER>(text.size())),
              statement);
   return statement;

@@ -1,5 +1,5 @@
 // Values that travel between the program and the database: parameters going in, fields coming
-// out. Text is CP1251, BLOBs are raw bytes in a std::string, dates are TDateTime.
+// out. Text is UTF-8, BLOBs are raw bytes in a std::string, dates are TDateTime.
 #pragma once
 
 #include <string>

@@ -37,7 +37,7 @@ class TConsoleDialogs : public TDialogs {
  public:
   int Message(TDialogKind, const std::string& caption, const std::string& text,
               const TDialogButtons& buttons) override {
-    std::fprintf(stderr, "[%s] %s\n", Cp1251ToUtf8(caption).c_str(), Cp1251ToUtf8(text).c_str());
+    std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
     return buttons.empty() ? mrNone : buttons.front().Result;
   }
   std::optional<std::string> OpenFile(const std::string&, const std::string&) override {

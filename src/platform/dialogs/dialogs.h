@@ -19,7 +19,7 @@ inline constexpr const char* kProgramTitle = "ВЕСК РАВН";
 enum class TDialogKind { Error, Warning, Question, Information };
 
 struct TDialogButton {
-  std::string Caption;  // CP1251
+  std::string Caption;
   int Result = mrNone;
 };
 using TDialogButtons = std::vector<TDialogButton>;
@@ -42,7 +42,7 @@ class TDialogs {
  public:
   virtual ~TDialogs() = default;
   // Shows a modal message and returns the result of the button pressed; mrNone when the
-  // dialog was closed without a button or could not be shown. Texts are CP1251; "\r" breaks lines.
+  // dialog was closed without a button or could not be shown. "\r" breaks lines.
   virtual int Message(TDialogKind kind, const std::string& caption, const std::string& text,
                       const TDialogButtons& buttons) = 0;
   // A file to open or save as (UTF-8 path), or nullopt when cancelled. `filter` is a list of

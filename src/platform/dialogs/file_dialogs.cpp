@@ -40,7 +40,7 @@ bool InPath(const std::string& program) {
 std::vector<std::string> ZenityArguments(bool save, const std::string& title,
                                          const std::string& filter, const std::string& defaultName,
                                          bool multiple) {
-  std::vector<std::string> args{"zenity", "--file-selection", "--title=" + Cp1251ToUtf8(title)};
+  std::vector<std::string> args{"zenity", "--file-selection", "--title=" + title};
   if (multiple && !save) {
     // A line feed between the paths: zenity's own "|" may stand in a file name, a line feed
     // hardly ever does.
@@ -50,7 +50,7 @@ std::vector<std::string> ZenityArguments(bool save, const std::string& title,
   if (save) {
     args.push_back("--save");
     args.push_back("--confirm-overwrite");
-    if (!defaultName.empty()) args.push_back("--filename=" + Cp1251ToUtf8(defaultName));
+    if (!defaultName.empty()) args.push_back("--filename=" + defaultName);
   }
   // Pairs of description and patterns; zenity separates patterns with blanks.
   const std::size_t fields = filter.empty() ? 0 : FieldCount(filter, "|");
@@ -60,7 +60,7 @@ std::vector<std::string> ZenityArguments(bool save, const std::string& title,
     for (char& c : patterns)
       if (c == ';') c = ' ';
     if (patterns.empty()) continue;
-    args.push_back("--file-filter=" + Cp1251ToUtf8(description) + " | " + Cp1251ToUtf8(patterns));
+    args.push_back("--file-filter=" + description + " | " + patterns);
   }
   return args;
 }

@@ -1,4 +1,4 @@
-// File open/save dialogs shown by zenity in a subprocess. Titles and filters come in CP1251,
+// File open/save dialogs shown by zenity in a subprocess. Titles and filters are UTF-8,
 // the chosen path comes back in UTF-8 (file names on disk are UTF-8).
 #pragma once
 
@@ -17,7 +17,7 @@ struct TFileDialogResult {
   enum TStatus { Chosen, Cancelled, Unavailable } Status = Cancelled;
   std::string Path;                // UTF-8, when Chosen: the first file chosen
   std::vector<std::string> Paths;  // UTF-8, when Chosen: every file chosen, in zenity's order
-  std::string Message;             // CP1251 explanation, when Unavailable
+  std::string Message;             // explanation, when Unavailable
 };
 
 // Runs zenity (looked up in PATH) and waits for it. Unavailable when zenity is not installed

@@ -246,7 +246,7 @@ class TDialogWindow {
  public:
   TDialogWindow(const std::string& caption, int width, int height) {
     TLeakCheckPause pause;
-    window_.reset(SDL_CreateWindow(Cp1251ToUtf8(caption).c_str(), SDL_WINDOWPOS_CENTERED,
+    window_.reset(SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED,
                                    SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_SHOWN));
     if (!window_) throw std::runtime_error(std::string("SDL window: ") + SDL_GetError());
     renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
@@ -395,8 +395,7 @@ int RunMessageBox(int icon, const std::string& caption, const std::string& text,
   return *result;
 }
 
-void PrintUtf8Lines(const std::string& cp1251) {
-  std::string text = Cp1251ToUtf8(cp1251);
+void PrintLines(std::string text) {
   std::replace(text.begin(), text.end(), '\r', '\n');
   std::fprintf(stderr, "%s\n", text.c_str());
 }
@@ -409,11 +408,11 @@ int ShowMessageBox(int icon, const std::string& caption, const std::string& text
     return RunMessageBox(icon, caption, text, buttons);
   } catch (const std::exception& e) {
     // No window could be shown: the message and the reason go where a developer sees them.
-    PrintUtf8Lines("[" + caption + "] " + text);
-    PrintUtf8Lines(MessageBoxFailureText(Utf8ToCp1251(e.what())));
+    PrintLines("[" + caption + "] " + text);
+    PrintLines(MessageBoxFailureText(e.what()));
   } catch (...) {
-    PrintUtf8Lines("[" + caption + "] " + text);
-    PrintUtf8Lines(MessageBoxFailureText("?"));
+    PrintLines("[" + caption + "] " + text);
+    PrintLines(MessageBoxFailureText("?"));
   }
   return mrNone;
 }

@@ -43,7 +43,7 @@ struct TMessageBoxLayout {
   std::vector<TRect> Buttons;  // one per button, in the given order
 };
 
-// Sizes and button rectangles of a message box. Texts are CP1251.
+// Sizes and button rectangles of a message box.
 TMessageBoxLayout MessageBoxLayout(int icon, std::string_view text, const TDialogButtons& buttons);
 
 // What the dialog shows besides its text: the focused, hovered and pressed button (-1: none).
@@ -75,7 +75,7 @@ void DrawMessageBox(TBitmap& target, const TMessageBoxLayout& layout, int icon,
 int ShowMessageBox(int icon, const std::string& caption, const std::string& text,
                    const TDialogButtons& buttons);
 
-// What ShowMessageBox reports when it cannot show a message (CP1251).
+// What ShowMessageBox reports when it cannot show a message.
 std::string MessageBoxFailureText(const std::string& error);
 
 // Queues a key press and release for the open message box, as if typed (virtual keys Enter,

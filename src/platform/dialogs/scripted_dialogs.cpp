@@ -16,7 +16,7 @@ std::unique_ptr<TScriptedDialogs> TScriptedDialogs::FromFile(const std::string& 
   while (std::getline(file, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line.front() == '#') continue;
-    answers.push_back(Utf8ToCp1251(line));
+    answers.push_back(line);
   }
   return std::make_unique<TScriptedDialogs>(std::move(answers), recordFile);
 }
@@ -29,8 +29,8 @@ void TScriptedDialogs::Record(TShownDialog dialog) {
     for (std::size_t at = 0; (at = text.find_first_of("\r\n", at)) != std::string::npos;)
       text.replace(at, 1, text[at] == '\r' ? "\\r" : "\\n");
     std::ofstream(RecordFile, std::ios::app | std::ios::binary)
-        << dialog.Kind << '|' << Cp1251ToUtf8(dialog.Caption) << '|' << Cp1251ToUtf8(text) << '|'
-        << Cp1251ToUtf8(buttons) << '\n';
+        << dialog.Kind << '|' << dialog.Caption << '|' << text << '|'
+        << buttons << '\n';
   }
   Shown_.push_back(std::move(dialog));
 }
@@ -56,7 +56,7 @@ std::optional<std::string> TScriptedDialogs::FileAnswer(const char* kind, const 
   const std::string answer = Answers.front();
   Answers.pop_front();
   if (SameText(answer, "cancel")) return std::nullopt;
-  return Cp1251ToUtf8(answer);
+  return answer;
 }
 
 std::optional<std::string> TScriptedDialogs::OpenFile(const std::string& title, const std::string&) {

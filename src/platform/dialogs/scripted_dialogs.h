@@ -17,7 +17,7 @@
 
 class TScriptedDialogs : public TDialogs {
  public:
-  // From a list of answers (CP1251); `recordFile` may be empty.
+  // From a list of answers; `recordFile` may be empty.
   explicit TScriptedDialogs(std::vector<std::string> answers, std::string recordFile = {});
   // From a script file; a missing file gives no answers.
   static std::unique_ptr<TScriptedDialogs> FromFile(const std::string& scriptFile,

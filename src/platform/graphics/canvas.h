@@ -1,7 +1,7 @@
 // Drawing on pictures with cairo and pango: paths, gradients, images and text.
 //
 // TCanvas is "a graphics object on a picture": anti-aliased, pixel units, carrying the font that
-// the platform would have selected into the device context. Text is CP1251; fonts are measured
+// the platform would have selected into the device context. Text is UTF-8; fonts are measured
 // and drawn with pango, family names resolved through fontconfig (see InitFontConfig).
 // This header brings the whole drawing interface: fonts (font.h), text measurement
 // (text_measure.h) and the plain-line switch (plain_line.h) come with it.

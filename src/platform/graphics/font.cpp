@@ -52,8 +52,7 @@ cairo_font_options_t* FontOptions(int hint) {
 
 PangoFontDescription* Describe(const TFont& f) {
   PangoFontDescription* d = pango_font_description_new();
-  std::string family = Cp1251ToUtf8(f.Name);
-  pango_font_description_set_family(d, family.c_str());
+  pango_font_description_set_family(d, f.Name.c_str());
   // Font sizes are points at 96 dpi, as on the platform: the em height is Size * 96 / 72 pixels.
   pango_font_description_set_absolute_size(d, f.Size * 96.0 / 72.0 * PANGO_SCALE);
   pango_font_description_set_weight(d, f.Bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
@@ -82,8 +81,7 @@ void EnsureFontConfig() {
 
 void ConfigureLayout(PangoLayout* layout, const TFont& font, std::string_view text) {
   pango_layout_set_font_description(layout, CachedDescription(font));
-  std::string utf8 = Cp1251ToUtf8(text);
-  pango_layout_set_text(layout, utf8.data(), int(utf8.size()));
+  pango_layout_set_text(layout, text.data(), int(text.size()));
   if (font.Underline || font.StrikeOut) {
     PangoAttrList* attrs = pango_attr_list_new();
     if (font.Underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));

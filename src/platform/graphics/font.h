@@ -11,7 +11,7 @@
 // without anti-aliasing; other values anti-alias.
 extern int TextRenderingHint;
 
-// A platform font: family name (CP1251), size in points at 96 dpi, Windows colour, style.
+// A platform font: family name, size in points at 96 dpi, Windows colour, style.
 struct TFont {
   std::string Name = "Trebuchet MS";
   int Size = 10;

@@ -15,7 +15,7 @@
 // InitFontConfig() unless it has run.
 void EnsureFontConfig();
 
-// Sets the layout's font and its text (CP1251, converted here), with underline and strike-out.
+// Sets the layout's font and its text (UTF-8, handed over as it is), with underline and strike-out.
 void ConfigureLayout(PangoLayout* layout, const TFont& font, std::string_view text);
 
 // A pango context kept for the life of the program (GUI thread only), set up at 96 dpi for the

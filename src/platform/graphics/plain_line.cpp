@@ -13,6 +13,7 @@
 
 #include "platform/graphics/font_pango.h"
 #include "platform/graphics/text_place.h"
+#include "platform/text/encoding.h"
 
 // Laying a text out with pango costs far more than putting its glyphs on the picture: a record
 // list shows dozens of new values per page. A line of plain text (every character a glyph of the
@@ -20,7 +21,9 @@
 // places pango gives them, with the same arithmetic as the general path, so the pixels are the
 // same. What pango does is learnt once per font: the glyph and width of each character, and the
 // width of a character followed by another (kerning); a pair that pango shapes otherwise (a
-// ligature, a mark) sends its texts down the general path.
+// ligature, a mark) sends its texts down the general path. The characters are kept by their
+// CP1251 byte, so the tables stay small and direct: a line with a character outside the code
+// page (×, ≤, π) takes the general path as well.
 
 namespace {
 
@@ -73,7 +76,7 @@ bool LearnChar(TLineFont& f, unsigned char c) {
   if (c < 32 || c == 127) return false;
   const char text[1] = {char(c)};
   PangoLayout* l = pango_layout_new(DrawingContextForImages(f.Hint));
-  ConfigureLayout(l, f.Font, std::string_view(text, 1));
+  ConfigureLayout(l, f.Font, Cp1251ToUtf8(std::string_view(text, 1)));
   PangoGlyphString* g = nullptr;
   PangoFont* font = SingleRunFont(l, &g);
   PangoRectangle logical;
@@ -103,7 +106,7 @@ int LearnPair(TLineFont& f, unsigned char a, unsigned char b) {
   kept = -1;
   const char text[2] = {char(a), char(b)};
   PangoLayout* l = pango_layout_new(DrawingContextForImages(f.Hint));
-  ConfigureLayout(l, f.Font, std::string_view(text, 2));
+  ConfigureLayout(l, f.Font, Cp1251ToUtf8(std::string_view(text, 2)));
   PangoGlyphString* g = nullptr;
   PangoFont* font = SingleRunFont(l, &g);
   if (font == f.Pango && g->num_glyphs == 2 && g->glyphs[0].glyph == f.Chars[a].Glyph &&
@@ -225,6 +228,31 @@ const TTextColor& TextColor(TArgb color) {
   return c;
 }
 
+// The line's characters as their CP1251 bytes: the text itself when it is ASCII, otherwise
+// converted into `buffer`; false when a character is outside the code page.
+bool CodePageLine(std::string_view text, std::string& buffer, std::string_view& bytes) {
+  std::size_t pos = 0;
+  while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
+  if (pos == text.size()) {
+    bytes = text;
+    return true;
+  }
+  buffer.assign(text.substr(0, pos));
+  while (pos < text.size()) {
+    const auto c = static_cast<unsigned char>(text[pos]);
+    if (c < 0x80) {
+      buffer += char(c);
+      ++pos;
+      continue;
+    }
+    unsigned char byte = 0;
+    if (!TryCodePointToCp1251(NextCodePoint(text, pos), byte)) return false;
+    buffer += char(byte);
+  }
+  bytes = buffer;
+  return true;
+}
+
 // Where each character of a plain line starts (pango units, into `places` when given) and the
 // line's width; false when the text is not a plain line of the font.
 bool PlaceChars(TLineFont& f, std::string_view text, int* places, int& lineWidth) {
@@ -251,8 +279,11 @@ bool PlaceChars(TLineFont& f, std::string_view text, int* places, int& lineWidth
 
 void SetTextFastPath(bool on) { gTextFastPath = on; }
 
-bool PlainLineExtents(const TFont& font, int hint, std::string_view text, int& width, int& height) {
-  if (!gTextFastPath || text.empty() || font.Underline || font.StrikeOut || hint == 1 || hint == 2) return false;
+bool PlainLineExtents(const TFont& font, int hint, std::string_view utf8, int& width, int& height) {
+  if (!gTextFastPath || utf8.empty() || font.Underline || font.StrikeOut || hint == 1 || hint == 2) return false;
+  static std::string buffer;
+  std::string_view text;
+  if (!CodePageLine(utf8, buffer, text)) return false;
   EnsureFontConfig();
   TLineFont& f = LineFont(font, hint);
   if (!PlaceChars(f, text, nullptr, width)) return false;
@@ -261,12 +292,15 @@ bool PlainLineExtents(const TFont& font, int hint, std::string_view text, int& w
 }
 std::uint64_t PlainLinesDrawn() { return gPlainLines; }
 
-bool DrawPlainLine(TBitmap& target, const TFont& font, int hint, std::string_view text, TRect rect,
+bool DrawPlainLine(TBitmap& target, const TFont& font, int hint, std::string_view utf8, TRect rect,
                    const TTextStyle& style, TRect& inked) {
   const TArgb color = style.Color;
   inked = TRect{};
-  if (!gTextFastPath || font.Underline || font.StrikeOut || hint == 1 || hint == 2 || text.size() > 512)
+  if (!gTextFastPath || font.Underline || font.StrikeOut || hint == 1 || hint == 2 || utf8.size() > 1024)
     return false;
+  static std::string buffer;
+  std::string_view text;
+  if (!CodePageLine(utf8, buffer, text) || text.size() > 512) return false;
   EnsureFontConfig();
   TLineFont& f = LineFont(font, hint);
   static std::vector<int> places;  // pango units from the line's start

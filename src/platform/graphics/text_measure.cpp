@@ -55,22 +55,23 @@ float MeasureTextHeight(const TFont& font, std::string_view text, float layoutWi
 }
 
 int CharIndexAt(const TFont& font, std::string_view text, int x, int hint) {
-  const int n = int(text.size());
+  const int n = int(CharCount(text));
   if (TextWidth(font, text, hint) < float(x)) return n;
-  // Prefix widths grow with N, so the first N with width >= x is found by bisection.
+  // Prefix widths grow with N (characters), so the first N with width >= x is found by bisection.
   int lo = 0, hi = n;
   while (lo < hi) {
     int mid = (lo + hi) / 2;
-    if (TextWidth(font, text.substr(0, mid), hint) >= float(x)) hi = mid; else lo = mid + 1;
+    if (TextWidth(font, FirstChars(text, std::size_t(mid)), hint) >= float(x)) hi = mid; else lo = mid + 1;
   }
   return lo;
 }
 
 TRectF CharacterRangeBounds(const TFont& font, std::string_view text, int first, int length, int hint) {
-  first = std::clamp(first, 0, int(text.size()));
-  length = std::clamp(length, 0, int(text.size()) - first);
+  const int n = int(CharCount(text));
+  first = std::clamp(first, 0, n);
+  length = std::clamp(length, 0, n - first);
   PangoLayout* l = MeasureLayout(font, text, hint);
-  auto byteIndex = [&](int chars) { return int(Cp1251ToUtf8(text.substr(0, chars)).size()); };
+  auto byteIndex = [&](int chars) { return int(CharOffset(text, std::size_t(chars))); };
   PangoRectangle a, b, logical;
   pango_layout_get_extents(l, nullptr, &logical);
   pango_layout_index_to_pos(l, byteIndex(first), &a);

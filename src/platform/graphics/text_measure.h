@@ -1,6 +1,6 @@
 // Measuring text without drawing it: widths and heights of a text in a font, the height of a
 // word-wrapped paragraph, the character under a pixel column and the bounds of a run of
-// characters. Text is CP1251; results are pixels, laid out by pango at 96 dpi.
+// characters. Text is UTF-8 and character indices count characters; results are pixels, laid out by pango at 96 dpi.
 #pragma once
 
 #include <string_view>

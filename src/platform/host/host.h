@@ -53,8 +53,10 @@ class THostEvents {
   virtual void HostPreKeyUp(TKeyMsg& msg) = 0;
   virtual void HostKeyDown(int& key, TShiftState shift) = 0;
   virtual void HostKeyUp(int& key, TShiftState shift) = 0;
-  // One character, CP1251 (control characters 8, 9, 13, 27 and Ctrl+letter codes 1..26 included).
+  // One ASCII character (control characters 8, 9, 13, 27 and Ctrl+letter codes 1..26 included).
   virtual void HostKeyPress(char& ch) = 0;
+  // Typed text, UTF-8, as the keyboard's input method hands it over (one or more characters).
+  virtual void HostTextInput(std::string_view text) = 0;
   // The batch of events is handled (and the due timers fired): the last chance to show what they
   // changed before the frame is presented.
   virtual void HostIdle() {}
@@ -77,6 +79,6 @@ class THost {
   // Asks for a HostPaint soon.
   virtual void Invalidate() = 0;
   virtual void SetCursor(TCursorKind kind) = 0;
-  virtual std::string ClipboardText() = 0;  // CP1251; empty when the clipboard holds no text
+  virtual std::string ClipboardText() = 0;  // UTF-8; empty when the clipboard holds no text
   virtual void SetClipboardText(std::string_view text) = 0;
 };

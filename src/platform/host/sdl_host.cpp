@@ -164,13 +164,13 @@ void TSdlHost::SetCursor(TCursorKind kind) {
 std::string TSdlHost::ClipboardText() {
   if (!SDL_HasClipboardText()) return {};
   char* t = SDL_GetClipboardText();
-  std::string s = t ? Utf8ToCp1251(t) : std::string();
+  std::string s = t ? t : std::string();
   SDL_free(t);
   return s;
 }
 
 void TSdlHost::SetClipboardText(std::string_view text) {
-  SDL_SetClipboardText(Cp1251ToUtf8(text).c_str());
+  SDL_SetClipboardText(std::string(text).c_str());
 }
 
 void TSdlHost::Minimize() { SDL_MinimizeWindow(impl_->window); }
@@ -254,11 +254,7 @@ void TSdlHost::Run(THostEvents& sink) {
           break;
         }
         case SDL_TEXTINPUT: {
-          std::string text = Utf8ToCp1251(e.text.text);
-          for (char c : text) {
-            char ch = c;
-            if (static_cast<unsigned char>(ch) >= 32) sink.HostKeyPress(ch);
-          }
+          sink.HostTextInput(e.text.text);
           break;
         }
         default:

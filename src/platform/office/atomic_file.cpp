@@ -19,9 +19,9 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The system's reason, which glibc gives in English; the file name is shown in CP1251.
+// The system's reason, which glibc gives in English, beside the file name.
 [[noreturn]] void Fail(const std::string& what, const std::string& utf8Path, int error) {
-  ThrowSaveError(what + " " + Utf8ToCp1251(utf8Path) + " (" + std::strerror(error) + ")");
+  ThrowSaveError(what + " " + utf8Path + " (" + std::strerror(error) + ")");
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ void WriteFileAtomically(const std::string& linkOrPath, std::string_view bytes, 
   struct stat original;
   const bool exists = stat(utf8Path.c_str(), &original) == 0;
   if (exists && !S_ISREG(original.st_mode))
-    ThrowSaveError("это не обычный файл (устройство, канал или папка): " + Utf8ToCp1251(linkOrPath));
+    ThrowSaveError("это не обычный файл (устройство, канал или папка): " + linkOrPath);
   std::string temp = utf8Path + ".XXXXXX";
   // A dot in front hides the temporary file from the user's file manager.
   const std::size_t slash = temp.rfind('/');

@@ -110,7 +110,7 @@ bool MoveEnd(TRefEnd& end, int rows, int columns) {
 }
 
 // Sheet names compare as a spreadsheet program compares them, ignoring case (Cyrillic too).
-bool SameSheet(std::string_view a, std::string_view b) { return SameText(Utf8ToCp1251(a), Utf8ToCp1251(b)); }
+bool SameSheet(std::string_view a, std::string_view b) { return SameText(a, b); }
 
 // Walks a formula and hands every reference to `change`, which rewrites it (returns false for
 // #REF!); `sheet` is the reference's sheet name (unquoted, UTF-8), empty when it has none.

@@ -47,7 +47,7 @@ bool OfficeConverterFound() {
 
 std::string ReadWholeFile(const std::string& utf8Path) {
   std::ifstream in(utf8Path, std::ios::binary);
-  if (!in) ThrowOpenError(TOfficeFault::FileUnreadable, "файл не читается: " + Utf8ToCp1251(utf8Path));
+  if (!in) ThrowOpenError(TOfficeFault::FileUnreadable, "файл не читается: " + utf8Path);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

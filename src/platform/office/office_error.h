@@ -1,7 +1,7 @@
 // The one error type of the office-document layer (.docx and .xlsx).
 //
 // Every fault of opening, reading or saving a document is thrown as OfficeError; its what() is the
-// complete Russian message (CP1251) that a user operation shows as it is. Faults of opening start
+// complete Russian message that a user operation shows as it is. Faults of opening start
 // with "Ошибка при открытии файла: " followed by a plain reason; faults of saving with
 // "Ошибка при сохранении файла: ". Reason() is the part after that prefix, Fault() the kind,
 // for callers and tests that branch on it.

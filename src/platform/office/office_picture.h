@@ -20,7 +20,7 @@ bool IsDecodable(TPictureFormat format);
 
 struct TDecodedPicture {
   std::unique_ptr<TScanLinedBMP> Bitmap;  // null when the picture could not be decoded
-  std::string Error;                      // CP1251, why not; empty on success
+  std::string Error;                      // why not; empty on success
   bool Ok() const { return Bitmap != nullptr; }
 };
 

@@ -51,11 +51,11 @@ void TSheetXml::Read(TWorksheet& sheet, std::string_view xml, const TSharedStrin
   pugi::xml_document& doc = sheet.xml_->doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size(), kXmlParseOptions);
   if (!parsed)
-    ThrowOpenError(TOfficeFault::Damaged, "часть " + Utf8ToCp1251(sheet.part_) +
+    ThrowOpenError(TOfficeFault::Damaged, "часть " + sheet.part_ +
                                               " повреждена (ошибка XML в позиции " + std::to_string(parsed.offset) + ")");
   const pugi::xml_node root = doc.document_element();
   if (!IsElement(root, TNs::S, "worksheet"))
-    ThrowOpenError(TOfficeFault::Damaged, "в части " + Utf8ToCp1251(sheet.part_) + " нет листа");
+    ThrowOpenError(TOfficeFault::Damaged, "в части " + sheet.part_ + " нет листа");
   struct TSharedFormula {
     int Row, Column;
     std::string Text;

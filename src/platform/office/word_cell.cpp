@@ -92,13 +92,15 @@ class TCellReader {
   }
 
   void Text(std::string_view utf8) {
-    for (char c : Utf8ToCp1251(utf8))
+    // Control characters inside text cannot be told from the marks the cell text is built
+    // of (CR, BEL, LF, the picture's code 1), so they become '?'; everything else is kept.
+    for (char c : utf8)
       content.Text += (static_cast<unsigned char>(c) < 0x20 && c != '\t') ? '?' : c;
   }
 
   void Picture(TPictureRef ref) {
     content.Text += '\x01';
-    ref.CharPosition = int(content.Text.size());
+    ref.CharPosition = int(CharCount(content.Text));
     content.Pictures.push_back(std::move(ref));
   }
 
@@ -192,16 +194,16 @@ pugi::xml_node MarkProperties(pugi::xml_node paragraph, const std::string& w) {
   return before ? pPr.insert_child_before((w + "rPr").c_str(), before) : pPr.append_child((w + "rPr").c_str());
 }
 
-void AppendText(pugi::xml_node run, const std::string& w, std::string_view cp1251) {
+void AppendText(pugi::xml_node run, const std::string& w, std::string_view text) {
   std::string piece;
   auto flush = [&] {
     if (piece.empty()) return;
     pugi::xml_node t = run.append_child((w + "t").c_str());
     t.append_attribute("xml:space").set_value("preserve");
-    t.text().set(Cp1251ToUtf8(piece).c_str());
+    t.text().set(piece.c_str());
     piece.clear();
   };
-  for (char c : cp1251) {
+  for (char c : text) {
     if (c == '\n' || c == '\v') {
       flush();
       run.append_child((w + "br").c_str());

@@ -18,7 +18,7 @@ struct TPictureRef {
 };
 
 struct TCellContent {
-  std::string Text;  // CP1251, see CellContent
+  std::string Text;  // see CellContent
   std::vector<TPictureRef> Pictures;
 };
 
@@ -32,11 +32,11 @@ bool IsVerticalContinuation(pugi::xml_node cell);
 
 // The cell's text: paragraphs separated by CR, ended by CR BEL; a manual line break is LF, a tab
 // TAB; each picture (DrawingML or VML, inline or anchored, OLE objects' pictures too) is one
-// character of code 1; characters outside CP1251 and control characters inside text are '?'.
+// character of code 1; control characters inside text are '?'; every other character is kept.
 // Deleted revisions and field codes are left out, as Word shows the text.
 TCellContent CellContent(pugi::xml_node cell);
 
-// Replaces the cell's paragraphs by `text` (CP1251; CR starts a paragraph, LF is a line break,
+// Replaces the cell's paragraphs by `text` (CR starts a paragraph, LF is a line break,
 // TAB a tab; a trailing CR BEL is dropped), each paragraph with the first paragraph's properties
 // and one run with the first run's properties.
 void SetCellText(pugi::xml_node cell, std::string_view text);

@@ -128,13 +128,13 @@ WordDocument::WordDocument(const std::string& utf8Path, TZipLimits limits) {
   const std::string text = d.package.Read(d.mainPart);
   const pugi::xml_parse_result parsed = LoadXmlPart(d.xml, text, d.mainPart);
   if (!parsed)
-    ThrowOpenError(TOfficeFault::Damaged, "часть " + Utf8ToCp1251(d.mainPart) + " повреждена (ошибка XML в позиции " +
+    ThrowOpenError(TOfficeFault::Damaged, "часть " + d.mainPart + " повреждена (ошибка XML в позиции " +
                                               std::to_string(parsed.offset) + ")");
   if (IsElement(d.xml.document_element(), TNs::S, "workbook"))
     ThrowOpenError(TOfficeFault::NotADocument, "файл является книгой Excel, а не документом Word");
   const pugi::xml_node body = ChildElement(d.xml.document_element(), TNs::W, "body");
   if (!IsElement(d.xml.document_element(), TNs::W, "document") || !body)
-    ThrowOpenError(TOfficeFault::Damaged, "в части " + Utf8ToCp1251(d.mainPart) + " нет текста документа");
+    ThrowOpenError(TOfficeFault::Damaged, "в части " + d.mainPart + " нет текста документа");
   d.relationships = ParseRelationships(d.package.ReadOptional(RelationshipsPartOf(d.mainPart)), d.mainPart);
   for (pugi::xml_node table : BodyTables(body)) {
     TTableNodes& t = d.tables.emplace_back();

@@ -33,7 +33,7 @@ struct TWordPicture {
   int CharPosition = 0;  // 1-based position of its code-1 character in the cell's text
   std::string Part;      // the package part holding its bytes (UTF-8), empty when none does
   TPictureFormat Format = TPictureFormat::Unknown;
-  std::string Problem;   // CP1251: why it cannot be decoded; empty when it can
+  std::string Problem;   // why it cannot be decoded; empty when it can
   int Width = 0, Height = 0;  // pixels, as the picture's header states them; 0 when not decodable
   bool Decodable() const { return Problem.empty(); }
 };
@@ -44,7 +44,7 @@ struct TWordDocumentImpl;
 class TWordCell {
  public:
   // Word's Range.Text: paragraphs separated by CR, ended by CR BEL, code 1 for each picture,
-  // LF for a manual line break, TAB for a tab; CP1251 with '?' for what it cannot hold.
+  // LF for a manual line break, TAB for a tab; every other character as the document has it.
   std::string Text() const;
   // The cell's pictures in document order.
   std::vector<TWordPicture> Pictures() const;
@@ -52,7 +52,7 @@ class TWordCell {
   TDecodedPicture DecodePicture(const TWordPicture& picture) const;
   bool IsMergedContinuation() const;
 
-  // Replaces the text (CP1251; CR separates paragraphs, a trailing CR BEL is ignored), keeping
+  // Replaces the text (CR separates paragraphs, a trailing CR BEL is ignored), keeping
   // the formatting of the cell's first run and first paragraph.
   void SetText(std::string_view text);
   // Colours every character of the cell; `color` is 0x00BBGGRR (255 is red).

@@ -33,7 +33,7 @@ const TForeignBook* ForeignBook(const std::string& bytes) {
 }
 
 std::string XmlPartError(const std::string& part, const pugi::xml_parse_result& parsed) {
-  return "часть " + Utf8ToCp1251(part) + " повреждена (ошибка XML в позиции " + std::to_string(parsed.offset) + ")";
+  return "часть " + part + " повреждена (ошибка XML в позиции " + std::to_string(parsed.offset) + ")";
 }
 
 // Element order inside the workbook part, as far as calcPr's place is concerned.
@@ -247,7 +247,7 @@ Workbook::Workbook(const std::string& utf8Path, TZipLimits limits) {
   if (IsElement(root, TNs::W, "document"))
     ThrowOpenError(TOfficeFault::NotADocument, "файл является документом Word, а не книгой Excel");
   if (!IsElement(root, TNs::S, "workbook"))
-    ThrowOpenError(TOfficeFault::Damaged, "в части " + Utf8ToCp1251(b.workbookPart) + " нет книги");
+    ThrowOpenError(TOfficeFault::Damaged, "в части " + b.workbookPart + " нет книги");
   b.definedNames = ChildElement(root, TNs::S, "definedNames");
   b.relationships = ParseRelationships(b.package.ReadOptional(RelationshipsPartOf(b.workbookPart)), b.workbookPart);
   const std::string_view date1904 = ChildElement(root, TNs::S, "workbookPr").attribute("date1904").value();
@@ -257,7 +257,7 @@ Workbook::Workbook(const std::string& utf8Path, TZipLimits limits) {
     const std::string text = b.package.Read(r->Target);
     CheckXmlPart(text, r->Target, budget);
     if (!b.strings.Parse(text))
-      ThrowOpenError(TOfficeFault::Damaged, "часть " + Utf8ToCp1251(r->Target) + " повреждена");
+      ThrowOpenError(TOfficeFault::Damaged, "часть " + r->Target + " повреждена");
   }
   if (const TRelationship* r = b.relationships.OfType("styles"); r && b.package.Has(r->Target)) {
     const std::string text = b.package.Read(r->Target);

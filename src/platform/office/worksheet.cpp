@@ -61,7 +61,7 @@ TWorksheet::TWorksheet(TWorkbookImpl* book, std::string name, std::string part)
 
 TWorksheet::~TWorksheet() = default;
 
-std::string TWorksheet::Name() const { return Utf8ToCp1251(name_); }
+std::string TWorksheet::Name() const { return name_; }
 
 std::vector<TWorksheet::TStoredRow>::iterator TWorksheet::RowFrom(int row) {
   return std::lower_bound(rows_.begin(), rows_.end(), row, [](const TStoredRow& r, int n) { return r.Row < n; });
@@ -125,9 +125,9 @@ TCellValue TWorksheet::Cell(int row, int column) const {
   value.Kind = cell->Kind;
   value.Number = cell->Number;
   value.Boolean = cell->Kind == TCellKind::Boolean && cell->Number != 0;
-  if (cell->Kind == TCellKind::Text || cell->Kind == TCellKind::Error) value.Text = Utf8ToCp1251(cell->Text);
+  if (cell->Kind == TCellKind::Text || cell->Kind == TCellKind::Error) value.Text = cell->Text;
   book_->FollowChanges(*this, *cell);
-  if (cell->Formula) value.Formula = Utf8ToCp1251(cell->Formula->Text);
+  if (cell->Formula) value.Formula = cell->Formula->Text;
   value.Style = cell->Style;
   value.IsDate = cell->Kind == TCellKind::Number && book_->styles.IsDate(cell->Style);
   if (value.IsDate && book_->date1904) value.Number += k1904Offset;
@@ -144,7 +144,7 @@ std::string TWorksheet::CellText(int row, int column) const {
                                                                              : cell->Number);
     case TCellKind::Boolean: return cell->Number != 0 ? "TRUE" : "FALSE";
     case TCellKind::Text:
-    case TCellKind::Error: return Utf8ToCp1251(cell->Text);
+    case TCellKind::Error: return cell->Text;
     case TCellKind::Empty: break;
   }
   return {};
@@ -169,7 +169,7 @@ void TWorksheet::SetNumber(int row, int column, double value) {
 void TWorksheet::SetText(int row, int column, std::string_view text) {
   TStoredCell cell;
   cell.Kind = TCellKind::Text;
-  cell.Text = Cp1251ToUtf8(text);
+  cell.Text = text;
   SetValue(row, column, std::move(cell));
 }
 
@@ -189,7 +189,7 @@ void TWorksheet::SetDate(int row, int column, TDateTime value) {
 void TWorksheet::SetFormula(int row, int column, std::string_view formula) {
   if (formula.starts_with('=')) formula.remove_prefix(1);
   TStoredCell cell;
-  cell.Formula.Set(Cp1251ToUtf8(formula));
+  cell.Formula.Set(std::string(formula));
   if (cell.Formula) book_->StartFollowing(*cell.Formula);
   SetValue(row, column, std::move(cell));
 }

@@ -2,7 +2,7 @@
 // heights, column widths, and the row and column operations of a spreadsheet program.
 //
 // Rows and columns are counted from 1, as a spreadsheet program counts them (column A is 1).
-// Texts are CP1251 at this interface (UTF-8 in the file; what CP1251 cannot hold reads as '?').
+// Texts are UTF-8, as in the file.
 // Operations on rows and columns move what a spreadsheet program moves with them: cells and
 // their formats, merged cells, row heights (column widths), the ranges of conditional formats,
 // validations and links, and every formula of the workbook that refers to the moved cells (see
@@ -26,8 +26,8 @@ struct TCellValue {
   TCellKind Kind = TCellKind::Empty;  // of the value, or of a formula's stored result
   double Number = 0;                  // Number (a date: days since 1899-12-30, as TDateTime)
   bool Boolean = false;
-  std::string Text;     // Text, or an error such as "#DIV/0!" (CP1251)
-  std::string Formula;  // CP1251, without '='; empty when the cell holds no formula
+  std::string Text;     // Text, or an error such as "#DIV/0!"
+  std::string Formula;  // without '='; empty when the cell holds no formula
   int Style = 0;        // index of the cell's format in the workbook
   bool IsDate = false;  // Number shown as a date or time by its format
 };
@@ -39,7 +39,7 @@ class TWorksheet {
  public:
   ~TWorksheet();
 
-  std::string Name() const;  // CP1251
+  std::string Name() const;
 
   TCellValue Cell(int row, int column) const;
   // The value as text, as reading a cell's value as a string gives it: the text, a number in

@@ -80,10 +80,10 @@ TXmlShape MeasureXml(std::string_view xml, int maxDepth, std::size_t maxNodes) {
 void CheckXmlPart(std::string_view xml, const std::string& part, TXmlBudget& budget) {
   const TXmlShape shape = MeasureXml(xml, budget.MaxDepth, budget.NodesLeft);
   if (shape.TooDeep)
-    ThrowOpenError(TOfficeFault::Damaged, "часть " + Utf8ToCp1251(part) + " повреждена: элементы вложены глубже " +
+    ThrowOpenError(TOfficeFault::Damaged, "часть " + part + " повреждена: элементы вложены глубже " +
                                               std::to_string(budget.MaxDepth) + " уровней");
   if (shape.Nodes > budget.NodesLeft)
-    ThrowOpenError(TOfficeFault::TooLarge, "часть " + Utf8ToCp1251(part) + " слишком велика: больше " +
+    ThrowOpenError(TOfficeFault::TooLarge, "часть " + part + " слишком велика: больше " +
                                                std::to_string(budget.NodesLeft) + " элементов");
   budget.NodesLeft -= shape.Nodes;
 }

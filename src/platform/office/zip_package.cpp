@@ -29,7 +29,7 @@ using TSource = std::unique_ptr<zip_source_t, TSourceFreer>;
 
 std::string Megabytes(std::uint64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20); }
 
-std::string PartName(std::string_view name) { return Utf8ToCp1251(name); }
+std::string PartName(std::string_view name) { return std::string(name); }
 
 // Why bytes that libzip refused are not a package: a zip cut short still starts with a local
 // header; an old binary Word/Excel file or a password-protected new one is an OLE compound file.
@@ -79,7 +79,7 @@ std::string ReadPackageFile(const std::string& utf8Path, std::uint64_t maxBytes)
   if (file.Status == TReadStatus::TooLarge)
     ThrowOpenError(TOfficeFault::TooLarge, "файл больше " + Megabytes(maxBytes) + " МБ");
   if (file.Status != TReadStatus::Ok)
-    ThrowOpenError(TOfficeFault::FileUnreadable, ReadStatusText(file.Status) + ": " + Utf8ToCp1251(utf8Path));
+    ThrowOpenError(TOfficeFault::FileUnreadable, ReadStatusText(file.Status) + ": " + utf8Path);
   return std::move(file.Bytes);
 }
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/text/encoding.h"
+#include <string>
 
 void DebugLog(std::string_view line) {
   static const bool enabled = [] {
@@ -12,6 +12,6 @@ void DebugLog(std::string_view line) {
     return value && std::strcmp(value, "1") == 0;
   }();
   if (!enabled) return;
-  std::fprintf(stderr, "vesk: %s\n", Cp1251ToUtf8(line).c_str());
+  std::fprintf(stderr, "vesk: %s\n", std::string(line).c_str());
   std::fflush(stderr);
 }

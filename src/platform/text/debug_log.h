@@ -4,5 +4,4 @@
 
 #include <string_view>
 
-// `line` is CP1251; it is written as UTF-8.
 void DebugLog(std::string_view line);

@@ -29,19 +29,19 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,  // F8
 };
 
-const std::unordered_map<char32_t, char>& ReverseTable() {
+const std::unordered_map<char32_t, unsigned char>& ReverseTable() {
   static const auto table = [] {
-    std::unordered_map<char32_t, char> map;
+    std::unordered_map<char32_t, unsigned char> map;
     for (std::size_t i = 0; i < kUpperHalf.size(); ++i)
-      if (kUpperHalf[i] != kReplacement) map.emplace(kUpperHalf[i], static_cast<char>(0x80 + i));
+      if (kUpperHalf[i] != kReplacement) map.emplace(kUpperHalf[i], static_cast<unsigned char>(0x80 + i));
     return map;
   }();
   return table;
 }
 
-// Decodes one UTF-8 sequence at `pos`, advancing it; malformed input yields kReplacement and
-// skips one byte, so decoding always makes progress.
-char32_t NextUtf8(std::string_view text, std::size_t& pos) {
+}  // namespace
+
+char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
   const auto lead = static_cast<unsigned char>(text[pos]);
   if (lead < 0x80) {
     ++pos;
@@ -83,6 +83,8 @@ char32_t NextUtf8(std::string_view text, std::size_t& pos) {
   return cp;
 }
 
+namespace {
+
 char32_t NextUtf16(std::u16string_view text, std::size_t& pos) {
   const char16_t unit = text[pos++];
   if (unit < 0xD800 || unit > 0xDFFF) return unit;
@@ -93,7 +95,9 @@ char32_t NextUtf16(std::u16string_view text, std::size_t& pos) {
   return kReplacement;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
+}  // namespace
+
+void AppendCodePoint(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
@@ -111,6 +115,8 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+namespace {
+
 void AppendUtf16(std::u16string& out, char32_t cp) {
   if (cp < 0x10000) {
     out += static_cast<char16_t>(cp);
@@ -127,62 +133,82 @@ char32_t Cp1251ToCodePoint(unsigned char byte) {
   return byte < 0x80 ? char32_t(byte) : char32_t(kUpperHalf[byte - 0x80]);
 }
 
-char CodePointToCp1251(char32_t codePoint) {
-  if (codePoint < 0x80) return static_cast<char>(codePoint);
+bool TryCodePointToCp1251(char32_t codePoint, unsigned char& byte) {
+  if (codePoint < 0x80) {
+    byte = static_cast<unsigned char>(codePoint);
+    return true;
+  }
+  // А..я, the bulk of any Russian text, without the table.
+  if (codePoint >= 0x0410 && codePoint <= 0x044F) {
+    byte = static_cast<unsigned char>(codePoint - 0x0410 + 0xC0);
+    return true;
+  }
   const auto& table = ReverseTable();
   const auto found = table.find(codePoint);
-  return found == table.end() ? '?' : found->second;
+  if (found == table.end()) return false;
+  byte = found->second;
+  return true;
+}
+
+char CodePointToCp1251(char32_t codePoint) {
+  unsigned char byte = 0;
+  return TryCodePointToCp1251(codePoint, byte) ? static_cast<char>(byte) : '?';
 }
 
 std::string Cp1251ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() * 2);
-  for (const char c : text) AppendUtf8(out, Cp1251ToCodePoint(static_cast<unsigned char>(c)));
+  for (const char c : text) AppendCodePoint(out, Cp1251ToCodePoint(static_cast<unsigned char>(c)));
   return out;
 }
 
 std::string Utf8ToCp1251(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) out += CodePointToCp1251(NextUtf8(text, pos));
-  return out;
-}
-
-std::u16string Cp1251ToUtf16(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (const char c : text)
-    out += static_cast<char16_t>(Cp1251ToCodePoint(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string Utf16ToCp1251(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) out += CodePointToCp1251(NextUtf16(text, pos));
+  for (std::size_t pos = 0; pos < text.size();) out += CodePointToCp1251(NextCodePoint(text, pos));
   return out;
 }
 
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) AppendUtf16(out, NextUtf8(text, pos));
+  for (std::size_t pos = 0; pos < text.size();) AppendUtf16(out, NextCodePoint(text, pos));
   return out;
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size() * 2);
-  for (std::size_t pos = 0; pos < text.size();) AppendUtf8(out, NextUtf16(text, pos));
+  for (std::size_t pos = 0; pos < text.size();) AppendCodePoint(out, NextUtf16(text, pos));
   return out;
 }
 
-bool IsValidUtf8(std::string_view text) {
+std::size_t FirstInvalidUtf8(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
     const std::size_t start = pos;
-    if (NextUtf8(text, pos) == kReplacement && pos == start + 1 &&
-        static_cast<unsigned char>(text[start]) >= 0x80)
-      return false;
+    if (NextCodePoint(text, pos) == kReplacement && pos == start + 1) return start;
   }
-  return true;
+  return text.size();
+}
+
+bool IsValidUtf8(std::string_view text) { return FirstInvalidUtf8(text) == text.size(); }
+
+std::size_t CharCount(std::string_view text) {
+  // Counted as NextCodePoint steps, so that a malformed byte is one character here as well.
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < text.size(); ++count) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
+    else NextCodePoint(text, pos);
+  }
+  return count;
+}
+
+std::size_t CharOffset(std::string_view text, std::size_t index) {
+  std::size_t pos = 0;
+  for (; pos < text.size() && index > 0; --index) NextCodePoint(text, pos);
+  return pos;
 }

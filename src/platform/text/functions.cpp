@@ -4,19 +4,25 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/text/encoding.h"
+
 // --- Searching and splitting --------------------------------------------------------------
 
 std::size_t PosFrom(std::string_view s, std::string_view sub, std::size_t start) {
   if (start == 0) start = 1;
-  if (start > s.size() || sub.size() > s.size() - (start - 1)) return 0;
-  const std::size_t found = s.find(sub, start - 1);
-  return found == std::string_view::npos ? 0 : found + 1;
+  const std::size_t from = CharOffset(s, start - 1);
+  if (from >= s.size() || sub.size() > s.size() - from) return 0;
+  const std::size_t found = s.find(sub, from);
+  // Whole characters of well-formed text match only at character starts, so the byte offset
+  // converts to a character position.
+  return found == std::string_view::npos ? 0 : start + CharCount(s.substr(from, found - from));
 }
 
 std::size_t CountOf(std::string_view s, std::string_view sub) {
   if (sub.empty()) return 0;
   std::size_t count = 0;
-  for (std::size_t pos = PosFrom(s, sub, 1); pos != 0; pos = PosFrom(s, sub, pos + 1)) ++count;
+  // Byte by byte: every start counts, overlapping ones included.
+  for (std::size_t pos = s.find(sub); pos != std::string_view::npos; pos = s.find(sub, pos + 1)) ++count;
   return count;
 }
 
@@ -207,22 +213,26 @@ std::size_t TextOffset(TTextPos pos, std::string_view text) {
   const std::vector<std::string_view> lines = SplitLines(text);
   if (pos.Line < 1 || static_cast<std::size_t>(pos.Line) > lines.size()) return 0;
   std::size_t offset = pos.Column;
-  for (int i = 0; i < pos.Line - 1; ++i) offset += lines[i].size() + 2;
+  for (int i = 0; i < pos.Line - 1; ++i) offset += CharCount(lines[i]) + 2;
   return offset;
 }
 
 std::vector<std::string> WrapLines(std::string_view text, int maxCol) {
   std::vector<std::string> out;
   for (std::string_view line : SplitLines(text)) {
-    while (maxCol > 0 && line.size() > static_cast<std::size_t>(maxCol)) {
+    // Columns count characters; the break characters are ASCII, so they are found byte-wise.
+    while (maxCol > 0 && CharCount(line) > static_cast<std::size_t>(maxCol)) {
       // The last break character within the first maxCol + 1 columns: a blank right after
       // the limit still lets the full-length word before it stay on the line.
       std::size_t breakAt = std::string_view::npos;
-      for (std::size_t i = 1; i <= static_cast<std::size_t>(maxCol) && i < line.size(); ++i)
-        if (IsBreakChar(line[i])) breakAt = i;
+      std::size_t at = CharOffset(line, 1);
+      for (std::size_t i = 1; i <= static_cast<std::size_t>(maxCol) && at < line.size(); ++i) {
+        if (IsBreakChar(line[at])) breakAt = at;
+        NextCodePoint(line, at);
+      }
       if (breakAt == std::string_view::npos) {
         // No break inside the limit: the word runs on to the next break character.
-        std::size_t next = maxCol;
+        std::size_t next = CharOffset(line, maxCol);
         while (next < line.size() && !IsBreakChar(line[next])) ++next;
         if (next >= line.size()) break;
         breakAt = next;

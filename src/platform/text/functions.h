@@ -1,5 +1,6 @@
-// The program's shared helpers on CP1251 strings, numbers and dates. Positions are 1-based and
-// full width (size_t), so texts longer than 65535 bytes are searched and split correctly.
+// The program's shared helpers on UTF-8 strings, numbers and dates. Positions are 1-based,
+// count characters (not bytes) and are full width (size_t), so long texts are searched and
+// split correctly.
 // None of them throws or keeps state.
 #pragma once
 
@@ -11,7 +12,7 @@
 // --- Searching and splitting --------------------------------------------------------------
 
 // Position of the first `sub` in `s` at or after `start` (0 counts as 1); 0 when none or when
-// `sub` is longer than what remains. Byte-wise, case-sensitive.
+// `sub` is longer than what remains. Case-sensitive.
 std::size_t PosFrom(std::string_view s, std::string_view sub, std::size_t start);
 // Occurrences of `sub`, overlapping ones included ("aaa" holds "aa" twice).
 std::size_t CountOf(std::string_view s, std::string_view sub);
@@ -22,6 +23,8 @@ std::size_t FieldCount(std::string_view s, std::string_view delim);
 std::string GetField(std::string_view s, std::string_view delim, std::size_t n);
 
 // --- Trimming by a set of characters ------------------------------------------------------
+// The sets are ASCII characters (blanks, marks, control codes): byte-wise trimming never cuts a
+// multi-byte character, whose bytes are all above 0x7F.
 
 bool CharInArray(char c, const std::vector<char>& chars);
 std::string TrimLeftChars(std::string_view s, std::string_view chars);
@@ -37,6 +40,7 @@ std::string TrimChars(std::string_view s, const std::vector<char>& chars);
 // separators (leading blank included): 1 -> first, 22 -> second, 11 and 100 -> third.
 std::string PluralForm(long long n, std::string_view forms);
 // Byte-wise XOR of `text` with `key` repeated from its first byte; empty text or key gives "".
+// It works on bytes (the enciphered database credentials), not on characters.
 std::string XorCipher(std::string_view text, std::string_view key);
 // Overwrites the bytes of a string that held a secret (a password), in a way the compiler may
 // not drop as a dead store, then empties it.

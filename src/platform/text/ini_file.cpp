@@ -18,19 +18,19 @@ std::string_view TrimBlanks(std::string_view s) {
 }
 
 // UTF-16 text after its BOM, in the byte order the BOM gave; an odd last byte is dropped.
-std::string Utf16BytesToCp1251(std::string_view bytes, bool bigEndian) {
+std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian) {
   std::u16string text(bytes.size() / 2, u'\0');
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto first = static_cast<unsigned char>(bytes[2 * i]);
     const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
     text[i] = static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
   }
-  return Utf16ToCp1251(text);
+  return Utf16ToUtf8(text);
 }
 
-// The file's bytes as CP1251: a BOM (UTF-8 or UTF-16) or valid UTF-8 with non-ASCII bytes is
-// converted, anything else is taken to be CP1251 already.
-std::string ReadAsCp1251(const std::string& path, TIniStatus& status) {
+// The file's text as UTF-8: after a BOM (UTF-8 or UTF-16) in that encoding, valid UTF-8 as it
+// is, anything else taken to be CP1251.
+std::string ReadAsUtf8(const std::string& path, TIniStatus& status) {
   const TFileKind kind = KindOfFile(path);
   if (kind == TFileKind::Missing) {
     status = TIniStatus::Missing;
@@ -61,10 +61,10 @@ std::string ReadAsCp1251(const std::string& path, TIniStatus& status) {
   }
   status = TIniStatus::Read;
   const std::string_view view(bytes);
-  if (view.starts_with("\xEF\xBB\xBF")) return Utf8ToCp1251(view.substr(3));
-  if (view.starts_with("\xFF\xFE")) return Utf16BytesToCp1251(view.substr(2), false);
-  if (view.starts_with("\xFE\xFF")) return Utf16BytesToCp1251(view.substr(2), true);
-  return IsValidUtf8(bytes) ? Utf8ToCp1251(bytes) : bytes;
+  if (view.starts_with("\xEF\xBB\xBF")) return std::string(view.substr(3));
+  if (view.starts_with("\xFF\xFE")) return Utf16BytesToUtf8(view.substr(2), false);
+  if (view.starts_with("\xFE\xFF")) return Utf16BytesToUtf8(view.substr(2), true);
+  return IsValidUtf8(bytes) ? bytes : Cp1251ToUtf8(bytes);
 }
 
 // A value in matching quotes, single or double, loses them (the quotes themselves, not the
@@ -78,7 +78,7 @@ std::string_view Unquoted(std::string_view value) {
 }  // namespace
 
 TIniFile::TIniFile(const std::string& path) : FileName_(path) {
-  const std::string text = ReadAsCp1251(path, Status_);
+  const std::string text = ReadAsUtf8(path, Status_);
   TSection* current = nullptr;
   std::size_t pos = 0;
   while (pos < text.size()) {

@@ -4,7 +4,7 @@
 // starting with ';' are comments ('#' starts an ordinary line: "#Port=1" is a key "#Port").
 // The file may be UTF-8
 // (with or without BOM), UTF-16 with a BOM (what Notepad saves as "Unicode") or CP1251; values
-// come back as CP1251. A missing, unreadable or oversized file behaves as an empty one, so
+// come back as UTF-8. A missing, unreadable or oversized file behaves as an empty one, so
 // every read gives its default; Status() says which it was.
 #pragma once
 
@@ -33,7 +33,7 @@ class TIniFile {
 
  private:
   struct TEntry {
-    std::string Key;  // as written, CP1251
+    std::string Key;  // as written
     std::string Value;
   };
   struct TSection {

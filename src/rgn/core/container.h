@@ -43,7 +43,7 @@ class TRgnContainer : public TRgnObject, public TRgnParent {
   void DeleteChild(TRgnObject* obj);   // free and remove; nothing if not a child
   void ClearChildren();                // free every child
   void RemoveAndFree(TRgnObject* obj); // remove, free, Draw the container
-  // Depth-first by list order, names compared upper-cased (CP1251, Cyrillic included).
+  // Depth-first by list order, names compared upper-cased (Cyrillic included).
   TRgnObject* FindByName(const std::string& name) const;
   bool Contains(const TRgnObject* obj) const;  // child or descendant
   TRgnInputObject* FindFocused() const;        // descendant that is its window's Focused

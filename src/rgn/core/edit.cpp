@@ -3,9 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/text/encoding.h"
 #include "platform/text/functions.h"
 #include "rgn/core/container.h"
 #include "rgn/core/screen.h"
+
+namespace {
+
+// Columns count characters; the lines are UTF-8.
+int Length(std::string_view line) { return int(CharCount(line)); }
+std::size_t At(std::string_view line, int col) { return CharOffset(line, std::size_t(std::max(col, 0))); }
+
+}  // namespace
 
 // --- TCaret ----------------------------------------------------------------------------------
 
@@ -100,7 +109,7 @@ void TRgnEdit::SetText(const std::string& s) {
   text_ = s;
   Caret.SetLine(1);
   // The column must stay inside the (new) first line.
-  Caret.SetCol(std::min<int>(Caret.Col(), Lines.empty() ? 0 : int(Lines[0].size())));
+  Caret.SetCol(std::min<int>(Caret.Col(), Lines.empty() ? 0 : Length(Lines[0])));
   TopLine = 0;
   ScrollX = 0;
   SelStart = SelEnd = {};
@@ -110,8 +119,8 @@ void TRgnEdit::SetText(const std::string& s) {
   Draw();
 }
 
-void TRgnEdit::SetPasswordChar(char c) {
-  const char shown = Multiline ? '\0' : c;
+void TRgnEdit::SetPasswordChar(char32_t c) {
+  const char32_t shown = Multiline ? U'\0' : c;
   if (shown == passwordChar_) return;
   passwordChar_ = shown;
   RenderText();
@@ -119,8 +128,12 @@ void TRgnEdit::SetPasswordChar(char c) {
 }
 
 std::string TRgnEdit::Displayed(const std::string& line) const {
-  if (passwordChar_ != '\0' && !Multiline) return std::string(line.size(), passwordChar_);
-  return line;
+  if (passwordChar_ == U'\0' || Multiline) return line;
+  std::string bullet;
+  AppendCodePoint(bullet, passwordChar_);
+  std::string shown;
+  for (int i = Length(line); i > 0; --i) shown += bullet;
+  return shown;
 }
 
 float TRgnEdit::TextPixels(const std::string& shownText) const {
@@ -143,7 +156,7 @@ void TRgnEdit::SetCaret(int col, int line) {
 std::size_t TRgnEdit::Offset(TEditPos pos) const {
   // Position in the whole text, a line break counting two characters.
   std::size_t offset = pos.Col;
-  for (int i = 0; i < pos.Line - 1 && i < int(Lines.size()); ++i) offset += Lines[i].size() + 2;
+  for (int i = 0; i < pos.Line - 1 && i < int(Lines.size()); ++i) offset += Length(Lines[i]) + 2;
   return offset;
 }
 
@@ -211,9 +224,9 @@ void TRgnEdit::RenderText() {
     const int line = i + 1;
     if (selected && line >= from.Line && line <= to.Line) {
       const int first = line == from.Line ? from.Col : 0;
-      const int last = line == to.Line ? to.Col : int(shown.size());
-      const float x1 = TextPixels(shown.substr(0, std::min<std::size_t>(first, shown.size())));
-      const float x2 = TextPixels(shown.substr(0, std::min<std::size_t>(last, shown.size())));
+      const int last = line == to.Line ? to.Col : Length(shown);
+      const float x1 = TextPixels(shown.substr(0, At(shown, first)));
+      const float x2 = TextPixels(shown.substr(0, At(shown, last)));
       if (x2 > x1)
         g.FillRect(float(LeftMargin) + x1 - float(ScrollX), float(y), x2 - x1, LineHeight, selection);
     }
@@ -223,7 +236,7 @@ void TRgnEdit::RenderText() {
   if (Caret.Active() && Caret.Shown) {
     const std::string line =
         Caret.Line() >= 1 && Caret.Line() <= int(Lines.size()) ? Displayed(Lines[Caret.Line() - 1]) : "";
-    const int prefix = int(std::lround(TextPixels(line.substr(0, std::min<std::size_t>(Caret.Col(), line.size())))));
+    const int prefix = int(std::lround(TextPixels(line.substr(0, At(line, Caret.Col())))));
     // On the boundary after the prefix: the text is drawn from LeftMargin exactly.
     const float x = float(std::max(LeftMargin + 1, LeftMargin + prefix) - ScrollX);
     const int y1 = std::max(TopMargin, TopMargin + int(std::lround(float(Caret.Line() - 1 - TopLine) * LineHeight)));
@@ -250,8 +263,8 @@ bool TRgnEdit::DeleteSelection() {
     return false;
   }
   std::string& first = Lines[from.Line - 1];
-  const std::string tail = Lines[to.Line - 1].substr(std::min<std::size_t>(to.Col, Lines[to.Line - 1].size()));
-  first = first.substr(0, std::min<std::size_t>(from.Col, first.size())) + tail;
+  const std::string tail = Lines[to.Line - 1].substr(At(Lines[to.Line - 1], to.Col));
+  first = first.substr(0, At(first, from.Col)) + tail;
   Lines.erase(Lines.begin() + from.Line, Lines.begin() + to.Line);
   SetCaret(from.Col, from.Line);
   ClearSelection();
@@ -268,7 +281,7 @@ void TRgnEdit::ScrollToCaret() {
   TopLine = std::max(TopLine, 0);
   if (Lines.empty() || line < 1 || line > int(Lines.size())) return;
   const std::string shown = Displayed(Lines[line - 1]);
-  const float x = TextPixels(shown.substr(0, std::min<std::size_t>(Caret.Col(), shown.size())));
+  const float x = TextPixels(shown.substr(0, At(shown, Caret.Col())));
   const float w = TextPixels(shown);
   const float avail = float(Width() - 2 * LeftMargin - HScrollStep);
   if (x - float(ScrollX) > avail) {
@@ -303,13 +316,17 @@ void TRgnEdit::Paste() {
   if (text.empty()) return;
   // Only the first line goes in, and no more of it than an edit line can sensibly hold.
   text = text.substr(0, text.find_first_of("\r\n"));
-  if (text.size() > kMaxPaste) text.resize(kMaxPaste);
+  text.resize(CharOffset(text, kMaxPaste));
   DeleteSelection();
+  InsertText(text);
+}
+
+void TRgnEdit::InsertText(std::string_view text) {
   EnsureLine();
   std::string& line = Lines[Caret.Line() - 1];
-  const std::size_t col = std::min<std::size_t>(Caret.Col(), line.size());
-  line.insert(col, text);
-  Caret.SetCol(int(col + text.size()));
+  const int col = std::min(Caret.Col(), Length(line));
+  line.insert(At(line, col), text);
+  Caret.SetCol(col + Length(text));
   TextChanged();
 }
 
@@ -320,7 +337,7 @@ void TRgnEdit::KeyDown(int& key, TShiftState shift) {
   const int count = int(Lines.size());
   const int line = Caret.Line();
   const int col = Caret.Col();
-  const int length = line >= 1 && line <= count ? int(Lines[line - 1].size()) : 0;
+  const int length = line >= 1 && line <= count ? Length(Lines[line - 1]) : 0;
   const int page = int(std::lround(VisibleLines));
   bool moved = true;
   switch (key) {
@@ -337,7 +354,7 @@ void TRgnEdit::KeyDown(int& key, TShiftState shift) {
       break;
     case vk::Left:
       if (col > 0) Caret.SetCol(col - 1);
-      else if (line > 1) SetCaret(int(Lines[line - 2].size()), line - 1);
+      else if (line > 1) SetCaret(Length(Lines[line - 2]), line - 1);
       break;
     case vk::Right:
       if (count == 0) break;
@@ -346,11 +363,11 @@ void TRgnEdit::KeyDown(int& key, TShiftState shift) {
       break;
     case vk::Up:
       if (!Multiline) break;
-      if (line > 1) SetCaret(std::min<int>(col, int(Lines[line - 2].size())), line - 1);
+      if (line > 1) SetCaret(std::min<int>(col, Length(Lines[line - 2])), line - 1);
       break;
     case vk::Down:
       if (!Multiline) break;
-      if (line < count) SetCaret(std::min<int>(col, int(Lines[line].size())), line + 1);
+      if (line < count) SetCaret(std::min<int>(col, Length(Lines[line])), line + 1);
       break;
     case vk::Home:
       Caret.SetCol(0);
@@ -361,12 +378,12 @@ void TRgnEdit::KeyDown(int& key, TShiftState shift) {
     case vk::Prior:
       Caret.SetLine(std::max(1, line - page));
       TopLine = std::max(0, TopLine - page);
-      if (Caret.Line() <= count) Caret.SetCol(std::min<int>(col, int(Lines[Caret.Line() - 1].size())));
+      if (Caret.Line() <= count) Caret.SetCol(std::min<int>(col, Length(Lines[Caret.Line() - 1])));
       break;
     case vk::Next:
       Caret.SetLine(std::max(1, std::min(count, line + page)));
       TopLine = std::min(std::max(count - page, 0), TopLine + page);
-      if (Caret.Line() <= count) Caret.SetCol(std::min<int>(col, int(Lines[Caret.Line() - 1].size())));
+      if (Caret.Line() <= count) Caret.SetCol(std::min<int>(col, Length(Lines[Caret.Line() - 1])));
       break;
     case vk::Delete:
       moved = false;
@@ -376,7 +393,8 @@ void TRgnEdit::KeyDown(int& key, TShiftState shift) {
         Lines[line - 1] += Lines[line];
         Lines.erase(Lines.begin() + line);
       } else if (col < length) {
-        Lines[line - 1].erase(col, 1);
+        std::string& text = Lines[line - 1];
+        text.erase(At(text, col), At(text, col + 1) - At(text, col));
       }
       TextChanged();
       break;
@@ -388,7 +406,7 @@ void TRgnEdit::KeyDown(int& key, TShiftState shift) {
       moved = false;
       if ((shift & ssCtrl) && !Lines.empty()) {
         SelStart = {0, 1};
-        SetCaret(int(Lines.back().size()), count);
+        SetCaret(Length(Lines.back()), count);
         SelEnd = CaretPos();
         Selecting = false;
         RenderText();
@@ -404,8 +422,8 @@ void TRgnEdit::KeyDown(int& key, TShiftState shift) {
       std::string copied;
       for (int l = from.Line; l <= to.Line; ++l) {
         const std::string& text = Lines[l - 1];
-        const std::size_t begin = l == from.Line ? std::min<std::size_t>(from.Col, text.size()) : 0;
-        const std::size_t end = l == to.Line ? std::min<std::size_t>(to.Col, text.size()) : text.size();
+        const std::size_t begin = l == from.Line ? At(text, from.Col) : 0;
+        const std::size_t end = l == to.Line ? At(text, to.Col) : text.size();
         if (l > from.Line) copied += "\r\n";
         copied += text.substr(begin, end > begin ? end - begin : 0);
       }
@@ -441,23 +459,16 @@ void TRgnEdit::KeyPress(char& ch) {
     return;
   }
   Caret.SetActive(false);
-  if (code >= 32) {
-    DeleteSelection();
-    EnsureLine();
-    // Ctrl with the V key, whichever keyboard layout is on, pastes.
-    if (CtrlDown && (ch == 'V' || ch == 'v' || ch == 'М' || ch == 'м')) {
-      Paste();
-    } else {
-      Lines[Caret.Line() - 1].insert(std::min<std::size_t>(Caret.Col(), Lines[Caret.Line() - 1].size()), 1, ch);
-      Caret.SetCol(Caret.Col() + 1);
-      TextChanged();
-    }
-    ClearSelection();
+  if (code >= 32 && code < 0x80) {
+    TypeChar(std::string_view(&ch, 1));
+    return;
   } else if (ch == '\b') {
     if (!DeleteSelection() && !Lines.empty()) {
       const int line = Caret.Line();
       if (Caret.Col() > 0) {
-        Lines[line - 1].erase(Caret.Col() - 1, 1);
+        std::string& text = Lines[line - 1];
+        const std::size_t from = At(text, Caret.Col() - 1);
+        text.erase(from, At(text, Caret.Col()) - from);
         Caret.SetCol(Caret.Col() - 1);
       } else if (line > 1) {
         const int join = int(Lines[line - 2].size());
@@ -473,7 +484,7 @@ void TRgnEdit::KeyPress(char& ch) {
     EnsureLine();
     const int line = Caret.Line();
     std::string& current = Lines[line - 1];
-    const int col = std::min<int>(Caret.Col(), int(current.size()));
+    const std::size_t col = At(current, Caret.Col());
     if (col > 0) {
       const std::string tail = current.substr(col);
       current.resize(col);
@@ -491,6 +502,24 @@ void TRgnEdit::KeyPress(char& ch) {
     SetText(saved);
     ClearSelection();
   }
+  ScrollToCaret();
+  Caret.SetActive(true);
+}
+
+void TRgnEdit::CharInput(std::string_view character) {
+  auto life = Life();
+  TRgnInputObject::CharInput(character);
+  if (life.expired()) return;
+  Caret.SetActive(false);
+  TypeChar(character);
+}
+
+void TRgnEdit::TypeChar(std::string_view character) {
+  DeleteSelection();
+  // Ctrl with the V key, whichever keyboard layout is on, pastes.
+  if (CtrlDown && (character == "V" || character == "v" || character == "М" || character == "м")) Paste();
+  else InsertText(character);
+  ClearSelection();
   ScrollToCaret();
   Caret.SetActive(true);
 }

@@ -3,8 +3,8 @@
 // character, Escape back to the text it had when it took the focus, scrolling that keeps the
 // caret in view, wheel scrolling and an "[пусто]" placeholder when empty.
 //
-// The text is a list of CP1251 lines; caret and selection are (column, line) pairs with the
-// column counted in characters before the caret (0 = line start) and the line 1-based. The
+// The text is a list of UTF-8 lines; caret and selection are (column, line) pairs with the
+// column counted in characters (not bytes) before the caret (0 = line start) and the line 1-based. The
 // visible text is rendered once into TextImage and reused until text, caret, scroll or focus
 // change. Keyboard semantics (key x state -> result):
 //   Left / Right          caret one character, across line ends; nothing at the text's ends
@@ -91,8 +91,8 @@ class TRgnEdit : public TRgnInputObject {
   void SetText(const std::string& s) override;
   // The lines joined with "\r\n".
   std::string Text() const;
-  char PasswordChar() const { return passwordChar_; }
-  void SetPasswordChar(char c);  // ignored (kept 0) in a multi-line edit
+  char32_t PasswordChar() const { return passwordChar_; }
+  void SetPasswordChar(char32_t c);  // ignored (kept 0) in a multi-line edit
   void SetMultiline(bool b) { Multiline = b; }
 
   void Draw() override;
@@ -110,6 +110,7 @@ class TRgnEdit : public TRgnInputObject {
   void KeyDown(int& key, TShiftState shift) override;
   void KeyUp(int& key, TShiftState shift) override;
   void KeyPress(char& ch) override;
+  void CharInput(std::string_view character) override;
   bool MouseWheelDown(TShiftState shift, TPoint pos) override;
   bool MouseWheelUp(TShiftState shift, TPoint pos) override;
 
@@ -129,11 +130,15 @@ class TRgnEdit : public TRgnInputObject {
   void EnsureLine();
   void TextChanged();  // keeps the base's Text field in step with Lines
   void Paste();
+  // Inserts text of one line at the caret, which moves past it.
+  void InsertText(std::string_view text);
+  // A typed character: replaces the selection (Ctrl+V pastes instead).
+  void TypeChar(std::string_view character);
   void PlaceCaretAt(int x, int y);
   void MovedCaret(TShiftState shift, TEditPos before);
   void Refresh();
   std::size_t Offset(TEditPos pos) const;
 
-  char passwordChar_ = 0;
+  char32_t passwordChar_ = 0;
   bool leftDown_ = false;
 };

@@ -35,6 +35,8 @@ void TRgnInputObject::KeyUp(int&, TShiftState shift) {
   if (!(shift & ssShift)) ShiftDown = false;
 }
 
+void TRgnInputObject::CharInput(std::string_view) {}
+
 void TRgnInputObject::KeyPress(char& ch) {
   if (ch != '\t') return;
   auto life = Life();

@@ -2,6 +2,7 @@
 // window (TRgnWindow::Focused); Tab moves it among the focusable siblings in their list order.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "rgn/core/object.h"
@@ -26,6 +27,9 @@ class TRgnInputObject : public TRgnAutoHeightObject {
   virtual void KeyDown(int& key, TShiftState shift);
   virtual void KeyUp(int& key, TShiftState shift);
   virtual void KeyPress(char& ch);
+  // A typed character beyond ASCII (UTF-8, one character); ASCII comes through KeyPress.
+  // The base takes none.
+  virtual void CharInput(std::string_view character);
   // The wheel while focused: true when taken. The base does nothing and takes nothing, so the
   // wheel goes on to what lies under the pointer (a scroll box).
   virtual bool MouseWheelDown(TShiftState shift, TPoint pos);

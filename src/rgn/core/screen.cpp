@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/text/encoding.h"
 #include "rgn/core/compositor.h"
 #include "rgn/core/window.h"
 
@@ -445,4 +446,18 @@ void TRgnScreen::HostKeyPress(char& ch) {
     if (ch == 0) return;  // taken by the window, which may be closed by now
   }
   if (TRgnInputObject* f = FocusedObject()) f->KeyPress(ch);
+}
+
+void TRgnScreen::HostTextInput(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    NextCodePoint(text, pos);
+    if (pos == start + 1) {
+      char ch = text[start];
+      // A malformed byte is no character; control characters come as key presses of their own.
+      if (static_cast<unsigned char>(ch) >= 32 && static_cast<unsigned char>(ch) < 0x80) HostKeyPress(ch);
+    } else if (TRgnInputObject* f = FocusedObject()) {
+      f->CharInput(text.substr(start, pos - start));
+    }
+  }
 }

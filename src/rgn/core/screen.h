@@ -116,6 +116,8 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   void HostKeyDown(int& key, TShiftState shift) override;
   void HostKeyUp(int& key, TShiftState shift) override;
   void HostKeyPress(char& ch) override;
+  // Each ASCII character as a key press, each other character to the focused object's CharInput.
+  void HostTextInput(std::string_view text) override;
   void HostIdle() override {
     if (OnIdle) OnIdle();
     Update();

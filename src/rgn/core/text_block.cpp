@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/text/encoding.h"
+
 TTextBlockItem::TTextBlockItem() = default;
 
 void TTextBlockItem::SetWidth(int w) {
@@ -68,19 +70,27 @@ TFitPiece FitText(const TFont& font, std::string_view s, int start, bool wordWra
     piece.HasSpace = tail.find(' ') != std::string_view::npos;
     return piece;
   }
-  // The first K whose prefix start..K is wider than maxWidth. Prefix widths grow with K, so a
-  // binary search finds it with a handful of measurements even in a long paragraph.
-  int lo = start, hi = end;
+  // Where each character of the tail ends (1-based index of its last byte): pieces end there,
+  // never inside a character of several bytes.
+  std::vector<int> ends;
+  for (std::size_t pos = 0; pos < tail.size();) {
+    NextCodePoint(tail, pos);
+    ends.push_back(start - 1 + int(pos));
+  }
+  // The first character K whose prefix start..K is wider than maxWidth. Prefix widths grow with
+  // K, so a binary search finds it with a handful of measurements even in a long paragraph.
+  int lo = 0, hi = int(ends.size()) - 1;
   while (lo < hi) {
     const int mid = lo + (hi - lo) / 2;
-    if (width(start, mid) > maxWidth) hi = mid;
+    if (width(start, ends[std::size_t(mid)]) > maxWidth) hi = mid;
     else lo = mid + 1;
   }
-  const int k = lo;
+  const int k = ends[std::size_t(lo)];
+  const int kStart = lo == 0 ? start : ends[std::size_t(lo - 1)] + 1;
   int lastSpace = 0;
-  for (int i = start; i < k; ++i)
+  for (int i = start; i < kStart; ++i)
     if (s[std::size_t(i - 1)] == ' ') lastSpace = i;
-  const int lastFitting = k == start ? k : k - 1;  // at least one character
+  const int lastFitting = lo == 0 ? k : kStart - 1;  // at least one character
   if (wordWrap) {
     piece.EndIndex = lastSpace ? lastSpace : lastFitting;
     if (lastSpace) piece.Text = std::string(chars(start, lastSpace));
@@ -145,17 +155,23 @@ int TRgnTextBlock::Layout() {
   pieces_.clear();
   textItems_.clear();
   lines_.clear();
+  // Byte indices (1-based) of the UTF-8 text; a picture's position counts characters.
   const int textLen = int(Text.size());
   int pos = 1;
   int x = 0;
   for (const auto& picture : pictures_) {
-    // The segment before the picture: characters pos..stop-1 (none past the text's end).
-    const int stop = std::max(pos, std::min(picture->Position, textLen + 1));
+    // The segment before the picture: bytes pos..stop-1 (none past the text's end).
+    const int at = int(CharOffset(Text, std::size_t(std::max(picture->Position, 1) - 1))) + 1;
+    const int stop = std::max(pos, std::min(at, textLen + 1));
     if (pos <= textLen) LayOutSegment(std::string_view(Text).substr(std::size_t(pos - 1), std::size_t(stop - pos)), x);
     pieces_.push_back(picture.get());
     x += picture->Width();
     if (x >= Width()) x = 0;
-    pos = stop + 1;  // the placeholder character is not shown
+    // The placeholder character is not shown.
+    std::size_t next = std::size_t(stop - 1);
+    if (stop <= textLen) NextCodePoint(Text, next);
+    else ++next;
+    pos = int(next) + 1;
   }
 
   // The text after the last picture. A piece that ends without a blank is fitted again at the

@@ -71,12 +71,13 @@ class TTextBlockTextItem : public TTextBlockItem {
 // A piece of a line as FitText finds it.
 struct TFitPiece {
   std::string Text;   // empty: no whole word fits (word wrap only)
-  int EndIndex = 0;   // 1-based index of the piece's last character in the string
+  int EndIndex = 0;   // 1-based index of the last byte of the piece's last character
   int Width = 0;      // pixels
   bool HasSpace = false;
 };
 
-// Fits as much of s[start..min(len, length)] (1-based) as possible into maxWidth pixels. What fits
+// Fits as much of s[start..min(len, length)] (1-based byte indices of the UTF-8 text, `start` at
+// a character's first byte; pieces end at a character's last byte) as possible into maxWidth pixels. What fits
 // whole is returned as it is. Otherwise, with wordWrap, the piece ends at the last blank before the
 // overflow (Text empty when there is none; EndIndex then marks where the block width cut the
 // word); without it the piece ends at the last character that fits. A piece always holds at least

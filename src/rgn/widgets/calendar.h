@@ -18,7 +18,7 @@
 
 class TRgnComboBox;
 
-// A weekday's full name and its two-letter abbreviation (CP1251).
+// A weekday's full name and its two-letter abbreviation.
 struct TDayNameRec {
   const char* Name;
   const char* Short;

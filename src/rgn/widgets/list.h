@@ -19,7 +19,7 @@
 struct TRgnListItem {
   std::int32_t Id = 0;    // key, a database id as a rule
   std::int32_t Data = 0;  // free for the client; the widgets never read it
-  std::string Text;       // shown text (CP1251)
+  std::string Text;       // shown text
 };
 
 // A row look with a normal and a highlighted (hovered or selected) form.

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/encoding.h"
 #include "rgn/core/label.h"
 #include "rgn/core/screen.h"
 
@@ -300,7 +301,7 @@ void TRgnDBRecordList::AddColumn(const std::string& fieldName, const std::string
       const int saved = dataSet_->RecNo();
       for (int r = 1; r <= dataSet_->RecordCount(); ++r) {
         dataSet_->SetRecNo(r);
-        chars = std::max<int>(chars, int(dataSet_->Text(field).size()));
+        chars = std::max<int>(chars, int(CharCount(dataSet_->Text(field))));
       }
       if (saved > 0) dataSet_->SetRecNo(saved);
     }

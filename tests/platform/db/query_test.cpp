@@ -175,7 +175,9 @@ TEST_F(DbLayer, FieldTypesAndTheirText) {
   EXPECT_EQ(q.FieldByName("f").AsString(), "2,5");
   EXPECT_EQ(q.FieldByName("nul").AsString(), "");
   EXPECT_EQ(q.FieldByName("c").AsInteger(), 1);
-  EXPECT_EQ(q.FieldByName("long_text").AsString(), std::string(5000, '\xE6'));
+  std::string expected;
+  for (int i = 0; i < 5000; ++i) expected += "ж";
+  EXPECT_EQ(q.FieldByName("long_text").AsString(), expected);
   EXPECT_THROW(q.FieldByName("long_text").AsInteger(), DbError);
 }
 
@@ -235,7 +237,8 @@ TEST_F(DbLayer, BlobsOfZeroBytesAndFiveMegabytes) {
 }
 
 TEST_F(DbLayer, CyrillicSurvivesBothWays) {
-  const std::string name = "Ёлкина Пётр ёЁ «№» " + std::to_string(::getpid());
+  // Cyrillic and what the code page lacks (symbols, Greek, an emoji) alike.
+  const std::string name = "Ёлкина Пётр ёЁ «№» × ≤ α 😀 " + std::to_string(::getpid());
   const int id = AddDiscipline(name);
   Query q(Db);
   q.SetSQL("select dname, hex(dname) as h, Lower(dname) as l from ravn.disciplines where id=:id");
@@ -244,15 +247,15 @@ TEST_F(DbLayer, CyrillicSurvivesBothWays) {
   EXPECT_EQ(q.FieldByName("dname").AsString(), name);
   // Stored as UTF-8 on the server, not as CP1251 bytes.
   std::string hex;
-  for (unsigned char c : Cp1251ToUtf8(name)) {
+  for (unsigned char c : name) {
     static const char digits[] = "0123456789ABCDEF";
     hex += digits[c >> 4];
     hex += digits[c & 15];
   }
   EXPECT_EQ(q.FieldByName("h").AsString(), hex);
-  EXPECT_EQ(q.FieldByName("l").AsString(), "ёлкина пётр ёё «№» " + std::to_string(::getpid()));
+  EXPECT_EQ(q.FieldByName("l").AsString(), "ёлкина пётр ёё «№» × ≤ α 😀 " + std::to_string(::getpid()));
 
-  // Text the code page cannot hold, stored by someone else, reads as '?'.
+  // Text the code page cannot hold, stored by someone else, reads back exactly.
   Command insert(Db);
   insert.SetSQL(
       "insert into ravn.disciplines(dname) values(concat('Ли ', convert(x'E298BA' using utf8mb4), "
@@ -266,7 +269,7 @@ TEST_F(DbLayer, CyrillicSurvivesBothWays) {
   idq.SetSQL("select LAST_INSERT_ID() as id");
   idq.Open();
   Created.back() = idq.FieldByName("id").AsInteger();
-  EXPECT_EQ(last.FieldByName("dname").AsString(), "Ли ? ? Ли");
+  EXPECT_EQ(last.FieldByName("dname").AsString(), "Ли ☺ 😀 Ли");
 }
 
 TEST_F(DbLayer, TransactionRollsBackUnlessCommitted) {

@@ -12,14 +12,14 @@
 TEST(FileDialogs, ZenityArgumentsFromFilter) {
   const auto open = ZenityArguments(false, "Открыть тест", "Документы Word|*.doc;*.docx|Все файлы|*.*", "");
   EXPECT_EQ(open, (std::vector<std::string>{
-                      "zenity", "--file-selection", "--title=" + Cp1251ToUtf8("Открыть тест"),
-                      "--file-filter=" + Cp1251ToUtf8("Документы Word") + " | *.doc *.docx",
-                      "--file-filter=" + Cp1251ToUtf8("Все файлы") + " | *.*"}));
+                      "zenity", "--file-selection", "--title=Открыть тест",
+                      "--file-filter=Документы Word | *.doc *.docx",
+                      "--file-filter=Все файлы | *.*"}));
   const auto save = ZenityArguments(true, "Сохранить", "", "Ёлкина.xlsx");
   EXPECT_EQ(save, (std::vector<std::string>{"zenity", "--file-selection",
-                                            "--title=" + Cp1251ToUtf8("Сохранить"), "--save",
+                                            "--title=Сохранить", "--save",
                                             "--confirm-overwrite",
-                                            "--filename=" + Cp1251ToUtf8("Ёлкина.xlsx")}));
+                                            "--filename=Ёлкина.xlsx"}));
   const auto several = ZenityArguments(false, "t", "", "", true);
   EXPECT_EQ(several, (std::vector<std::string>{"zenity", "--file-selection", "--title=t", "--multiple",
                                                "--separator=\n"}));

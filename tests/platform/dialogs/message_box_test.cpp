@@ -20,9 +20,8 @@ namespace {
 
 std::string Words(std::size_t chars) {
   std::string s;
-  while (s.size() < chars) s += s.empty() ? "слово" : " слово";
-  s.resize(chars);
-  return s;
+  while (CharCount(s) < chars) s += s.empty() ? "слово" : " слово";
+  return std::string(FirstChars(s, chars));
 }
 
 }  // namespace
@@ -199,9 +198,9 @@ TEST(MessageBoxFallback, NoDisplayPrintsAndReturnsZero) {
   const std::string err = testing::internal::GetCapturedStderr();
   unsetenv("SDL_VIDEODRIVER");
   EXPECT_EQ(result, 0);
-  EXPECT_NE(err.find(Cp1251ToUtf8("Нет связи")), std::string::npos);
-  EXPECT_NE(err.find(Cp1251ToUtf8("Ошибка при выводе сообщения: \n")), std::string::npos);
-  EXPECT_NE(err.find(Cp1251ToUtf8("\nСообщите об ошибке разработчику.")), std::string::npos);
+  EXPECT_NE(err.find("Нет связи"), std::string::npos);
+  EXPECT_NE(err.find("Ошибка при выводе сообщения: \n"), std::string::npos);
+  EXPECT_NE(err.find("\nСообщите об ошибке разработчику."), std::string::npos);
   EXPECT_EQ(MessageBoxFailureText("X"),
             "Ошибка при выводе сообщения: \rX\rСообщите об ошибке разработчику.");
 }
@@ -211,7 +210,7 @@ TEST(PlatformDialogs, ScriptChosenByTheEnvironmentStaysInCharge) {
   {
     std::FILE* f = std::fopen(script.c_str(), "w");
     ASSERT_NE(f, nullptr);
-    std::fputs((Cp1251ToUtf8("Нет") + "\n").c_str(), f);  // scripts are UTF-8
+    std::fputs("Нет\n", f);  // scripts are UTF-8
     std::fclose(f);
   }
   setenv("VESK_DIALOG_SCRIPT", script.c_str(), 1);

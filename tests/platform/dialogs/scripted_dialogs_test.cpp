@@ -8,7 +8,7 @@ TEST(ScriptedDialogs, AnswersInOrderAndRecords) {
   TScriptedDialogs dialogs({"Отмена", "6", "/tmp/Ёлкина.docx", "cancel", "nonsense"});
   EXPECT_EQ(dialogs.Message(TDialogKind::Error, "Ошибка", "Текст\rвторая", OkCancelButtons()), mrCancel);
   EXPECT_EQ(dialogs.Message(TDialogKind::Question, "", "?", YesNoCancelButtons()), mrYes);
-  EXPECT_EQ(dialogs.OpenFile("Открыть", "Word|*.docx"), Cp1251ToUtf8("/tmp/Ёлкина.docx"));
+  EXPECT_EQ(dialogs.OpenFile("Открыть", "Word|*.docx"), "/tmp/Ёлкина.docx");
   EXPECT_EQ(dialogs.SaveFile("Сохранить", "", "a.xlsx"), std::nullopt);
   EXPECT_EQ(dialogs.Message(TDialogKind::Error, "", "x", OkButtons()), mrNone);  // unknown answer
   EXPECT_EQ(dialogs.Message(TDialogKind::Error, "", "y", OkCancelButtons()), mrOk);  // script ran out
@@ -22,7 +22,7 @@ TEST(ScriptedDialogs, AnswersInOrderAndRecords) {
 TEST(ScriptedDialogs, SeveralFilesOnOneLine) {
   TScriptedDialogs dialogs({"/tmp/a.veskres|/tmp/Ёлкина.veskres", "/tmp/one", "cancel"});
   EXPECT_EQ(dialogs.OpenFiles("Импорт", ""),
-            (std::vector<std::string>{"/tmp/a.veskres", Cp1251ToUtf8("/tmp/Ёлкина.veskres")}));
+            (std::vector<std::string>{"/tmp/a.veskres", "/tmp/Ёлкина.veskres"}));
   EXPECT_EQ(dialogs.OpenFiles("Импорт", ""), (std::vector<std::string>{"/tmp/one"}));
   EXPECT_TRUE(dialogs.OpenFiles("Импорт", "").empty());
   EXPECT_TRUE(dialogs.OpenFiles("Импорт", "").empty());  // the script ran out

@@ -423,7 +423,7 @@ TEST(Text, MeasuresGrowWithTextAndSize) {
   big.Size = 20;
   EXPECT_GT(TextWidth(big, "abc"), 1.8f * w1);
   // Cyrillic (CP1251 bytes of "Привет") measures like ordinary text.
-  EXPECT_GT(TextWidth(f, "\xCF\xF0\xE8\xE2\xE5\xF2"), 20);
+  EXPECT_GT(TextWidth(f, "Привет"), 20);
   // Word wrap in a narrow box makes the text taller.
   EXPECT_GT(MeasureTextHeight(f, "one two three four five six", 40), 2 * h);
 }
@@ -531,7 +531,7 @@ TEST(Text, PlainLinesGiveTheSamePixelsAsTheFullLayout) {
             for (int y = 0; y < full.Height(); ++y)
               for (int x = 0; x < full.Width(); ++x)
                 ASSERT_EQ(quick.Row(y)[x], full.Row(y)[x])
-                    << "hint " << hint << " text \"" << Cp1251ToUtf8(text) << "\" font " << font.Size
+                    << "hint " << hint << " text \"" << text << "\" font " << font.Size
                     << (font.Bold ? " bold" : "") << (font.Italic ? " italic" : "") << " box " << b.Rect.Left << ","
                     << b.Rect.Top << " align " << int(b.Style.Alignment) << "/" << int(b.Style.LineAlignment)
                     << " colour " << std::hex << color << " background " << background << std::dec << " at (" << x
@@ -561,7 +561,7 @@ TEST(Text, PlainLinesMeasureAsTheFullLayout) {
       for (const char* text : texts)
         for (float wrap : {0.0f, 40.0f, 600.0f}) {
           SCOPED_TRACE(::testing::Message() << "hint " << hint << " size " << font.Size << " text \""
-                                            << Cp1251ToUtf8(text) << "\" wrap " << wrap);
+                                            << text << "\" wrap " << wrap);
           SetTextFastPath(false);
           const float fullWidth = TextWidth(font, text, hint), fullHeight = TextHeight(font, text, hint);
           const float fullWrapped = MeasureTextHeight(font, text, wrap, hint);

@@ -22,7 +22,12 @@ TEST(SdlHostClipboard, CyrillicAndMegabytesRoundTrip) {
     std::string text;
   } cases[] = {
       {"Cyrillic and the euro sign", "Ёлкина Пётр €5"},
-      {"four megabytes of two-byte UTF-8", std::string(4 << 20, char(0xC6))},  // 'Ж'
+      {"four megabytes of two-byte UTF-8", [] {
+         std::string text;
+         for (int i = 0; i < (2 << 20); ++i) text += "Ж";
+         return text;
+       }()},
+      {"symbols and an emoji", "23 × 4 ≤ √2, π² 😀"},
       {"empty", ""},
   };
   for (const auto& c : cases) {

@@ -30,6 +30,7 @@ struct Sink : THostEvents {
   void HostKeyDown(int&, TShiftState) override {}
   void HostKeyUp(int&, TShiftState) override {}
   void HostKeyPress(char&) override {}
+  void HostTextInput(std::string_view) override {}
 };
 }  // namespace
 

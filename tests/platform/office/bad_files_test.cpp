@@ -75,7 +75,7 @@ TEST(BadFiles, EachIsRefusedWithItsReason) {
 
 TEST(BadFiles, MissingFileIsNamed) {
   try {
-    WordDocument doc(Cp1251ToUtf8("/nonexistent/Ёлкина.docx"));
+    WordDocument doc("/nonexistent/Ёлкина.docx");
     ADD_FAILURE();
   } catch (const OfficeError& e) {
     EXPECT_EQ(e.Fault(), TOfficeFault::FileUnreadable);

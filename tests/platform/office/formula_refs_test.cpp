@@ -12,10 +12,10 @@ struct TShiftCase {
 };
 
 void CheckShift(const TGridChange& change, std::initializer_list<TShiftCase> cases) {
-  const std::string sheet = Cp1251ToUtf8("Лист1");
+  const std::string sheet = "Лист1";
   for (const TShiftCase& c : cases) {
     SCOPED_TRACE(c.Formula);
-    EXPECT_EQ(Utf8ToCp1251(ShiftFormula(Cp1251ToUtf8(c.Formula), change, true, sheet)), c.Expected);
+    EXPECT_EQ(ShiftFormula(c.Formula, change, true, sheet), c.Expected);
   }
 }
 
@@ -70,7 +70,7 @@ TEST(FormulaRefs, CopiedFormulasMoveTheirRelativeParts) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Formula);
-    EXPECT_EQ(Utf8ToCp1251(MoveFormula(Cp1251ToUtf8(c.Formula), c.Rows, c.Columns)), c.Expected);
+    EXPECT_EQ(MoveFormula(c.Formula, c.Rows, c.Columns), c.Expected);
   }
 }
 

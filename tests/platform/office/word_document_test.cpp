@@ -4,6 +4,7 @@
 #include "platform/office/office_error.h"
 #include "platform/office/word_document.h"
 #include "platform/office/office_test_util.h"
+#include "platform/text/encoding.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ const TCellCase kCells[] = {
     {1, 1, 3, "\r\a"},
     {1, 2, 1, "Первый\rВторой\r\a"},
     {1, 2, 2, "строка\nвторая\tконец\r\a"},
-    {1, 2, 3, "№ 5 x?y Ёё\r\a"},  // the arrow is not in CP1251
+    {1, 2, 3, "№ 5 x→y Ёё\r\a"},  // the arrow is kept, though CP1251 lacks it
     {1, 3, 1, "  3;\r\a"},
     {1, 4, 1, "Слитая\r\a"},  // two grid columns, one cell
     {1, 4, 2, "после\r\a"},
@@ -69,7 +70,7 @@ TEST_P(WordReading, PicturesStandAtTheirCodeOneCharacters) {
     ASSERT_EQ(pictures.size(), 2u);
     const TWordPicture& p = pictures[std::size_t(c.Index)];
     EXPECT_EQ(p.CharPosition, c.Position);
-    EXPECT_EQ(cell.Text()[std::size_t(c.Position - 1)], '\x01');
+    EXPECT_EQ(cell.Text()[CharOffset(cell.Text(), std::size_t(c.Position - 1))], '\x01');
     EXPECT_EQ(p.Format, c.Format);
     ASSERT_TRUE(p.Decodable()) << p.Problem;
     const TDecodedPicture decoded = cell.DecodePicture(p);

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A user's file name, UTF-8 on disk.
-const std::string kName = Cp1251ToUtf8("Ёлкина список.docx");
+const std::string kName = "Ёлкина список.docx";
 
 class WordWriting : public testing::Test {
  protected:
@@ -44,7 +44,7 @@ TEST_F(WordWriting, TextAndColourAreWrittenAndEveryOtherPartKept) {
   const WordDocument doc(path_);
   EXPECT_EQ(doc.Table(1).Cell(1, 1).Text(), "Логин\rвторой\tабзац\nстрока\r\a");
   EXPECT_EQ(doc.Table(1).Cell(1, 3).Text(), "pis10524\r\a");
-  EXPECT_EQ(doc.Table(1).Cell(2, 3).Text(), "№ 5 x?y Ёё\r\a");
+  EXPECT_EQ(doc.Table(1).Cell(2, 3).Text(), "№ 5 x→y Ёё\r\a");
   EXPECT_EQ(doc.Table(2).Cell(2, 2).Text(), "Текст \x01 середина \x01\r\a");
 
   const TZipPackage before = TZipPackage::OpenFile(OfficeFixture("cells.docx"), TPackageKind::Word);
@@ -79,7 +79,7 @@ TEST_F(WordWriting, AnotherReaderSeesFormattingAndColour) {
   int status = 0;
   const std::string out = RunCommand("/usr/bin/python3 '" + folder_.Path() + "/check.py' '" + path_ + "'", status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(Utf8ToCp1251(out),
+  EXPECT_EQ(out,
             "Логин|второй [True, True]\n['FF0000']\n['0080FF', '0080FF']\n");
 }
 

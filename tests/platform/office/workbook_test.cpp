@@ -317,7 +317,7 @@ TEST(WorkbookFormulas, FormulasReadLateEqualFollowingEachChange) {
       sheets[on]->InsertRows(change.At, change.Count);
     }
     for (TFormula& f : formulas)
-      f.Expected = Utf8ToCp1251(ShiftFormula(Cp1251ToUtf8(f.Expected), change, f.Sheet == on, Cp1251ToUtf8(sheets[on]->Name())));
+      f.Expected = ShiftFormula(f.Expected, change, f.Sheet == on, sheets[on]->Name());
     // Now and then a formula is read halfway.
     const TFormula& f = formulas[std::size_t(step) % formulas.size()];
     if (step % 29 == 0) {
@@ -338,7 +338,7 @@ TEST_F(WorkbookRows, SavedWorkbookReadsBackInOpenpyxl) {
   s.SetDate(8, 5, EncodeDate(2024, 3, 15));
   s.DeleteColumns(1, 1);
   TTempFolder folder;
-  const std::string path = folder.Path() + "/" + Cp1251ToUtf8("отчёт.xlsx");
+  const std::string path = folder.Path() + "/отчёт.xlsx";
   book_->SaveAs(path);
   const std::string script =
       "import openpyxl,sys\n"
@@ -348,7 +348,7 @@ TEST_F(WorkbookRows, SavedWorkbookReadsBackInOpenpyxl) {
       "print(ws.cell(8,4).is_date, [str(m) for m in ws.merged_cells.ranges], ws.column_dimensions['B'].width)\n";
   WriteBytes(folder.Path() + "/check.py", script);
   int status = 0;
-  const std::string out = Utf8ToCp1251(RunCommand("/usr/bin/python3 '" + folder.Path() + "/check.py' '" + path + "' 2>&1", status));
+  const std::string out = RunCommand("/usr/bin/python3 '" + folder.Path() + "/check.py' '" + path + "' 2>&1", status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(out,
             "6 [60, '=A6*2', None] 21.0\n"
@@ -426,7 +426,7 @@ TEST(WorkbookSave, RowsAreWrittenExactlyWithTheDocumentsPrefix) {
   const std::string xml = TZipPackage::OpenFile(path, TPackageKind::Excel).Read("xl/worksheets/sheet1.xml");
   const std::size_t from = xml.find("<x:sheetData>"), to = xml.find("</x:sheetData>");
   ASSERT_NE(to, std::string::npos) << xml;
-  EXPECT_EQ(Utf8ToCp1251(xml.substr(from, to - from)),
+  EXPECT_EQ(xml.substr(from, to - from),
             "<x:sheetData><x:row r=\"3\" ht=\"20\" customHeight=\"1\"><x:c r=\"A3\" s=\"1\"><x:v>45000</x:v></x:c>"
             "<x:c r=\"B3\" t=\"inlineStr\"><x:is><x:t xml:space=\"preserve\">a&amp;b</x:t></x:is></x:c>"
             "<x:c r=\"C3\" t=\"b\"><x:v>1</x:v></x:c><x:c r=\"D3\" t=\"e\"><x:v>#DIV/0!</x:v></x:c>"

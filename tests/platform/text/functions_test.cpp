@@ -32,6 +32,12 @@ TEST(Fields, SearchAndSplit) {
   EXPECT_EQ(PosFrom("abcabc", "bc", 6), 0u);
   EXPECT_EQ(PosFrom("abc", "abcd", 1), 0u);
   EXPECT_EQ(PosFrom("abc", "c", 99), 0u);
+  // Positions count characters, whatever their size in bytes.
+  EXPECT_EQ(PosFrom("Ёлка × ёлка", "ёлка", 1), 8u);
+  EXPECT_EQ(PosFrom("α ≤ β ≤ γ", "≤", 3), 3u);
+  EXPECT_EQ(PosFrom("α ≤ β ≤ γ", "≤", 4), 7u);
+  EXPECT_EQ(PosFrom("αβ", "β", 3), 0u);
+  EXPECT_EQ(CountOf("×××", "××"), 2u);
   EXPECT_EQ(CountOf("aaa", "aa"), 2u);
   EXPECT_EQ(CountOf("", "a"), 0u);
   EXPECT_EQ(FieldCount("a;b;c", ";"), 3u);
@@ -255,7 +261,7 @@ TEST(Stamp, DecodeEncode) {
 }
 
 TEST(TextOffset, LinesCountTwoForTheBreak) {
-  const char* text = "ab\r\ncde\r\n\r\nf";
+  const char* text = "аб\r\n×≤√\r\n\r\nf";  // characters of two and three bytes count one
   struct {
     TTextPos pos;
     std::size_t expected;
@@ -278,6 +284,8 @@ TEST(WrapLines, WordWrapAtColumn) {
   EXPECT_EQ(WrappedLineCount("", 50), 1);
   EXPECT_EQ(WrappedLineCount("first\rsecond\r\nthird\nfourth", 50), 4);
   EXPECT_EQ(WrapLines("well-known fact", 6), (std::vector<std::string>{"well-", "known ", "fact"}));
+  // Columns are characters: six Cyrillic letters fit six columns.
+  EXPECT_EQ(WrapLines("хорошо-плохо α≤β", 6), (std::vector<std::string>{"хорошо-", "плохо ", "α≤β"}));
   // A word longer than the column stays whole.
   EXPECT_EQ(WrapLines(std::string(60, 'x') + " y", 50),
             (std::vector<std::string>{std::string(60, 'x') + " ", "y"}));

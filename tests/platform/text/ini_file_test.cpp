@@ -68,14 +68,13 @@ TEST(IniFile, WindowsRules) {
 }
 
 TEST(IniFile, EncodingsAndMissingFile) {
-  const std::string cp1251 = "[Main]\nServer=Сервер Ёлка\n";
-  for (const std::string& bytes :
-       {cp1251, Cp1251ToUtf8(cp1251), "\xEF\xBB\xBF" + Cp1251ToUtf8(cp1251)}) {
+  const std::string utf8 = "[Main]\nServer=Сервер Ёлка\n";
+  for (const std::string& bytes : {Utf8ToCp1251(utf8), utf8, "\xEF\xBB\xBF" + utf8}) {
     TTempIni ini(bytes);
     EXPECT_EQ(TIniFile(ini.Name()).ReadString("main", "server", ""), "Сервер Ёлка");
   }
   // UTF-16 with a BOM, as Notepad saves "Unicode" (little-endian) and "Unicode big endian".
-  const std::u16string wide = Cp1251ToUtf16(cp1251);
+  const std::u16string wide = Utf8ToUtf16(utf8);
   for (const bool bigEndian : {false, true}) {
     SCOPED_TRACE(bigEndian ? "UTF-16 BE" : "UTF-16 LE");
     std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";

@@ -169,8 +169,8 @@ TEST_F(StudentReportsDb, GroupSheetCommandWritesABlockPerStudent) {
                         "|||Долгов:|=SUMPRODUCT(((E13:E17&\"\")=\"\")+((E13:E17&\"\")=\"2\"))",
                     }));
   if (!OfficeConverterFound()) return;
-  const std::string csv = Utf8ToCp1251(FileBytes(ConvertWithOffice(out, "csv:Text - txt - csv (StarCalc):44,34,76",
-                                                                   folder_.Path() + "/csv", "")));
+  const std::string csv =
+      FileBytes(ConvertWithOffice(out, "csv:Text - txt - csv (StarCalc):44,34,76", folder_.Path() + "/csv", ""));
   EXPECT_NE(csv.find("Долгов:,4\n"), std::string::npos) << csv;  // Абрамов: no marks at all
   EXPECT_NE(csv.find("Долгов:,2\n"), std::string::npos) << csv;  // Ёлкина: a 2 and no mark
 }
@@ -188,7 +188,7 @@ TEST_F(StudentReportsDb, CommandsSayWhatIsMissing) {
     SCOPED_TRACE(c.Error);
     std::ostringstream said, err;
     EXPECT_EQ(RunReportCommand(db_, c.Args, said, err, Templates()), 1);
-    EXPECT_EQ(err.str(), Cp1251ToUtf8(c.Error) + "\n");
+    EXPECT_EQ(err.str(), c.Error + "\n");
     EXPECT_EQ(said.str(), "");
   }
   // A template that is not there is named, and nothing is written.
@@ -197,7 +197,7 @@ TEST_F(StudentReportsDb, CommandsSayWhatIsMissing) {
                                    folder_.Path() + "/x.xlsx"},
                              said, err, folder_.Path()),
             1);
-  EXPECT_EQ(err.str(), Cp1251ToUtf8("Шаблон отчета не найден.\n" + folder_.Path()) +
+  EXPECT_EQ(err.str(), "Шаблон отчета не найден.\n" + folder_.Path() +
                            "/rep_stu.xlsx\n");
   EXPECT_FALSE(std::filesystem::exists(folder_.Path() + "/x.xlsx"));
 }

@@ -80,9 +80,9 @@ TEST(Container, FindByNameIsCaseInsensitiveForCyrillicAndNested) {
   root.AddChild(std::move(panelOwn));
   auto groupOwn = std::make_unique<TRgnLabel>(10, 10);
   auto* group = groupOwn.get();
-  group->Name = "\xC3\xF0\xF3\xEF\xEF\xE0";  // "Группа" in CP1251
+  group->Name = "Группа";
   panel->AddChild(std::move(groupOwn));
-  EXPECT_EQ(root.FindByName("\xE3\xd0\xd3\xcf\xcf\xc0"), group);  // "гРУППА"
+  EXPECT_EQ(root.FindByName("гРУППА"), group);
   EXPECT_EQ(root.FindByName("PANEL"), panel);
   EXPECT_EQ(root.FindByName("none"), nullptr);
   EXPECT_TRUE(root.Contains(group));

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/host/headless_host.h"
 #include "platform/host/timer.h"
+#include "platform/text/encoding.h"
+#include "platform/text/functions.h"
 #include "rgn/core/window.h"
 #include "rgn/core/screen.h"
 
@@ -41,9 +45,8 @@ struct EditFixture : ::testing::Test {
     if (ch) screen.HostKeyPress(ch);
     screen.HostKeyUp(key, shift);
   }
-  void Type(const std::string& text) {
-    for (char c : text) Key(0, 0, c);
-  }
+  // Typed text as SDL hands it over (UTF-8).
+  void Type(const std::string& text) { screen.HostTextInput(text); }
   void ShiftDown() {
     int key = vk::Shift;
     screen.HostKeyDown(key, ssShift);
@@ -77,7 +80,8 @@ TEST_F(EditFixture, KeysMoveTheCaret) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     edit->Multiline = c.multiline;
-    edit->SetText(c.multiline ? "abc\r\ndefgh\r\nij" : "abcdef");
+    // Characters of two and three bytes: columns count characters.
+    edit->SetText(c.multiline ? "aбc\r\nд×fgh\r\n≤j" : "ab×≤ef");
     Focus();
     edit->Caret.SetLine(c.start.Line);
     edit->Caret.SetCol(c.start.Col);
@@ -111,6 +115,62 @@ TEST_F(EditFixture, ShiftSelectsAndTypingReplaces) {
   Key(vk::Delete);
   EXPECT_EQ(edit->Text(), "abd");
   EXPECT_EQ(Caret(), (TEditPos{2, 1}));
+}
+
+// Text beyond the code page, in characters of two, three and four bytes: the caret, the
+// selection, Delete, Backspace, typing and paste each take whole characters.
+TEST_F(EditFixture, MultiByteTextIsEditedByCharacter) {
+  const std::string text = "23 × 4 ≤ π²😀";
+  struct {
+    const char* id;
+    std::function<void(EditFixture&)> act;
+    std::string text;
+    TEditPos caret;
+    std::string clipboard;  // after the act ("old" when nothing was copied)
+  } cases[] = {
+      {"Backspace at the end takes the emoji", [](EditFixture& f) { f.Key(vk::End); f.Key(vk::Back, 0, '\b'); },
+       "23 × 4 ≤ π²", {11, 1}, "old"},
+      {"Delete after three characters takes ×",
+       [](EditFixture& f) { for (int i = 0; i < 3; ++i) f.Key(vk::Right); f.Key(vk::Delete); },
+       "23  4 ≤ π²😀", {3, 1}, "old"},
+      {"Shift+Right selects two characters, Ctrl+X cuts them",
+       [](EditFixture& f) {
+         for (int i = 0; i < 7; ++i) f.Key(vk::Right);
+         f.ShiftDown();
+         f.Key(vk::Right, ssShift);
+         f.Key(vk::Right, ssShift);
+         f.ShiftUp();
+         f.Key('X', ssCtrl, char('X' - 'A' + 1));
+       },
+       "23 × 4 π²😀", {7, 1}, "≤ "},
+      {"typed Greek and a paste go in at the caret",
+       [](EditFixture& f) {
+         f.Key(vk::End);
+         f.Key(vk::Left);
+         f.Type("α√");
+         f.host.SetClipboardText("½×");
+         f.Key('V', ssCtrl);
+       },
+       "23 × 4 ≤ π²α√½×😀", {15, 1}, "½×"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    edit->SetText(text);
+    Focus();
+    Key(vk::Home);
+    host.SetClipboardText("old");
+    c.act(*this);
+    EXPECT_EQ(edit->Text(), c.text);
+    EXPECT_EQ(Caret(), c.caret);
+    EXPECT_EQ(host.ClipboardText(), c.clipboard);
+  }
+  // A click just inside the end of "23 × 4" puts the caret after its sixth character.
+  edit->SetText(text);
+  Focus();
+  const int x = edit->AbsLeft() + edit->LeftMargin + int(TextWidth(edit->Font(), "23 × 4", edit->TextHint)) - 1;
+  screen.HostMouseDown(TMouseButton::Left, ssLeft, x, edit->AbsTop() + 10);
+  screen.HostMouseUp(TMouseButton::Left, 0, x, edit->AbsTop() + 10);
+  EXPECT_EQ(Caret(), (TEditPos{6, 1}));
 }
 
 TEST_F(EditFixture, EditingAtLineEnds) {
@@ -152,18 +212,18 @@ TEST_F(EditFixture, EscapeRestoresTheTextOfFocusTime) {
 }
 
 TEST_F(EditFixture, PasswordIsShownAndMeasuredAsBullets) {
-  edit->SetPasswordChar('\x95');
-  edit->SetText("WWWWii");
+  edit->SetPasswordChar(U'•');
+  edit->SetText("WЖ×😀ii");  // one bullet a character, whatever its size in bytes
   Focus();
   // Clicking just right of the second bullet puts the caret after it, whatever the letters are.
-  const float bullet = TextWidth(edit->Font(), "\x95", edit->TextHint);
+  const float bullet = TextWidth(edit->Font(), "•", edit->TextHint);
   const int x = edit->AbsLeft() + edit->LeftMargin + int(2 * bullet) + 1;
   screen.HostMouseDown(TMouseButton::Left, ssLeft, x, edit->AbsTop() + 10);
   screen.HostMouseUp(TMouseButton::Left, 0, x, edit->AbsTop() + 10);
   EXPECT_EQ(Caret().Col, 3);
   // A multi-line edit has no password character.
   edit->Multiline = true;
-  edit->SetPasswordChar('\x95');
+  edit->SetPasswordChar(U'•');
   EXPECT_EQ(edit->PasswordChar(), '\0');
 }
 
@@ -171,16 +231,19 @@ TEST_F(EditFixture, PasteTakesTheFirstLineAndStaysBounded) {
   edit->SetText("ab");
   Focus();
   Key(vk::End);
-  host.SetClipboardText("x?y\r\nsecond line");  // the host already turned foreign characters into '?'
+  host.SetClipboardText("x×y\r\nsecond line");  // every character kept
   Key('V', ssCtrl);
-  EXPECT_EQ(edit->Text(), "abx?y");
+  EXPECT_EQ(edit->Text(), "abx×y");
   EXPECT_EQ(Caret(), (TEditPos{5, 1}));
-  host.SetClipboardText(std::string(5 << 20, 'z'));  // five megabytes on one line
+  std::string huge;
+  for (int i = 0; i < (1 << 20); ++i) huge += "жz";  // three megabytes on one line
+  host.SetClipboardText(huge);
   Key('V', ssCtrl);
-  EXPECT_EQ(edit->Text().size(), 5 + TRgnEdit::kMaxPaste);
+  EXPECT_EQ(CharCount(edit->Text()), 5 + TRgnEdit::kMaxPaste);  // characters, none cut in two
+  EXPECT_TRUE(IsValidUtf8(edit->Text()));
   host.SetClipboardText("");
   Key('V', ssCtrl);  // nothing to paste: nothing changes
-  EXPECT_EQ(edit->Text().size(), 5 + TRgnEdit::kMaxPaste);
+  EXPECT_EQ(CharCount(edit->Text()), 5 + TRgnEdit::kMaxPaste);
 }
 
 // Ctrl+A selects the whole text; Ctrl+C copies the selection and Ctrl+X cuts it, lines joined by
@@ -189,7 +252,7 @@ TEST_F(EditFixture, SelectAllCopyAndCut) {
   struct {
     const char* Id;
     bool Multiline;
-    char PasswordChar;
+    char32_t PasswordChar;
     std::vector<int> Keys;  // each with Ctrl, after the text is set and the caret is at its start
     std::string Clipboard;  // afterwards (it starts as "old")
     std::string Text;       // afterwards
@@ -199,8 +262,8 @@ TEST_F(EditFixture, SelectAllCopyAndCut) {
       {"copy with no selection", false, 0, {'C'}, "old", "Пётр Иванов"},
       {"cut with no selection", false, 0, {'X'}, "old", "Пётр Иванов"},
       {"several lines", true, 0, {'A', 'X'}, "Пётр\r\nИванов", ""},
-      {"password: select all, but no copy", false, '\x95', {'A', 'C'}, "old", "Пётр Иванов"},
-      {"password: no cut", false, '\x95', {'A', 'X'}, "old", "Пётр Иванов"},
+      {"password: select all, but no copy", false, U'•', {'A', 'C'}, "old", "Пётр Иванов"},
+      {"password: no cut", false, U'•', {'A', 'X'}, "old", "Пётр Иванов"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Id);

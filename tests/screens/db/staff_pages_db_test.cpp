@@ -420,11 +420,11 @@ class StaffDisciplinesDb : public StaffPagesDb {
   // A file of `size` bytes named `name` (CP1251) on disk in UTF-8; returns its path in CP1251,
   // as the dialog script gives it.
   std::string TempFile(const std::string& name, std::uintmax_t size) {
-    const auto path = std::filesystem::temp_directory_path() / Cp1251ToUtf8(name);
+    const auto path = std::filesystem::temp_directory_path() / name;
     { std::ofstream(path, std::ios::binary) << std::string(std::min<std::uintmax_t>(size, 1000), 'x'); }
     std::filesystem::resize_file(path, size);
     Files.push_back(path);
-    return Utf8ToCp1251(path.string());
+    return path.string();
   }
   void TearDown() override {
     for (const auto& file : Files) std::filesystem::remove(file);
@@ -550,21 +550,21 @@ TEST_F(StaffPagesDb, ResultFilesAreImportedThroughTheImportPage) {
   Click(Main.Staff.Import.ResultsButton);
   EXPECT_TRUE(Shown().empty());
 
-  Answers(Utf8ToCp1251(good) + ";OK");
+  Answers(good + ";OK");
   Click(Main.Staff.Import.ResultsButton);
   ASSERT_EQ(Shown().size(), 2u);
   EXPECT_NE(Shown()[0].find("учётная запись 9001, тест 9001, попытка 1, ответов 1, 100 баллов, оценка 5"), std::string::npos)
-      << Cp1251ToUtf8(Shown()[0]);
-  EXPECT_NE(Shown()[1].find("принят"), std::string::npos) << Cp1251ToUtf8(Shown()[1]);
+      << (Shown()[0]);
+  EXPECT_NE(Shown()[1].find("принят"), std::string::npos) << (Shown()[1]);
   EXPECT_EQ(Sql("select mark from ravn.marks where id_account=9001 and id_discipline_to=4"), "5");
   EXPECT_EQ(Sql("select group_concat(id_answer) from ravn.test_answers_from where id_account=9001"), "9001");
 
   for (const auto& [file, verdict] : {std::pair{good, "уже импортирован"}, std::pair{damaged, "повреждён"}}) {
     SCOPED_TRACE(verdict);
-    Answers(Utf8ToCp1251(file));
+    Answers(file);
     Click(Main.Staff.Import.ResultsButton);
     ASSERT_EQ(Shown().size(), 1u);
-    EXPECT_NE(Shown()[0].find(verdict), std::string::npos) << Cp1251ToUtf8(Shown()[0]);
+    EXPECT_NE(Shown()[0].find(verdict), std::string::npos) << (Shown()[0]);
     EXPECT_EQ(Sql("select count(*) from ravn.test_answers_from where id_account=9001"), "1");
   }
   std::filesystem::remove_all(dir);
@@ -592,26 +592,26 @@ TEST_F(StaffPagesDb, SeveralResultFilesInOneChoiceGetOneSummary) {
   Build(TRole::Administrator);
 
   // Cancelling the confirmation stores nothing and shows nothing more.
-  Answers(Utf8ToCp1251(good + "|" + damaged) + ";Отмена");
+  Answers((good + "|" + damaged) + ";Отмена");
   Click(Main.Staff.Import.ResultsButton);
   ASSERT_EQ(Shown().size(), 1u);
   EXPECT_EQ(Sql("select count(*) from ravn.test_answers_from where id_account=9001"), "0");
 
-  Answers(Utf8ToCp1251(good + "|" + copy + "|" + damaged + "|" + missing) + ";OK");
+  Answers((good + "|" + copy + "|" + damaged + "|" + missing) + ";OK");
   Click(Main.Staff.Import.ResultsButton);
   ASSERT_EQ(Shown().size(), 2u);
   const std::string question = Shown()[0], summary = Shown()[1];
   for (const char* expected : {"Файл good.veskres: годен к импорту", "Файл copy.veskres: годен к импорту",
                                "Файл damaged.veskres не импортирован: повреждён", "Файл missing.veskres не импортирован"}) {
     SCOPED_TRACE(expected);
-    EXPECT_NE(question.find(expected), std::string::npos) << Cp1251ToUtf8(question);
+    EXPECT_NE(question.find(expected), std::string::npos) << question;
   }
   for (const char* expected : {"Импорт оценок: файлов 4, принято 1.\r",
                                "Файл good.veskres принят: учётная запись 9001, тест 9001, попытка 1, ответов 1, 100 баллов, оценка 5",
                                "Файл copy.veskres не импортирован: уже импортирован",
                                "Файл damaged.veskres не импортирован: повреждён", "Файл missing.veskres не импортирован"}) {
     SCOPED_TRACE(expected);
-    EXPECT_NE(summary.find(expected), std::string::npos) << Cp1251ToUtf8(summary);
+    EXPECT_NE(summary.find(expected), std::string::npos) << summary;
   }
   EXPECT_EQ(Sql("select mark from ravn.marks where id_account=9001 and id_discipline_to=4"), "5");
   EXPECT_EQ(Sql("select group_concat(id_answer) from ravn.test_answers_from where id_account=9001"), "9001");

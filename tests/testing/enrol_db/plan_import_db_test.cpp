@@ -81,18 +81,18 @@ TEST_F(PlanImport, CheckingChangesNoTableAndColoursExactlyTheUnknownNames) {
   const std::string original = CopyFixture("plan.docx");
   const std::string originalBytes = FileBytes(original);
   // The marks go into a copy beside the document; the document itself stays as it was.
-  const std::string path = Folder.Path + "/plan" + Cp1251ToUtf8(" (проверка)") + ".docx";
+  const std::string path = Folder.Path + "/plan" + " (проверка)" + ".docx";
   const std::string before = TablesState();
   std::ostringstream out, err;
   EXPECT_EQ(RunImportPlan({original, "--check"}, [this]() -> Connection& { return Db; }, out, err), 0);
   EXPECT_EQ(err.str(), "");
   EXPECT_EQ(TablesState(), before);
   EXPECT_EQ(FileBytes(original), originalBytes);
-  EXPECT_EQ(Utf8ToCp1251(out.str()),
+  EXPECT_EQ(out.str(),
             "Проверка плана завершена, в базу ничего не записано.\nПроверено строк: 4.\nВыделено красным: 4:\n"
             "строка 3, дисциплина \"Энр-Новая дисциплина\"\nстрока 4, дисциплина \"ЭНР-НОВАЯ ДИСЦИПЛИНА\"\n"
             "строка 4, вид контроля \"неведомый\"\nстрока 5, дисциплина \"Энр-Откатная\"\n"
-            "Отметки записаны в копию документа: " + Utf8ToCp1251(path) + "\n");
+            "Отметки записаны в копию документа: " + path + "\n");
 
   // Another reader sees red (FF0000) in those cells and in no other.
   std::FILE* pipe = popen(("/usr/bin/python3 -c \"import docx,sys\n"
@@ -125,7 +125,7 @@ TEST_F(PlanImport, TheWindowProgramShowsTheSummaryAndTheCommandFailsWhenNothingI
   std::ostringstream out, err;
   EXPECT_EQ(RunImportPlan({CopyFixture("plan.docx", "again.docx")}, [this]() -> Connection& { return Db; }, out, err),
             1);
-  EXPECT_NE(Utf8ToCp1251(out.str()).find("Записано строк: 0"), std::string::npos);
+  EXPECT_NE(out.str().find("Записано строк: 0"), std::string::npos);
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ TEST_F(StudentImport, AReadOnlyDocumentLeavesANamedCopyWithEveryPassword) {
   const std::string before = FileBytes(path);
   const TStudentImportResult result = Import(path);
   EXPECT_EQ(FileBytes(path), before);
-  const std::string copy = Folder.Path + "/students" + Cp1251ToUtf8(" (копия)") + ".docx";
+  const std::string copy = Folder.Path + "/students (копия).docx";
   EXPECT_TRUE(result.Saving.Saved);
   EXPECT_FALSE(result.Saving.InPlace);
   EXPECT_EQ(result.Saving.Path, copy);
@@ -186,7 +186,7 @@ TEST_F(StudentImport, AReadOnlyDocumentLeavesANamedCopyWithEveryPassword) {
     EXPECT_EQ(document.Table(1).Cell(issued.Row, 7).Text(), issued.Login + "\r\a");
     EXPECT_EQ(document.Table(1).Cell(issued.Row, 8).Text(), issued.Password + "\r\a");
   }
-  EXPECT_NE(StudentImportSummary(result).find("Документ сохранён в копию: " + Utf8ToCp1251(copy)), std::string::npos);
+  EXPECT_NE(StudentImportSummary(result).find("Документ сохранён в копию: " + copy), std::string::npos);
 }
 
 // The server goes away in the middle (here while row 6's message waits for the user): the rows
@@ -223,7 +223,7 @@ TEST_F(StudentImport, TheCommandPrintsMessagesAndSummaryInUtf8) {
   // Rows 4, 6 and 8 are refused: the exit code says so.
   EXPECT_EQ(RunImportStudents({path}, database, out, err), 1);
   EXPECT_EQ(err.str(), "");
-  const std::string text = Utf8ToCp1251(out.str());
+  const std::string text = out.str();
   // Each new account is printed as its row commits, before the messages of later rows.
   WordDocument written(path);
   auto cell = [&](int row, int column) { return TrimChars(written.Table(1).Cell(row, column).Text(), "\r\a"); };
@@ -238,12 +238,12 @@ TEST_F(StudentImport, TheCommandPrintsMessagesAndSummaryInUtf8) {
   // The same document again: its rows now name their accounts, so none is created.
   std::ostringstream out2, err2;
   EXPECT_EQ(RunImportStudents({path}, database, out2, err2), 1);
-  EXPECT_NE(Utf8ToCp1251(out2.str()).find("(новых учётных записей: 0, существующих: 4)"), std::string::npos);
+  EXPECT_NE(out2.str().find("(новых учётных записей: 0, существующих: 4)"), std::string::npos);
 
   std::ostringstream out3, err3;
   EXPECT_EQ(RunImportStudents({Folder.Path + "/missing.docx"}, database, out3, err3), 1);
   EXPECT_EQ(out3.str(), "");
-  EXPECT_EQ(Utf8ToCp1251(err3.str()).rfind("Ошибка при открытии файла: ", 0), 0u);
+  EXPECT_EQ(err3.str().rfind("Ошибка при открытии файла: ", 0), 0u);
 }
 
 // A staff member's login in a student list is refused: their name and groups stay as they were.
