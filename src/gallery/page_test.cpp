@@ -89,6 +89,12 @@ TLoadedAnswer Answer(int id, const std::string& text, bool correct, std::string 
 
 std::vector<TLoadedQuestion> DemoQuestions() {
   std::vector<TLoadedQuestion> questions;
+  // Mathematics as it is written: characters beyond CP1251 in the question and the answers.
+  TLoadedQuestion symbols{10, "Чему равно 23 × 4, если π² ≈ 9,87 и α ≤ β? Корень √2, доля ½", {}, {}};
+  symbols.Answers = {Answer(101, "92 ≥ 90", true), Answer(102, "√(α² + β²) ≤ 27 ÷ 3", false),
+                     Answer(103, "π ≈ 3,14; ∑ ≠ ∞", false)};
+  questions.push_back(symbols);
+
   TLoadedQuestion area{11, "Прямоугольник на клетчатой бумаге (клетка 1 см): \x01 Найдите его площадь в квадратных сантиметрах.", {}, {}};
   area.Pictures.push_back(TLoadedPicture{int(CharsBefore(area.Text, area.Text.find('\x01'))) + 1, GridRectangle(4, 3)});
   area.Answers = {Answer(111, "12", true), Answer(112, "14", false), Answer(113, "7", false)};
@@ -132,8 +138,8 @@ void BuildTestPage(TRgnScreen& screen, const std::function<void()>& quit) {
   view.OnCancel = [quit](TRgnObject*) { quit(); };
   TVeskTest& shown = *view.Test;
   shown.ConfigPanel->SetName("Демонстрационный тест");
-  shown.ConfigPanel->SetNote("Рисунки в вопросах и ответах");
-  shown.ConfigPanel->SetQCount(4);
+  shown.ConfigPanel->SetNote("Знаки × ≤ ≥ √ π² α β, рисунки в вопросах и ответах");
+  shown.ConfigPanel->SetQCount(5);
   shown.ConfigPanel->SetTime(10);
   shown.AddLoadedQuestions(questions);
 
@@ -145,14 +151,14 @@ void BuildTestPage(TRgnScreen& screen, const std::function<void()>& quit) {
   taken.TitleLabel->SetText("Демонстрационный тест");
   taken.SetTestTime(10);
   taken.AddLoadedQuestions(questions);
-  // The student's answers: right; wrong; one right and one wrong of two; right.
-  const std::pair<int, int> chosen[] = {{0, 0}, {1, 2}, {2, 1}, {2, 2}, {3, 0}};
+  // The student's answers: right; right; wrong; one right and one wrong of two; right.
+  const std::pair<int, int> chosen[] = {{0, 0}, {1, 0}, {2, 2}, {3, 1}, {3, 2}, {4, 0}};
   for (auto [q, a] : chosen) taken.Questions(q).Answers(a).SetChecked(true);
   const int score = taken.Finish().value_or(0);
   run.SetCaption("Тест завершён: " + std::to_string(score) + " из 100, оценка " +
                  std::to_string(MarkFromScore(score)));
   run.OKButton->SetVisible(false);
-  // Scrolled to the second question, so that the wrong choice and the half-right multiple
+  // Scrolled to the third question, so that the wrong choice and the half-right multiple
   // choice show.
-  if (TRgnScrollBar* bar = taken.QuestionArea->VertBar) bar->SetPosition(taken.Questions(1).Top - 8);
+  if (TRgnScrollBar* bar = taken.QuestionArea->VertBar) bar->SetPosition(taken.Questions(2).Top - 8);
 }

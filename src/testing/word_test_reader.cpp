@@ -55,7 +55,7 @@ class TReader {
   TReader(TWordTestResult& result, TPictureLimits limits) : result_(result), limits_(limits) {}
 
   void ReadHeader(const TWordTable& header) {
-    result_.Test.Name = TrimRightChars(header.Cell(1, 2).Text(), kHeaderTrailing);
+    result_.Test.Name = TrimRightChars(Checked(header.Cell(1, 2).Text(), 1, 1, 2), kHeaderTrailing);
     result_.Test.QCount = HeaderNumber(header, 2, "вопросов в наборе", kMaxQuestionsPerSet);
     result_.Test.Time = HeaderNumber(header, 3, "время тестирования", kMaxMinutes);
   }
@@ -63,7 +63,7 @@ class TReader {
   void ReadQuestion(const TWordTable& table, int row) {
     TImportedQuestion question;
     question.Row = row;
-    question.GroupNum = GroupNumber(table.Cell(row, 1).Text(), row);
+    question.GroupNum = GroupNumber(Checked(table.Cell(row, 1).Text(), 2, row, 1), row);
     ReadQuestionText(table.Cell(row, 2), question);
     ReadAnswers(table.Cell(row, 3), question);
     if (question.Answers.empty())
@@ -75,15 +75,24 @@ class TReader {
   }
 
   // Thrown out of the reading when the document cannot be taken: a header number that is not
-  // a number, a picture past the limits.
+  // a number, a text that is not UTF-8, a picture past the limits.
   struct TRefusal {
     std::string Message;
   };
 
  private:
+  // A cell's text that is not well-formed UTF-8 (written by a faulty program) is not guessed at:
+  // the reading stops there and names the row.
+  static const std::string& Checked(const std::string& text, int table, int row, int column) {
+    if (!IsValidUtf8(text))
+      throw TRefusal{"Ошибка в таблице " + std::to_string(table) + ": неверная кодировка текста в строке " +
+                     std::to_string(row) + ", столбец " + std::to_string(column)};
+    return text;
+  }
+
   // A whole number from 1 to `max` in column 2 of the header's row.
   int HeaderNumber(const TWordTable& header, int row, const char* what, int max) {
-    const std::string text = TrimRightChars(header.Cell(row, 2).Text(), kHeaderTrailing);
+    const std::string text = TrimRightChars(Checked(header.Cell(row, 2).Text(), 1, row, 2), kHeaderTrailing);
     const std::string cell = "Ошибка в таблице 1, строка " + std::to_string(row) + ", столбец 2 (" + what + "): ";
     int value = 0;
     if (!TryDecimal(text, value)) throw TRefusal{cell + "вместо числа найдено «" + Shown(text) + "»"};
@@ -106,7 +115,7 @@ class TReader {
   // The text without paragraph marks; each picture stands at the position its code-1
   // character has in that text.
   void ReadQuestionText(const TWordCell& cell, TImportedQuestion& question) {
-    const std::string raw = cell.Text();
+    const std::string raw = Checked(cell.Text(), 2, question.Row, 2);
     // Positions count characters: by 1-based position in `raw`, the position in the stored text.
     std::vector<int> storedPosition(1, 0);
     int stored = 0;
@@ -137,7 +146,7 @@ class TReader {
   // One answer per paragraph or line; the cell's pictures go, in document order, to the
   // code-1 characters of the answers in turn.
   void ReadAnswers(const TWordCell& cell, TImportedQuestion& question) {
-    const std::string raw = cell.Text();
+    const std::string raw = Checked(cell.Text(), 2, question.Row, 3);
     std::vector<TWordPicture> pictures;
     if (raw.find(kPictureChar) != std::string::npos) {
       pictures = cell.Pictures();

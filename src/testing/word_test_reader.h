@@ -79,8 +79,9 @@ struct TPictureLimits {
   long long MaxTotalPixels = 64'000'000;  // every picture of the document together (256 MB)
 };
 
-// Reads the test. A header number that is not a number or out of its range, a missing table
-// or cell, a picture past the limits end the reading with Ok false and a message naming the
+// Reads the test. A header number that is not a number or out of its range, a cell text that is
+// not well-formed UTF-8 ("неверная кодировка текста в строке N"), a missing table or cell, a
+// picture past the limits end the reading with Ok false and a message naming the
 // table, row and what was found there; nothing of the questions is returned then.
 TWordTestResult ReadWordTest(const WordDocument& document, TPictureLimits limits = {});
 // Opens the document (UTF-8 path) and reads it; an opening fault is the result's Error

@@ -16,7 +16,7 @@ printf '[Main]\r\nConnectionType=Auto\r\nServer=127.0.0.1\r\nPort=%s\r\n' "$VESK
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-sql() { mariadb --socket="$VESK_TEST_DB_SOCKET" -uroot -N -B ravn -e "$1"; }
+sql() { mariadb --socket="$VESK_TEST_DB_SOCKET" --default-character-set=utf8mb4 -uroot -N -B ravn -e "$1"; }
 source "$(dirname "$0")/staff_login.sh"
 counts() { sql "select (select count(*) from tests), (select count(*) from test_quests), (select count(*) from tq_answers), (select count(*) from tq_answers_img)"; }
 
@@ -68,6 +68,18 @@ run 0 import-test "$fixtures/answers.docx" --discipline "$discipline" --dry-run
 grep -q "^Вопросов: 6, ответов: 11, рисунков: 0$" "$work/out" || fail "dry-run summary: $(cat "$work/out")"
 [ "$(counts)" = "$before" ] || fail "the dry run wrote rows"
 
+# Characters CP1251 lacks are stored as the document has them, from both makers' documents.
+for maker in "" _libreoffice; do
+  run 0 import-test "$fixtures/symbols$maker.docx" --discipline "$discipline"
+  sym=$(sed -n 's/^Тест сохранён: id \([0-9]*\)$/\1/p' "$work/out")
+  [ "$(sql "select test_name from tests where id = ${sym:-0}")" = "Математика × Физика: α ≤ β" ] ||
+    fail "symbols$maker: the test's name"
+  [ "$(sql "select qtext from test_quests where id_test = ${sym:-0}")" = \
+    "Чему равно 23 × 4, если π² ≈ 9,87 и α ≤ β? Корень √2, доля ½" ] || fail "symbols$maker: the question"
+  answers=$(sql "select group_concat(a.atext order by a.id separator '|') from tq_answers a join test_quests q on q.id = a.id_quest where q.id_test = ${sym:-0}")
+  [ "$answers" = "92 ≥ 90|≈ 9,87 ÷ π|😀 中文" ] || fail "symbols$maker: the answers are $answers"
+done
+
 # Failures: exit 1, the message on stderr, nothing written.
 while IFS='|' read -r message args; do
   before=$(counts)
@@ -78,6 +90,7 @@ while IFS='|' read -r message args; do
 done <<CASES
 Ошибка в таблице 1, строка 2, столбец 2 (вопросов в наборе): вместо числа найдено «десять»|import-test $fixtures/bad_count.docx --discipline $discipline
 Ошибка при открытии файла: |import-test $fixtures/truncated.docx --discipline $discipline
+неверная кодировка текста в строке 3|import-test $fixtures/malformed_utf8.docx --discipline $discipline
 дисциплины с id 999999 нет в базе|import-test $fixtures/answers.docx --discipline 999999
 теста с id 999999 нет в базе|import-test $fixtures/answers.docx --discipline $discipline --append 999999
 не указана дисциплина|import-test $fixtures/answers.docx

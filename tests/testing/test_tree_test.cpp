@@ -6,6 +6,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/text_measure.h"
+#include "platform/text/encoding.h"
+#include "rgn/core/text_block.h"
 #include "testing/test.h"
 #include "test_fixtures.h"
 
@@ -96,6 +100,33 @@ TEST(TestTree, QuestionsAreNumberedByPositionAndMarkedByTheirCorrectCount) {
       answerTop = answer.Bottom();
     }
   }
+}
+
+// A question with characters CP1251 lacks, on the test page: what the question shows is pango's
+// own rendering of the same UTF-8 text, pixel for pixel, and no longer that of its "?" form; a
+// character no font has is drawn as the missing-glyph box, not dropped.
+TEST(TestTree, QuestionBeyondTheCodePageIsDrawnAsPangoDrawsIt) {
+  const std::string text = "23 × 4 ≤ √2, π² ≈ 9,87, α ≥ β";
+  TVeskTest test(800, 600);
+  TLoadedQuestion row = QuestionOf(1, "r");
+  row.Text = text;
+  test.AddLoadedQuestions({row});
+  const std::vector<TTextBlockItem*>& pieces = test.Questions(0).TextBlock->Pieces();
+  ASSERT_EQ(pieces.size(), 1u);  // one line, one piece
+  auto& piece = static_cast<TTextBlockTextItem&>(*pieces[0]);
+  EXPECT_EQ(piece.Text(), text);
+  const TBitmap& shown = piece.Bitmap();
+  const auto drawn = [&](const std::string& s) {
+    TBitmap picture(shown.Width(), shown.Height());
+    DrawTextOnBitmap(picture, piece.Font, s, TRect{0, 0, shown.Width(), shown.Height()},
+                     TTextStyle{.Color = ColorRefToARGB(piece.Font.Color, 255)});
+    return std::vector<std::uint32_t>(picture.Data(), picture.Data() + picture.Width() * picture.Height());
+  };
+  const std::vector<std::uint32_t> pixels(shown.Data(), shown.Data() + shown.Width() * shown.Height());
+  EXPECT_EQ(pixels, drawn(text));
+  EXPECT_NE(pixels, drawn(Cp1251ToUtf8(Utf8ToCp1251(text))));  // "23 ? 4 ? ?2, ..."
+  const std::string missing = "\U000F0000";  // a private-use character: no font draws it
+  EXPECT_GT(TextWidth(piece.Font, "a" + missing + "b"), TextWidth(piece.Font, "ab") + 4);
 }
 
 TEST(TestTree, ViewModeShowsTheCorrectAnswersCheckedAndTestingModeNone) {

@@ -117,6 +117,34 @@ TEST(WordTestReader, PicturesLandWhereTheyStoodInTheText) {
   }
 }
 
+// Every character a document holds is what the test holds, beyond CP1251 too (python-docx and
+// LibreOffice), and an XML part declared and written in windows-1251 reads as the same letters.
+TEST(WordTestReader, EveryCharacterOfTheDocumentIsKept) {
+  struct {
+    std::string File, Name, Question;
+    std::vector<std::string> Answers;
+  } cases[] = {
+      {"symbols.docx", "Математика × Физика: α ≤ β", "Чему равно 23 × 4, если π² ≈ 9,87 и α ≤ β? Корень √2, доля ½",
+       {"92 ≥ 90", "≈ 9,87 ÷ π", "😀 中文"}},
+      {"symbols_libreoffice.docx", "Математика × Физика: α ≤ β",
+       "Чему равно 23 × 4, если π² ≈ 9,87 и α ≤ β? Корень √2, доля ½", {"92 ≥ 90", "≈ 9,87 ÷ π", "😀 中文"}},
+      {"windows1251.docx", "Кодировка windows-1251", "Ёлка — это ель?", {"Да, «ёлка»"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    const TWordTestResult result = ReadWordTestFile(Fixture(c.File));
+    ASSERT_TRUE(result.Ok) << result.Error;
+    EXPECT_EQ(result.Test.Name, c.Name);
+    ASSERT_FALSE(result.Test.Questions.empty());
+    const TImportedQuestion& question = result.Test.Questions[0];
+    EXPECT_EQ(question.Text, c.Question);
+    std::vector<std::string> answers;
+    for (const TImportedAnswer& answer : question.Answers) answers.push_back(answer.Text);
+    EXPECT_EQ(answers, c.Answers);
+    EXPECT_TRUE(question.Answers[0].Checked);
+  }
+}
+
 TEST(WordTestReader, BadFilesSayWhatIsWrong) {
   const std::string open = "Ошибка при открытии файла: ";
   struct TCase {
@@ -125,6 +153,8 @@ TEST(WordTestReader, BadFilesSayWhatIsWrong) {
   } cases[] = {
       {"bad_count.docx", "Ошибка в таблице 1, строка 2, столбец 2 (вопросов в наборе): вместо числа найдено «десять»"},
       {"no_questions_table.docx", open + "в документе нет таблицы 2"},
+      // Bytes that are not UTF-8 are not guessed at (nor turned into '?').
+      {"malformed_utf8.docx", "Ошибка в таблице 2: неверная кодировка текста в строке 3, столбец 2"},
       {"plain_text.docx", open},
       {"truncated.docx", open},
       {"missing.docx", open},

@@ -1,5 +1,6 @@
 #include "platform/office/xml_part.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "platform/office/office_error.h"
@@ -13,7 +14,57 @@ std::size_t After(std::string_view xml, std::size_t from, std::string_view end) 
   return at == std::string_view::npos ? xml.size() : at + end.size();
 }
 
+// The encoding a declaration at the start names ("" when none is named), lower-cased.
+std::string DeclaredEncoding(std::string_view xml) {
+  if (!xml.starts_with("<?xml")) return {};
+  const std::string_view declaration = xml.substr(0, xml.find("?>"));
+  const std::size_t key = declaration.find("encoding");
+  if (key == std::string_view::npos) return {};
+  const std::size_t open = declaration.find_first_of("\"'", key);
+  if (open == std::string_view::npos) return {};
+  const std::size_t close = declaration.find(declaration[open], open + 1);
+  if (close == std::string_view::npos) return {};
+  std::string name(declaration.substr(open + 1, close - open - 1));
+  for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+std::string Utf16PartToUtf8(std::string_view bytes, bool bigEndian) {
+  std::u16string text(bytes.size() / 2, u'\0');
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto first = static_cast<unsigned char>(bytes[2 * i]), second = static_cast<unsigned char>(bytes[2 * i + 1]);
+    text[i] = static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+  }
+  return Utf16ToUtf8(text);
+}
+
 }  // namespace
+
+std::string_view XmlAsUtf8(std::string_view xml, std::string& converted, const std::string& part) {
+  // UTF-16, with its byte order mark or without (then the declaration's "<?" tells the order).
+  const bool little = xml.starts_with("\xFF\xFE") || xml.starts_with(std::string_view("<\0?\0", 4));
+  const bool big = xml.starts_with("\xFE\xFF") || xml.starts_with(std::string_view("\0<\0?", 4));
+  if (little || big) {
+    const bool mark = xml.starts_with("\xFF\xFE") || xml.starts_with("\xFE\xFF");
+    converted = Utf16PartToUtf8(xml.substr(mark ? 2 : 0), big);
+    return converted;
+  }
+  const std::string encoding = DeclaredEncoding(xml.starts_with("\xEF\xBB\xBF") ? xml.substr(3) : xml);
+  if (encoding.empty() || encoding == "utf-8" || encoding == "utf8" || encoding == "us-ascii" ||
+      encoding == "ascii" || encoding == "utf-16")  // "utf-16" written over UTF-8 bytes: the bytes win
+    return xml;
+  if (encoding == "windows-1251" || encoding == "cp1251" || encoding == "x-cp1251") {
+    converted = Cp1251ToUtf8(xml);
+    return converted;
+  }
+  if (encoding == "iso-8859-1" || encoding == "latin1" || encoding == "iso_8859-1") {
+    converted.clear();
+    for (const char c : xml) AppendCodePoint(converted, static_cast<unsigned char>(c));
+    return converted;
+  }
+  ThrowOpenError(TOfficeFault::Damaged, "часть " + part + " записана в кодировке " + encoding +
+                                            ", которую программа не читает (нужна UTF-8, UTF-16 или windows-1251)");
+}
 
 TXmlShape MeasureXml(std::string_view xml, int maxDepth, std::size_t maxNodes) {
   TXmlShape shape;
@@ -90,8 +141,11 @@ void CheckXmlPart(std::string_view xml, const std::string& part, TXmlBudget& bud
 
 pugi::xml_parse_result LoadXmlPart(pugi::xml_document& doc, std::string_view xml, const std::string& part,
                                    TXmlBudget& budget, unsigned options) {
-  CheckXmlPart(xml, part, budget);
-  return doc.load_buffer(xml.data(), xml.size(), options);
+  std::string converted;
+  const std::string_view utf8 = XmlAsUtf8(xml, converted, part);
+  CheckXmlPart(utf8, part, budget);
+  // The text is UTF-8 now, whatever its declaration still says.
+  return doc.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
 }
 
 pugi::xml_parse_result LoadXmlPart(pugi::xml_document& doc, std::string_view xml, const std::string& part,

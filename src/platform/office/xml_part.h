@@ -33,11 +33,17 @@ struct TXmlShape {
 // pass `maxNodes`. Malformed text is measured as far as it goes (the parser reports it).
 TXmlShape MeasureXml(std::string_view xml, int maxDepth, std::size_t maxNodes);
 
+// The part's text as UTF-8: as it is when it is UTF-8 (or plain ASCII), otherwise converted into
+// `converted` from UTF-16 (with or without a byte order mark), or from what its declaration names:
+// windows-1251 or ISO-8859-1. Throws OfficeError (Damaged) for any other declared encoding.
+// Malformed UTF-8 is left as it is, for the reader of the text to report.
+std::string_view XmlAsUtf8(std::string_view xml, std::string& converted, const std::string& part);
+
 // Measures the part against the budget and charges the budget with its nodes. Throws OfficeError
 // with the opening prefix naming the part (UTF-8 `part`): Damaged when it nests too deep,
 // TooLarge when it holds more nodes than the budget has left.
 void CheckXmlPart(std::string_view xml, const std::string& part, TXmlBudget& budget);
-// CheckXmlPart, then parses the part with `options`. Returns pugixml's result for the caller to
+// XmlAsUtf8, CheckXmlPart, then parses the part with `options`. Returns pugixml's result for the caller to
 // judge a parse error.
 pugi::xml_parse_result LoadXmlPart(pugi::xml_document& doc, std::string_view xml, const std::string& part,
                                    TXmlBudget& budget, unsigned options = kXmlParseOptions);

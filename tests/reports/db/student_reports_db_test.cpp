@@ -52,6 +52,7 @@ std::vector<std::string> ReportLines(const std::string& path) {
 
 // A speciality with four disciplines in two sessions, a group of two students in two cities:
 // Ёлкина has a passed pass/fail discipline (4), an exam with 5 and one with 2; Абрамов has no marks.
+// One discipline's name holds characters CP1251 lacks: the card and the sheet show it exactly.
 class StudentReportsDb : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,8 +80,8 @@ class StudentReportsDb : public ::testing::Test {
       const char* Name;
       int Session, MarkType, Mark;  // Mark 0: none
     };
-    for (const TPlan& plan : {TPlan{"Физика", 1, 1, 4}, TPlan{"История", 1, 2, 5}, TPlan{"Химия", 2, 2, 2},
-                              TPlan{"Право", 2, 1, 0}}) {
+    for (const TPlan& plan : {TPlan{"Математика × Физика: α ≤ β", 1, 1, 4}, TPlan{"История", 1, 2, 5},
+                              TPlan{"Химия", 2, 2, 2}, TPlan{"Право", 2, 1, 0}}) {
       const int discipline =
           Insert(db_, std::string("insert into ravn.disciplines(dname) values ('") + plan.Name + "')");
       disciplines_.push_back(discipline);
@@ -132,12 +133,12 @@ class StudentReportsDb : public ::testing::Test {
 
 TEST_F(StudentReportsDb, CardListsThePlanWithTheStudentsMarks) {
   EXPECT_EQ(CardRows(accounts_[0], "Ёлкина Ольга Ивановна"),
-            (std::vector<std::string>{"1|История|экзамен||5", "1|Физика|зачет||зачтено", "2|Право|зачет|К/р",
-                                      "2|Химия|экзамен|К/р|2"}));
+            (std::vector<std::string>{"1|История|экзамен||5", "1|Математика × Физика: α ≤ β|зачет||зачтено",
+                                      "2|Право|зачет|К/р", "2|Химия|экзамен|К/р|2"}));
   // Without marks every discipline is still there, with its mark empty.
   EXPECT_EQ(CardRows(accounts_[1], "Абрамов Ольга Ивановна"),
-            (std::vector<std::string>{"1|История|экзамен", "1|Физика|зачет", "2|Право|зачет|К/р",
-                                      "2|Химия|экзамен|К/р"}));
+            (std::vector<std::string>{"1|История|экзамен", "1|Математика × Физика: α ≤ β|зачет",
+                                      "2|Право|зачет|К/р", "2|Химия|экзамен|К/р"}));
 }
 
 TEST_F(StudentReportsDb, GroupSheetCommandWritesABlockPerStudent) {
@@ -157,13 +158,13 @@ TEST_F(StudentReportsDb, GroupSheetCommandWritesABlockPerStudent) {
   EXPECT_EQ(blocks, (std::vector<std::string>{
                         "Омск|Абрамов Ольга Ивановна|||Оценка",
                         "1|История|экзамен",
-                        "1|Физика|зачет",
+                        "1|Математика × Физика: α ≤ β|зачет",
                         "2|Право|зачет|К/р",
                         "2|Химия|экзамен|К/р",
                         "|||Долгов:|=SUMPRODUCT(((E7:E11&\"\")=\"\")+((E7:E11&\"\")=\"2\"))",
                         "Тара|Ёлкина Ольга Ивановна|||Оценка",
                         "1|История|экзамен||5",
-                        "1|Физика|зачет||зач",
+                        "1|Математика × Физика: α ≤ β|зачет||зач",
                         "2|Право|зачет|К/р",
                         "2|Химия|экзамен|К/р|2",
                         "|||Долгов:|=SUMPRODUCT(((E13:E17&\"\")=\"\")+((E13:E17&\"\")=\"2\"))",

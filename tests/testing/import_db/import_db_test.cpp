@@ -148,6 +148,27 @@ TEST_F(ImportDb, NewTestIsWrittenWholeAndLoadsBackWithItsPictures) {
   EXPECT_EQ(answer.PictureAt(0).Picture()->Pixel(0, 0), 0xFF00FF00u);
 }
 
+// What the document holds is what the rows hold, character for character, from python-docx and
+// from LibreOffice alike.
+TEST_F(ImportDb, SymbolsBeyondTheCodePageAreStoredExactly) {
+  for (const char* document : {"symbols.docx", "symbols_libreoffice.docx"}) {
+    SCOPED_TRACE(document);
+    auto loader = Loader(document);
+    ASSERT_TRUE(loader->Test->SaveToDB(Db, 0));
+    const std::string id = std::to_string(loader->Test->TestId);
+    EXPECT_EQ(Rows(Db, "select test_name from ravn.tests where id=" + id),
+              std::vector<std::string>{"Математика × Физика: α ≤ β"});
+    EXPECT_EQ(Rows(Db, "select qtext from ravn.test_quests where id_test=" + id),
+              std::vector<std::string>{"Чему равно 23 × 4, если π² ≈ 9,87 и α ≤ β? Корень √2, доля ½"});
+    EXPECT_EQ(Rows(Db, "select a.atext, a.is_true from ravn.tq_answers a join ravn.test_quests q on a.id_quest=q.id "
+                       "where q.id_test=" + id + " order by a.id"),
+              (std::vector<std::string>{"92 ≥ 90|1", "≈ 9,87 ÷ π|0", "😀 中文|0"}));
+    // The server holds the characters themselves: its own length counts them.
+    EXPECT_EQ(Rows(Db, "select char_length(qtext) from ravn.test_quests where id_test=" + id),
+              std::vector<std::string>{"60"});
+  }
+}
+
 TEST_F(ImportDb, AddingQuestionsWritesNoTestsRowAndLeavesTheHeader) {
   auto first = Loader("answers.docx");
   ASSERT_TRUE(first->Test->SaveToDB(Db, 0));
