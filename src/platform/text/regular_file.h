@@ -29,5 +29,5 @@ struct TFileBytes {
 // descriptor. Never throws for a file's fault.
 TFileBytes ReadRegularFile(const std::string& utf8Path, std::uint64_t maxBytes);
 
-// The Russian reason for a status other than Ok, CP1251: "это папка", "это не файл", ...
+// The Russian reason for a status other than Ok: "это папка", "это не файл", ...
 std::string ReadStatusText(TReadStatus status);
