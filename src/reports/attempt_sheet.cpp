@@ -110,7 +110,7 @@ std::string ReportAttemptSheet(Connection& connection, const TAttemptId& id, TRe
   if (delivery.Show) {
     const bool opened = delivery.Opener ? delivery.Opener(path) : XdgOpen(path);
     if (!opened && delivery.Message)
-      delivery.Message(TDialogKind::Information, "Отчет", "Отчет сохранен в файле\r" + Utf8ToCp1251(path));
+      delivery.Message(TDialogKind::Information, "Отчет", "Отчет сохранен в файле\r" + path);
   }
   return path;
 }

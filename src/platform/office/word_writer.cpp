@@ -15,7 +15,7 @@ constexpr long long kEmuPerPixel = 9525;  // at 96 dpi
 // Program text as XML character data in UTF-8.
 std::string Escaped(const std::string& text) {
   std::string out;
-  for (char c : Cp1251ToUtf8(text)) {
+  for (char c : text) {
     switch (c) {
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;

@@ -2,7 +2,7 @@
 // pictures, and tables whose cells hold such paragraphs. What the program writes for a person
 // to read and print (the attempt sheet); the importers' documents go through WordDocument.
 //
-// Text is the program's text (CP1251 today), written into the document as Unicode. Pictures
+// Text is the program's UTF-8, written into the document as it is. Pictures
 // are kept as their own bytes (PNG, JPEG, GIF or BMP, which Word and LibreOffice show) and laid
 // out at 96 dpi, narrowed to `MaxPictureWidth` pixels.
 #pragma once

@@ -56,7 +56,7 @@ TEST_F(AttemptSheetDb, SheetIsThePaperTheStudentSaw) {
   TReportDelivery delivery;
   delivery.OutFile = folder.Path() + "/attempt.docx";
   EXPECT_EQ(ReportAttemptSheet(db_, {account, test_, 1}, delivery), delivery.OutFile);
-  const std::string expected = Cp1251ToUtf8(
+  const std::string expected = (
       "P:Лист попытки тестирования\n"
       "P:Студент: Ёлкина Анна Петровна (код " + std::to_string(account) + ")\n"
       "P:Тест: Анализ: тест (код " + std::to_string(test_) + ")\n"
@@ -83,7 +83,7 @@ TEST_F(AttemptSheetDb, AnAttemptNeverStartedIsRefused) {
                               "2", "--out", folder.Path() + "/a.docx"},
                              out, err),
             1);
-  EXPECT_EQ(Utf8ToCp1251(err.str()), "Попытка 2 теста " + std::to_string(test_) + " студента с кодом " +
+  EXPECT_EQ(err.str(), "Попытка 2 теста " + std::to_string(test_) + " студента с кодом " +
                                          std::to_string(account) + " не найдена.\n");
   EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/a.docx"));
 }
