@@ -1,5 +1,7 @@
 #include "screens/staff_import.h"
 
+#include <algorithm>
+
 #include "platform/dialogs/dialogs.h"
 #include "rgn/core/button.h"
 #include "rgn/core/container.h"
@@ -21,11 +23,11 @@ TRgnButton& AddImportButton(TRgnContainer& page, int top, const std::string& cap
 
 // One line beside a button saying what the document must look like.
 void AddDescription(TRgnContainer& page, int left, int top, const std::string& text) {
-  auto& label = page.Add<TRgnLabel>(640, 28);
+  auto& label = page.Add<TRgnLabel>(std::max(100, page.Width() - left - 8), 28);
   label.Left = left;
   label.Top = top;
   label.FontRef().Size = 9;
-  label.FontRef().Color = TWinColor(0xFFFFFF);
+  label.FontRef().Color = TWinColor(0x000000);
   label.SetLineAlignment(saCenter);
   label.SetText(text);
 }
@@ -47,13 +49,12 @@ TImportPage BuildImportPage(TRgnContainer& page, const TStaffContextPtr& context
   checkMode.SetCaption("Режим проверки");
   built.CheckMode = &checkMode;
 
-  const int described = checkMode.Right() + 8;
+  // After the check box's caption, which is far narrower than the box's area.
+  const int described = checkMode.Left + 130;
   AddDescription(page, described, built.TestButton->Top,
-                 "Документ Word: таблица 1 - название, вопросов на вариант, минут; таблица 2 - группа, вопрос, "
-                 "ответы (верные с «+»)");
+                 "Word: таблица 1 - название, вопросов на вариант, минут; таблица 2 - группа, вопрос, ответы (верные с «+»)");
   AddDescription(page, described, built.PlanButton->Top,
-                 "Документ Word: специальность, сессия, группа, дисциплина, к/р, вид контроля; проверка - в копию "
-                 "«(проверка)»");
+                 "Word: специальность, сессия, группа, дисциплина, к/р, вид контроля; проверка - в копию «(проверка)»");
   AddDescription(page, described, built.ResultsButton->Top,
                  "Файлы результатов, записанные программой на компьютерах студентов");
 
