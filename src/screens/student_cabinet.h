@@ -15,6 +15,7 @@
 
 class TRgnLabel;
 class TRgnPageControl;
+class TQueryRows;
 class TRgnPagePanel;
 class TRgnScreen;
 class TVeskDBRecordListBox;
@@ -55,8 +56,9 @@ class TStudentCabinet {
   TTestRun& Run() { return run_; }
 
  private:
-  TVeskDBRecordListBox& AddList(TRgnPagePanel& page, int left, int top, int width, int height,
-                                bool detail);
+  // A list box on `page` showing `rows`; a detail list (files, tests) has the tinted tool bar.
+  TVeskDBRecordListBox& AddList(TRgnPagePanel& page, std::unique_ptr<TQueryRows> rows, int left, int top,
+                                int width, int height, bool detail);
   void StartFrom(TVeskDBRecordListBox& tests, int recNo, bool checkMark);
   void ReopenClosedLists();
 

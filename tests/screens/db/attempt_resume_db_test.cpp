@@ -54,7 +54,7 @@ class AttemptResumeDb : public ::testing::Test {
 };
 
 TEST_F(AttemptResumeDb, StoredAttemptsGoWithoutAQuestionOthersStay) {
-  SaveAnswers(Session.MainConnection, {7}, 2, kAccount, kTestTo);
+  TAttemptsStore(Session.MainConnection).SaveAnswers({7}, 2, kAccount, kTestTo);
   const std::string stored = Journal({kAccount, kTestTo, 1, 1, 2, 0});
   const std::string otherAccount = Journal({kAccount + 1, kTestTo, 1, 1, 1, 0});
   const std::string empty = Folder + "/101_5_1.journal";

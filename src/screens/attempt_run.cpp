@@ -4,9 +4,8 @@
 #include <exception>
 #include <map>
 
-#include "platform/db/command.h"
-#include "platform/db/query.h"
-#include "platform/db/transaction.h"
+#include "data/attempts_store.h"
+#include "data/marks_store.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/debug_log.h"
 #include "platform/text/encoding.h"
@@ -33,48 +32,6 @@ bool Confirmed(const std::string& text) {
 }
 
 }  // namespace
-
-void SaveAnswers(Connection& connection, const std::vector<int>& answerIds, int tryNum,
-                 int accountId, int testToId) {
-  if (answerIds.empty()) return;
-  // One multi-row statement, a transaction by itself: all rows or none, run again when the
-  // server refuses it under load.
-  RunStatement(connection, [&] { InsertAnswers(connection, answerIds, tryNum, accountId, testToId); });
-}
-
-void SaveMark(Connection& connection, int mark, int accountId, int disciplineToId) {
-  RunStatement(connection, [&] { InsertMark(connection, mark, accountId, disciplineToId); });
-}
-
-TServerDeadline FetchAttemptDeadline(Connection& connection, int testId, int accountId, int tryNum,
-                                     int minutes) {
-  // Both readings come from the server in one statement, so the computer's clock plays no part.
-  Query query(connection);
-  query.SetSQL(
-      "select Unix_Timestamp(Min(tdate)) as START, Unix_Timestamp(Now()) as NOW_ "
-      "from ravn.log_test_passing where id_test=:id_test and id_account=:id_account and try_num=:try_num");
-  query.SetIntegerParam("id_test", testId);
-  query.SetIntegerParam("id_account", accountId);
-  query.SetIntegerParam("try_num", tryNum);
-  query.Open();
-  TServerDeadline deadline;
-  deadline.Now = query.FieldByName("NOW_").AsLargeInt();
-  const TField start = query.FieldByName("START");
-  deadline.Deadline = (start.IsNull() ? deadline.Now : start.AsLargeInt()) + 60LL * minutes;
-  return deadline;
-}
-
-bool AttemptStored(Connection& connection, int accountId, int testToId, int tryNum) {
-  Query query(connection);
-  query.SetSQL(
-      "select count(*) as N from ravn.test_answers_from "
-      "where id_account=:id_account and id_test_to=:id_test_to and try_num=:try_num");
-  query.SetIntegerParam("id_account", accountId);
-  query.SetIntegerParam("id_test_to", testToId);
-  query.SetIntegerParam("try_num", tryNum);
-  query.Open();
-  return query.FieldByName("N").AsLargeInt() > 0;
-}
 
 std::string FinalMessage(int score, int mark) {
   return "Тестирование завершено.\rВам удалось набрать " + std::to_string(score) +
@@ -159,8 +116,8 @@ void TTestRun::StartTest(const TTestRow& row, bool checkMark) {
     long long secondsLeft = 60LL * window->Test->TestTime;
     TAttemptKeys keys{Session.AccountId, TestToId, DisToId, row.TestId, tryNum, 0};
     try {
-      const TServerDeadline deadline = FetchAttemptDeadline(
-          Session.MainConnection, row.TestId, Session.AccountId, tryNum, window->Test->TestTime);
+      const TServerDeadline deadline = TAttemptsStore(Session.MainConnection)
+                                            .Deadline(row.TestId, Session.AccountId, tryNum, window->Test->TestTime);
       secondsLeft = deadline.SecondsLeft();
       keys.Deadline = deadline.Deadline;
     } catch (const std::exception& error) {
@@ -217,7 +174,7 @@ void TTestRun::FinishTest() {
     markLost = true;
     if (Session.CheckConnection()) {
       try {
-        SaveMark(Session.MainConnection, mark, Session.AccountId, DisToId);
+        TMarksStore(Session.MainConnection).SetMark(Session.AccountId, DisToId, mark, TMarkWrite::FillEmpty);
         markLost = false;
       } catch (const std::exception& error) {
         DebugLog(std::string("test: mark not saved: ") + error.what());
@@ -240,7 +197,7 @@ void TTestRun::FinishTest() {
         // The lists show their own notice; the answers matter here.
       }
       try {
-        SaveAnswers(Session.MainConnection, answerIds, tryNum, Session.AccountId, TestToId);
+        TAttemptsStore(Session.MainConnection).SaveAnswers(answerIds, tryNum, Session.AccountId, TestToId);
         answersSaved = true;
       } catch (const std::exception& error) {
         DebugLog(std::string("test: answers not saved: ") + error.what());
@@ -330,7 +287,7 @@ void TTestRun::ResumeAttempts() {
     const TAttemptKeys& keys = record->Keys;
     try {
       if (!Session.CheckConnection()) return;
-      if (AttemptStored(Session.MainConnection, keys.AccountId, keys.TestToId, keys.TryNum)) {
+      if (TAttemptsStore(Session.MainConnection).Stored(keys.AccountId, keys.TestToId, keys.TryNum)) {
         DebugLog("test: journal of a stored attempt removed " + Utf8ToCp1251(path));
         std::remove(path.c_str());
         continue;
@@ -359,8 +316,8 @@ void TTestRun::Resume(const std::string& path, const TAttemptRecord& record) {
     }
     const std::string name = window->Test->TitleLabel->Text();
     const long long secondsLeft =
-        FetchAttemptDeadline(Session.MainConnection, keys.TestId, keys.AccountId, keys.TryNum,
-                             window->Test->TestTime)
+        TAttemptsStore(Session.MainConnection)
+            .Deadline(keys.TestId, keys.AccountId, keys.TryNum, window->Test->TestTime)
             .SecondsLeft();
     DebugLog("test: unfinished " + std::to_string(keys.TestToId) + " attempt " +
              std::to_string(keys.TryNum) + " seconds left " + std::to_string(secondsLeft));
