@@ -1,4 +1,4 @@
-#include "screens/test_run.h"
+#include "screens/attempt_run.h"
 
 #include <cstdio>
 #include <exception>
@@ -40,10 +40,10 @@ std::string FinalMessage(int score, int mark) {
          "Можете посмотреть результаты тестирования.\rПо окончании просмотра просто закройте окно с тестом.";
 }
 
-TTestRun::TTestRun(TSession& session, TRgnScreen& screen, std::string programDir)
+TAttemptRun::TAttemptRun(TSession& session, TRgnScreen& screen, std::string programDir)
     : Session(session), Screen(screen), ProgramDir(std::move(programDir)) {}
 
-TTestRun::~TTestRun() {
+TAttemptRun::~TAttemptRun() {
   // The window belongs to the screen; it must not call back into a run that is gone.
   if (TestWindow && !windowLife_.expired()) {
     TestWindow->Test->OnTimeOut = nullptr;
@@ -52,7 +52,7 @@ TTestRun::~TTestRun() {
   }
 }
 
-std::unique_ptr<TVeskTestViewWnd> TTestRun::NewTestWindow(int tryNum) const {
+std::unique_ptr<TVeskTestViewWnd> TAttemptRun::NewTestWindow(int tryNum) const {
   auto window = std::make_unique<TVeskTestViewWnd>(860, 600, 10, 10);
   window->TryNum = tryNum;
   window->Left = (Screen.Width() - window->Width()) / 2;
@@ -68,9 +68,9 @@ std::unique_ptr<TVeskTestViewWnd> TTestRun::NewTestWindow(int tryNum) const {
   return window;
 }
 
-bool TTestRun::Running() const { return TestWindow && !windowLife_.expired() && !finished_; }
+bool TAttemptRun::Running() const { return TestWindow && !windowLife_.expired() && !finished_; }
 
-void TTestRun::StartTest(const TTestRow& row, bool checkMark) {
+void TAttemptRun::StartTest(const TTestRow& row, bool checkMark) {
   // One attempt at a time: the window is modal, but a scripted or late double click may come.
   if (Running()) return;
   DisToId = row.DisToId;
@@ -154,7 +154,7 @@ void TTestRun::StartTest(const TTestRow& row, bool checkMark) {
   Screen.Update();
 }
 
-void TTestRun::FinishTest() {
+void TAttemptRun::FinishTest() {
   if (!Running()) return;
   TVeskTest& test = *TestWindow->Test;
   // Finish forgets the time-out and stops the timer first, so a second call does nothing.
@@ -238,7 +238,7 @@ void TTestRun::FinishTest() {
 
 // For the end-to-end tests: where each answer's check box of the attempt is on the screen, for
 // those in view. "test: answer <question> <answer id> <x> <y>", 1-based question.
-void TTestRun::LogAnswerPlaces() const {
+void TAttemptRun::LogAnswerPlaces() const {
   if (!Running()) return;
   const TVeskTest& test = *TestWindow->Test;
   const TRgnObject& view = *test.QuestionArea->Viewport;
@@ -255,7 +255,7 @@ void TTestRun::LogAnswerPlaces() const {
   }
 }
 
-void TTestRun::WatchAnswers() {
+void TAttemptRun::WatchAnswers() {
   TVeskTest& test = *TestWindow->Test;
   for (int q = 0; q < test.QuestionCount(); ++q) {
     TVeskQuestion& question = test.Questions(q);
@@ -269,7 +269,7 @@ void TTestRun::WatchAnswers() {
   }
 }
 
-void TTestRun::JournalChange(const TVeskAnswer& answer) {
+void TAttemptRun::JournalChange(const TVeskAnswer& answer) {
   if (!journal_ || !Running()) return;  // after the end the answers are only for review
   try {
     journal_->Append(answer.Id, answer.Checked());
@@ -279,7 +279,7 @@ void TTestRun::JournalChange(const TVeskAnswer& answer) {
   }
 }
 
-void TTestRun::ResumeAttempts() {
+void TAttemptRun::ResumeAttempts() {
   if (Running()) return;
   for (const std::string& path : ListAttemptJournals(JournalFolder)) {
     const std::optional<TAttemptRecord> record = ReadAttemptJournal(path);
@@ -301,7 +301,7 @@ void TTestRun::ResumeAttempts() {
   }
 }
 
-void TTestRun::Resume(const std::string& path, const TAttemptRecord& record) {
+void TAttemptRun::Resume(const std::string& path, const TAttemptRecord& record) {
   const TAttemptKeys& keys = record.Keys;
   DisToId = keys.DisToId;
   TestToId = keys.TestToId;

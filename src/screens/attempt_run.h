@@ -32,10 +32,10 @@ constexpr int kMaxTries = 3;
 // The closing message of an attempt, with the plural form of "балл" for the score.
 std::string FinalMessage(int score, int mark);
 
-class TTestRun {
+class TAttemptRun {
  public:
-  TTestRun(TSession& session, TRgnScreen& screen, std::string programDir);
-  ~TTestRun();
+  TAttemptRun(TSession& session, TRgnScreen& screen, std::string programDir);
+  ~TAttemptRun();
 
   // Set when a test is started, read when it ends.
   int DisToId = 0;

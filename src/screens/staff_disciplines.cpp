@@ -111,8 +111,8 @@ void DetachTest(const TState& state) {
 void ShowPlanRow(const TState& state) {
   TVeskDBRecordListBox& plan = *state->Page.Plan;
   if (!HasCurrentRow(plan)) return;
-  auto owned = std::make_unique<TVeskDisOnSesWnd>(500, 240, 10, 10);
-  TVeskDisOnSesWnd& window = *owned;
+  auto owned = std::make_unique<TVeskPlanRowWnd>(500, 240, 10, 10);
+  TVeskPlanRowWnd& window = *owned;
   window.SetStyle(TRgnWindow::StyleModal);
   const bool filled = RunUserOperation(
       [&] {

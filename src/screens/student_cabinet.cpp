@@ -117,13 +117,18 @@ std::string DebtNoticeText(const std::string& centrePhone) {
          centrePhone;
 }
 
-TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, TSession& session, TRgnScreen& screen,
+TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, const TRolePages& rolePages, TSession& session,
+                                 TRgnScreen& screen,
                                  const std::string& programDir, const std::string& centrePhone)
     : Session(session), Screen(screen), run_(session, screen, programDir) {
   const int w = pages.PageWidth(), h = pages.PageHeight();
-  TRgnPagePanel* past = pages.PageByCaption("Дисциплины");
-  TRgnPagePanel* current = pages.PageByCaption("Текущая сессия");
-  TRgnPagePanel* debts = pages.PageByCaption("Академическая задолженность");
+  const auto pageOf = [&rolePages](TPageId id) -> TRgnPagePanel* {
+    const auto page = rolePages.find(id);
+    return page == rolePages.end() ? nullptr : page->second;
+  };
+  TRgnPagePanel* past = pageOf(TPageId::PastSessions);
+  TRgnPagePanel* current = pageOf(TPageId::CurrentSession);
+  TRgnPagePanel* debts = pageOf(TPageId::Debts);
   if (!past || !current || !debts) return;
 
   const TMarksStore marks(session.MainConnection);

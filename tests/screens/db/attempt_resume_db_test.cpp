@@ -12,7 +12,7 @@
 #include "platform/dialogs/scripted_dialogs.h"
 #include "platform/host/headless_host.h"
 #include "rgn/core/screen.h"
-#include "screens/test_run.h"
+#include "screens/attempt_run.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ TEST_F(AttemptResumeDb, StoredAttemptsGoWithoutAQuestionOthersStay) {
   const std::string empty = Folder + "/101_5_1.journal";
   std::ofstream{empty};
 
-  TTestRun run(Session, Screen, Folder);
+  TAttemptRun run(Session, Screen, Folder);
   run.JournalFolder = Folder;
   run.ResumeAttempts();
 
