@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "app/main_form.h"
-#include "platform/db/query.h"
+#include "data/accounts_store.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/platform_dialogs.h"
 #include "platform/host/desktop.h"
@@ -33,6 +33,15 @@ std::string ProgramDir() {
 
 // Where the staff pages' import and report buttons meet the importers and the report engine;
 // an entry left empty tells the user that the function is not available in this build.
+// A report of the window program tells its messages in dialogs.
+TReportDelivery ShownDelivery() {
+  TReportDelivery delivery;
+  delivery.Message = [](TDialogKind kind, const std::string& caption, const std::string& text) {
+    Dialogs().Message(kind, caption, text, OkButtons());
+  };
+  return delivery;
+}
+
 TStaffHooks StaffHooks() {
   TStaffHooks hooks;
   hooks.ImportStudents = [](Connection& db) { ImportStudents(db); };
@@ -41,19 +50,14 @@ TStaffHooks StaffHooks() {
   // text is shown and the page stays as it was.
   hooks.StudentCard = [](Connection& db, int accountId) {
     try {
-      Query name(db);
-      name.SetSQL("select concat(last_name, ' ', first_name, ' ', middle_name) as Full_Name "
-                  "from ravn.accounts_info where id_account = :id");
-      name.SetIntegerParam("id", accountId);
-      name.Open();
-      ReportStudentCard(db, accountId, name.RecordCount() > 0 ? name.FieldByName("Full_Name").AsString() : "");
+      ReportStudentCard(db, accountId, TAccountsStore(db).FullName(accountId), ShownDelivery());
     } catch (const std::exception& error) {
       ShowMessage(error.what());
     }
   };
   hooks.GroupSheet = [](Connection& db, int groupId) {
     try {
-      ReportGroupSheet(db, groupId);
+      ReportGroupSheet(db, groupId, ShownDelivery());
     } catch (const std::exception& error) {
       ShowMessage(error.what());
     }

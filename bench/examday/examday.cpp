@@ -45,11 +45,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "data/attempts_store.h"
+#include "data/marks_store.h"
 #include "platform/db/command.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
-#include "screens/test_run.h"
 #include "testing/question_set.h"
 #include "testing/test.h"
 #include "testing/test_data.h"
@@ -509,8 +510,8 @@ void RunStudent(int i, TStudent& s, const TExam& exam, const std::string& server
       std::copy(marked.begin(), marked.end(), s.Marked);
       s.MarkedCount = int(marked.size());
       s.Mark = MarkFromScore(Score(scored));
-      if (s.Mark >= 3) SaveMark(*db, s.Mark, s.Account, exam.DisToId);
-      SaveAnswers(*db, marked, s.TryNum, s.Account, exam.TestToId);
+      if (s.Mark >= 3) TMarksStore(*db).SetMark(s.Account, exam.DisToId, s.Mark, TMarkWrite::FillEmpty);
+      TAttemptsStore(*db).SaveAnswers(marked, s.TryNum, s.Account, exam.TestToId);
       s.FinishMs = Ms(Clock::now() - finishing);
     } catch (const std::exception& e) {
       Record(s, "finish", e);

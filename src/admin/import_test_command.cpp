@@ -2,20 +2,13 @@
 // saves it, the whole test in one transaction. The report of the reading comes first; a
 // dry run stops after it and connects to nothing.
 #include "admin/admin_command.h"
-#include "platform/db/query.h"
+#include "data/plan_store.h"
+#include "data/tests_store.h"
 #include "platform/text/encoding.h"
 #include "testing/imported_test_writer.h"
 #include "testing/word_test_reader.h"
 
 namespace {
-
-bool RowExists(Connection& connection, const char* sql, int id) {
-  Query query(connection);
-  query.SetSQL(sql);
-  query.SetIntegerParam("id", id);
-  query.Open();
-  return query.RecordCount() > 0;
-}
 
 void RunImportTest(TAdminRun& run) {
   const TAdminArgs args = ParseAdminArgs(run.Args(), {"--discipline", "--append"}, {"--dry-run"});
@@ -38,9 +31,9 @@ void RunImportTest(TAdminRun& run) {
   }
 
   Connection& connection = run.Database();
-  if (!RowExists(connection, "select id from ravn.disciplines where id=:id", disciplineId))
+  if (!TPlanStore(connection).DisciplineExists(disciplineId))
     throw TAdminError("дисциплины с id " + std::to_string(disciplineId) + " нет в базе");
-  if (appendTo != 0 && !RowExists(connection, "select id from ravn.tests where id=:id", appendTo))
+  if (appendTo != 0 && !TTestsStore(connection).TestExists(appendTo))
     throw TAdminError("теста с id " + std::to_string(appendTo) + " нет в базе");
   try {
     const int testId = WriteImportedTest(connection, read.Test, disciplineId, appendTo);

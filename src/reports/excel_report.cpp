@@ -13,12 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void ShowMessage(const TReportDelivery& delivery, TDialogKind kind, const std::string& caption,
-                 const std::string& text) {
-  if (delivery.Message)
-    delivery.Message(kind, caption, text);
-  else
-    Dialogs().Message(kind, caption, text, OkButtons());
+void Tell(const TReportDelivery& delivery, TDialogKind kind, const std::string& caption, const std::string& text) {
+  if (delivery.Message) delivery.Message(kind, caption, text);
 }
 
 bool EndsWith(const std::string& text, const char* tail) {
@@ -71,7 +67,7 @@ std::string ExcelReport(const std::string& templateFile, const std::vector<TRepo
   const std::string found = FindTemplate(templateFile);
   const std::string shownName = templateFile;
   if (found.empty()) {
-    ShowMessage(delivery, TDialogKind::Error, "Ошибка!", "Шаблон отчета не найден.\r" + shownName);
+    Tell(delivery, TDialogKind::Error, "Ошибка!", "Шаблон отчета не найден.\r" + shownName);
     return {};
   }
   std::optional<Workbook> book;
@@ -79,7 +75,7 @@ std::string ExcelReport(const std::string& templateFile, const std::vector<TRepo
     book.emplace(found);
   } catch (const OfficeError& e) {
     // The layer's own words say why (a damaged file, an .xls without LibreOffice).
-    ShowMessage(delivery, TDialogKind::Error, "Ошибка!", "Ошибка открытия файла.\r" + shownName + "\r" + e.what());
+    Tell(delivery, TDialogKind::Error, "Ошибка!", "Ошибка открытия файла.\r" + shownName + "\r" + e.what());
     return {};
   }
   FillReportSheet(book->Sheet(1), dataSets, params);
@@ -90,7 +86,7 @@ std::string ExcelReport(const std::string& templateFile, const std::vector<TRepo
     const fs::path out = fs::weakly_canonical(delivery.OutFile, error);
     if (!error && out.parent_path() == fs::weakly_canonical(found, error).parent_path() && !error &&
         (out.extension() == ".xlsx" || out.extension() == ".xls")) {
-      ShowMessage(delivery, TDialogKind::Error, "Ошибка!",
+      Tell(delivery, TDialogKind::Error, "Ошибка!",
                   "Отчёт не записан: " + delivery.OutFile + " лежит в папке шаблонов отчётов.");
       return {};
     }
@@ -113,7 +109,7 @@ std::string ExcelReport(const std::string& templateFile, const std::vector<TRepo
   if (delivery.Show) {
     const bool opened = delivery.Opener ? delivery.Opener(shown) : XdgOpen(shown);
     if (!opened)
-      ShowMessage(delivery, TDialogKind::Information, "Отчет",
+      Tell(delivery, TDialogKind::Information, "Отчет",
                   "Отчет сохранен в файле\r" + shown + "\rПрограмма для его просмотра не найдена.");
   }
   return shown;

@@ -24,7 +24,8 @@ struct TReportDelivery {
   std::string Folder;
   bool Show = true;
   TFileOpener Opener;  // empty: XdgOpen
-  // Shows a message (the template errors, "nothing opens the file"); empty: Dialogs() with OK.
+  // Tells the user a message (the template errors, "nothing opens the file"): the window program
+  // shows it in a dialog, vesk-admin prints it; empty: the message is dropped.
   std::function<void(TDialogKind kind, const std::string& caption, const std::string& text)> Message;
   double Date = 0;  // the date in the file name; 0: today
 };
@@ -35,7 +36,8 @@ std::string FindTemplate(const std::string& templateFile);
 
 // Builds the report and returns the path of the file written (the workbook, or its PDF), or
 // an empty string when the template is missing ("Шаблон отчета не найден.") or does not open
-// ("Ошибка открытия файла."), both shown with the caption "Ошибка!" and nothing written.
+// ("Ошибка открытия файла."), both told through delivery.Message with the caption "Ошибка!"
+// and nothing written.
 // Faults of filling and saving are not caught here: ReportError, DbError, OfficeError.
 std::string ExcelReport(const std::string& templateFile, const std::vector<TReportDataSet*>& dataSets,
                         const std::vector<TConst>& params, bool leaveOpen,

@@ -1,6 +1,5 @@
 #include "screens/main_screen.h"
 
-#include "platform/text/debug_log.h"
 #include "platform/text/functions.h"
 #include "rgn/core/button.h"
 #include "rgn/core/window.h"
@@ -56,28 +55,6 @@ TRgnButton& AddSystemButton(TRgnContainer& parent, int left, const std::string& 
 
 }  // namespace
 
-std::vector<std::string> RolePageCaptions(TRole role) {
-  const bool student = role == TRole::Student;
-  const bool consultant = role == TRole::Consultant;
-  std::vector<std::string> captions;
-  if (role == TRole::Administrator || role == TRole::Methodologist) captions.push_back("Факультеты и специальности");
-  if (!student) captions.push_back("Студенты");
-  if (!consultant && !student) captions.push_back("Дисциплины");
-  if (student) captions.insert(captions.end(), {"Дисциплины", "Текущая сессия", "Академическая задолженность"});
-  if (!consultant && !student) captions.push_back("Тесты");
-  if (role == TRole::Administrator) captions.push_back("Импорт");
-  return captions;
-}
-
-void BuildRolePages(TRgnPageControl& pages, TRole role) {
-  std::string shown;
-  for (const std::string& caption : RolePageCaptions(role)) {
-    pages.AddPage(caption);
-    shown += (shown.empty() ? "" : " | ") + caption;
-  }
-  DebugLog("pages: " + shown);
-}
-
 TMainScreen BuildMainScreen(TRgnScreen& screen, TSession& session, const TMainScreenSettings& settings,
                             const std::function<void()>& onQuit,
                             const std::function<void()>& onMinimize,
@@ -132,13 +109,13 @@ TMainScreen BuildMainScreen(TRgnScreen& screen, TSession& session, const TMainSc
   auto pages = std::make_unique<TRgnPageControl>(work->Width() - 16, work->Height() - 16);
   pages->Left = 8;
   pages->Top = 8;
-  BuildRolePages(*pages, session.Role);
-  if (session.MainConnection.Connected()) built.Staff = BuildStaffPages(*pages, screen, session, staffHooks);
+  const TRolePages rolePages = BuildRolePages(*pages, session.Role);
+  if (session.MainConnection.Connected()) built.Staff = BuildStaffPages(rolePages, screen, session, staffHooks);
   pages->SetActivePage(0);
   built.Pages = pages.get();
   work->AddChild(std::move(pages));
   if (session.Role == TRole::Student)
-    built.Cabinet = std::make_unique<TStudentCabinet>(*built.Pages, session, screen, settings.ProgramDir,
+    built.Cabinet = std::make_unique<TStudentCabinet>(*built.Pages, rolePages, session, screen, settings.ProgramDir,
                                                       settings.CentrePhone);
   built.WorkWindow = work.get();
   screen.AddWindow(std::move(work));

@@ -9,18 +9,13 @@
 #include <vector>
 
 #include "app/session.h"
+#include "screens/page_registry.h"
 #include "screens/staff_pages.h"
 #include "screens/student_cabinet.h"
 
 class TRgnScreen;
 class TRgnPageControl;
 class TRgnWindow;
-
-// The captions of the pages a role gets, in order; the first is shown.
-std::vector<std::string> RolePageCaptions(TRole role);
-
-// Adds the role's pages to the page control.
-void BuildRolePages(TRgnPageControl& pages, TRole role);
 
 struct TMainScreen {
   TRgnWindow* TopBar = nullptr;

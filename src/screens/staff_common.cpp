@@ -1,14 +1,14 @@
 #include "screens/staff_common.h"
 
-#include "app/query_rows.h"
 #include "platform/dialogs/dialogs.h"
 #include "rgn/core/screen.h"
 #include "rgn/core/window.h"
 #include "rgn/widgets/combo_box.h"
 
-TVeskDBRecordListBox& AddStaffListBox(TRgnContainer& page, Connection& db, int left, int top,
+TVeskDBRecordListBox& AddStaffListBox(TRgnContainer& page, std::unique_ptr<TQueryRows> rows, int left, int top,
                                       int width, int height, bool toolbar) {
-  auto& box = page.Add<TVeskDBRecordListBox>(width, height, &db);
+  auto& box = page.Add<TVeskDBRecordListBox>(width, height);
+  box.TakeRows(std::move(rows));
   box.Left = left;
   box.Top = top;
   box.RecordList->FontRef().Size = 10;
@@ -20,15 +20,13 @@ TVeskDBRecordListBox& AddStaffListBox(TRgnContainer& page, Connection& db, int l
 }
 
 bool ReopenWith(TVeskDBRecordListBox& box, const std::string& param, long long value) {
-  try {
-    box.OwnQuery->Close();
-    box.OwnQuery->SetIntegerParam(param, value);
-    box.OwnQuery->Open();
-    return true;
-  } catch (const std::exception& error) {
-    ShowMessage("Ошибка при загрузке данных:\r" + std::string(error.what()));
-    return false;
-  }
+  return RunUserOperation(
+      [&] {
+        box.OwnQuery->Close();
+        box.OwnQuery->SetIntegerParam(param, value);
+        box.OwnQuery->Open();
+      },
+      TFailureNotice::Load);
 }
 
 bool ReopenList(TVeskDBRecordListBox& box) { return box.RecordList->Reload(true); }
@@ -56,12 +54,24 @@ void ShowErrorBox(const std::string& text) {
   Dialogs().Message(TDialogKind::Error, "Ошибка", text, OkButtons());
 }
 
-void FillCombo(TRgnComboBox& combo, Connection& db, const std::string& sql, const std::string& idField,
-               const std::string& textField) {
-  TQueryRows rows(db);
-  rows.Sql().SetSQL(sql);
+bool RunUserOperation(const std::function<void()>& operation, TFailureNotice notice) {
+  try {
+    operation();
+    return true;
+  } catch (const std::exception& error) {
+    switch (notice) {
+      case TFailureNotice::Save: ShowMessage("Ошибка при сохранении данных:\r" + std::string(error.what())); break;
+      case TFailureNotice::Load: ShowMessage("Ошибка при загрузке данных:\r" + std::string(error.what())); break;
+      case TFailureNotice::ErrorBox: ShowErrorBox(error.what()); break;
+      case TFailureNotice::Silent: break;
+    }
+    return false;
+  }
+}
+
+void FillCombo(TRgnComboBox& combo, const TNamedIds& items) {
   combo.Clear();
-  combo.FillFromDataSet(rows, idField, textField);
+  for (const TNamedId& item : items) combo.List->AddItem(item.Id, item.Name);
 }
 
 void CentreAndAdd(TRgnScreen& screen, std::unique_ptr<TRgnWindow> window) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/session.h"
+#include "data/rows.h"
 #include "testing/record_list_box.h"
 
 class TRgnContainer;
@@ -38,10 +39,10 @@ using TStaffContextPtr = std::shared_ptr<const TStaffContext>;
 // Shown when a hook is not connected.
 inline constexpr const char* kNotAvailable = "Эта функция недоступна в данной версии программы.";
 
-// A list box at (left, top) of `page` with its own query on the connection: record-list font
-// size 10, rows 26 high, tool-bar colours black at alpha 32 and 128; with `toolbar` the four
-// standard buttons.
-TVeskDBRecordListBox& AddStaffListBox(TRgnContainer& page, Connection& db, int left, int top,
+// A list box at (left, top) of `page` showing `rows` (a store's query): record-list font size
+// 10, rows 26 high, tool-bar colours black at alpha 32 and 128; with `toolbar` the four standard
+// buttons.
+TVeskDBRecordListBox& AddStaffListBox(TRgnContainer& page, std::unique_ptr<TQueryRows> rows, int left, int top,
                                       int width, int height, bool toolbar);
 
 // Sets an integer parameter of the list's query and opens it again. A failure is shown by the
@@ -57,14 +58,19 @@ bool HasCurrentRow(const TVeskDBRecordListBox& box);
 
 // OK / Cancel question; true on OK.
 bool Confirm(const std::string& text);
-// The platform's error box with the error's text: for the writes that have no handler of
-// their own (deletes, attaching).
+// The platform's error box with the error's text.
 void ShowErrorBox(const std::string& text);
 
-// Fills a combo box from a query with integer key `idField` and text `textField` (cleared
-// first). Throws DbError.
-void FillCombo(TRgnComboBox& combo, Connection& db, const std::string& sql, const std::string& idField,
-               const std::string& textField);
+// How the failure of a user operation is told: "Ошибка при сохранении данных:" or "Ошибка при
+// загрузке данных:" with the error's text, the error's text in the platform's error box (the
+// deletes and attaching of the pages), or not at all (the list shows what is stored).
+enum class TFailureNotice { Save, Load, ErrorBox, Silent };
+// Runs one user operation (store operations, mostly): a failure is told as `notice`, nothing
+// else happens and false is returned.
+bool RunUserOperation(const std::function<void()>& operation, TFailureNotice notice);
+
+// Fills a combo box with `items` (cleared first).
+void FillCombo(TRgnComboBox& combo, const TNamedIds& items);
 
 // Centres the window on the screen, adds it and returns it.
 template <class T>

@@ -1,8 +1,9 @@
 #include "screens/staff_marks.h"
 
 #include <memory>
+#include <optional>
 
-#include "platform/db/transaction.h"
+#include "data/marks_store.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/debug_log.h"
 #include "platform/text/functions.h"
@@ -12,18 +13,6 @@
 #include "testing/vesk_window.h"
 
 namespace {
-
-constexpr const char* kMarksSql =
-    "select dt.id, dt.session, d.dname, mt.mname, dt.project as project, tt.id_test, "
-    "(select Max(try_num) from ravn.log_test_passing ltp where ltp.id_test=tt.id_test and "
-    "ltp.id_account=gs.id_account) as PCnt, m.mark, case when dt.id_mark_type=1 and m.mark is not "
-    "null and m.mark > 2 then 'зачтено' else m.mark end as str_mark from ravn.discipline_to dt left "
-    "join ravn.test_to tt ON tt.id_discipline_to = dt.id left join ravn.disciplines d ON "
-    "dt.id_discipline = d.id left join ravn.mark_types mt ON dt.id_mark_type = mt.id left join "
-    "ravn.groups g ON dt.id_faculty = g.id_faculty left join ravn.group_struct gs ON g.id = "
-    "gs.id_group left join ravn.marks m ON dt.id = m.id_discipline_to and "
-    "m.id_account=gs.id_account where gs.id_account=:user_id1 and "
-    "dt.session<=ravn.ses_num(:user_id2) order by dt.session";
 
 // Where the marks list is and what each record holds, for the end-to-end tests: "marks: list
 // <x> <y of the first row's middle> <row height>", "marks: clear <x> <y>" and "marks: row <n>
@@ -46,7 +35,7 @@ void LogMarks(TVeskDBRecordListBox& box, const TRgnButton* clear) {
   const int before = query.RecNo();
   for (int n = 1; n <= query.RecordCount(); ++n) {
     query.SetRecNo(n);
-    DebugLog("marks: row " + std::to_string(n) + " " + text("id") + " " + text("id_test") + " " + text("PCnt") +
+    DebugLog("marks: row " + std::to_string(n) + " " + text("id") + " " + text("id_test") + " " + text("attempts") +
              " " + text("mark"));
   }
   if (before > 0) query.SetRecNo(before);
@@ -62,14 +51,13 @@ struct TMarksState {
 
   void Reload() {
     Query& query = *Box->OwnQuery;
-    try {
-      query.Close();
-      query.SetIntegerParam("user_id1", AccountId);
-      query.SetIntegerParam("user_id2", AccountId);
-      query.Open();
-    } catch (const std::exception& error) {
-      ShowMessage("Ошибка при загрузке данных:\r" + std::string(error.what()));
-    }
+    RunUserOperation(
+        [&] {
+          query.Close();
+          TMarksStore::ForStudent(query, AccountId);
+          query.Open();
+        },
+        TFailureNotice::Load);
     LogMarks(*Box, ClearButton);
   }
   void Reopen() {
@@ -78,34 +66,16 @@ struct TMarksState {
   }
 };
 
-// Removes what a retake must not meet: the drawn question sets of the test, the attempt
-// numbers (set to 0, so the next attempt is number 1) and the mark. One transaction; a failure
-// rolls it back without a message, and the list is re-read in both cases.
+// Removes what a retake must not meet (TMarksStore::ClearTesting). A failure leaves everything
+// as it was without a message; the list is re-read in both cases and shows what is stored.
 void ClearTesting(TMarksState& state) {
   if (state.AccountId == 0 || !HasCurrentRow(*state.Box)) return;
   const std::string discipline = CurrentText(*state.Box, "dname");
   if (!Confirm("Удалить информацию о тестировании\n\rпо предмету \"" + discipline + "\"?")) return;
   const int testId = CurrentInt(*state.Box, "id_test");
   const int disciplineTo = CurrentInt(*state.Box, "id");
-  Connection& db = *state.Context->Db;
-  try {
-    Transaction transaction(db);
-    Command command(db);
-    command.SetSQL(
-        "DELETE FROM ravn.test_quests_to WHERE id_account=:id_account and id_test_quests in ( select "
-        "id from ravn.test_quests where id_test=:id_test)");
-    command.SetIntegerParam("id_account", state.AccountId);
-    command.SetIntegerParam("id_test", testId);
-    command.Execute();
-    command.SetSQL("UPDATE ravn.log_test_passing SET try_num=0 WHERE id_account=:id_account and id_test=:id_test");
-    command.Execute();
-    command.SetSQL("DELETE FROM ravn.marks WHERE id_account=:id_account and id_discipline_to=:id_discipline_to");
-    command.SetIntegerParam("id_discipline_to", disciplineTo);
-    command.Execute();
-    transaction.Commit();
-  } catch (const std::exception&) {
-    // Rolled back by the transaction's destructor; the list below shows what is stored.
-  }
+  RunUserOperation([&] { TMarksStore(*state.Context->Db).ClearTesting(state.AccountId, testId, disciplineTo); },
+                   TFailureNotice::Silent);
   state.Reopen();
 }
 
@@ -151,20 +121,10 @@ void EditMark(const std::shared_ptr<TMarksState>& state) {
       ShowMessage(input.Error);
       return;
     }
-    ExecuteInTransaction(
-        *state->Context->Db,
-        "INSERT INTO ravn.marks(mark, id_account, id_discipline_to) VALUES(:mark1, :id_account, "
-        ":id_discipline_to) ON DUPLICATE KEY UPDATE mark=:mark2",
-        [&](Command& command) {
-          for (const char* name : {"mark1", "mark2"}) {
-            if (input.Empty)
-              command.SetNullParam(name, TDataType::Integer);
-            else
-              command.SetIntegerParam(name, input.Mark);
-          }
-          command.SetIntegerParam("id_account", state->AccountId);
-          command.SetIntegerParam("id_discipline_to", disciplineTo);
-        });
+    const std::optional<int> mark = input.Empty ? std::nullopt : std::optional<int>(input.Mark);
+    RunUserOperation(
+        [&] { TMarksStore(*state->Context->Db).SetMark(state->AccountId, disciplineTo, mark, TMarkWrite::Replace); },
+        TFailureNotice::Save);
     state->Reopen();
     window.Close();
   };
@@ -193,8 +153,8 @@ TMarksBox BuildMarksBox(TRgnContainer& page, int top, const TStaffContextPtr& co
   TMarksBox built;
   auto state = std::make_shared<TMarksState>();
   state->Context = context;
-  TVeskDBRecordListBox& box =
-      AddStaffListBox(page, *context->Db, 4, top, page.Width() - 8, page.Height() - top - 16, true);
+  TVeskDBRecordListBox& box = AddStaffListBox(page, TMarksStore(*context->Db).StaffMarkRows(), 4, top,
+                                              page.Width() - 8, page.Height() - top - 16, true);
   state->Box = built.Box = &box;
   // Only the refresh button stays.
   for (int i = 0; i < 3; ++i) box.ToolBar->DeleteButton(0);
@@ -207,15 +167,13 @@ TMarksBox BuildMarksBox(TRgnContainer& page, int top, const TStaffContextPtr& co
     built.ClearButton = state->ClearButton = &clear;
     box.RecordList->OnRecordDblClick = [state](TRgnObject*, int) { EditMark(state); };
   }
-  Query& query = *box.OwnQuery;
-  query.SetSQL(kMarksSql);
   TRgnDBRecordList& list = *box.RecordList;
   list.AddColumn("session", "Сессия", 60);
   list.AddColumn("dname", "Дисциплина", 420);
-  list.AddColumn("pcnt", "Кол-во попыток", 60);
+  list.AddColumn("attempts", "Кол-во попыток", 60);
   list.AddColumn("mname", "Вид оценки", 70);
   list.AddColumn("project", "К/р", 30);
-  list.AddColumn("str_mark", "Оценка", 60);
+  list.AddColumn("mark_text", "Оценка", 60);
   built.ShowStudent = [state](int accountId, const std::string& fullName) {
     state->AccountId = accountId;
     state->FullName = fullName;

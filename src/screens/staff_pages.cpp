@@ -1,11 +1,8 @@
 #include "screens/staff_pages.h"
 
-#include "rgn/widgets/page_control.h"
-#include "screens/result_import_dialog.h"
-#include "screens/staff_faculties.h"
-#include "screens/staff_tests.h"
+#include "screens/page_registry.h"
 
-TStaffPages BuildStaffPages(TRgnPageControl& pages, TRgnScreen& screen, TSession& session, const TStaffHooks& hooks) {
+TStaffPages BuildStaffPages(const TRolePages& pages, TRgnScreen& screen, TSession& session, const TStaffHooks& hooks) {
   TStaffPages built;
   if (session.Role == TRole::Student) return built;
   auto context = std::make_shared<TStaffContext>();
@@ -14,16 +11,9 @@ TStaffPages BuildStaffPages(TRgnPageControl& pages, TRgnScreen& screen, TSession
   context->Role = session.Role;
   context->Hooks = hooks;
   built.Context = context;
-  if (TRgnPagePanel* page = pages.PageByCaption("Факультеты и специальности"))
-    built.Faculties = &BuildFacultiesPage(*page, context);
-  if (TRgnPagePanel* page = pages.PageByCaption("Студенты")) {
-    built.Students = BuildStudentsPage(*page, context);
+  for (const TPageSpec& spec : PageRegistry()) {
+    const auto page = pages.find(spec.Id);
+    if (spec.Build && page != pages.end()) spec.Build(*page->second, context, built);
   }
-  if (TRgnPagePanel* page = pages.PageByCaption("Дисциплины")) {
-    built.Disciplines = BuildDisciplinesPage(*page, context);
-  }
-  if (TRgnPagePanel* page = pages.PageByCaption("Тесты")) built.Tests = &BuildTestsPage(*page, context);
-  if (TRgnPagePanel* page = pages.PageByCaption("Импорт"))
-    built.Import = BuildImportPage(*page, context, built.Tests, [context] { ImportResultFiles(*context->Db); });
   return built;
 }

@@ -2,12 +2,15 @@
 // students with their marks, disciplines, tests and import.
 #pragma once
 
+#include <map>
+
 #include "screens/staff_common.h"
 #include "screens/staff_disciplines.h"
 #include "screens/staff_import.h"
 #include "screens/staff_students.h"
 
-class TRgnPageControl;
+class TRgnPagePanel;
+enum class TPageId;
 
 // What was built, for tests; null where the role has no such page.
 struct TStaffPages {
@@ -19,6 +22,8 @@ struct TStaffPages {
   TImportPage Import;
 };
 
-// Fills the staff pages of `pages` (made by BuildRolePages for `session.Role`); nothing for a
-// student. The pages read and write through session.MainConnection.
-TStaffPages BuildStaffPages(TRgnPageControl& pages, TRgnScreen& screen, TSession& session, const TStaffHooks& hooks);
+// Builds the staff pages among `pages` (made by BuildRolePages for `session.Role`), each as
+// the page registry says; nothing for a student. The pages read and write through
+// session.MainConnection.
+TStaffPages BuildStaffPages(const std::map<TPageId, TRgnPagePanel*>& pages, TRgnScreen& screen, TSession& session,
+                            const TStaffHooks& hooks);

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "data/accounts_store.h"
+#include "data/faculties_store.h"
 #include "platform/dialogs/dialogs.h"
 #include "rgn/core/edit.h"
 #include "rgn/core/label.h"
@@ -11,14 +13,6 @@
 
 namespace {
 
-constexpr const char* kStudentsSql =
-    "SELECT AI.ID, AI.id_account, AI.last_name, AI.first_name, AI.middle_name, Concat(AI.last_name, ' ', "
-    "AI.first_name, ' ', AI.middle_name) as Full_Name, AI.email, AI.phones, AI.home_address, AL.aname, "
-    "GS.id_group, CASE WHEN AL.is_active = 0 THEN 'нет' WHEN AL.is_active = 1 THEN 'есть' END as "
-    "is_active_str, AL.is_active, AL.lock_cause FROM ravn.accounts_info AI LEFT JOIN ravn.accounts_list "
-    "AL ON AI.id_account = AL.ID INNER JOIN ravn.group_struct gs ON gs.id_account=al.id WHERE "
-    "AL.id_priv=4 and gs.id_group=:id_group ORDER BY AI.last_name, AI.first_name, AI.middle_name";
-constexpr const char* kGroupsSql = "SELECT id, gname FROM ravn.groups order by gname";
 constexpr TArgb kDialogColor = 0xFF404040;
 
 struct TStudentsState {
@@ -41,7 +35,7 @@ struct TStudentsState {
 using TState = std::shared_ptr<TStudentsState>;
 
 void SelectGroup(const TState& state) {
-  ReopenWith(state->Students(), "id_group", state->Page.GroupCombo->SelectedId());
+  ReopenWith(state->Students(), TAccountsStore::kGroupParam, state->Page.GroupCombo->SelectedId());
   state->ShowMarks();
 }
 
@@ -70,34 +64,25 @@ void CreateGroup(const TState& state) {
   TVeskAddGroupWnd& window = *owned;
   auto& speciality = static_cast<TRgnComboBox&>(*window.Body->FindByName("ID_Faculty"));
   speciality.SetListWidth(400);
-  try {
-    FillCombo(speciality, state->Db(),
-              "select * from ravn.faculties where id_parent is not null order by id_parent, fname ", "id", "fname");
-  } catch (const std::exception& error) {
-    ShowMessage("Ошибка при загрузке данных:\r" + std::string(error.what()));
+  if (!RunUserOperation([&] { FillCombo(speciality, TFacultiesStore(state->Db()).Specialities()); },
+                        TFailureNotice::Load))
     return;
-  }
   window.OnOK = [state, &window](TRgnObject*) {
     auto& faculty = static_cast<TRgnComboBox&>(*window.Body->FindByName("ID_Faculty"));
     auto& name = static_cast<TRgnEdit&>(*window.Body->FindByName("GName"));
     auto& date = static_cast<TRgnEdit&>(*window.Body->FindByName("CDate"));
-    ExecuteInTransaction(state->Db(),
-                         "INSERT INTO ravn.groups(gname, id_faculty, cdate) values(:gname, :id_faculty, "
-                         "STR_TO_DATE(:cdate,'%d.%m.%Y'))",
-                         [&](Command& command) {
-                           command.SetStringParam("gname", name.Text());
-                           command.SetIntegerParam("id_faculty", faculty.SelectedId());
-                           command.SetStringParam("cdate", date.Text());
-                         });
+    RunUserOperation(
+        [&] { TFacultiesStore(state->Db()).CreateGroup(name.Text(), faculty.SelectedId(), date.Text()); },
+        TFailureNotice::Save);
     // The group shown stays chosen; the new one is among the items now.
     TRgnComboBox& groups = *state->Page.GroupCombo;
     const int shown = groups.SelectedId();
-    try {
-      FillCombo(groups, state->Db(), "select * from ravn.groups order by gname ", "id", "gname");
-      groups.SelectById(shown);
-    } catch (const std::exception& error) {
-      ShowMessage("Ошибка при загрузке данных:\r" + std::string(error.what()));
-    }
+    RunUserOperation(
+        [&] {
+          FillCombo(groups, TFacultiesStore(state->Db()).Groups());
+          groups.SelectById(shown);
+        },
+        TFailureNotice::Load);
   };
   ShowCentred(state->Screen(), std::move(owned));
 }
@@ -131,20 +116,12 @@ void MoveStudent(const TState& state) {
   combo->SetListWidth(180);
   TRgnComboBox& group = *combo;
   window.Body->AddObject(std::move(combo));
-  try {
-    FillCombo(group, state->Db(), kGroupsSql, "id", "gname");
-  } catch (const std::exception& error) {
-    ShowMessage("Ошибка при загрузке данных:\r" + std::string(error.what()));
+  if (!RunUserOperation([&] { FillCombo(group, TFacultiesStore(state->Db()).Groups()); }, TFailureNotice::Load))
     return;
-  }
   group.SelectById(CurrentInt(students, "id_group"));
   window.OnOK = [state, &group, accountId](TRgnObject*) {
-    ExecuteInTransaction(state->Db(),
-                         "update ravn.group_struct set id_group=:id_group where id_account=:id_account",
-                         [&](Command& command) {
-                           command.SetIntegerParam("id_group", group.SelectedId());
-                           command.SetIntegerParam("id_account", accountId);
-                         });
+    RunUserOperation([&] { TAccountsStore(state->Db()).MoveStudent(accountId, group.SelectedId()); },
+                     TFailureNotice::Save);
     state->RefreshStudents();
   };
   ShowCentred(state->Screen(), std::move(owned));
@@ -155,8 +132,7 @@ void ToggleLock(const TState& state) {
   if (!HasCurrentRow(students)) return;
   const int accountId = CurrentInt(students, "id_account");
   if (CurrentInt(students, "is_active") != 1) {
-    ExecuteInTransaction(state->Db(), "update ravn.accounts_list set is_active=1, lock_cause=null where id=:id",
-                         [&](Command& command) { command.SetIntegerParam("id", accountId); });
+    RunUserOperation([&] { TAccountsStore(state->Db()).SetLock(accountId, false); }, TFailureNotice::Save);
     state->RefreshStudents();
     return;
   }
@@ -172,12 +148,8 @@ void ToggleLock(const TState& state) {
   TRgnEdit& cause = *edit;
   window.Body->AddObject(std::move(edit));
   window.OnOK = [state, &cause, accountId](TRgnObject*) {
-    ExecuteInTransaction(state->Db(),
-                         "update ravn.accounts_list set is_active=0, lock_cause=:lock_cause where id=:id",
-                         [&](Command& command) {
-                           command.SetStringParam("lock_cause", cause.Text());
-                           command.SetIntegerParam("id", accountId);
-                         });
+    RunUserOperation([&] { TAccountsStore(state->Db()).SetLock(accountId, true, cause.Text()); },
+                     TFailureNotice::Save);
     state->RefreshStudents();
   };
   ShowCentred(state->Screen(), std::move(owned));
@@ -200,7 +172,8 @@ TStudentsPage BuildStudentsPage(TRgnContainer& page, const TStaffContextPtr& con
   TStudentsPage& built = state->Page;
   const int width = page.Width(), height = page.Height();
 
-  TVeskDBRecordListBox& students = AddStaffListBox(page, *context->Db, 4, 4, width - 8, height / 2 - 8, true);
+  TVeskDBRecordListBox& students =
+      AddStaffListBox(page, TAccountsStore(*context->Db).StudentRows(), 4, 4, width - 8, height / 2 - 8, true);
   built.Students = &students;
   TRgnToolBar& toolbar = *students.ToolBar;
   TRgnButton& import = *students.Button(0);
@@ -251,7 +224,6 @@ TStudentsPage BuildStudentsPage(TRgnContainer& page, const TStaffContextPtr& con
   create.OnClick = [state](TRgnObject*) { CreateGroup(state); };
   built.CreateGroupButton = &create;
 
-  students.OwnQuery->SetSQL(kStudentsSql);
   TRgnDBRecordList& list = *students.RecordList;
   list.AddColumn("id_account", "ID", 40);
   list.AddColumn("last_name", "Фамилия", 100);
@@ -273,11 +245,7 @@ TStudentsPage BuildStudentsPage(TRgnContainer& page, const TStaffContextPtr& con
   built.MarksLabel = &marksLabel;
   built.Marks = BuildMarksBox(page, marksLabel.Bottom(), context);
 
-  try {
-    FillCombo(groups, *context->Db, kGroupsSql, "id", "gname");
-  } catch (const std::exception& error) {
-    ShowMessage("Ошибка при загрузке данных:\r" + std::string(error.what()));
-  }
+  RunUserOperation([&] { FillCombo(groups, TFacultiesStore(*context->Db).Groups()); }, TFailureNotice::Load);
   groups.OnChange = [state](TRgnObject*) { SelectGroup(state); };
   if (groups.List->Count() > 0) groups.SetItemIndex(0);
   return built;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/db/transaction.h"
+#include "data/tests_store.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/debug_log.h"
 #include "rgn/core/screen.h"
@@ -14,29 +14,19 @@
 namespace {
 
 void OpenLoader(const TStaffContextPtr& context, TVeskDBRecordListBox* tests, int testId, const std::string& name) {
-  try {
-    OpenTestLoader(*context->Screen, *context->Db, testId, name, [tests] {
-      if (tests) ReopenList(*tests);
-    });
-  } catch (const std::exception& error) {
-    ShowMessage("Ошибка при загрузке данных:\r" + std::string(error.what()));
-  }
+  RunUserOperation(
+      [&] {
+        OpenTestLoader(*context->Screen, *context->Db, testId, name, [tests] {
+          if (tests) ReopenList(*tests);
+        });
+      },
+      TFailureNotice::Load);
 }
 
 void DeleteTest(TVeskDBRecordListBox& tests, Connection& db) {
   if (!HasCurrentRow(tests) || !Confirm("Удалить выбранный тест?")) return;
   const int id = CurrentInt(tests, "id");
-  try {
-    Transaction transaction(db);
-    Command command(db);
-    command.SetSQL("DELETE FROM ravn.tests WHERE id=:id");
-    command.SetIntegerParam("id", id);
-    command.Execute();
-    transaction.Commit();
-  } catch (const std::exception& error) {
-    ShowErrorBox(error.what());
-    return;
-  }
+  if (!RunUserOperation([&] { TTestsStore(db).DeleteTest(id); }, TFailureNotice::ErrorBox)) return;
   if (ReopenList(tests)) tests.RecordList->GotoRecord(1);
 }
 
@@ -121,8 +111,8 @@ void RegradeTest(const TStaffContextPtr& context, int testId) {
 }
 
 TVeskDBRecordListBox& BuildTestsPage(TRgnContainer& page, const TStaffContextPtr& context) {
-  TVeskDBRecordListBox& tests =
-      AddStaffListBox(page, *context->Db, 4, 4, page.Width() - 8, page.Height() - 8, true);
+  TVeskDBRecordListBox& tests = AddStaffListBox(page, TTestsStore(*context->Db).TestRows(), 4, 4,
+                                                page.Width() - 8, page.Height() - 8, true);
   TVeskDBRecordListBox* box = &tests;
   tests.ToolBar->DeleteButton(1);
   tests.Button(0)->SetHint("Добавление нового теста, либо\n\rдополнение существующего");
@@ -151,20 +141,13 @@ TVeskDBRecordListBox& BuildTestsPage(TRgnContainer& page, const TStaffContextPtr
       if (HasCurrentRow(*box)) RegradeTest(context, CurrentInt(*box, "id"));
     };
   }
-  tests.OwnQuery->SetSQL(
-      "select t.*, (select Count(*) from ravn.test_quests where id_test=t.id) as C from ravn.tests t "
-      "order by t.test_name");
   tests.RecordList->AddColumn("test_name", "Название теста", 400);
-  tests.RecordList->AddColumn("C", "Всего вопр.", 100);
+  tests.RecordList->AddColumn("question_count", "Всего вопр.", 100);
   tests.RecordList->AddColumn("qcount", "Вопр. на вариант", 140);
   tests.RecordList->AddColumn("test_time", "Длит-ть теста (минут)", 180);
   tests.RecordList->OnRecordDblClick = [context, box](TRgnObject*, int) {
     if (HasCurrentRow(*box)) ViewTest(context, CurrentInt(*box, "id"));
   };
-  try {
-    tests.OwnQuery->Open();
-  } catch (const std::exception& error) {
-    ShowMessage("Ошибка при загрузке данных:\r" + std::string(error.what()));
-  }
+  RunUserOperation([&] { tests.OwnQuery->Open(); }, TFailureNotice::Load);
   return tests;
 }

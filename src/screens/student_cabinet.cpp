@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "data/marks_store.h"
+#include "data/plan_store.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/debug_log.h"
@@ -24,62 +26,23 @@ struct TColumn {
   int Width;
 };
 
-const char* const kPastDisciplinesSql =
-    "SELECT dt.id, dt.id_faculty, dt.id_discipline, fname, dname, `session`, mt.mname as mname, "
-    "dt.project as project, case when dt.id_mark_type=1 and m.mark is not null and m.mark > 2 "
-    "then 'зачтено' else m.mark end as mark FROM ravn.discipline_to dt left join ravn.faculties f "
-    "on dt.id_faculty = f.id left join ravn.disciplines d on dt.id_discipline = d.id left join "
-    "mark_types mt on id_mark_type = mt.id left join ravn.groups g ON dt.id_faculty = g.id_faculty "
-    "left join ravn.group_struct gs ON g.id = gs.id_group left join ravn.marks m ON dt.id = "
-    "m.id_discipline_to and m.id_account=gs.id_account where gs.id_account=:user_id1 and "
-    "dt.session<ravn.ses_num(:user_id2)";
 const TColumn kPastDisciplinesColumns[] = {{"session", "Сессия", 60},
                                            {"dname", "Дисциплина", 420},
                                            {"mname", "Вид оценки", 60},
                                            {"project", "К/р", 30},
                                            {"mark", "Оценка", 60}};
 
-const char* const kPastAttachmentsSql =
-    "SELECT id, attach_name, attach_fname, Round(attach_size/1024, 2) as attach_size, attach_date "
-    "FROM ravn.discipline_attach WHERE id_discipline_to=:id_discipline_to";
-const TColumn kPastAttachmentsColumns[] = {{"attach_fname", "Имя файла (двойной клик для загрузки)", 320},
-                                           {"attach_size", "Размер (КБ)", 80},
-                                           {"attach_date", "Дата изменения", 120}};
-
-const char* const kCurrentDisciplinesSql =
-    "select dt.id, d.dname, mt.mname, dt.project as project, case when dt.id_mark_type=1 and "
-    "m.mark is not null and m.mark > 2 then 'зачтено' else m.mark end as mark from "
-    "ravn.discipline_to dt left join ravn.disciplines d ON dt.id_discipline = d.id left join "
-    "ravn.mark_types mt ON dt.id_mark_type = mt.id left join ravn.groups g ON dt.id_faculty = "
-    "g.id_faculty left join ravn.group_struct gs ON g.id = gs.id_group left join ravn.marks m ON "
-    "dt.id = m.id_discipline_to and m.id_account=gs.id_account where gs.id_account=:user_id1 and "
-    "dt.session=ravn.ses_num(:user_id2)";
 const TColumn kCurrentDisciplinesColumns[] = {
     {"dname", "Дисциплина", 420}, {"mname", "Вид оценки", 80}, {"project", "К/р", 30}, {"mark", "Оценка", 60}};
 
-const char* const kAttachmentsSql =
-    "SELECT id, attach_name, attach_fname, Round(attach_size/1024, 2) as a_size, attach_date FROM "
-    "ravn.discipline_attach WHERE id_discipline_to=:id_discipline_to";
 const TColumn kAttachmentsColumns[] = {{"attach_fname", "Имя файла (двойной клик для загрузки)", 320},
-                                       {"a_size", "Размер (КБ)", 80},
+                                       {"attach_size", "Размер (КБ)", 80},
                                        {"attach_date", "Дата изменения", 120}};
 
-const char* const kTestsSql =
-    "SELECT tt.id, tt.id_discipline_to, tt.id_test, t.test_name, t.test_note, t.qcount, "
-    "t.test_time, t.try_count, (select Count(*) from ravn.test_quests tq where tq.id_test=t.id) "
-    "as C FROM ravn.test_to tt left join ravn.tests t on tt.id_test = t.id WHERE "
-    "tt.id_discipline_to=:id_discipline_to";
 const TColumn kTestsColumns[] = {{"test_name", "Название теста", 280},
                                  {"qcount", "Вопр. на вариант", 120},
                                  {"test_time", "Время тестирования", 140}};
 
-const char* const kDebtsSql =
-    "select dt.id, dt.`session`, d.dname, mt.mname, dt.project as project from ravn.discipline_to "
-    "dt left join ravn.disciplines d ON dt.id_discipline = d.id left join ravn.mark_types mt ON "
-    "dt.id_mark_type = mt.id left join ravn.groups g ON dt.id_faculty = g.id_faculty left join "
-    "ravn.group_struct gs ON g.id = gs.id_group left join ravn.marks m ON dt.id = "
-    "m.id_discipline_to and m.id_account=gs.id_account where gs.id_account=:user_id1 and "
-    "dt.session<ravn.ses_num(:user_id2) and m.mark is null";
 const TColumn kDebtsColumns[] = {
     {"session", "Сессия", 50}, {"dname", "Дисциплина", 420}, {"mname", "Вид оценки", 80}, {"project", "К/р", 30}};
 
@@ -123,7 +86,7 @@ void OpenList(TVeskDBRecordListBox& box) {
 // Opens the detail list of a discipline row.
 void OpenDetail(TVeskDBRecordListBox& detail, int disciplineId) {
   QueryOf(detail).Close();
-  QueryOf(detail).SetIntegerParam("id_discipline_to", disciplineId);
+  QueryOf(detail).SetIntegerParam(TPlanStore::kPlanRowParam, disciplineId);
   OpenList(detail);
 }
 
@@ -154,24 +117,31 @@ std::string DebtNoticeText(const std::string& centrePhone) {
          centrePhone;
 }
 
-TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, TSession& session, TRgnScreen& screen,
+TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, const TRolePages& rolePages, TSession& session,
+                                 TRgnScreen& screen,
                                  const std::string& programDir, const std::string& centrePhone)
     : Session(session), Screen(screen), run_(session, screen, programDir) {
   const int w = pages.PageWidth(), h = pages.PageHeight();
-  TRgnPagePanel* past = pages.PageByCaption("Дисциплины");
-  TRgnPagePanel* current = pages.PageByCaption("Текущая сессия");
-  TRgnPagePanel* debts = pages.PageByCaption("Академическая задолженность");
+  const auto pageOf = [&rolePages](TPageId id) -> TRgnPagePanel* {
+    const auto page = rolePages.find(id);
+    return page == rolePages.end() ? nullptr : page->second;
+  };
+  TRgnPagePanel* past = pageOf(TPageId::PastSessions);
+  TRgnPagePanel* current = pageOf(TPageId::CurrentSession);
+  TRgnPagePanel* debts = pageOf(TPageId::Debts);
   if (!past || !current || !debts) return;
 
+  const TMarksStore marks(session.MainConnection);
+  const TPlanStore plan(session.MainConnection);
   // Past sessions.
-  PastDisciplines = &AddList(*past, 4, 4, w - 8, h / 2 - 8, false);
-  PastAttachments = &AddList(*past, 4, PastDisciplines->Bottom() + 8, w - 8,
+  PastDisciplines = &AddList(*past, marks.PastDisciplineRows(), 4, 4, w - 8, h / 2 - 8, false);
+  PastAttachments = &AddList(*past, plan.AttachmentRows(), 4, PastDisciplines->Bottom() + 8, w - 8,
                              h - PastDisciplines->Bottom() - 12, false);
   // Current session.
-  CurrentDisciplines = &AddList(*current, 4, 4, w - 8, h / 2 - 8, false);
-  CurrentAttachments = &AddList(*current, 4, CurrentDisciplines->Bottom() + 8, w / 2 - 8,
+  CurrentDisciplines = &AddList(*current, marks.CurrentDisciplineRows(), 4, 4, w - 8, h / 2 - 8, false);
+  CurrentAttachments = &AddList(*current, plan.AttachmentRows(), 4, CurrentDisciplines->Bottom() + 8, w / 2 - 8,
                                 h - CurrentDisciplines->Bottom() - 12, true);
-  CurrentTests = &AddList(*current, CurrentAttachments->Right() + 8, CurrentAttachments->Top,
+  CurrentTests = &AddList(*current, plan.PlanTestRows(), CurrentAttachments->Right() + 8, CurrentAttachments->Top,
                           w / 2 - 8, CurrentAttachments->Height(), true);
   // Academic debts.
   auto& notice = debts->Add<TRgnLabel>(w - 8, 16);
@@ -183,29 +153,21 @@ TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, TSession& session, TRgn
   notice.SetAutoHeight(true);
   notice.SetText(DebtNoticeText(centrePhone));
   DebtNotice = &notice;
-  Debts = &AddList(*debts, 4, notice.Bottom() + 4, w - 8, (h - notice.Bottom()) / 2, false);
-  DebtAttachments = &AddList(*debts, 4, Debts->Bottom() + 8, w / 2 - 8, h - Debts->Bottom() - 12, true);
-  DebtTests = &AddList(*debts, DebtAttachments->Right() + 8, DebtAttachments->Top, w / 2 - 8,
+  Debts = &AddList(*debts, marks.DebtRows(), 4, notice.Bottom() + 4, w - 8, (h - notice.Bottom()) / 2, false);
+  DebtAttachments =
+      &AddList(*debts, plan.AttachmentRows(), 4, Debts->Bottom() + 8, w / 2 - 8, h - Debts->Bottom() - 12, true);
+  DebtTests = &AddList(*debts, plan.PlanTestRows(), DebtAttachments->Right() + 8, DebtAttachments->Top, w / 2 - 8,
                        DebtAttachments->Height(), true);
 
-  const struct {
-    TVeskDBRecordListBox* Box;
-    const char* Sql;
-  } queries[] = {{PastDisciplines, kPastDisciplinesSql}, {PastAttachments, kPastAttachmentsSql},
-                 {CurrentDisciplines, kCurrentDisciplinesSql}, {CurrentAttachments, kAttachmentsSql},
-                 {CurrentTests, kTestsSql}, {Debts, kDebtsSql},
-                 {DebtAttachments, kAttachmentsSql}, {DebtTests, kTestsSql}};
-  for (const auto& list : queries) QueryOf(*list.Box).SetSQL(list.Sql);
   SetColumns(*PastDisciplines, kPastDisciplinesColumns);
-  SetColumns(*PastAttachments, kPastAttachmentsColumns);
-  SetColumns(*CurrentDisciplines, kCurrentDisciplinesColumns);
+    SetColumns(*CurrentDisciplines, kCurrentDisciplinesColumns);
   SetColumns(*Debts, kDebtsColumns);
-  for (TVeskDBRecordListBox* box : {CurrentAttachments, DebtAttachments}) SetColumns(*box, kAttachmentsColumns);
+  for (TVeskDBRecordListBox* box : {PastAttachments, CurrentAttachments, DebtAttachments})
+    SetColumns(*box, kAttachmentsColumns);
   for (TVeskDBRecordListBox* box : {CurrentTests, DebtTests}) SetColumns(*box, kTestsColumns);
 
   for (TVeskDBRecordListBox* box : {PastDisciplines, CurrentDisciplines, Debts}) {
-    QueryOf(*box).SetIntegerParam("user_id1", session.AccountId);
-    QueryOf(*box).SetIntegerParam("user_id2", session.AccountId);
+    TMarksStore::ForStudent(QueryOf(*box), session.AccountId);
     OpenList(*box);
   }
   // The details of the discipline shown first.
@@ -279,9 +241,10 @@ TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, TSession& session, TRgn
   }
 }
 
-TVeskDBRecordListBox& TStudentCabinet::AddList(TRgnPagePanel& page, int left, int top, int width,
-                                               int height, bool detail) {
-  auto& box = page.Add<TVeskDBRecordListBox>(width, height, &Session.MainConnection);
+TVeskDBRecordListBox& TStudentCabinet::AddList(TRgnPagePanel& page, std::unique_ptr<TQueryRows> rows, int left,
+                                               int top, int width, int height, bool detail) {
+  auto& box = page.Add<TVeskDBRecordListBox>(width, height);
+  box.TakeRows(std::move(rows));
   box.Left = left;
   box.Top = top;
   box.RecordList->FontRef().Size = 10;
@@ -323,7 +286,7 @@ void TStudentCabinet::ReloadDetails(TVeskDBRecordListBox& disciplines, TVeskDBRe
     for (TVeskDBRecordListBox* detail : {&attachments, &tests}) {
       QueryOf(*detail).Close();
       if (!QueryOf(disciplines).Active()) QueryOf(disciplines).Open();
-      QueryOf(*detail).SetIntegerParam("id_discipline_to", IdAt(disciplines, Chosen[&disciplines]));
+      QueryOf(*detail).SetIntegerParam(TPlanStore::kPlanRowParam, IdAt(disciplines, Chosen[&disciplines]));
       if (Session.CheckConnection()) QueryOf(*detail).Open();
     }
   } catch (const std::exception& error) {
@@ -347,13 +310,10 @@ void TStudentCabinet::DownloadFile(TVeskDBRecordListBox& attachments, int recNo)
   if (!path) return;
   TInfoWindow saving(Screen, 280, 80, "Выполняется сохранение файла...");
   try {
-    Query body(Session.MainConnection);
-    body.SetSQL("select attach_body from ravn.discipline_attach where id=:id");
-    body.SetIntegerParam("id", id);
     if (!Session.CheckConnection()) return;
-    body.Open();
-    if (body.RecordCount() == 0) throw std::runtime_error("файл не найден в базе данных");
-    SaveBytes(*path, body.FieldByName("attach_body").AsString());
+    const std::optional<std::string> body = TPlanStore(Session.MainConnection).AttachmentBody(id);
+    if (!body) throw std::runtime_error("файл не найден в базе данных");
+    SaveBytes(*path, *body);
     DebugLog("cabinet: file saved " + *path);
   } catch (const std::exception& error) {
     saving.Close();

@@ -3,7 +3,7 @@
 // chosen one. "Текущая сессия": the disciplines of the current session with their files and
 // tests. "Академическая задолженность": past disciplines without a mark, with their files and
 // tests, under a notice with the centre's telephone number. A double click downloads a file or
-// starts a test (test_run.h).
+// starts a test (attempt_run.h).
 #pragma once
 
 #include <map>
@@ -11,19 +11,21 @@
 #include <string>
 
 #include "app/session.h"
-#include "screens/test_run.h"
+#include "screens/page_registry.h"
+#include "screens/attempt_run.h"
 
 class TRgnLabel;
 class TRgnPageControl;
+class TQueryRows;
 class TRgnPagePanel;
 class TRgnScreen;
 class TVeskDBRecordListBox;
 
 class TStudentCabinet {
  public:
-  // Fills the three pages with these captions (added before by BuildRolePages) and opens every
-  // list. A list whose query fails shows the error and stays empty.
-  TStudentCabinet(TRgnPageControl& pages, TSession& session, TRgnScreen& screen,
+  // Fills the student's three pages of `rolePages` (added to `pages` by BuildRolePages) and opens
+  // every list. A list whose query fails shows the error and stays empty.
+  TStudentCabinet(TRgnPageControl& pages, const TRolePages& rolePages, TSession& session, TRgnScreen& screen,
                   const std::string& programDir, const std::string& centrePhone);
 
   // "Дисциплины"
@@ -52,17 +54,18 @@ class TStudentCabinet {
   // Saves the file of record `recNo` of `attachments` where the student chooses.
   void DownloadFile(TVeskDBRecordListBox& attachments, int recNo);
 
-  TTestRun& Run() { return run_; }
+  TAttemptRun& Run() { return run_; }
 
  private:
-  TVeskDBRecordListBox& AddList(TRgnPagePanel& page, int left, int top, int width, int height,
-                                bool detail);
+  // A list box on `page` showing `rows`; a detail list (files, tests) has the tinted tool bar.
+  TVeskDBRecordListBox& AddList(TRgnPagePanel& page, std::unique_ptr<TQueryRows> rows, int left, int top,
+                                int width, int height, bool detail);
   void StartFrom(TVeskDBRecordListBox& tests, int recNo, bool checkMark);
   void ReopenClosedLists();
 
   TSession& Session;
   TRgnScreen& Screen;
-  TTestRun run_;
+  TAttemptRun run_;
 };
 
 // The notice over the debts list, ending with the centre's telephone number.

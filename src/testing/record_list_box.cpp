@@ -31,6 +31,11 @@ void TVeskDBRecordListBox::Refresh() {
   Draw();
 }
 
+void TVeskDBRecordListBox::TakeRows(std::unique_ptr<TQueryRows> rows) {
+  OwnQuery = &rows->Sql();
+  RecordList->TakeDataSet(std::move(rows));
+}
+
 TRgnButton* TVeskDBRecordListBox::Button(int index) const {
   return dynamic_cast<TRgnButton*>(ToolBar->ButtonAt(index));
 }

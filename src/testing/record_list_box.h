@@ -8,8 +8,11 @@
 #include "rgn/widgets/record_list.h"
 #include "rgn/widgets/toolbar.h"
 
+#include <memory>
+
 class Connection;
 class Query;
+class TQueryRows;
 
 class TVeskDBRecordListBox : public TRgnContainer {
  public:
@@ -23,9 +26,12 @@ class TVeskDBRecordListBox : public TRgnContainer {
   // Re-queries the list and returns to the record number it was on.
   void Refresh();
 
+  // The list shows `rows` (a store's query): OwnQuery becomes theirs.
+  void TakeRows(std::unique_ptr<TQueryRows> rows);
+
   TRgnButton* Button(int index) const;  // 0 add, 1 edit, 2 delete, 3 refresh; null otherwise
 
   TRgnToolBar* ToolBar = nullptr;
   TRgnDBRecordList* RecordList = nullptr;
-  Query* OwnQuery = nullptr;  // the list's own query, when made with a connection
+  Query* OwnQuery = nullptr;  // the list's own query: made with a connection, or taken with TakeRows
 };

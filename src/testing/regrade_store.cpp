@@ -1,9 +1,9 @@
 #include "testing/regrade_store.h"
 
+#include "data/marks_store.h"
 #include "platform/db/command.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
-#include "testing/attempt_result.h"
 #include "testing/stored_attempts_store.h"
 
 namespace {
@@ -12,15 +12,6 @@ void Bind(Query& query, const char* sql, int testId) {
   query.SetSQL(sql);
   query.SetIntegerParam("id_test", testId);
   query.Open();
-}
-
-// Empties a mark as staff do: the row stays with NULL, so InsertMark can fill it.
-void EmptyMark(Connection& connection, int accountId, int disciplineToId) {
-  Command command(connection);
-  command.SetSQL("UPDATE ravn.marks SET mark=NULL WHERE id_account=:id_account and id_discipline_to=:id_discipline_to");
-  command.SetIntegerParam("id_account", accountId);
-  command.SetIntegerParam("id_discipline_to", disciplineToId);
-  command.Execute();
 }
 
 }  // namespace
@@ -66,14 +57,12 @@ void ApplyRegrade(Connection& connection, int testId, const std::vector<TKeyFix>
     fix.SetIntegerParam("id_test", testId);
     fix.Execute();
   }
+  const TMarksStore marks(connection);
   for (const TRegradeMark& mark : plan.Marks) {
     switch (mark.Action) {
-      case TMarkAction::Change:
-        EmptyMark(connection, mark.AccountId, mark.DisciplineToId);
-        InsertMark(connection, *mark.After, mark.AccountId, mark.DisciplineToId);
-        break;
-      case TMarkAction::Empty: EmptyMark(connection, mark.AccountId, mark.DisciplineToId); break;
-      case TMarkAction::Insert: InsertMark(connection, *mark.After, mark.AccountId, mark.DisciplineToId); break;
+      case TMarkAction::Change: marks.SetMark(mark.AccountId, mark.DisciplineToId, *mark.After, TMarkWrite::Replace); break;
+      case TMarkAction::Empty: marks.SetMark(mark.AccountId, mark.DisciplineToId, std::nullopt, TMarkWrite::Replace); break;
+      case TMarkAction::Insert: marks.SetMark(mark.AccountId, mark.DisciplineToId, *mark.After, TMarkWrite::FillEmpty); break;
       default: break;
     }
   }

@@ -29,6 +29,6 @@ struct TKeyFix {
 };
 
 // In one transaction: the key fixes of the test's answers, then every mark the plan changes,
-// empties or inserts (the inserts and the new marks through InsertMark, as the end of a test
-// writes them). Throws DbError with everything rolled back.
+// empties or inserts, each through TMarksStore::SetMark (changes and empties as staff write a
+// mark, inserts as the end of a test does). Throws DbError with everything rolled back.
 void ApplyRegrade(Connection& connection, int testId, const std::vector<TKeyFix>& fixes, const TRegradePlan& plan);

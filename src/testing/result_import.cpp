@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "data/attempts_store.h"
+#include "data/marks_store.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/text/functions.h"
@@ -143,7 +145,7 @@ std::string StoreMark(Connection& connection, int mark, int accountId, int disTo
   existing.Open();
   if (existing.RecordCount() > 0 && !existing.FieldByName("mark").IsNull())
     return "оценка не изменена: по этой дисциплине уже стоит " + existing.FieldByName("mark").AsString();
-  InsertMark(connection, mark, accountId, disToId);  // a new row, or the emptied one filled
+  TMarksStore(connection).SetMark(accountId, disToId, mark, TMarkWrite::FillEmpty);  // a new row, or the emptied one filled
   return "оценка сохранена";
 }
 
@@ -198,7 +200,7 @@ TResultOutcome ImportResult(Connection& connection, const TResultRead& read, boo
     return outcome;
   }
 
-  InsertAnswers(connection, file.AnswerIds, file.TryNum, file.AccountId, file.TestToId);
+  TAttemptsStore(connection).SaveAnswers(file.AnswerIds, file.TryNum, file.AccountId, file.TestToId);
   outcome.Detail = outcome.Mark >= 3 ? StoreMark(connection, outcome.Mark, file.AccountId, testTo.DisToId)
                                      : "оценка 2 не сохраняется";
   transaction.Commit();

@@ -19,6 +19,14 @@ class TRgnComboBox;
 struct TImportedTest;
 struct TImportRemark;
 
+// What reading or saving a test came to: Ok, or the message for the user (none when the user
+// chose not to save).
+struct TTestOutcome {
+  bool Ok = false;
+  std::string Error;
+  explicit operator bool() const { return Ok; }
+};
+
 class TVeskTest : public TRgnContainer {
  public:
   static constexpr TArgb kRightColor = 0xFF80C080;  // a chosen correct answer's check box
@@ -53,19 +61,20 @@ class TVeskTest : public TRgnContainer {
   void AddLoadedQuestions(const std::vector<TLoadedQuestion>& questions);
 
   // Replaces the questions by those of a Word document (UTF-8 path) and fills the config panel
-  // with its name, questions per set and time. False, after showing the message, when the file
-  // cannot be opened or is not laid out as a test; the test is then left without questions.
-  // `report` receives what the author should look at (by document row).
-  bool ParseWordTest(const std::string& fileName, std::vector<TImportRemark>* report = nullptr);
+  // with its name, questions per set and time. Not Ok, with the message for the user, when the
+  // file cannot be opened or is not laid out as a test; the test is then left without
+  // questions. `report` receives what the author should look at (by document row).
+  TTestOutcome ParseWordTest(const std::string& fileName, std::vector<TImportRemark>* report = nullptr);
   // Shows a test read from a document: the header in the config panel, the questions built.
   void ShowImportedTest(const TImportedTest& test);
   // The test as shown, with the author's edits: texts, groups, pictures and checked answers;
-  // the header (config panel) only when `withHeader`, its bad numbers reported and taken as 0.
+  // the header (config panel) only when `withHeader`, a number that is not one taken as 0.
   TImportedTest ImportedFromView(bool withHeader) const;
   // Writes the questions shown, in one transaction: testId 0 makes a new test of the config
   // panel's header and DisciplineCombo's discipline; otherwise the questions are added to test
-  // testId. True when written; otherwise the message was shown and nothing was written.
-  bool SaveToDB(Connection& connection, int testId);
+  // testId. Ok when written; otherwise nothing was written and Error is the message for the
+  // user (no questions, a header number that is not one, the database's refusal).
+  TTestOutcome SaveToDB(Connection& connection, int testId);
 
   void Clear();  // frees every question
   // Places the question 8 pixels below the lowest one and adds it to the question area.

@@ -1,6 +1,5 @@
 #include "testing/test_config_panel.h"
 
-#include "platform/dialogs/dialogs.h"
 #include "platform/text/functions.h"
 
 TVeskTestConfigPanel::TVeskTestConfigPanel(int width, int height) : TRgnContainer(width, height) {
@@ -40,16 +39,15 @@ void TVeskTestConfigPanel::SetNote(const std::string& text) { SetEditText(*NoteE
 void TVeskTestConfigPanel::SetQCount(int n) { SetEditText(*CountEdit, std::to_string(n)); }
 void TVeskTestConfigPanel::SetTime(int n) { SetEditText(*TimeEdit, std::to_string(n)); }
 
-int TVeskTestConfigPanel::GetQCount() const {
+namespace {
+
+std::optional<int> NumberOf(const TRgnEdit& edit) {
   int value = 0;
-  if (TryStrToInt(CountEdit->Text(), value)) return value;
-  ShowMessage("Ошибка в количестве вопросов!");
-  return 0;
+  if (TryStrToInt(edit.Text(), value)) return value;
+  return std::nullopt;
 }
 
-int TVeskTestConfigPanel::GetTime() const {
-  int value = 0;
-  if (TryStrToInt(TimeEdit->Text(), value)) return value;
-  ShowMessage("Ошибка во времени тестирования!");
-  return 0;
-}
+}  // namespace
+
+std::optional<int> TVeskTestConfigPanel::GetQCount() const { return NumberOf(*CountEdit); }
+std::optional<int> TVeskTestConfigPanel::GetTime() const { return NumberOf(*TimeEdit); }

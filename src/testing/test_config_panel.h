@@ -3,6 +3,7 @@
 // imported, read when an imported test is saved.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "rgn/core/container.h"
@@ -16,10 +17,9 @@ class TVeskTestConfigPanel : public TRgnContainer {
 
   std::string GetName() const { return NameEdit->Text(); }
   std::string GetNote() const { return NoteEdit->Text(); }
-  // The edit's text as a decimal number (blanks before it allowed); otherwise the message
-  // "Ошибка в количестве вопросов!" (or "Ошибка во времени тестирования!") and 0.
-  int GetQCount() const;
-  int GetTime() const;
+  // The edit's text as a decimal number (blanks before it allowed); no value when it is not one.
+  std::optional<int> GetQCount() const;
+  std::optional<int> GetTime() const;
   void SetName(const std::string& text);
   void SetNote(const std::string& text);
   void SetQCount(int n);

@@ -1,6 +1,7 @@
 #include "testing/test_loader.h"
 
-#include "app/query_rows.h"
+#include "data/plan_store.h"
+#include "rgn/widgets/combo_box.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/debug_log.h"
 #include "rgn/core/screen.h"
@@ -68,11 +69,12 @@ void TVeskTestLoaderWnd::LoadFromFile() {
   const std::optional<std::string> file = Dialogs().OpenFile("Загрузка теста", "Документы Word|*.doc*");
   if (!file) return;
   std::vector<TImportRemark> report;
-  bool read = false;
+  TTestOutcome read;
   {
     TLoadingScope loading(OwnerScreen(), *Test);
     read = Test->ParseWordTest(*file, &report);
   }
+  if (!read) ShowMessage(read.Error);
   ReportText = ::ReportText(report);
   std::string summary;
   if (read) {
@@ -98,11 +100,14 @@ TVeskTestLoaderWnd& OpenTestLoader(TRgnScreen& screen, Connection& connection, i
   auto owned = std::make_unique<TVeskTestLoaderWnd>(800, 600, 10, 10);
   TVeskTestLoaderWnd& window = *owned;
   if (testId != 0) window.SetCaption("Дополнение теста \"" + testName + "\"");
-  TQueryRows disciplines(connection);
-  disciplines.Sql().SetSQL("select id, dname from ravn.disciplines order by dname ");
-  window.DisciplineCombo->FillFromDataSet(disciplines, "id", "dname");
+  for (const TNamedId& discipline : TPlanStore(connection).Disciplines())
+    window.DisciplineCombo->List->AddItem(discipline.Id, discipline.Name);
   window.OKButton->OnClick = [&window, &connection, testId, onSaved = std::move(onSaved)](TRgnObject*) {
-    if (!window.Test->SaveToDB(connection, testId)) return;
+    const TTestOutcome saved = window.Test->SaveToDB(connection, testId);
+    if (!saved) {
+      if (!saved.Error.empty()) ShowMessage(saved.Error);
+      return;
+    }
     if (onSaved) onSaved();
     window.Close();
   };

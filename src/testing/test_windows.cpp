@@ -56,7 +56,7 @@ TVeskTestViewWnd::TVeskTestViewWnd(int width, int height, int cornerW, int corne
   Body->Draw();
 }
 
-TVeskDisOnSesWnd::TVeskDisOnSesWnd(int width, int height, int cornerW, int cornerH)
+TVeskPlanRowWnd::TVeskPlanRowWnd(int width, int height, int cornerW, int cornerH)
     : TVeskWindow(width, height, cornerW, cornerH) {
   SetCaption("Дисциплины по сессиям");
   SpecialityLabel = &AddToBody(LabelAt(8, 8, 120, "Специальность:", 10));

@@ -43,10 +43,10 @@ class TVeskTestViewWnd : public TVeskWindow {
   bool KeysPressButtons() const override { return !Test->TestingMode; }
 };
 
-// "Дисциплины по сессиям": speciality, discipline and session number.
-class TVeskDisOnSesWnd : public TVeskWindow {
+// A plan row ("Дисциплины по сессиям"): speciality, discipline and session number.
+class TVeskPlanRowWnd : public TVeskWindow {
  public:
-  TVeskDisOnSesWnd(int width, int height, int cornerW, int cornerH);
+  TVeskPlanRowWnd(int width, int height, int cornerW, int cornerH);
   TRgnLabel* SpecialityLabel = nullptr;
   TRgnLabel* DisciplineLabel = nullptr;
   TRgnLabel* SessionLabel = nullptr;

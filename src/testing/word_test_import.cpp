@@ -76,16 +76,13 @@ void TVeskTest::ShowImportedTest(const TImportedTest& test) {
   QuestionArea->Draw();
 }
 
-bool TVeskTest::ParseWordTest(const std::string& fileName, std::vector<TImportRemark>* report) {
+TTestOutcome TVeskTest::ParseWordTest(const std::string& fileName, std::vector<TImportRemark>* report) {
   Clear();
   TWordTestResult result = ReadWordTestFile(fileName);
   if (report) *report = result.Report;
-  if (!result.Ok) {
-    ShowMessage(result.Error);
-    return false;
-  }
+  if (!result.Ok) return {false, result.Error};
   ShowImportedTest(result.Test);
-  return true;
+  return {true, {}};
 }
 
 TImportedTest TVeskTest::ImportedFromView(bool withHeader) const {
@@ -93,8 +90,8 @@ TImportedTest TVeskTest::ImportedFromView(bool withHeader) const {
   if (withHeader) {
     test.Name = ConfigPanel->GetName();
     test.Note = ConfigPanel->GetNote();
-    test.QCount = ConfigPanel->GetQCount();
-    test.Time = ConfigPanel->GetTime();
+    test.QCount = ConfigPanel->GetQCount().value_or(0);
+    test.Time = ConfigPanel->GetTime().value_or(0);
   }
   for (int i = 0; i < QuestionCount(); ++i) {
     TVeskQuestion& shown = Questions(i);
@@ -111,12 +108,13 @@ TImportedTest TVeskTest::ImportedFromView(bool withHeader) const {
   return test;
 }
 
-bool TVeskTest::SaveToDB(Connection& connection, int testId) {
+TTestOutcome TVeskTest::SaveToDB(Connection& connection, int testId) {
   // A test without questions would reach the students empty: there is nothing to write.
-  if (QuestionCount() == 0) {
-    ShowMessage("Нет вопросов для сохранения: загрузите тест из файла.");
-    return false;
-  }
+  if (QuestionCount() == 0) return {false, "Нет вопросов для сохранения: загрузите тест из файла."};
+  // A new test takes its header from the panel; a number there that is not one would give
+  // the students sets of no questions or no time: it is corrected first.
+  if (testId == 0 && !ConfigPanel->GetQCount()) return {false, "Ошибка в количестве вопросов!"};
+  if (testId == 0 && !ConfigPanel->GetTime()) return {false, "Ошибка во времени тестирования!"};
   const TImportedTest test = ImportedFromView(testId == 0);
   // A set larger than the test gives every student the whole test: asked before it is written.
   if (testId == 0 && test.QCount > int(test.Questions.size()) &&
@@ -125,13 +123,12 @@ bool TVeskTest::SaveToDB(Connection& connection, int testId) {
                             std::to_string(test.Questions.size()) +
                             "): каждый вариант будет содержать все вопросы теста.\rСохранить тест?",
                         YesNoButtons()) != mrYes)
-    return false;
+    return {false, {}};
   const int disciplineId = DisciplineCombo ? DisciplineCombo->SelectedId() : 0;
   try {
     TestId = WriteImportedTest(connection, test, disciplineId, testId);
-    return true;
+    return {true, {}};
   } catch (const TTestSaveError& error) {
-    ShowMessage(error.what());
-    return false;
+    return {false, error.what()};
   }
 }

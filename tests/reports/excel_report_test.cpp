@@ -51,6 +51,9 @@ class ExcelReportTest : public ::testing::Test {
     delivery.Title = "Карточка успеваемости Ёлкина/Ольга";
     delivery.Folder = folder_.Path();
     delivery.Date = EncodeDate(2026, 3, 8);
+    delivery.Message = [this](TDialogKind kind, const std::string& caption, const std::string& text) {
+      shown_.push_back({kind, caption, text});
+    };
     delivery.Opener = [this](const std::string& path) {
       opened_.push_back(path);
       return opens_;

@@ -10,7 +10,7 @@
 
 #include "app/password_hash.h"
 #include "screens/result_file.h"
-#include "screens/test_run.h"
+#include "screens/attempt_run.h"
 
 namespace {
 

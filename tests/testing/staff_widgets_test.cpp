@@ -7,20 +7,8 @@
 #include "platform/db/test_database.h"
 #include "platform/host/headless_host.h"
 #include "rgn/core/screen.h"
-#include "platform/dialogs/scripted_dialogs.h"
 #include "testing/record_list_box.h"
 #include "testing/test_config_panel.h"
-
-namespace {
-
-TScriptedDialogs& ScriptDialogs() {
-  auto dialogs = std::make_unique<TScriptedDialogs>(std::vector<std::string>{});
-  TScriptedDialogs& installed = *dialogs;
-  SetDialogs(std::move(dialogs));
-  return installed;
-}
-
-}  // namespace
 
 TEST(TestConfigPanel, Layout) {
   TVeskTestConfigPanel panel(600, 10);
@@ -40,33 +28,24 @@ TEST(TestConfigPanel, Layout) {
 }
 
 TEST(TestConfigPanel, NumberEdits) {
-  TScriptedDialogs& dialogs = ScriptDialogs();
   TVeskTestConfigPanel panel(600, 10);
+  // -1: not a number (no value).
   struct {
     const char* text;
     int expected;
-    bool error;
-  } cases[] = {{"25", 25, false}, {"  30", 30, false}, {"", 0, true},     {"30мин", 0, true},
-               {"3 0", 0, true},  {"99999999999", 0, true}, {"0", 0, false},
-               {"$1E", 30, false}, {"30 ", 0, true}};
+  } cases[] = {{"25", 25},  {"  30", 30}, {"", -1},    {"30мин", -1}, {"3 0", -1},
+               {"99999999999", -1}, {"0", 0}, {"$1E", 30}, {"30 ", -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    const std::size_t shownBefore = dialogs.Shown().size();
     panel.TimeEdit->SetText(c.text);
-    EXPECT_EQ(panel.GetTime(), c.expected);
-    ASSERT_EQ(dialogs.Shown().size(), shownBefore + (c.error ? 1 : 0));
-    if (c.error) {
-      EXPECT_EQ(dialogs.Shown().back().Text, "Ошибка во времени тестирования!");
-    }
+    EXPECT_EQ(panel.GetTime().value_or(-1), c.expected);
   }
   panel.CountEdit->SetText("");
-  EXPECT_EQ(panel.GetQCount(), 0);
-  EXPECT_EQ(dialogs.Shown().back().Text, "Ошибка в количестве вопросов!");
+  EXPECT_FALSE(panel.GetQCount());
   panel.SetQCount(15);
   panel.SetName("Основы экономики");
-  EXPECT_EQ(panel.GetQCount(), 15);
+  EXPECT_EQ(panel.GetQCount().value_or(-1), 15);
   EXPECT_EQ(panel.GetName(), "Основы экономики");
-  SetDialogs(nullptr);
 }
 
 TEST(RecordListBox, Toolbar) {

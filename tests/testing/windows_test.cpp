@@ -113,7 +113,7 @@ TEST(VeskWindow, LayoutsOfTheOtherWindows) {
   EXPECT_EQ(view.Test->Width(), 852 - 12);
   EXPECT_EQ(view.Test->Height(), 504 - 16);
 
-  TVeskDisOnSesWnd sessions(600, 300, 10, 10);
+  TVeskPlanRowWnd sessions(600, 300, 10, 10);
   EXPECT_EQ(sessions.Caption, "Дисциплины по сессиям");
   EXPECT_EQ(sessions.SessionLabel->Top, 72);
   EXPECT_EQ(sessions.DisciplineCombo->Left, 136);

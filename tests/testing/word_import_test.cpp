@@ -252,8 +252,8 @@ TEST(WordTestImportView, BuildsTheQuestionsAsTheImportLaysThemOut) {
   TVeskTest test(780, 416);
   ASSERT_TRUE(test.ParseWordTest(Fixture("answers.docx")));
   EXPECT_EQ(test.ConfigPanel->GetName(), "Физика, раздел 1");
-  EXPECT_EQ(test.ConfigPanel->GetQCount(), 10);
-  EXPECT_EQ(test.ConfigPanel->GetTime(), 20);
+  EXPECT_EQ(test.ConfigPanel->GetQCount().value_or(-1), 10);
+  EXPECT_EQ(test.ConfigPanel->GetTime().value_or(-1), 20);
   ASSERT_EQ(test.QuestionCount(), 6);
   const bool multiple[] = {false, true, true, true, false, false};
   for (int i = 0; i < test.QuestionCount(); ++i) {

@@ -12,7 +12,7 @@
 #include "platform/dialogs/scripted_dialogs.h"
 #include "platform/host/headless_host.h"
 #include "rgn/core/screen.h"
-#include "screens/test_run.h"
+#include "screens/attempt_run.h"
 
 namespace {
 
@@ -54,13 +54,13 @@ class AttemptResumeDb : public ::testing::Test {
 };
 
 TEST_F(AttemptResumeDb, StoredAttemptsGoWithoutAQuestionOthersStay) {
-  SaveAnswers(Session.MainConnection, {7}, 2, kAccount, kTestTo);
+  TAttemptsStore(Session.MainConnection).SaveAnswers({7}, 2, kAccount, kTestTo);
   const std::string stored = Journal({kAccount, kTestTo, 1, 1, 2, 0});
   const std::string otherAccount = Journal({kAccount + 1, kTestTo, 1, 1, 1, 0});
   const std::string empty = Folder + "/101_5_1.journal";
   std::ofstream{empty};
 
-  TTestRun run(Session, Screen, Folder);
+  TAttemptRun run(Session, Screen, Folder);
   run.JournalFolder = Folder;
   run.ResumeAttempts();
 

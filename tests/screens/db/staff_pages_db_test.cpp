@@ -332,7 +332,7 @@ TEST_F(StaffMarksDb, ListShowsThePlanUpToTheCurrentSession) {
   Exec(Session.MainConnection, "insert into ravn.marks(mark, id_account, id_discipline_to) values (4, 9001, 2)");
   ReopenList(*marks.Box);
   ASSERT_TRUE(GoToRow(*marks.Box, "id", 2));
-  EXPECT_EQ(CurrentText(*marks.Box, "str_mark"), "зачтено");
+  EXPECT_EQ(CurrentText(*marks.Box, "mark_text"), "зачтено");
   EXPECT_EQ(marks.Box->ToolBar->ButtonCount(), 2);  // refresh and clear
 }
 
@@ -371,7 +371,7 @@ TEST_F(StaffMarksDb, ClearTestingLeavesTheNextAttemptNumberOne) {
            "ravn.test_quests where id_test = 1 limit 3");
   Exec(db, "insert into ravn.marks(mark, id_account, id_discipline_to) values (3, 9001, 1)");
   TMarksBox& marks = MarksOnFirstDiscipline();
-  EXPECT_EQ(CurrentText(*marks.Box, "PCnt"), "2");
+  EXPECT_EQ(CurrentText(*marks.Box, "attempts"), "2");
   Answers("1");
   Click(marks.ClearButton);
   EXPECT_EQ(Shown(), std::vector<std::string>{"Удалить информацию о тестировании\n\rпо предмету \"Высшая математика\"?"});
@@ -379,8 +379,8 @@ TEST_F(StaffMarksDb, ClearTestingLeavesTheNextAttemptNumberOne) {
   EXPECT_EQ(Sql("select count(*) from ravn.marks where id_account = 9001"), "0");
   EXPECT_EQ(Sql("select Max(try_num) + 1 from ravn.log_test_passing where id_account = 9001 and id_test = 1"), "1");
   ASSERT_TRUE(GoToRow(*marks.Box, "id", 1));
-  EXPECT_EQ(CurrentText(*marks.Box, "PCnt"), "0");
-  EXPECT_EQ(CurrentText(*marks.Box, "str_mark"), "");
+  EXPECT_EQ(CurrentText(*marks.Box, "attempts"), "0");
+  EXPECT_EQ(CurrentText(*marks.Box, "mark_text"), "");
 }
 
 TEST_F(StaffMarksDb, FailedClearTestingRollsBackAllThreeWithoutAMessage) {

@@ -212,11 +212,13 @@ TEST_F(ImportDb, AFailureInTheMiddleLeavesNothing) {
     auto loader = Loader("pictures.docx");
     const auto before = Counts();
     const std::size_t shown = Dialogs_->Shown().size();
-    EXPECT_FALSE(loader->Test->SaveToDB(Db, c.Append ? existing->Test->TestId : 0));
+    const TTestOutcome saved = loader->Test->SaveToDB(Db, c.Append ? existing->Test->TestId : 0);
+    EXPECT_FALSE(saved);
     EXPECT_EQ(Counts(), before);
-    // A new test of 2 questions with 10 per set is asked about first (and saved on "Yes").
-    ASSERT_EQ(Dialogs_->Shown().size(), shown + (c.Append ? 1 : 2));
-    const std::string& message = Dialogs_->Shown().back().Text;
+    // A new test of 2 questions with 10 per set is asked about first (and saved on "Yes"); the
+    // refusal is for the window that saves to show.
+    ASSERT_EQ(Dialogs_->Shown().size(), shown + (c.Append ? 0 : 1));
+    const std::string& message = saved.Error;
     const std::string start = "Ошибка при сохранении данных:\rТест не сохранён, в базу ничего не записано.\r"
                               "Не удалось " + c.Step + ": ";
     EXPECT_EQ(message.substr(0, start.size()), start) << message;
@@ -284,6 +286,26 @@ TEST_F(ImportDb, APictureLargerThanTheServerTakesIsRefusedNamingItsRow) {
   EXPECT_TRUE(Db.Connected());
   test.Questions.pop_back();
   EXPECT_GT(WriteImportedTest(Db, test, DisciplineId, 0), 0);
+}
+
+// A header number that is not one (questions per set, time) would give the students sets of
+// no questions or no time: a new test is not written until it is corrected.
+TEST_F(ImportDb, ANewTestWithAHeaderNumberThatIsNotOneIsNotWritten) {
+  const struct {
+    const char* Edit;
+    const char* Message;
+  } cases[] = {{"count", "Ошибка в количестве вопросов!"}, {"time", "Ошибка во времени тестирования!"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Edit);
+    auto loader = Loader("answers.docx");
+    TVeskTestConfigPanel& panel = *loader->Test->ConfigPanel;
+    (std::string(c.Edit) == "count" ? panel.CountEdit : panel.TimeEdit)->SetText("10 мин");
+    const auto before = Counts();
+    const TTestOutcome saved = loader->Test->SaveToDB(Db, 0);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Error, c.Message);
+    EXPECT_EQ(Counts(), before);
+  }
 }
 
 // The loader as the staff pages open it: the disciplines to choose from, the caption of an

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/test_database.h"
-#include "screens/test_run.h"
+#include "data/attempts_store.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ TEST_F(AttemptDeadlineDb, TheLoggedStartPlusTheTestsTimeLessTheServersNow) {
           std::to_string(kTest) + ", " + std::to_string(kAccount) + ", " + std::to_string(c.tryNum) +
           ", Now() - interval " + c.startedAgo + ")");
     const long long before = ServerNow();
-    const TServerDeadline deadline = FetchAttemptDeadline(Db, kTest, kAccount, c.tryNum, c.minutes);
+    const TServerDeadline deadline = TAttemptsStore(Db).Deadline(kTest, kAccount, c.tryNum, c.minutes);
     EXPECT_GE(deadline.Now, before);
     EXPECT_LE(deadline.Now, before + 1);
     EXPECT_NEAR(double(deadline.SecondsLeft()), double(c.secondsLeft), 1.0);
@@ -70,10 +70,10 @@ TEST_F(AttemptDeadlineDb, TheLoggedStartPlusTheTestsTimeLessTheServersNow) {
 }
 
 TEST_F(AttemptDeadlineDb, AnAttemptIsStoredWhenItsAnswersAre) {
-  EXPECT_FALSE(AttemptStored(Db, kAccount, kTestTo, 1));
-  SaveAnswers(Db, {5}, 1, kAccount, kTestTo);
-  EXPECT_TRUE(AttemptStored(Db, kAccount, kTestTo, 1));
-  EXPECT_FALSE(AttemptStored(Db, kAccount, kTestTo, 2));
+  EXPECT_FALSE(TAttemptsStore(Db).Stored(kAccount, kTestTo, 1));
+  TAttemptsStore(Db).SaveAnswers({5}, 1, kAccount, kTestTo);
+  EXPECT_TRUE(TAttemptsStore(Db).Stored(kAccount, kTestTo, 1));
+  EXPECT_FALSE(TAttemptsStore(Db).Stored(kAccount, kTestTo, 2));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/session.h"
+#include "data/attempts_store.h"
 #include "screens/attempt_journal.h"
 
 class TRgnScreen;
@@ -28,35 +29,13 @@ struct TTestRow {
 // The attempts one account may make at one test.
 constexpr int kMaxTries = 3;
 
-// Stores the marked answers of an attempt as one multi-row insert, a transaction by itself: all
-// rows or none, run again when the server refuses it under load (deadlock, lock wait time-out).
-// No statement for an empty list. Throws DbError (nothing stored then).
-void SaveAnswers(Connection& connection, const std::vector<int>& answerIds, int tryNum,
-                 int accountId, int testToId);
-
-// An attempt's deadline and the server's time now, both unix seconds of the server's clock: the
-// start logged in log_test_passing plus the test's `minutes`. An attempt whose start was not
-// logged starts now. Throws DbError.
-struct TServerDeadline {
-  long long Deadline = 0;
-  long long Now = 0;
-  long long SecondsLeft() const { return Deadline > Now ? Deadline - Now : 0; }
-};
-TServerDeadline FetchAttemptDeadline(Connection& connection, int testId, int accountId, int tryNum,
-                                     int minutes);
-// Whether the database holds the attempt's answers (its result was stored). Throws DbError.
-bool AttemptStored(Connection& connection, int accountId, int testToId, int tryNum);
-// Stores a passing mark (one insert into ravn.marks), run again when the server refuses it
-// under load. Throws DbError.
-void SaveMark(Connection& connection, int mark, int accountId, int disciplineToId);
-
 // The closing message of an attempt, with the plural form of "балл" for the score.
 std::string FinalMessage(int score, int mark);
 
-class TTestRun {
+class TAttemptRun {
  public:
-  TTestRun(TSession& session, TRgnScreen& screen, std::string programDir);
-  ~TTestRun();
+  TAttemptRun(TSession& session, TRgnScreen& screen, std::string programDir);
+  ~TAttemptRun();
 
   // Set when a test is started, read when it ends.
   int DisToId = 0;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/test_database.h"
-#include "screens/test_run.h"
+#include "data/attempts_store.h"
 
 namespace {
 
@@ -45,14 +45,14 @@ class SaveAnswersDb : public ::testing::Test {
 }  // namespace
 
 TEST_F(SaveAnswersDb, EveryAnswerIsStoredInOrderWithTheAttempt) {
-  SaveAnswers(Db, {30, 10, 20}, 2, kAccount, kTestTo);
+  TAttemptsStore(Db).SaveAnswers({30, 10, 20}, 2, kAccount, kTestTo);
   EXPECT_EQ(StoredRows(Db), (std::vector<std::string>{"30/2/101", "10/2/101", "20/2/101"}));
   EXPECT_FALSE(Db.InTransaction());
 }
 
 TEST_F(SaveAnswersDb, ALostConnectionStoresNoneAndThrows) {
   KillConnection(ConnectionId(Db));
-  EXPECT_THROW(SaveAnswers(Db, {1, 2, 3, 4}, 1, kAccount, kTestTo), DbError);
+  EXPECT_THROW(TAttemptsStore(Db).SaveAnswers({1, 2, 3, 4}, 1, kAccount, kTestTo), DbError);
   Connection other;
   OpenTestDb(other);
   EXPECT_TRUE(StoredRows(other).empty());
@@ -60,5 +60,5 @@ TEST_F(SaveAnswersDb, ALostConnectionStoresNoneAndThrows) {
 
 TEST_F(SaveAnswersDb, NoAnswersNeedNoStatement) {
   KillConnection(ConnectionId(Db));
-  EXPECT_NO_THROW(SaveAnswers(Db, {}, 1, kAccount, kTestTo));
+  EXPECT_NO_THROW(TAttemptsStore(Db).SaveAnswers({}, 1, kAccount, kTestTo));
 }

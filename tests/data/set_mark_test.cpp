@@ -1,13 +1,14 @@
-// The mark of a finished attempt against the test database: a new row, a row whose mark staff
-// emptied (the discipline became a debt again), and a pair that already has a mark.
+// The marks store's one write of a mark, by staff and by a finished attempt, against the test
+// database: a new row, a row whose mark staff emptied, and a pair that already has a mark.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/db/command.h"
 #include "platform/db/query.h"
 #include "platform/db/test_database.h"
-#include "screens/test_run.h"
+#include "data/marks_store.h"
 
 namespace {
 
@@ -25,16 +26,16 @@ int InsertId(Connection& db, const std::string& sql) {
   return query.FieldByName("id").AsInteger();
 }
 
-class SaveMarkDb : public ::testing::Test {
+class SetMarkDb : public ::testing::Test {
  protected:
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
     OpenTestDb(Db);
     Clean();
     Student = InsertId(Db, "insert into ravn.accounts_list(aname, apsw, is_active, id_priv) "
-                           "values ('savemarktest', 'F00DF00DF00DF00D', 1, 4)");
-    const int faculty = InsertId(Db, "insert into ravn.faculties(fname) values ('savemarktest')");
-    const int discipline = InsertId(Db, "insert into ravn.disciplines(dname) values ('savemarktest')");
+                           "values ('setmarktest', 'F00DF00DF00DF00D', 1, 4)");
+    const int faculty = InsertId(Db, "insert into ravn.faculties(fname) values ('setmarktest')");
+    const int discipline = InsertId(Db, "insert into ravn.disciplines(dname) values ('setmarktest')");
     DisTo = InsertId(Db, "insert into ravn.discipline_to(id_faculty, session, id_discipline) values (" +
                              std::to_string(faculty) + ", 1, " + std::to_string(discipline) + ")");
   }
@@ -42,11 +43,11 @@ class SaveMarkDb : public ::testing::Test {
     if (Db.Connected()) Clean();
   }
   void Clean() {
-    Exec(Db, "delete from ravn.accounts_list where aname='savemarktest'");
+    Exec(Db, "delete from ravn.accounts_list where aname='setmarktest'");
     Exec(Db, "delete from ravn.discipline_to where id_discipline in "
-             "(select id from ravn.disciplines where dname='savemarktest')");
-    Exec(Db, "delete from ravn.disciplines where dname='savemarktest'");
-    Exec(Db, "delete from ravn.faculties where fname='savemarktest'");
+             "(select id from ravn.disciplines where dname='setmarktest')");
+    Exec(Db, "delete from ravn.disciplines where dname='setmarktest'");
+    Exec(Db, "delete from ravn.faculties where fname='setmarktest'");
   }
   // The pair's rows, "null" for an emptied mark.
   std::string Marks() {
@@ -65,29 +66,35 @@ class SaveMarkDb : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(SaveMarkDb, APassingMarkFillsAnEmptiedRowAndNeverReplacesAMark) {
+// One operation writes every mark: staff replace or empty whatever the pair holds; a finished
+// attempt fills a new or emptied pair and is refused where a mark is there.
+TEST_F(SetMarkDb, StaffReplaceAnyMarkAFinishOnlyFillsAnEmptyPair) {
   const struct {
     const char* id;
-    const char* before;  // the pair's mark before the finish; nullptr: no row
+    const char* before;  // the pair's mark before; nullptr: no row
+    TMarkWrite how;
+    std::optional<int> mark;
     bool throws;
     const char* after;
   } cases[] = {
-      {"no row yet", nullptr, false, "4"},
-      {"emptied by staff", "NULL", false, "4"},
-      {"mark already there", "3", true, "3"},
+      {"finish, no row yet", nullptr, TMarkWrite::FillEmpty, 4, false, "4"},
+      {"finish, emptied by staff", "NULL", TMarkWrite::FillEmpty, 4, false, "4"},
+      {"finish, mark already there", "3", TMarkWrite::FillEmpty, 4, true, "3"},
+      {"staff, no row yet", nullptr, TMarkWrite::Replace, 5, false, "5"},
+      {"staff, replaces a mark", "3", TMarkWrite::Replace, 5, false, "5"},
+      {"staff, empties a mark and keeps the row", "3", TMarkWrite::Replace, std::nullopt, false, "null"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     Exec(Db, "delete from ravn.marks where id_account=" + std::to_string(Student));
     if (c.before)
-      // As the staff's mark edit writes an emptied mark.
       Exec(Db, "INSERT INTO ravn.marks(mark, id_account, id_discipline_to) VALUES(" + std::string(c.before) + ", " +
-                   std::to_string(Student) + ", " + std::to_string(DisTo) + ") ON DUPLICATE KEY UPDATE mark=" +
-                   c.before);
+                   std::to_string(Student) + ", " + std::to_string(DisTo) + ")");
+    const auto write = [&] { TMarksStore(Db).SetMark(Student, DisTo, c.mark, c.how); };
     if (c.throws)
-      EXPECT_THROW(SaveMark(Db, 4, Student, DisTo), DbError);
+      EXPECT_THROW(write(), DbError);
     else
-      EXPECT_NO_THROW(SaveMark(Db, 4, Student, DisTo));
+      EXPECT_NO_THROW(write());
     EXPECT_EQ(Marks(), c.after);
     EXPECT_FALSE(Db.InTransaction());
   }

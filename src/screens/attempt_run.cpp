@@ -1,12 +1,11 @@
-#include "screens/test_run.h"
+#include "screens/attempt_run.h"
 
 #include <cstdio>
 #include <exception>
 #include <map>
 
-#include "platform/db/command.h"
-#include "platform/db/query.h"
-#include "platform/db/transaction.h"
+#include "data/attempts_store.h"
+#include "data/marks_store.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/debug_log.h"
 #include "platform/text/encoding.h"
@@ -34,48 +33,6 @@ bool Confirmed(const std::string& text) {
 
 }  // namespace
 
-void SaveAnswers(Connection& connection, const std::vector<int>& answerIds, int tryNum,
-                 int accountId, int testToId) {
-  if (answerIds.empty()) return;
-  // One multi-row statement, a transaction by itself: all rows or none, run again when the
-  // server refuses it under load.
-  RunStatement(connection, [&] { InsertAnswers(connection, answerIds, tryNum, accountId, testToId); });
-}
-
-void SaveMark(Connection& connection, int mark, int accountId, int disciplineToId) {
-  RunStatement(connection, [&] { InsertMark(connection, mark, accountId, disciplineToId); });
-}
-
-TServerDeadline FetchAttemptDeadline(Connection& connection, int testId, int accountId, int tryNum,
-                                     int minutes) {
-  // Both readings come from the server in one statement, so the computer's clock plays no part.
-  Query query(connection);
-  query.SetSQL(
-      "select Unix_Timestamp(Min(tdate)) as START, Unix_Timestamp(Now()) as NOW_ "
-      "from ravn.log_test_passing where id_test=:id_test and id_account=:id_account and try_num=:try_num");
-  query.SetIntegerParam("id_test", testId);
-  query.SetIntegerParam("id_account", accountId);
-  query.SetIntegerParam("try_num", tryNum);
-  query.Open();
-  TServerDeadline deadline;
-  deadline.Now = query.FieldByName("NOW_").AsLargeInt();
-  const TField start = query.FieldByName("START");
-  deadline.Deadline = (start.IsNull() ? deadline.Now : start.AsLargeInt()) + 60LL * minutes;
-  return deadline;
-}
-
-bool AttemptStored(Connection& connection, int accountId, int testToId, int tryNum) {
-  Query query(connection);
-  query.SetSQL(
-      "select count(*) as N from ravn.test_answers_from "
-      "where id_account=:id_account and id_test_to=:id_test_to and try_num=:try_num");
-  query.SetIntegerParam("id_account", accountId);
-  query.SetIntegerParam("id_test_to", testToId);
-  query.SetIntegerParam("try_num", tryNum);
-  query.Open();
-  return query.FieldByName("N").AsLargeInt() > 0;
-}
-
 std::string FinalMessage(int score, int mark) {
   return "Тестирование завершено.\rВам удалось набрать " + std::to_string(score) +
          PluralForm(score, " балл; балла; баллов") + " из 100 возможных" +
@@ -83,10 +40,10 @@ std::string FinalMessage(int score, int mark) {
          "Можете посмотреть результаты тестирования.\rПо окончании просмотра просто закройте окно с тестом.";
 }
 
-TTestRun::TTestRun(TSession& session, TRgnScreen& screen, std::string programDir)
+TAttemptRun::TAttemptRun(TSession& session, TRgnScreen& screen, std::string programDir)
     : Session(session), Screen(screen), ProgramDir(std::move(programDir)) {}
 
-TTestRun::~TTestRun() {
+TAttemptRun::~TAttemptRun() {
   // The window belongs to the screen; it must not call back into a run that is gone.
   if (TestWindow && !windowLife_.expired()) {
     TestWindow->Test->OnTimeOut = nullptr;
@@ -95,7 +52,7 @@ TTestRun::~TTestRun() {
   }
 }
 
-std::unique_ptr<TVeskTestViewWnd> TTestRun::NewTestWindow(int tryNum) const {
+std::unique_ptr<TVeskTestViewWnd> TAttemptRun::NewTestWindow(int tryNum) const {
   auto window = std::make_unique<TVeskTestViewWnd>(860, 600, 10, 10);
   window->TryNum = tryNum;
   window->Left = (Screen.Width() - window->Width()) / 2;
@@ -111,9 +68,9 @@ std::unique_ptr<TVeskTestViewWnd> TTestRun::NewTestWindow(int tryNum) const {
   return window;
 }
 
-bool TTestRun::Running() const { return TestWindow && !windowLife_.expired() && !finished_; }
+bool TAttemptRun::Running() const { return TestWindow && !windowLife_.expired() && !finished_; }
 
-void TTestRun::StartTest(const TTestRow& row, bool checkMark) {
+void TAttemptRun::StartTest(const TTestRow& row, bool checkMark) {
   // One attempt at a time: the window is modal, but a scripted or late double click may come.
   if (Running()) return;
   DisToId = row.DisToId;
@@ -159,8 +116,8 @@ void TTestRun::StartTest(const TTestRow& row, bool checkMark) {
     long long secondsLeft = 60LL * window->Test->TestTime;
     TAttemptKeys keys{Session.AccountId, TestToId, DisToId, row.TestId, tryNum, 0};
     try {
-      const TServerDeadline deadline = FetchAttemptDeadline(
-          Session.MainConnection, row.TestId, Session.AccountId, tryNum, window->Test->TestTime);
+      const TServerDeadline deadline = TAttemptsStore(Session.MainConnection)
+                                            .Deadline(row.TestId, Session.AccountId, tryNum, window->Test->TestTime);
       secondsLeft = deadline.SecondsLeft();
       keys.Deadline = deadline.Deadline;
     } catch (const std::exception& error) {
@@ -197,7 +154,7 @@ void TTestRun::StartTest(const TTestRow& row, bool checkMark) {
   Screen.Update();
 }
 
-void TTestRun::FinishTest() {
+void TAttemptRun::FinishTest() {
   if (!Running()) return;
   TVeskTest& test = *TestWindow->Test;
   // Finish forgets the time-out and stops the timer first, so a second call does nothing.
@@ -217,7 +174,7 @@ void TTestRun::FinishTest() {
     markLost = true;
     if (Session.CheckConnection()) {
       try {
-        SaveMark(Session.MainConnection, mark, Session.AccountId, DisToId);
+        TMarksStore(Session.MainConnection).SetMark(Session.AccountId, DisToId, mark, TMarkWrite::FillEmpty);
         markLost = false;
       } catch (const std::exception& error) {
         DebugLog(std::string("test: mark not saved: ") + error.what());
@@ -240,7 +197,7 @@ void TTestRun::FinishTest() {
         // The lists show their own notice; the answers matter here.
       }
       try {
-        SaveAnswers(Session.MainConnection, answerIds, tryNum, Session.AccountId, TestToId);
+        TAttemptsStore(Session.MainConnection).SaveAnswers(answerIds, tryNum, Session.AccountId, TestToId);
         answersSaved = true;
       } catch (const std::exception& error) {
         DebugLog(std::string("test: answers not saved: ") + error.what());
@@ -281,7 +238,7 @@ void TTestRun::FinishTest() {
 
 // For the end-to-end tests: where each answer's check box of the attempt is on the screen, for
 // those in view. "test: answer <question> <answer id> <x> <y>", 1-based question.
-void TTestRun::LogAnswerPlaces() const {
+void TAttemptRun::LogAnswerPlaces() const {
   if (!Running()) return;
   const TVeskTest& test = *TestWindow->Test;
   const TRgnObject& view = *test.QuestionArea->Viewport;
@@ -298,7 +255,7 @@ void TTestRun::LogAnswerPlaces() const {
   }
 }
 
-void TTestRun::WatchAnswers() {
+void TAttemptRun::WatchAnswers() {
   TVeskTest& test = *TestWindow->Test;
   for (int q = 0; q < test.QuestionCount(); ++q) {
     TVeskQuestion& question = test.Questions(q);
@@ -312,7 +269,7 @@ void TTestRun::WatchAnswers() {
   }
 }
 
-void TTestRun::JournalChange(const TVeskAnswer& answer) {
+void TAttemptRun::JournalChange(const TVeskAnswer& answer) {
   if (!journal_ || !Running()) return;  // after the end the answers are only for review
   try {
     journal_->Append(answer.Id, answer.Checked());
@@ -322,7 +279,7 @@ void TTestRun::JournalChange(const TVeskAnswer& answer) {
   }
 }
 
-void TTestRun::ResumeAttempts() {
+void TAttemptRun::ResumeAttempts() {
   if (Running()) return;
   for (const std::string& path : ListAttemptJournals(JournalFolder)) {
     const std::optional<TAttemptRecord> record = ReadAttemptJournal(path);
@@ -330,7 +287,7 @@ void TTestRun::ResumeAttempts() {
     const TAttemptKeys& keys = record->Keys;
     try {
       if (!Session.CheckConnection()) return;
-      if (AttemptStored(Session.MainConnection, keys.AccountId, keys.TestToId, keys.TryNum)) {
+      if (TAttemptsStore(Session.MainConnection).Stored(keys.AccountId, keys.TestToId, keys.TryNum)) {
         DebugLog("test: journal of a stored attempt removed " + path);
         std::remove(path.c_str());
         continue;
@@ -344,7 +301,7 @@ void TTestRun::ResumeAttempts() {
   }
 }
 
-void TTestRun::Resume(const std::string& path, const TAttemptRecord& record) {
+void TAttemptRun::Resume(const std::string& path, const TAttemptRecord& record) {
   const TAttemptKeys& keys = record.Keys;
   DisToId = keys.DisToId;
   TestToId = keys.TestToId;
@@ -359,8 +316,8 @@ void TTestRun::Resume(const std::string& path, const TAttemptRecord& record) {
     }
     const std::string name = window->Test->TitleLabel->Text();
     const long long secondsLeft =
-        FetchAttemptDeadline(Session.MainConnection, keys.TestId, keys.AccountId, keys.TryNum,
-                             window->Test->TestTime)
+        TAttemptsStore(Session.MainConnection)
+            .Deadline(keys.TestId, keys.AccountId, keys.TryNum, window->Test->TestTime)
             .SecondsLeft();
     DebugLog("test: unfinished " + std::to_string(keys.TestToId) + " attempt " +
              std::to_string(keys.TryNum) + " seconds left " + std::to_string(secondsLeft));

@@ -1,0 +1,48 @@
+#include "data/accounts_store.h"
+
+#include "platform/db/command.h"
+#include "platform/db/transaction.h"
+
+std::unique_ptr<TQueryRows> TAccountsStore::StudentRows() const {
+  return RowsOf(
+      Db_,
+      "SELECT AI.ID, AI.id_account, AI.last_name, AI.first_name, AI.middle_name, Concat(AI.last_name, ' ', "
+      "AI.first_name, ' ', AI.middle_name) as Full_Name, AI.email, AI.phones, AI.home_address, AL.aname, "
+      "GS.id_group, CASE WHEN AL.is_active = 0 THEN 'нет' WHEN AL.is_active = 1 THEN 'есть' END as "
+      "is_active_str, AL.is_active, AL.lock_cause FROM ravn.accounts_info AI LEFT JOIN ravn.accounts_list "
+      "AL ON AI.id_account = AL.ID INNER JOIN ravn.group_struct gs ON gs.id_account=al.id WHERE "
+      "AL.id_priv=4 and gs.id_group=:id_group ORDER BY AI.last_name, AI.first_name, AI.middle_name");
+}
+
+std::string TAccountsStore::FullName(int accountId) const {
+  Query name(Db_);
+  name.SetSQL("select concat(last_name, ' ', first_name, ' ', middle_name) as Full_Name "
+              "from ravn.accounts_info where id_account = :id");
+  name.SetIntegerParam("id", accountId);
+  name.Open();
+  return name.RecordCount() > 0 ? name.FieldByName("Full_Name").AsString() : "";
+}
+
+void TAccountsStore::MoveStudent(int accountId, int groupId) const {
+  RunTransaction(Db_, [&] {
+    Command command(Db_);
+    command.SetSQL("update ravn.group_struct set id_group=:id_group where id_account=:id_account");
+    command.SetIntegerParam("id_group", groupId);
+    command.SetIntegerParam("id_account", accountId);
+    command.Execute();
+  });
+}
+
+void TAccountsStore::SetLock(int accountId, bool locked, const std::string& cause) const {
+  RunTransaction(Db_, [&] {
+    Command command(Db_);
+    if (locked) {
+      command.SetSQL("update ravn.accounts_list set is_active=0, lock_cause=:lock_cause where id=:id");
+      command.SetStringParam("lock_cause", cause);
+    } else {
+      command.SetSQL("update ravn.accounts_list set is_active=1, lock_cause=null where id=:id");
+    }
+    command.SetIntegerParam("id", accountId);
+    command.Execute();
+  });
+}

@@ -1,0 +1,28 @@
+// Student accounts: the students of a group, moving a student to another group, blocking and
+// unblocking an account.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "data/rows.h"
+
+class TAccountsStore {
+ public:
+  explicit TAccountsStore(Connection& connection) : Db_(connection) {}
+
+  // The students of the group in parameter kGroupParam, by name: their personal data, login,
+  // group, access ("есть"/"нет" in is_active_str) and the reason of a block.
+  static constexpr const char* kGroupParam = "id_group";
+  std::unique_ptr<TQueryRows> StudentRows() const;
+
+  // "Фамилия Имя Отчество" of the account's personal data; empty when it has none.
+  std::string FullName(int accountId) const;
+
+  void MoveStudent(int accountId, int groupId) const;
+  // Blocks the account with `cause`, or unblocks it and forgets the cause.
+  void SetLock(int accountId, bool locked, const std::string& cause = {}) const;
+
+ private:
+  Connection& Db_;
+};

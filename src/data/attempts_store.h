@@ -1,0 +1,34 @@
+// Attempts at a test: what the end of an attempt stores (the marked answers; its mark goes
+// through TMarksStore::SetMark), the attempt's deadline by the server's clock, and whether an
+// attempt's answers are stored.
+#pragma once
+
+#include <vector>
+
+class Connection;
+
+// An attempt's deadline and the server's time now, both unix seconds of the server's clock.
+struct TServerDeadline {
+  long long Deadline = 0;
+  long long Now = 0;
+  long long SecondsLeft() const { return Deadline > Now ? Deadline - Now : 0; }
+};
+
+class TAttemptsStore {
+ public:
+  explicit TAttemptsStore(Connection& connection) : Db_(connection) {}
+
+  // The marked answers of an attempt as one multi-row insert, a statement on its own: all rows
+  // or none, run again when the server refuses it under load. Inside a transaction the caller
+  // holds it runs once, as part of it. No statement for an empty list.
+  void SaveAnswers(const std::vector<int>& answerIds, int tryNum, int accountId, int testToId) const;
+  // The start logged in log_test_passing plus the test's `minutes`, with the server's time now,
+  // in one statement, so the computer's clock plays no part; an attempt whose start was not
+  // logged starts now.
+  TServerDeadline Deadline(int testId, int accountId, int tryNum, int minutes) const;
+  // Whether the database holds the attempt's answers (its result was stored).
+  bool Stored(int accountId, int testToId, int tryNum) const;
+
+ private:
+  Connection& Db_;
+};

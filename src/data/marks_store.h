@@ -1,0 +1,40 @@
+// Marks: the plan's disciplines of a student with the student's marks (the staff's marks list
+// and the cabinet's past, current and debt lists, all one join), writing a mark and clearing a
+// student's testing of a discipline for a retake.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "data/rows.h"
+
+// How a mark is written. Staff set or empty the mark of a pair whatever it held; a finished
+// attempt (or an imported result) only fills a pair that has no mark, or whose mark staff
+// emptied: a pair that already has a mark refuses it (DbError, the key on the pair).
+enum class TMarkWrite { Replace, FillEmpty };
+
+class TMarksStore {
+ public:
+  explicit TMarksStore(Connection& connection) : Db_(connection) {}
+
+  // The lists below are for one student: ForStudent sets them to an account before they open.
+  static void ForStudent(Query& query, int accountId);
+  // Every discipline up to the student's current session (staff): id (the plan row), session,
+  // dname, mname, project, id_test, attempts (the highest attempt number of the test, NULL
+  // before the first), mark and mark_text (the mark as shown).
+  std::unique_ptr<TQueryRows> StaffMarkRows() const;
+  // The cabinet: disciplines of past sessions with mark_text as mark; of the current session;
+  // of past sessions without a mark (debts).
+  std::unique_ptr<TQueryRows> PastDisciplineRows() const;
+  std::unique_ptr<TQueryRows> CurrentDisciplineRows() const;
+  std::unique_ptr<TQueryRows> DebtRows() const;
+
+  // The mark of `accountId` for the plan row `disciplineToId`; no value empties it (Replace only).
+  void SetMark(int accountId, int disciplineToId, std::optional<int> mark, TMarkWrite how) const;
+  // What a retake must not meet, in one transaction: the drawn question sets of the test, the
+  // attempt numbers (0, so the next attempt is number 1) and the mark.
+  void ClearTesting(int accountId, int testId, int disciplineToId) const;
+
+ private:
+  Connection& Db_;
+};

@@ -1,0 +1,43 @@
+// The plan: the disciplines of a speciality by session (discipline_to, a "plan row"), the files
+// attached to a plan row and the tests attached to it, and the disciplines themselves.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "data/rows.h"
+
+class TPlanStore {
+ public:
+  explicit TPlanStore(Connection& connection) : Db_(connection) {}
+
+  // The plan of the speciality in kFacultyParam, by session and discipline.
+  static constexpr const char* kFacultyParam = "id_faculty";
+  std::unique_ptr<TQueryRows> PlanRows() const;
+  // The files (id, attach_fname, attach_size in KB, attach_date) and the tests (id_test,
+  // test_name, qcount, test_time, try_count, question_count: the questions the test holds) of
+  // the plan row in kPlanRowParam.
+  static constexpr const char* kPlanRowParam = "id_discipline_to";
+  std::unique_ptr<TQueryRows> AttachmentRows() const;
+  std::unique_ptr<TQueryRows> PlanTestRows() const;
+
+  // Every discipline by name; whether one is there; the tests made for one discipline.
+  TNamedIds Disciplines() const;
+  bool DisciplineExists(int disciplineId) const;
+  TNamedIds TestsOfDiscipline(int disciplineId) const;
+
+  // A file attached to a plan row, dated today; its bytes; removing it.
+  void AddAttachment(int planRowId, const std::string& fileName, std::string bytes) const;
+  std::optional<std::string> AttachmentBody(int attachmentId) const;
+  void DeleteAttachment(int attachmentId) const;
+  // A test attached to a plan row (the same test may be attached twice); detaching one.
+  void AttachTest(int planRowId, int testId) const;
+  void DetachTest(int testToId) const;
+
+  // The largest statement the server takes (max_allowed_packet), in bytes.
+  long long PacketLimit() const;
+
+ private:
+  Connection& Db_;
+};

@@ -1,0 +1,112 @@
+// The student's disciplines with marks, as the staff's marks list and the cabinet's three lists
+// read them from one join: which sessions each list takes, the pass/fail text and the debts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/marks_store.h"
+#include "platform/db/command.h"
+#include "platform/db/query.h"
+#include "platform/db/test_database.h"
+
+namespace {
+
+constexpr const char* kName = "markslisttest";
+
+class MarksListsDb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VESK_REQUIRE_TEST_DB();
+    OpenTestDb(Db);
+    Clean();
+    Faculty = InsertId(std::string("insert into ravn.faculties(fname) values ('") + kName + "')");
+    // Started seven months ago: the student is in session 2.
+    const int group = InsertId("insert into ravn.`groups`(gname, id_faculty, cdate) values ('" + std::string(kName) +
+                               "', " + std::to_string(Faculty) + ", curdate() - interval 7 month)");
+    Student = InsertId(std::string("insert into ravn.accounts_list(aname, apsw, is_active, id_priv) values ('") +
+                       kName + "', 'F00DF00DF00DF00D', 1, 4)");
+    Exec("insert into ravn.group_struct(id_account, id_group) values (" + std::to_string(Student) + ", " +
+         std::to_string(group) + ")");
+    // discipline, session, mark type (1 pass/fail, 2 exam), mark ("" none, "NULL" emptied)
+    const struct {
+      const char* Discipline;
+      int Session;
+      int MarkType;
+      const char* Mark;
+    } plan[] = {{"A", 1, 1, "4"}, {"B", 1, 2, "3"}, {"C", 1, 2, ""}, {"D", 1, 2, "NULL"},
+                {"E", 2, 1, "2"}, {"F", 2, 2, ""},  {"G", 3, 2, ""}};
+    for (const auto& row : plan) {
+      const int discipline = InsertId("insert into ravn.disciplines(dname) values ('" + std::string(kName) +
+                                      row.Discipline + "')");
+      const int planRow = InsertId("insert into ravn.discipline_to(id_faculty, session, id_discipline, id_mark_type) "
+                                   "values (" + std::to_string(Faculty) + ", " + std::to_string(row.Session) + ", " +
+                                   std::to_string(discipline) + ", " + std::to_string(row.MarkType) + ")");
+      if (*row.Mark)
+        Exec("insert into ravn.marks(mark, id_account, id_discipline_to) values (" + std::string(row.Mark) + ", " +
+             std::to_string(Student) + ", " + std::to_string(planRow) + ")");
+    }
+  }
+  void TearDown() override {
+    if (TestDbAvailable()) Clean();
+  }
+  void Clean() {
+    Exec(std::string("delete from ravn.group_struct where id_account in (select id from ravn.accounts_list where aname='") +
+         kName + "')");
+    Exec(std::string("delete from ravn.accounts_list where aname='") + kName + "'");
+    Exec(std::string("delete from ravn.discipline_to where id_faculty in (select id from ravn.faculties where fname='") +
+         kName + "')");
+    Exec(std::string("delete from ravn.disciplines where dname like '") + kName + "%'");
+    Exec(std::string("delete from ravn.`groups` where gname='") + kName + "'");
+    Exec(std::string("delete from ravn.faculties where fname='") + kName + "'");
+  }
+  void Exec(const std::string& sql) {
+    Command command(Db);
+    command.SetSQL(sql);
+    command.Execute();
+  }
+  int InsertId(const std::string& sql) {
+    Exec(sql);
+    Query query(Db);
+    query.SetSQL("select LAST_INSERT_ID() as id");
+    query.Open();
+    return query.FieldByName("id").AsInteger();
+  }
+  // "discipline=mark text" of every row, in the list's order; "-" for no mark.
+  std::vector<std::string> Read(std::unique_ptr<TQueryRows> rows, const char* markField) {
+    Query& query = rows->Sql();
+    TMarksStore::ForStudent(query, Student);
+    query.Open();
+    std::vector<std::string> out;
+    for (; !query.Eof(); query.Next()) {
+      const std::string name = query.FieldByName("dname").AsString().substr(std::string(kName).size());
+      const TField mark = query.FieldByName(markField);
+      out.push_back(name + "=" + (mark.IsNull() ? std::string("-") : mark.AsString()));
+    }
+    return out;
+  }
+  static std::vector<std::string> Sorted(std::vector<std::string> rows) {
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+
+  Connection Db;
+  int Faculty = 0, Student = 0;
+};
+
+}  // namespace
+
+TEST_F(MarksListsDb, EachListTakesItsSessionsAndShowsAPassAsCredited) {
+  using V = std::vector<std::string>;
+  const TMarksStore marks(Db);
+  // Staff: every session up to the current one, by session; a pass/fail mark of 2 stays a number.
+  const V staff = Read(marks.StaffMarkRows(), "mark_text");
+  EXPECT_EQ(Sorted(staff), (V{"A=зачтено", "B=3", "C=-", "D=-", "E=2", "F=-"}));
+  EXPECT_EQ(Sorted(V(staff.begin() + 4, staff.end())), (V{"E=2", "F=-"}));
+  // The cabinet: past sessions, the current one, and the past disciplines without a mark.
+  EXPECT_EQ(Sorted(Read(marks.PastDisciplineRows(), "mark")), (V{"A=зачтено", "B=3", "C=-", "D=-"}));
+  EXPECT_EQ(Sorted(Read(marks.CurrentDisciplineRows(), "mark")), (V{"E=2", "F=-"}));
+  EXPECT_EQ(Sorted(Read(marks.DebtRows(), "session")), (V{"C=1", "D=1"}));
+}
