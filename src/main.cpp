@@ -14,6 +14,7 @@
 #include "platform/host/desktop.h"
 #include "platform/host/sdl_host.h"
 #include "platform/text/debug_log.h"
+#include "reports/attempt_sheet.h"
 #include "reports/item_report.h"
 #include "reports/student_reports.h"
 #include "screens/main_screen.h"
@@ -58,6 +59,13 @@ TStaffHooks StaffHooks() {
   hooks.GroupSheet = [](Connection& db, int groupId) {
     try {
       ReportGroupSheet(db, groupId, ShownDelivery());
+    } catch (const std::exception& error) {
+      ShowMessage(error.what());
+    }
+  };
+  hooks.AttemptSheet = [](Connection& db, int accountId, int testId, int tryNum) {
+    try {
+      ReportAttemptSheet(db, {accountId, testId, tryNum});
     } catch (const std::exception& error) {
       ShowMessage(error.what());
     }

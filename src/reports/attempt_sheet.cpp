@@ -34,7 +34,7 @@ void AddPictures(TWordWriter& writer, const std::vector<TLoadedPicture>& picture
 
 }  // namespace
 
-TWordWriter AttemptSheet(const TAttemptId& id, const TAttemptRecord& record) {
+TWordWriter AttemptSheet(const TAttemptId& id, const TAttemptPaper& record) {
   // The keys and the attempt as plain rows, scored as the regrade and the item analysis score them.
   std::vector<TKeyQuestion> questions;
   std::vector<TKeyAnswer> answers;
@@ -95,7 +95,7 @@ TWordWriter AttemptSheet(const TAttemptId& id, const TAttemptRecord& record) {
 }
 
 std::string ReportAttemptSheet(Connection& connection, const TAttemptId& id, TReportDelivery delivery) {
-  const std::optional<TAttemptRecord> record = ReadAttemptRecord(connection, id.AccountId, id.TestId, id.TryNum);
+  const std::optional<TAttemptPaper> record = ReadAttemptPaper(connection, id.AccountId, id.TestId, id.TryNum);
   if (!record)
     throw ReportError("Попытка " + std::to_string(id.TryNum) + " теста " + std::to_string(id.TestId) +
                       " студента с кодом " + std::to_string(id.AccountId) + " не найдена.");

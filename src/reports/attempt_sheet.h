@@ -16,7 +16,7 @@ struct TAttemptId {
 };
 
 // The document of a read attempt.
-TWordWriter AttemptSheet(const TAttemptId& id, const TAttemptRecord& record);
+TWordWriter AttemptSheet(const TAttemptId& id, const TAttemptPaper& record);
 
 // Reads the attempt and writes its sheet: at delivery.OutFile when set, otherwise as a new
 // file in the documents folder (shown when delivery.Show). Returns the path written. Throws

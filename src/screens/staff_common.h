@@ -26,6 +26,8 @@ struct TStaffHooks {
   std::function<void(Connection&, int accountId)> StudentCard;  // Excel record card of a student
   std::function<void(Connection&, int groupId)> GroupSheet;     // Excel sheet of a group
   std::function<void(Connection&, int testId)> ItemAnalysis;    // Excel item analysis of a test
+  // Word sheet of one attempt of a student, for appeals
+  std::function<void(Connection&, int accountId, int testId, int tryNum)> AttemptSheet;
 };
 
 struct TStaffContext {

@@ -165,6 +165,25 @@ TMarksBox BuildMarksBox(TRgnContainer& page, int top, const TStaffContextPtr& co
     clear.SetHint("Удалить информацию о тестировании\n\r(для пересдачи)");
     clear.OnClick = [state](TRgnObject*) { ClearTesting(*state); };
     built.ClearButton = state->ClearButton = &clear;
+    // The sheet of the student's last attempt of the discipline's test, for an appeal.
+    auto& sheet = box.ToolBar->AddNewButton<TRgnButton>(24, 24, 4, 4);
+    sheet.SetColor(TVeskDBRecordListBox::kButtonColor);
+    sheet.SetImageFile(ImgDir + "Btn/stu_rep.png");
+    sheet.SetHint("Лист последней попытки теста\n\r(для апелляции)");
+    sheet.OnClick = [state](TRgnObject*) {
+      if (state->AccountId == 0 || !HasCurrentRow(*state->Box)) return;
+      const int testId = CurrentInt(*state->Box, "id_test"), tryNum = CurrentInt(*state->Box, "PCnt");
+      if (testId <= 0 || tryNum <= 0) {
+        ShowMessage("Студент не начинал тест по этому предмету.");
+        return;
+      }
+      const TStaffHooks& hooks = state->Context->Hooks;
+      if (!hooks.AttemptSheet) {
+        ShowMessage(kNotAvailable);
+        return;
+      }
+      hooks.AttemptSheet(*state->Context->Db, state->AccountId, testId, tryNum);
+    };
     box.RecordList->OnRecordDblClick = [state](TRgnObject*, int) { EditMark(state); };
   }
   TRgnDBRecordList& list = *box.RecordList;

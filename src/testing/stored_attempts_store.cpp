@@ -102,9 +102,9 @@ std::optional<TTestAttempts> ReadTestAttempts(Connection& connection, int testId
   return rows;
 }
 
-std::optional<TAttemptRecord> ReadAttemptRecord(Connection& connection, int accountId, int testId, int tryNum) {
+std::optional<TAttemptPaper> ReadAttemptPaper(Connection& connection, int accountId, int testId, int tryNum) {
   if (tryNum <= 0) return std::nullopt;
-  TAttemptRecord record;
+  TAttemptPaper record;
   Query query(connection);
   query.SetSQL(
       "select date_format(min(l.tdate), '%d.%m.%Y %H:%i:%s'), coalesce(nullif(concat_ws(' ', ai.last_name, "

@@ -16,7 +16,7 @@ class Connection;
 std::optional<TTestAttempts> ReadTestAttempts(Connection& connection, int testId);
 
 // One attempt as the student saw it, for the attempt sheet.
-struct TAttemptRecord {
+struct TAttemptPaper {
   std::string Student;     // "Фамилия Имя Отчество", the login when there is no name
   std::string TestName, Discipline;
   std::string Started;     // the start's time as "ДД.ММ.ГГГГ ЧЧ:ММ:СС"
@@ -26,4 +26,4 @@ struct TAttemptRecord {
 
 // Nothing when the account never started that attempt of the test (no log row with that try)
 // or the test has no row. Throws DbError.
-std::optional<TAttemptRecord> ReadAttemptRecord(Connection& connection, int accountId, int testId, int tryNum);
+std::optional<TAttemptPaper> ReadAttemptPaper(Connection& connection, int accountId, int testId, int tryNum);

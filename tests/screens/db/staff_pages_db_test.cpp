@@ -333,7 +333,7 @@ TEST_F(StaffMarksDb, ListShowsThePlanUpToTheCurrentSession) {
   ReopenList(*marks.Box);
   ASSERT_TRUE(GoToRow(*marks.Box, "id", 2));
   EXPECT_EQ(CurrentText(*marks.Box, "mark_text"), "зачтено");
-  EXPECT_EQ(marks.Box->ToolBar->ButtonCount(), 2);  // refresh and clear
+  EXPECT_EQ(marks.Box->ToolBar->ButtonCount(), 3);  // refresh, clear and the attempt sheet
 }
 
 TEST_F(StaffMarksDb, EditMarkStoresAMarkAndEmptyStoresNull) {
