@@ -10,18 +10,13 @@ admin=$1
 source=$2
 : "${VESK_TEST_DB_PORT:?run under scripts/with-test-db}"
 
-work=$(mktemp -d)
+source "$(dirname "$0")/cli_lib.sh"
+admin_in_work_folder "$admin"
 trap 'rm -rf "$work"' EXIT
-ln "$admin" "$work/vesk-admin" 2>/dev/null || cp "$admin" "$work/vesk-admin"
-printf '[Main]\r\nConnectionType=Auto\r\nServer=127.0.0.1\r\nPort=%s\r\n' "$VESK_TEST_DB_PORT" >"$work/main.ini"
 /usr/bin/python3 "$source/tests/fixtures/make_hostile_files.py" "$work/files" || { echo "FAIL: no hostile files"; exit 1; }
 mkfifo "$work/files/fifo.docx"
 mkdir "$work/files/folder.docx"
 
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-sql() { mariadb --socket="$VESK_TEST_DB_SOCKET" -uroot -N -B ravn -e "$1"; }
-source "$(dirname "$0")/staff_login.sh"
 counts() { sql "select (select count(*) from tests), (select count(*) from test_quests), (select count(*) from test_quests_img), (select count(*) from tq_answers)"; }
 sql "insert into disciplines(dname) values ('Враждебные файлы')"
 discipline=$(sql "select max(id) from disciplines")

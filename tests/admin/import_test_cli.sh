@@ -8,16 +8,10 @@ admin=$1
 fixtures=$2
 : "${VESK_TEST_DB_PORT:?run under scripts/with-test-db}"
 
-work=$(mktemp -d)
+source "$(dirname "$0")/cli_lib.sh"
+admin_in_work_folder "$admin"
 trap 'rm -rf "$work"' EXIT
-# The program reads main.ini beside itself: a link in the work folder is that folder's program.
-ln "$admin" "$work/vesk-admin" 2>/dev/null || cp "$admin" "$work/vesk-admin"
-printf '[Main]\r\nConnectionType=Auto\r\nServer=127.0.0.1\r\nPort=%s\r\n' "$VESK_TEST_DB_PORT" >"$work/main.ini"
 
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-sql() { mariadb --socket="$VESK_TEST_DB_SOCKET" --default-character-set=utf8mb4 -uroot -N -B ravn -e "$1"; }
-source "$(dirname "$0")/staff_login.sh"
 counts() { sql "select (select count(*) from tests), (select count(*) from test_quests), (select count(*) from tq_answers), (select count(*) from tq_answers_img)"; }
 
 # run EXPECTED_CODE ARGS...: runs the program, keeps stdout and stderr.

@@ -9,16 +9,11 @@ set -uo pipefail
 admin=$1
 : "${VESK_TEST_DB_PORT:?run under scripts/with-test-db}"
 
-work=$(mktemp -d)
-ln "$admin" "$work/vesk-admin" 2>/dev/null || cp "$admin" "$work/vesk-admin"
+source "$(dirname "$0")/cli_lib.sh"
+admin_in_work_folder "$admin"
 cp "$(dirname "$admin")"/rep_*.xlsx "$work/" 2>/dev/null
-printf '[Main]\r\nConnectionType=Auto\r\nServer=127.0.0.1\r\nPort=%s\r\n' "$VESK_TEST_DB_PORT" >"$work/main.ini"
 
 mkdir "$work/reports"  # the reports go apart from the templates beside the program
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-sql() { mariadb --socket="$VESK_TEST_DB_SOCKET" -uroot -N -B ravn -e "$1"; }
-source "$(dirname "$0")/staff_login.sh"
 run() {
   local expected=$1
   shift

@@ -9,14 +9,8 @@ admin=$1
 fixtures=$2
 : "${VESK_TEST_DB_PORT:?run under scripts/with-test-db}"
 
-work=$(mktemp -d)
-ln "$admin" "$work/vesk-admin" 2>/dev/null || cp "$admin" "$work/vesk-admin"
-printf '[Main]\r\nConnectionType=Auto\r\nServer=127.0.0.1\r\nPort=%s\r\n' "$VESK_TEST_DB_PORT" >"$work/main.ini"
-
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-sql() { mariadb --socket="$VESK_TEST_DB_SOCKET" -uroot -N -B ravn -e "$1"; }
-source "$(dirname "$0")/staff_login.sh"
+source "$(dirname "$0")/cli_lib.sh"
+admin_in_work_folder "$admin"
 
 cleanup_rows() { sql "delete from accounts_list where aname like 'logintest%'"; }
 trap 'cleanup_rows; rm -rf "$work"' EXIT

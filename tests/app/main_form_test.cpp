@@ -116,14 +116,30 @@ TEST(MainForm, EnterAndEscapeOnTheLoginWindow) {
 // The connection dies while the login window waits (the server drops idle connections): the
 // login, started by Enter in the password edit, checks it first, reconnects without a word and
 // goes on.
-TEST(MainForm, LoginAfterTheConnectionWentAway) {
-  VESK_REQUIRE_TEST_DB();
-  const auto dir = std::filesystem::temp_directory_path() / ("vesk_form_db_" + std::to_string(getpid()));
+namespace {
+
+// A folder of its own whose main.ini names the test database; the caller removes it.
+std::filesystem::path FolderWithTestDbIni(const std::string& name) {
+  const auto dir = std::filesystem::temp_directory_path() / (name + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "main.ini") << "[Main]\nServer=127.0.0.1\nPort=" << TestDbSetting("VESK_TEST_DB_PORT") << "\n";
+  return dir;
+}
+
+// Scripted dialogs without answers, installed for the program: they record what was shown.
+TScriptedDialogs& RecordedDialogs() {
   auto dialogs = std::make_unique<TScriptedDialogs>(std::vector<std::string>{});
   TScriptedDialogs& shown = *dialogs;
   SetDialogs(std::move(dialogs));
+  return shown;
+}
+
+}  // namespace
+
+TEST(MainForm, LoginAfterTheConnectionWentAway) {
+  VESK_REQUIRE_TEST_DB();
+  const auto dir = FolderWithTestDbIni("vesk_form_db_");
+  TScriptedDialogs& shown = RecordedDialogs();
   THeadlessHost host{1024, 720};
   TForm1 form(host, dir.string() + "/");
   const TSession* built = nullptr;
@@ -230,12 +246,8 @@ TEST(MainForm, ServerThatComesUpLaterIsFoundInTheBackground) {
 // early is not checked at all. The right password after the wait logs in.
 TEST(MainForm, WrongPasswordsEmptyTheFieldAndMakeTheNextTryWait) {
   VESK_REQUIRE_TEST_DB();
-  const auto dir = std::filesystem::temp_directory_path() / ("vesk_form_wait_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir / "main.ini") << "[Main]\nServer=127.0.0.1\nPort=" << TestDbSetting("VESK_TEST_DB_PORT") << "\n";
-  auto dialogs = std::make_unique<TScriptedDialogs>(std::vector<std::string>{});
-  TScriptedDialogs& shown = *dialogs;
-  SetDialogs(std::move(dialogs));
+  const auto dir = FolderWithTestDbIni("vesk_form_wait_");
+  TScriptedDialogs& shown = RecordedDialogs();
   THeadlessHost host{1024, 720};
   TForm1 form(host, dir.string() + "/");
   double now = 1000;
