@@ -39,6 +39,18 @@ TServerDeadline TAttemptsStore::Deadline(int testId, int accountId, int tryNum, 
   return deadline;
 }
 
+bool TAttemptsStore::Started(int testId, int accountId, int tryNum) const {
+  Query query(Db_);
+  query.SetSQL(
+      "select count(*) as N from ravn.log_test_passing "
+      "where id_test=:id_test and id_account=:id_account and try_num=:try_num");
+  query.SetIntegerParam("id_test", testId);
+  query.SetIntegerParam("id_account", accountId);
+  query.SetIntegerParam("try_num", tryNum);
+  query.Open();
+  return query.FieldByName("N").AsLargeInt() > 0;
+}
+
 bool TAttemptsStore::Stored(int accountId, int testToId, int tryNum) const {
   Query query(Db_);
   query.SetSQL(

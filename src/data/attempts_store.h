@@ -1,6 +1,6 @@
 // Attempts at a test: what the end of an attempt stores (the marked answers; its mark goes
-// through TMarksStore::SetMark), the attempt's deadline by the server's clock, and whether an
-// attempt's answers are stored.
+// through TMarksStore::SetMark), the attempt's deadline by the server's clock, whether an
+// attempt began and whether its answers are stored.
 #pragma once
 
 #include <vector>
@@ -26,6 +26,9 @@ class TAttemptsStore {
   // in one statement, so the computer's clock plays no part; an attempt whose start was not
   // logged starts now.
   TServerDeadline Deadline(int testId, int accountId, int tryNum, int minutes) const;
+  // Whether the attempt began: its log row was written. The question sets alone are drawn for
+  // every attempt at the first start and prove nothing.
+  bool Started(int testId, int accountId, int tryNum) const;
   // Whether the database holds the attempt's answers (its result was stored).
   bool Stored(int accountId, int testToId, int tryNum) const;
 

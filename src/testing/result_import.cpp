@@ -42,28 +42,6 @@ bool LockAccount(Connection& connection, int accountId) {
   return query.RecordCount() > 0;
 }
 
-// An attempt began when its log row was written; a set alone is drawn for all three attempts at
-// the first start and proves nothing.
-bool AttemptStarted(Connection& connection, int testId, const TResultFile& file) {
-  Query query(connection);
-  query.SetSQL("SELECT count(*) AS n FROM ravn.log_test_passing WHERE id_test=:t AND id_account=:a AND try_num=:n");
-  query.SetIntegerParam("t", testId);
-  query.SetIntegerParam("a", file.AccountId);
-  query.SetIntegerParam("n", file.TryNum);
-  query.Open();
-  return query.FieldByName("n").AsInteger() > 0;
-}
-
-bool AnswersStored(Connection& connection, const TResultFile& file) {
-  Query query(connection);
-  query.SetSQL("SELECT count(*) AS n FROM ravn.test_answers_from WHERE id_account=:a AND id_test_to=:t AND try_num=:n");
-  query.SetIntegerParam("a", file.AccountId);
-  query.SetIntegerParam("t", file.TestToId);
-  query.SetIntegerParam("n", file.TryNum);
-  query.Open();
-  return query.FieldByName("n").AsInteger() > 0;
-}
-
 // As the test on screen decides it: more than one correct answer makes a multiple choice.
 bool Multiple(const TLoadedQuestion& question) {
   int correct = 0;
@@ -175,9 +153,10 @@ TResultOutcome ImportResult(Connection& connection, const TResultRead& read, boo
   if (!FindTestTo(connection, file.TestToId, testTo))
     return refuse(TResultVerdict::UnknownAccountOrTest,
                   "теста " + std::to_string(file.TestToId) + " в дисциплинах сессий нет в базе");
-  if (!AttemptStarted(connection, testTo.TestId, file))
+  const TAttemptsStore attempts(connection);
+  if (!attempts.Started(testTo.TestId, file.AccountId, file.TryNum))
     return refuse(TResultVerdict::NotStarted, "набор вопросов есть, а записи о начале попытки нет");
-  if (AnswersStored(connection, file))
+  if (attempts.Stored(file.AccountId, file.TestToId, file.TryNum))
     return refuse(TResultVerdict::AlreadyImported, "ответы этой попытки уже есть в базе");
   const std::vector<TLoadedQuestion> set = FetchTestQuestions(connection, testTo.TestId, file.TryNum, file.AccountId);
   if (set.empty())

@@ -14,6 +14,16 @@ failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 sql() { mariadb --socket="$VESK_TEST_DB_SOCKET" --default-character-set=utf8mb4 -uroot -N -B ravn -e "$1"; }
 
+# run EXPECTED_CODE ARGS...: runs the program, keeps its stdout and stderr in $work/out and
+# $work/err, and counts a failure when it exits otherwise.
+run() {
+  local expected=$1
+  shift
+  "$work/vesk-admin" "$@" >"$work/out" 2>"$work/err"
+  local code=$?
+  [ "$code" -eq "$expected" ] || fail "vesk-admin $* exited $code, not $expected: $(cat "$work/out" "$work/err")"
+}
+
 # staff_account NAME ROLE_ID [IS_ACTIVE [HASH]] makes (or remakes) an account whose password is
 # "admin2026" unless another hash is given; login_as NAME [PASSWORD] sets the environment that
 # vesk-admin reads the login from.

@@ -14,15 +14,6 @@ trap 'rm -rf "$work"' EXIT
 
 counts() { sql "select (select count(*) from tests), (select count(*) from test_quests), (select count(*) from tq_answers), (select count(*) from tq_answers_img)"; }
 
-# run EXPECTED_CODE ARGS...: runs the program, keeps stdout and stderr.
-run() {
-  local expected=$1
-  shift
-  "$work/vesk-admin" "$@" >"$work/out" 2>"$work/err"
-  local code=$?
-  [ "$code" -eq "$expected" ] || fail "vesk-admin $* exited $code, not $expected: $(cat "$work/err")"
-}
-
 sql "insert into disciplines(dname) values ('Импорт из командной строки')"
 discipline=$(sql "select max(id) from disciplines")
 cleanup_rows() {

@@ -14,14 +14,6 @@ admin_in_work_folder "$admin"
 cp "$(dirname "$admin")"/rep_*.xlsx "$work/" 2>/dev/null
 
 mkdir "$work/reports"  # the reports go apart from the templates beside the program
-run() {
-  local expected=$1
-  shift
-  "$work/vesk-admin" "$@" >"$work/out" 2>"$work/err"
-  local code=$?
-  [ "$code" -eq "$expected" ] || fail "vesk-admin $* exited $code, not $expected: $(cat "$work/out" "$work/err")"
-}
-
 cleanup_rows() {
   sql "delete from accounts_list where aname like 'itemclitest%';
        delete from tests where test_name='itemclitest';

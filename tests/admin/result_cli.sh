@@ -12,14 +12,6 @@ admin=$1
 source "$(dirname "$0")/cli_lib.sh"
 admin_in_work_folder "$admin"
 
-run() {
-  local expected=$1
-  shift
-  "$work/vesk-admin" "$@" >"$work/out" 2>"$work/err"
-  local code=$?
-  [ "$code" -eq "$expected" ] || fail "vesk-admin $* exited $code, not $expected: $(cat "$work/out" "$work/err")"
-}
-
 cleanup_rows() {
   sql "delete from accounts_list where aname like 'resclitest%';
        delete from tests where test_name='resclitest';
