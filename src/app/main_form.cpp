@@ -40,8 +40,8 @@ TForm1::~TForm1() {
 
 void TForm1::CentreLoginWindow() {
   if (!LoginWindow) return;
-  LoginWindow->Left = Screen_->Width() / 2 - LoginWindow->Width() / 2;
-  LoginWindow->Top = Screen_->Height() / 2 - LoginWindow->Height() / 2;
+  LoginWindow->SetPos(Screen_->Width() / 2 - LoginWindow->Width() / 2,
+                     Screen_->Height() / 2 - LoginWindow->Height() / 2);
 }
 
 void TForm1::FormCreate() {

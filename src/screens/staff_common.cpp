@@ -9,8 +9,7 @@
 TVeskDBRecordListBox& AddStaffListBox(TRgnContainer& page, Connection& db, int left, int top,
                                       int width, int height, bool toolbar) {
   auto& box = page.Add<TVeskDBRecordListBox>(width, height, &db);
-  box.Left = left;
-  box.Top = top;
+  box.SetPos(left, top);
   box.RecordList->FontRef().Size = 10;
   box.RecordList->SetRowHeight(26);
   box.ToolBar->SetColor(0x20000000);
@@ -65,8 +64,7 @@ void FillCombo(TRgnComboBox& combo, Connection& db, const std::string& sql, cons
 }
 
 void CentreAndAdd(TRgnScreen& screen, std::unique_ptr<TRgnWindow> window) {
-  window->Left = (screen.Width() - window->Width()) / 2;
-  window->Top = (screen.Height() - window->Height()) / 2;
+  window->SetPos((screen.Width() - window->Width()) / 2, (screen.Height() - window->Height()) / 2);
   TRgnWindow* shown = window.get();
   screen.AddWindow(std::move(window));
   shown->Draw();

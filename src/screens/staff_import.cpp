@@ -13,8 +13,7 @@ namespace {
 
 TRgnButton& AddImportButton(TRgnContainer& page, int top, const std::string& caption) {
   auto& button = page.Add<TRgnButton>(120, 28, 6, 14);
-  button.Left = 8;
-  button.Top = top;
+  button.SetPos(8, top);
   button.FontRef().Color = TWinColor(0xFFFFFF);
   button.SetColor(TVeskDBRecordListBox::kButtonColor);
   button.SetCaption(caption);
@@ -42,8 +41,7 @@ TImportPage BuildImportPage(TRgnContainer& page, const TStaffContextPtr& context
   built.ResultsButton = &AddImportButton(page, 88, "Импорт оценок");
 
   auto& checkMode = page.Add<TRgnCheckBox>(240, 24);
-  checkMode.Left = built.PlanButton->Right() + 8;
-  checkMode.Top = built.PlanButton->Top;
+  checkMode.SetPos(built.PlanButton->Right() + 8, built.PlanButton->Top());
   checkMode.SetBoxSize(16);
   checkMode.SetColor(0xFFFFFFFF);
   checkMode.SetCaption("Режим проверки");

@@ -118,25 +118,22 @@ void EditMark(const std::shared_ptr<TMarksState>& state) {
   const int panelWidth = window.Body->Width();
 
   auto title = std::make_unique<TRgnLabel>(panelWidth - 18, 56);
-  title->Left = 8;
-  title->Top = 8;
+  title->SetPos(8, 8);
   title->FontRef().Size = 11;
   title->SetText(state->FullName + "\n\r" + CurrentText(*state->Box, "dname"));
   const int titleBottom = title->Bottom();
   window.Body->AddObject(std::move(title));
 
   auto label = std::make_unique<TRgnLabel>(80, 24);
-  label->Left = 8;
-  label->Top = titleBottom + 8;
+  label->SetPos(8, titleBottom + 8);
   label->FontRef().Size = 11;
   label->SetText("Оценка:");
-  const int editLeft = label->Right() + 2, editTop = label->Top;
+  const int editLeft = label->Right() + 2, editTop = label->Top();
   window.Body->AddObject(std::move(label));
 
   auto edit = std::make_unique<TRgnEdit>(60, 26);
   edit->Name = "Mark";
-  edit->Left = editLeft;
-  edit->Top = editTop;
+  edit->SetPos(editLeft, editTop);
   edit->FontRef().Size = 11;
   const TField mark = state->Box->OwnQuery->FieldByName("mark");
   if (!mark.IsNull()) edit->SetText(mark.AsString());

@@ -171,12 +171,11 @@ TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, TSession& session, TRgn
   CurrentDisciplines = &AddList(*current, 4, 4, w - 8, h / 2 - 8, false);
   CurrentAttachments = &AddList(*current, 4, CurrentDisciplines->Bottom() + 8, w / 2 - 8,
                                 h - CurrentDisciplines->Bottom() - 12, true);
-  CurrentTests = &AddList(*current, CurrentAttachments->Right() + 8, CurrentAttachments->Top,
+  CurrentTests = &AddList(*current, CurrentAttachments->Right() + 8, CurrentAttachments->Top(),
                           w / 2 - 8, CurrentAttachments->Height(), true);
   // Academic debts.
   auto& notice = debts->Add<TRgnLabel>(w - 8, 16);
-  notice.Left = 4;
-  notice.Top = 4;
+  notice.SetPos(4, 4);
   notice.FontRef().Size = 11;
   notice.FontRef().Color = TWinColor(0x000080);
   notice.SetAlignment(saNear);
@@ -185,7 +184,7 @@ TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, TSession& session, TRgn
   DebtNotice = &notice;
   Debts = &AddList(*debts, 4, notice.Bottom() + 4, w - 8, (h - notice.Bottom()) / 2, false);
   DebtAttachments = &AddList(*debts, 4, Debts->Bottom() + 8, w / 2 - 8, h - Debts->Bottom() - 12, true);
-  DebtTests = &AddList(*debts, DebtAttachments->Right() + 8, DebtAttachments->Top, w / 2 - 8,
+  DebtTests = &AddList(*debts, DebtAttachments->Right() + 8, DebtAttachments->Top(), w / 2 - 8,
                        DebtAttachments->Height(), true);
 
   const struct {
@@ -282,8 +281,7 @@ TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, TSession& session, TRgn
 TVeskDBRecordListBox& TStudentCabinet::AddList(TRgnPagePanel& page, int left, int top, int width,
                                                int height, bool detail) {
   auto& box = page.Add<TVeskDBRecordListBox>(width, height, &Session.MainConnection);
-  box.Left = left;
-  box.Top = top;
+  box.SetPos(left, top);
   box.RecordList->FontRef().Size = 10;
   box.RecordList->SetRowHeight(26);
   if (detail) {
@@ -309,8 +307,7 @@ void TStudentCabinet::ReloadDetails(TVeskDBRecordListBox& disciplines, TVeskDBRe
 
   TRgnContainer& page = *disciplines.ParentObject()->AsContainer();
   auto& cover = page.Add<TRgnInfoWnd>(disciplines.Width(), disciplines.Height());
-  cover.Left = disciplines.Left;
-  cover.Top = disciplines.Top;
+  cover.SetPos(disciplines.Left(), disciplines.Top());
   cover.SetColor(0x80FFFFFF);
   TRgnLabel& label = *cover.TextLabel();
   label.SetBounds((cover.Width() - 240) / 2, (cover.Height() - 60) / 2, 240, 60);

@@ -98,13 +98,12 @@ TTestRun::~TTestRun() {
 std::unique_ptr<TVeskTestViewWnd> TTestRun::NewTestWindow(int tryNum) const {
   auto window = std::make_unique<TVeskTestViewWnd>(860, 600, 10, 10);
   window->TryNum = tryNum;
-  window->Left = (Screen.Width() - window->Width()) / 2;
-  window->Top = (Screen.Height() - window->Height()) / 2;
+  window->SetPos((Screen.Width() - window->Width()) / 2, (Screen.Height() - window->Height()) / 2);
   window->SetCaption("Выполнение теста");
   window->Test->SetTestingMode(true);
   window->CancelButton->SetVisible(false);
   window->OKButton->SetCaption("Завершить тест");
-  window->OKButton->SetWidth(window->CancelButton->Right() - window->OKButton->Left);
+  window->OKButton->SetWidth(window->CancelButton->Right() - window->OKButton->Left());
   window->SetStyle(TRgnWindow::StyleModal);
   // Closing the window would lose the attempt's answers: it closes only after the end.
   if (window->CloseButton) window->CloseButton->SetVisible(false);

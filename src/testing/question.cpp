@@ -2,15 +2,14 @@
 
 TVeskQuestion::TVeskQuestion(int width, int height) : TRgnContainer(width, height) {
   CaptionLabel = &Add<TRgnLabel>(width - 16, 40);
-  CaptionLabel->Left = 8;
+  CaptionLabel->SetLeft(8);
   CaptionLabel->FontRef().Size = 14;
   CaptionLabel->FontRef().Bold = true;
   CaptionLabel->FontRef().Color = TWinColor(0);
   CaptionLabel->SetAutoHeight(true);
   CaptionLabel->SetText("Вопрос #XX");
   TextBlock = &Add<TRgnTextBlock>(width - 16, 40);
-  TextBlock->Left = 8;
-  TextBlock->Top = CaptionLabel->Bottom();
+  TextBlock->SetPos(8, CaptionLabel->Bottom());
   TextBlock->FontRef().Size = 12;
   TextBlock->FontRef().Italic = true;
   TextBlock->FontRef().Color = TWinColor(0);
@@ -43,7 +42,7 @@ std::vector<TVeskAnswer*> TVeskQuestion::CheckedAnswers() const {
 TVeskAnswer& TVeskQuestion::AddAnswer(std::unique_ptr<TVeskAnswer> answer) {
   TVeskAnswer& added = *answer;
   AddChild(std::move(answer));
-  added.Top = ContentSize().Y;
+  added.SetTop(ContentSize().Y);
   added.OnChange = [this](TRgnObject* sender) { AnswerChanged(*static_cast<TVeskAnswer*>(sender)); };
   return added;
 }
@@ -60,7 +59,7 @@ void TVeskQuestion::Resize() {
   if (CaptionLabel && TextBlock) {
     CaptionLabel->SetWidth(Width() - 16);
     TextBlock->SetWidth(Width() - 16);
-    TextBlock->Top = CaptionLabel->Bottom();
+    TextBlock->SetTop(CaptionLabel->Bottom());
   }
   TRgnContainer::Resize();
 }

@@ -6,13 +6,13 @@ TVeskDBRecordListBox::TVeskDBRecordListBox(int width, int height, Connection* co
     : TRgnContainer(width, height) {
   ToolBar = &Add<TRgnToolBar>(width, 1);
   RecordList = &Add<TRgnDBRecordList>(width, height - ToolBar->Bottom());
-  RecordList->Top = ToolBar->Bottom();
+  RecordList->SetTop(ToolBar->Bottom());
   if (connection) OwnQuery = &AttachOwnQuery(*RecordList, *connection);
 }
 
 void TVeskDBRecordListBox::SetupToolbar() {
   ToolBar->SetHeight(32);
-  RecordList->Top = ToolBar->Bottom();
+  RecordList->SetTop(ToolBar->Bottom());
   RecordList->SetHeight(Height() - ToolBar->Bottom());
   ToolBar->SetButtonSize(28);
   for (const char* image : {"Btn/add.png", "Btn/edit.png", "Btn/del.png", "Btn/refresh.png"}) {

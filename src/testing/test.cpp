@@ -13,12 +13,12 @@ TVeskTest::TVeskTest(int width, int height) : TRgnContainer(width, height) {
   TitleLabel->SetAutoHeight(true);
   TitleLabel->SetText("Заголовок теста");
   Timer = &Add<TRgnTimerBox>(80, TitleLabel->Height());
-  Timer->Left = width - 80;
+  Timer->SetLeft(width - 80);
   Timer->OnTimeOut = [this](TRgnObject*) {
     if (OnTimeOut) OnTimeOut(this);
   };
   QuestionArea = &Add<TRgnScrollBox>(width, height - TitleLabel->Height() - 8);
-  QuestionArea->Top = TitleLabel->Height() + 8;
+  QuestionArea->SetTop(TitleLabel->Height() + 8);
   QuestionArea->SetColor(0xFFFFFFFF);
   ConfigPanel = &Add<TVeskTestConfigPanel>(width, 80);
   SetTestingMode(false);
@@ -29,8 +29,8 @@ void TVeskTest::SetTestingMode(bool on) {
   ConfigPanel->SetVisible(!on);
   TitleLabel->SetVisible(on);
   Timer->SetVisible(on);
-  QuestionArea->Top = (on ? TitleLabel->Bottom() : ConfigPanel->Bottom()) + 16;
-  QuestionArea->SetHeight(Height() - QuestionArea->Top);
+  QuestionArea->SetTop((on ? TitleLabel->Bottom() : ConfigPanel->Bottom()) + 16);
+  QuestionArea->SetHeight(Height() - QuestionArea->Top());
   // The scroll box keeps its viewport on a resize: lay it out again for the new height.
   QuestionArea->UpdateScrollBars();
   QuestionArea->Draw();
@@ -83,7 +83,7 @@ void TVeskTest::AddQuestions(std::vector<std::unique_ptr<TVeskQuestion>> questio
     TRgnPaintLater later;
     const TPoint before = content.ContentSize();
     for (auto& question : questions) {
-      question->Top = content.ContentSize().Y + 8;
+      question->SetTop(content.ContentSize().Y + 8);
       content.AddChild(std::move(question));
     }
     // Laying the bars out resizes the content panel, which draws it.

@@ -86,9 +86,20 @@ void TRgnObject::SetHeight(int h) {
   Resize();
 }
 
+void TRgnObject::SetPos(int left, int top) {
+  if (left == left_ && top == top_) return;
+  left_ = left;
+  top_ = top;
+  // The picture is the same; the parent copies it again at its new place. Marking the parent,
+  // not the object, is right also when a container places its children while it draws.
+  if (!parent_) return;
+  if (TRgnObject* up = parent_->AsObject()) up->Invalidate();
+  else parent_->ChildChanged();
+}
+
 void TRgnObject::SetBounds(int left, int top, int width, int height) {
-  Left = left;
-  Top = top;
+  left_ = left;
+  top_ = top;
   width_ = width;
   height_ = height;
   Resize();
@@ -113,14 +124,14 @@ void TRgnObject::SetFont(const TFont& f) {
 }
 
 int TRgnObject::AbsLeft() const {
-  int x = Left;
-  for (TRgnObject* p = ParentObject(); p; p = p->ParentObject()) x += p->Left;
+  int x = left_;
+  for (TRgnObject* p = ParentObject(); p; p = p->ParentObject()) x += p->left_;
   return x;
 }
 
 int TRgnObject::AbsTop() const {
-  int y = Top;
-  for (TRgnObject* p = ParentObject(); p; p = p->ParentObject()) y += p->Top;
+  int y = top_;
+  for (TRgnObject* p = ParentObject(); p; p = p->ParentObject()) y += p->top_;
   return y;
 }
 

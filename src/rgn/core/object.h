@@ -88,9 +88,7 @@ class TRgnObject {
   TRgnObject(const TRgnObject&) = delete;
   TRgnObject& operator=(const TRgnObject&) = delete;
 
-  // --- Plain fields (set directly; a moved object shows at its new place once drawn) ---
-  int Left = 0;
-  int Top = 0;
+  // --- Plain fields ---
   std::uint16_t Alpha = 255;  // opacity used by descendants when drawing
   bool Hovered = false;       // between MouseEnter and MouseLeave
   bool Pressed = false;       // between MouseDown and MouseUp
@@ -146,8 +144,15 @@ class TRgnObject {
   TFont& FontRef() { return font_; }  // change in place; no redraw
   void SetFont(const TFont& f);       // copy, Draw, FontChanged
   void SetHint(const std::string& s) { Hint = s; }
-  int Right() const { return Left + width_; }
-  int Bottom() const { return Top + height_; }
+  // Place in the parent's coordinates (the screen's for a top-level object). Moving only marks
+  // the object changed: the parent copies it at its new place at the next Update.
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  void SetLeft(int left) { SetPos(left, top_); }
+  void SetTop(int top) { SetPos(left_, top); }
+  void SetPos(int left, int top);
+  int Right() const { return left_ + width_; }
+  int Bottom() const { return top_ + height_; }
   int AbsLeft() const;
   int AbsTop() const;
   TRgnWindow* OwnerWindow() const;  // nearest TRgnWindow ancestor (not self)
@@ -227,6 +232,8 @@ class TRgnObject {
   TRegion region_;
   std::unique_ptr<TBitmap> buffer_;
   TRgnParent* parent_ = nullptr;
+  int left_ = 0;
+  int top_ = 0;
   int width_ = 0;
   int height_ = 0;
   TArgb color_ = 0;

@@ -61,8 +61,8 @@ void TRgnWindow::CreateCloseButton() {
   b->SetImage(&cross);
   b->FontRef().Color = TWinColor(0xFFFFFF);
   b->SetColor(0xFFAF3F3F);
-  b->Top = 8;
-  b->Left = Width() - 19 - 8;
+  b->SetTop(8);
+  b->SetLeft(Width() - 19 - 8);
   b->SetTabStop(false);
   b->Draw();
   b->OnClick = [this](TRgnObject*) { Close(); };
@@ -179,7 +179,7 @@ void TRgnWindow::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
   TRgnScreen* screen = OwnerScreen();
   if (screen) {
     if (TRgnObject* child = screen->HitTest(TPoint{x, y}, this)) {
-      child->MouseDown(button, shift, x - child->Left, y - child->Top);
+      child->MouseDown(button, shift, x - child->Left(), y - child->Top());
       return;
     }
   }
@@ -197,11 +197,8 @@ void TRgnWindow::MouseMove(TShiftState shift, int x, int y) {
   if (Dragging && Movable) {
     if (TRgnScreen* screen = OwnerScreen()) {
       TPoint c = screen->CursorPos();
-      Left = c.X + (Left - DragStart.X);
-      Top = c.Y + (Top - DragStart.Y);
+      SetPos(c.X + (Left() - DragStart.X), c.Y + (Top() - DragStart.Y));
       DragStart = c;
-      screen->Compose(false);
-      screen->Paint();
     }
   }
   TRgnObject::MouseMove(shift, x, y);
@@ -254,8 +251,7 @@ TRgnInfoWnd::TRgnInfoWnd(int width, int height, int cornerW, int cornerH)
     : TRgnWindow(width, height, cornerW, cornerH) {
   SetStyle(StylePlain);
   label_ = &Add<TRgnLabel>(width - 16, height - 16);
-  label_->Left = 8;
-  label_->Top = 8;
+  label_->SetPos(8, 8);
   label_->FontRef().Size = 12;
   label_->FontRef().Color = TWinColor(0);
   color_ = 0xFFE0E0E0;
@@ -271,10 +267,10 @@ void TRgnInfoWnd::SetText(const std::string& s) {
 bool TRgnInfoWnd::DrawOverChildren(TBitmap& picture, const TRect& area) {
   for (const auto& c : items_) {
     if (!c->Visible() || !c->HasPicture()) continue;
-    const TRect r = IntersectRect(IntersectRect(TRect{c->Left, c->Top, c->Right(), c->Bottom()}, area),
+    const TRect r = IntersectRect(IntersectRect(TRect{c->Left(), c->Top(), c->Right(), c->Bottom()}, area),
                                   TRect{0, 0, Width(), Height()});
     if (r.Empty()) continue;
-    const TRect own = OffsetRect(r, -c->Left, -c->Top);
+    const TRect own = OffsetRect(r, -c->Left(), -c->Top());
     AlphaBlendBitmap(picture, *c->BufferFor(own), r.Left, r.Top, own);
   }
   return true;

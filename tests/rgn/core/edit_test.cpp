@@ -26,12 +26,10 @@ struct EditFixture : ::testing::Test {
     TTimer::UseManualClock(true);
     auto owned = std::make_unique<TRgnWindow>(360, 260, 10, 10);
     window = owned.get();
-    window->Left = 20;
-    window->Top = 20;
+    window->SetPos(20, 20);
     screen.AddWindow(std::move(owned));
     edit = &window->Add<TRgnEdit>(300, 28);
-    edit->Left = 20;
-    edit->Top = 40;
+    edit->SetPos(20, 40);
     screen.RefreshObject(window);
   }
   void TearDown() override { TTimer::UseManualClock(false); }

@@ -38,8 +38,7 @@ class RecordList : public ::testing::Test {
   TRgnDBRecordList& MakeWith(std::vector<std::string> fields, std::vector<std::vector<std::string>> records,
                              bool columns = true, bool open = true) {
     auto& list = Window->Add<TRgnDBRecordList>(kListW, kListH);
-    list.Left = 20;
-    list.Top = 50;
+    list.SetPos(20, 50);
     auto rows = std::make_unique<TRgnMemoryRows>(std::move(fields));
     rows->Records = std::move(records);
     Rows = rows.get();
@@ -199,7 +198,7 @@ TEST_F(RecordList, CellsShowTheirOwnTextsWhenValuesOrColumnWidthsChange) {
   TRgnDBRecordList& list = Make(30);
   auto sameAsDrawn = [&](const TRgnDBRecordItem& row, std::size_t column) {
     const TRgnObject& label = *list.Header->Items()[column];
-    const TRect cell{label.Left, 2, label.Right(), row.Height() - 2};
+    const TRect cell{label.Left(), 2, label.Right(), row.Height() - 2};
     TBitmap drawn(row.Width(), row.Height());
     DrawTextOnBitmap(drawn, row.Font(), row.Values[column].Text, cell,
                      TTextStyle{.Color = ColorRefToARGB(row.Font().Color, 255),
@@ -348,7 +347,7 @@ TEST_F(RecordList, WithoutDeclaredColumnsTheHeaderNamesEveryFieldAndRowsShowNoVa
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(names[i]);
     const auto* label = static_cast<const TRgnLabel*>(labels[i].get());
-    EXPECT_EQ(label->Left, 4 + 88 * i);
+    EXPECT_EQ(label->Left(), 4 + 88 * i);
     EXPECT_EQ(label->Width(), 80);
     EXPECT_EQ(label->Text(), names[i]);
   }

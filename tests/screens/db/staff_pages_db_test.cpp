@@ -207,8 +207,8 @@ TEST_F(StaffPagesDb, StudentsOfAGroupExcludeThoseWithoutPersonalDataOrGroup) {
   // The tool bar: import, move, refresh, lock, card, sheet; the group button beside the combo.
   EXPECT_EQ(page.Students->ToolBar->ButtonCount(), 6);
   EXPECT_EQ(page.Students->Button(2)->Hint, "Обновить список");
-  EXPECT_EQ(page.GroupLabel->Left, page.Students->Button(5)->Right() + 16);
-  EXPECT_EQ(page.CreateGroupButton->Left, page.GroupCombo->Right() + 4);
+  EXPECT_EQ(page.GroupLabel->Left(), page.Students->Button(5)->Right() + 16);
+  EXPECT_EQ(page.CreateGroupButton->Left(), page.GroupCombo->Right() + 4);
   Exec(Session.MainConnection, "delete from ravn.group_struct where id_account = 9003");
   Exec(Session.MainConnection, "delete from ravn.accounts_list where id = 9003");
 }
