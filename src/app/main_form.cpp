@@ -48,6 +48,7 @@ void TForm1::FormCreate() {
   Screen_ = std::make_unique<TRgnScreen>(Host.ClientWidth(), Host.ClientHeight(), &Host);
   Screen_->SetBackgroundMode(TBackgroundMode::Stretched);
   Screen_->SetBackgroundImage(ImgDir + "bg.jpg");
+  WidgetDump = std::make_unique<TWidgetDumpTrigger>(*Screen_);
 
   auto login = std::make_unique<TWndLogin>();
   LoginWindow = login.get();

@@ -83,8 +83,7 @@ void Edits(TRgnWindow& win, TRgnEdit** lastFocused) {
 
   // The focused edit with "Иванов" selected and the caret after it.
   name.SetFocus();
-  name.SelStart = {0, 1};
-  name.SelEnd = {6, 1};
+  name.SetSelection({0, 1}, {6, 1});
   name.Caret.SetCol(6);
   name.RenderText();
   name.Draw();
@@ -94,7 +93,7 @@ void Buttons(TRgnWindow& win) {
   Caption(win, 16, 272, 460, "Кнопки: обычная, под мышью, в фокусе, нажатая");
   Button(win, 16, 302, 104, "Обычная");
   TRgnButton& hovered = Button(win, 130, 302, 104, "Под мышью");
-  hovered.Hovered = true;
+  hovered.MouseEnter();
   auto& focused = win.Add<TFocusLookButton>(104, 30, 4, 4);
   focused.SetPos(244, 302);
   focused.SetCaption("В фокусе");

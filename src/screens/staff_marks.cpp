@@ -25,18 +25,12 @@ constexpr const char* kMarksSql =
     "m.id_account=gs.id_account where gs.id_account=:user_id1 and "
     "dt.session<=ravn.ses_num(:user_id2) order by dt.session";
 
-// Where the marks list is and what each record holds, for the end-to-end tests: "marks: list
-// <x> <y of the first row's middle> <row height>", "marks: clear <x> <y>" and "marks: row <n>
-// <id> <id_test> <attempts> <mark>" (NULL as "-"). The query's cursor is put back afterwards: the
-// handlers read the chosen row from it.
-void LogMarks(TVeskDBRecordListBox& box, const TRgnButton* clear) {
-  const TRgnDBRecordList& records = *box.RecordList;
-  DebugLog("marks: list " + std::to_string(records.RowsPanel->AbsLeft() + 60) + " " +
-           std::to_string(records.RowsPanel->AbsTop() + records.RowHeight / 2) + " " +
-           std::to_string(records.RowHeight));
-  if (clear)
-    DebugLog("marks: clear " + std::to_string(clear->AbsLeft() + clear->Width() / 2) + " " +
-             std::to_string(clear->AbsTop() + clear->Height() / 2));
+// What each record of the marks list holds, for the end-to-end tests: "marks: list", then
+// "marks: row <n> <id> <id_test> <attempts> <mark>" (NULL as "-"); they click row n as the
+// widget "marks/row<n>". The query's cursor is put back afterwards: the handlers read the chosen
+// row from it.
+void LogMarks(TVeskDBRecordListBox& box) {
+  DebugLog("marks: list");
   Query& query = *box.OwnQuery;
   if (!query.Active()) return;
   auto text = [&query](const char* field) {
@@ -70,11 +64,11 @@ struct TMarksState {
     } catch (const std::exception& error) {
       ShowMessage("Ошибка при загрузке данных:\r" + std::string(error.what()));
     }
-    LogMarks(*Box, ClearButton);
+    LogMarks(*Box);
   }
   void Reopen() {
     ReopenList(*Box);
-    LogMarks(*Box, ClearButton);
+    LogMarks(*Box);
   }
 };
 
@@ -193,10 +187,12 @@ TMarksBox BuildMarksBox(TRgnContainer& page, int top, const TStaffContextPtr& co
   TVeskDBRecordListBox& box =
       AddStaffListBox(page, *context->Db, 4, top, page.Width() - 8, page.Height() - top - 16, true);
   state->Box = built.Box = &box;
+  box.Name = "marks";
   // Only the refresh button stays.
   for (int i = 0; i < 3; ++i) box.ToolBar->DeleteButton(0);
   if (context->Role == TRole::Director) {
     auto& clear = box.ToolBar->AddNewButton<TRgnButton>(24, 24, 4, 4);
+    clear.Name = "clear";
     clear.SetColor(TVeskDBRecordListBox::kButtonColor);
     clear.SetImageFile(ImgDir + "Btn/clear.png");
     clear.SetHint("Удалить информацию о тестировании\n\r(для пересдачи)");

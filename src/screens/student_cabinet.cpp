@@ -256,13 +256,8 @@ TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, TSession& session, TRgn
     LogRows("debts", *Debts);
   };
 
-  // Where things are on the screen and what the debts are, for the end-to-end tests.
-  LogRows("debts", *Debts);
-  for (std::size_t i = 0; i < pages.Tabs.size(); ++i) {
-    const TRgnPageItem& tab = *pages.Tabs[i];
-    DebugLog("cabinet: tab " + std::to_string(i + 1) + " " + std::to_string(tab.AbsLeft() + tab.Width() / 2) +
-             " " + std::to_string(tab.AbsTop() + tab.Height() / 2));
-  }
+  // The names the end-to-end tests click by ("tab2", "current-tests/row1"), and the debts.
+  for (std::size_t i = 0; i < pages.Tabs.size(); ++i) pages.Tabs[i]->Name = "tab" + std::to_string(i + 1);
   const struct {
     const char* Name;
     TVeskDBRecordListBox* Box;
@@ -270,12 +265,9 @@ TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, TSession& session, TRgn
                {"current", CurrentDisciplines}, {"current-files", CurrentAttachments},
                {"current-tests", CurrentTests}, {"debts", Debts},
                {"debt-files", DebtAttachments}, {"debt-tests", DebtTests}};
-  for (const auto& list : named) {
-    const TRgnDBRecordList& records = *list.Box->RecordList;
-    DebugLog(std::string("cabinet: list ") + list.Name + " " + std::to_string(records.RowsPanel->AbsLeft() + 60) +
-             " " + std::to_string(records.RowsPanel->AbsTop() + records.RowHeight / 2) + " " +
-             std::to_string(records.RowHeight));
-  }
+  for (const auto& list : named) list.Box->Name = list.Name;
+  LogRows("debts", *Debts);
+  DebugLog("cabinet: shown");
 }
 
 TVeskDBRecordListBox& TStudentCabinet::AddList(TRgnPagePanel& page, int left, int top, int width,

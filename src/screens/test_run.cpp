@@ -185,7 +185,6 @@ void TTestRun::StartTest(const TTestRow& row, bool checkMark) {
     Screen.RefreshObject(TestWindow);
     DebugLog("test: started " + std::to_string(TestToId) + " attempt " + std::to_string(tryNum) +
              " seconds left " + std::to_string(secondsLeft));
-    LogAnswerPlaces();
     Dialogs().Message(TDialogKind::Information, "Информация",
                       "Тест загружен.\rНажмите \"ОК\" для начала тестирования.", OkButtons());
     if (Running()) TestWindow->Test->SetTimerActive(true);
@@ -276,25 +275,6 @@ void TTestRun::FinishTest() {
     if (TestWindow->CloseButton) TestWindow->CloseButton->SetVisible(true);
   }
   Screen.Update();
-}
-
-// For the end-to-end tests: where each answer's check box of the attempt is on the screen, for
-// those in view. "test: answer <question> <answer id> <x> <y>", 1-based question.
-void TTestRun::LogAnswerPlaces() const {
-  if (!Running()) return;
-  const TVeskTest& test = *TestWindow->Test;
-  const TRgnObject& view = *test.QuestionArea->Viewport;
-  const int viewTop = view.AbsTop(), viewBottom = viewTop + view.Height();
-  for (int q = 0; q < test.QuestionCount(); ++q) {
-    const TVeskQuestion& question = test.Questions(q);
-    for (int a = 0; a < question.AnswerCount(); ++a) {
-      const TRgnCheckBox& box = *question.Answers(a).CheckBox;
-      if (box.AbsTop() < viewTop || box.AbsTop() + box.Height() > viewBottom) continue;
-      DebugLog("test: answer " + std::to_string(q + 1) + " " + std::to_string(question.Answers(a).Id) +
-               " " + std::to_string(box.AbsLeft() + box.Width() / 2) + " " +
-               std::to_string(box.AbsTop() + box.Height() / 2));
-    }
-  }
 }
 
 void TTestRun::WatchAnswers() {
@@ -415,7 +395,6 @@ void TTestRun::Resume(const std::string& path, const TAttemptRecord& record) {
     DebugLog("test: checked" + checked);
     DebugLog("test: resumed " + std::to_string(TestToId) + " attempt " + std::to_string(keys.TryNum) +
              " seconds left " + std::to_string(secondsLeft));
-    LogAnswerPlaces();
     TestWindow->Test->SetTimerActive(true);
   } catch (const std::exception& error) {
     Error(error.what());

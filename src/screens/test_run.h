@@ -85,7 +85,6 @@ class TTestRun {
 
  private:
   bool Running() const;
-  void LogAnswerPlaces() const;
   std::unique_ptr<TVeskTestViewWnd> NewTestWindow(int tryNum) const;
   // Journals every later change of an answer before the question shows it.
   void WatchAnswers();

@@ -65,6 +65,7 @@ std::unique_ptr<TVeskQuestion> TVeskTest::BuildQuestion(const TLoadedQuestion& r
   question->TextBlock->Text = row.Text;
   question->TextBlock->FontRef().Size = 11;
   question->Id = row.Id;
+  question->Name = "question" + std::to_string(number);  // the end-to-end tests click "question1/answer<id>"
   AddPictures(*question->TextBlock, row.Pictures, "question", row.Id);
   FitTextBlock(*question->TextBlock);
 
@@ -82,6 +83,7 @@ std::unique_ptr<TVeskQuestion> TVeskTest::BuildQuestion(const TLoadedQuestion& r
     text.FontRef().Size = 11;
     answer->CheckBox->SetColor(kAnswerBoxColor);
     answer->Id = answerRow.Id;
+    answer->CheckBox->Name = "answer" + std::to_string(answerRow.Id);
     AddPictures(text, answerRow.Pictures, "answer", answerRow.Id);
     FitTextBlock(text);
     answer->SetHeight(std::max(answer->CheckBox->Height() + 16, text.Height() + 4));

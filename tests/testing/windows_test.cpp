@@ -77,8 +77,8 @@ TEST(VeskWindow, AHandlerThatClosesTheWindowItselfClosesItOnce) {
 
 TEST(VeskWindow, NewGroupWindowFindsItsThreeInputsByName) {
   TVeskAddGroupWnd window(560, 260, 10, 10);
-  EXPECT_EQ(window.Caption, "Новая группа");
-  EXPECT_EQ(window.Style, TRgnWindow::StyleModal);
+  EXPECT_EQ(window.Caption(), "Новая группа");
+  EXPECT_EQ(window.Style(), TRgnWindow::StyleModal);
   const std::pair<const char*, TRgnObject*> cases[] = {
       {"ID_Faculty", window.SpecialityCombo}, {"GName", window.NameEdit}, {"CDate", window.DateEdit}};
   for (auto [name, widget] : cases) {
@@ -94,7 +94,7 @@ TEST(VeskWindow, NewGroupWindowFindsItsThreeInputsByName) {
 
 TEST(VeskWindow, LayoutsOfTheOtherWindows) {
   TVeskTestLoaderWnd loader(800, 600, 10, 10);
-  EXPECT_EQ(loader.Caption, "Загрузка теста из файла");
+  EXPECT_EQ(loader.Caption(), "Загрузка теста из файла");
   EXPECT_EQ(loader.LoadButton->Tag, 1);
   EXPECT_EQ(loader.LoadButton->Caption(), "Загрузить...");
   EXPECT_EQ(loader.DisciplineLabel->Top(), 48);
@@ -105,7 +105,7 @@ TEST(VeskWindow, LayoutsOfTheOtherWindows) {
   EXPECT_EQ(loader.Test->Height(), 504 - 72 - 16);
 
   TVeskTestViewWnd view(860, 600, 10, 10);
-  EXPECT_EQ(view.Caption, "Просмотр теста");
+  EXPECT_EQ(view.Caption(), "Просмотр теста");
   EXPECT_EQ(view.Font().Size, 14);
   EXPECT_EQ(view.TryNum, 0);
   EXPECT_EQ(view.Test->Left(), 4);
@@ -114,7 +114,7 @@ TEST(VeskWindow, LayoutsOfTheOtherWindows) {
   EXPECT_EQ(view.Test->Height(), 504 - 16);
 
   TVeskDisOnSesWnd sessions(600, 300, 10, 10);
-  EXPECT_EQ(sessions.Caption, "Дисциплины по сессиям");
+  EXPECT_EQ(sessions.Caption(), "Дисциплины по сессиям");
   EXPECT_EQ(sessions.SessionLabel->Top(), 72);
   EXPECT_EQ(sessions.DisciplineCombo->Left(), 136);
   EXPECT_EQ(sessions.DisciplineCombo->Width(), 592 - 128 - 24);
@@ -122,7 +122,7 @@ TEST(VeskWindow, LayoutsOfTheOtherWindows) {
   EXPECT_EQ(sessions.SessionEdit->Height(), 26);
 
   TVeskAddTestWnd chooser(500, 200, 10, 10);
-  EXPECT_EQ(chooser.Caption, "Выбор теста");
+  EXPECT_EQ(chooser.Caption(), "Выбор теста");
   EXPECT_EQ(chooser.TestCombo->Left(), 76);
   EXPECT_EQ(chooser.TestCombo->Width(), 492 - 68 - 24);
 }

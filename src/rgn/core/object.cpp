@@ -61,8 +61,8 @@ TRgnObject::TRgnObject(int width, int height)
 }
 
 void TRgnObject::InitDefaults() {
-  Alpha = 255;
-  Hovered = false;
+  alpha_ = 255;
+  hovered_ = false;
   font_ = TFont{};
   visible_ = true;
   Name.clear();
@@ -109,6 +109,12 @@ void TRgnObject::SetVisible(bool v) {
   if (v == visible_) return;
   visible_ = v;
   if (OnVisibleChange) OnVisibleChange(this);
+  Draw();
+}
+
+void TRgnObject::SetAlpha(std::uint16_t a) {
+  if (a == alpha_) return;
+  alpha_ = a;
   Draw();
 }
 
@@ -284,7 +290,7 @@ void TRgnObject::DblClick() {
 }
 
 void TRgnObject::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  Pressed = true;
+  pressed_ = true;
   auto life = Life();
   FocusOnPress();
   if (!life.expired() && OnMouseDown) OnMouseDown(this, button, shift, x, y);
@@ -295,18 +301,18 @@ void TRgnObject::MouseMove(TShiftState shift, int x, int y) {
 }
 
 void TRgnObject::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  Pressed = false;
+  pressed_ = false;
   if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
 }
 
 // The hint pop-up of Hint is shown and closed by the screen, which knows what is hovered.
 void TRgnObject::MouseEnter() {
-  Hovered = true;
+  hovered_ = true;
   if (OnMouseEnter) OnMouseEnter(this);
 }
 
 void TRgnObject::MouseLeave() {
-  Hovered = false;
+  hovered_ = false;
   if (OnMouseLeave) OnMouseLeave(this);
 }
 

@@ -79,7 +79,7 @@ TRgnObject* TRgnScreen::AddWindow(std::unique_ptr<TRgnObject> obj) {
   if (!obj) return nullptr;
   TRgnObject* raw = obj.get();
   obj->SetParentLink(this);
-  if (TRgnWindow* w = raw->AsWindow(); w && w->Style == TRgnWindow::StyleModal && !w->Shade) {
+  if (TRgnWindow* w = raw->AsWindow(); w && w->Style() == TRgnWindow::StyleModal && !w->Shade) {
     // The shade goes in first, directly under the modal window, and takes every click behind it.
     auto shade = std::make_unique<TRgnWindow>(width_, height_, 0, 0);
     shade->SetStyle(TRgnWindow::StylePlain);

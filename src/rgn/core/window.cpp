@@ -20,7 +20,7 @@ TRgnWindow::TRgnWindow(int width, int height, int cornerW, int cornerH)
   font_.Size = 14;
   color_ = 0xFF404040;
   ShowClose = true;
-  Style = StyleNormal;
+  style_ = StyleNormal;
   Shade = nullptr;
   CreateCloseButton();
 }
@@ -71,7 +71,8 @@ void TRgnWindow::CreateCloseButton() {
 }
 
 void TRgnWindow::SetCaption(const std::string& s) {
-  Caption = s;
+  if (s == caption_) return;
+  caption_ = s;
   Draw();
 }
 
@@ -85,7 +86,8 @@ void TRgnWindow::SetShowClose(bool b) {
 }
 
 void TRgnWindow::SetStyle(TWindowStyle s) {
-  Style = s;
+  if (s == style_) return;
+  style_ = s;
   if (Shade && s != StyleModal) {
     TRgnWindow* shade = Shade;
     Shade = nullptr;
@@ -131,7 +133,7 @@ void TRgnWindow::Close() {
   TRgnScreen* screen = OwnerScreen();
   if (!screen) return;
   if (std::unique_ptr<TRgnObject> self = DetachFromParent()) screen->ClosedWindows().push_back(std::move(self));
-  if (Style == StylePopup && screen->Popup == this) screen->Popup = nullptr;
+  if (style_ == StylePopup && screen->Popup == this) screen->Popup = nullptr;
 }
 
 bool TRgnWindow::IsActive() const {
@@ -150,19 +152,19 @@ void TRgnWindow::Draw() {
     const int rx = CornerW, ry = CornerH;
     auto m = [](int v) { return std::max(v, 8); };
     const int w = Width() - 2, h = Height() - 2;
-    const std::uint8_t a = std::uint8_t(std::min<int>(Alpha, 255));
-    switch (Style) {
+    const std::uint8_t a = std::uint8_t(std::min<int>(alpha_, 255));
+    switch (style_) {
       case StyleNormal:
       case StyleModal:
         g.FillRoundRect(0, 0, w, h, rx, ry, 1.6f, WithAlpha(BlendColors(color_, 0xFF000000, 30), a),
                         WithAlpha(color_, a));
-        g.DrawTextInRect(Caption, TRect{m(rx), m(ry), m(rx) + Width() - 32, m(ry) + 32},
+        g.DrawTextInRect(caption_, TRect{m(rx), m(ry), m(rx) + Width() - 32, m(ry) + 32},
                          TTextStyle{.Color = WithAlpha(0xFFFFFFFF, a)});
         if (!IsActive()) g.FillRoundRect(0, 0, w, h, rx, ry, 0, 0, WithAlpha(0xFFFFFFFF, 64));
         break;
       case StylePlain:
         g.FillRoundRect(0, 0, w, h, rx, ry, 1.2f, BlendColors(color_, 0xFF000000, 30), color_);
-        g.DrawTextInRect(Caption, TRect{m(rx), m(ry), m(rx) + Width() - m(rx), m(ry) + Height() - m(ry)},
+        g.DrawTextInRect(caption_, TRect{m(rx), m(ry), m(rx) + Width() - m(rx), m(ry) + Height() - m(ry)},
                          TTextStyle{.Color = WithAlpha(0xFFFFFFFF, a)});
         break;
       case StylePopup:
@@ -187,8 +189,7 @@ void TRgnWindow::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
   Dragging = true;
   if (screen) DragStart = screen->CursorPos();
   if (Movable) {
-    Alpha = 208;
-    if (screen) screen->RefreshObject(this);
+    SetAlpha(208);
   }
   TRgnObject::MouseDown(button, shift, x, y);
 }
@@ -206,12 +207,7 @@ void TRgnWindow::MouseMove(TShiftState shift, int x, int y) {
 
 void TRgnWindow::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   Dragging = false;
-  Alpha = 255;
-  Draw();
-  if (TRgnScreen* screen = OwnerScreen()) {
-    screen->Compose(false);
-    screen->Paint();
-  }
+  SetAlpha(255);
   TRgnObject::MouseUp(button, shift, x, y);
 }
 

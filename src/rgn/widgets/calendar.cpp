@@ -44,9 +44,9 @@ void TRgnCalendarItem::Draw() {
   const int x = (w - s) / 2, y = (h - s) / 2;
   const float r = float(s / 2 - 1);
   g.FillRoundRect(x, y, s - 1, s - 1, r, r, 0, 0, color_);
-  if (Hovered && Kind == 2) g.FillRoundRect(x, y, s - 1, s - 1, r, r, 0, 0, HighlightColor);
+  if (Hovered() && Kind == 2) g.FillRoundRect(x, y, s - 1, s - 1, r, r, 0, 0, HighlightColor);
   g.DrawTextInRect(Text(), TRect{0, 2, w, h},
-                   TTextStyle{.Color = ColorRefToARGB(font_.Color, std::uint8_t(Alpha & 255)),
+                   TTextStyle{.Color = ColorRefToARGB(font_.Color, std::uint8_t(Alpha() & 255)),
                               .Alignment = Alignment(),
                               .LineAlignment = LineAlignment(),
                               .Shift = Alignment() == saCenter ? 5 : 0});

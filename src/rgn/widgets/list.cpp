@@ -18,7 +18,7 @@ void TRgnCommonItem::SetSelected(bool value) {
 
 void TRgnCommonItem::Draw() {
   if (!BeginDraw()) return;
-  if (!Hovered && !selected_) DrawNormal();
+  if (!Hovered() && !selected_) DrawNormal();
   else DrawHighlighted();
 }
 

@@ -32,6 +32,12 @@ TRgnDBRecordItem::TRgnDBRecordItem(int width, int height, TRgnDBRecordList* owne
   tabStop_ = true;
 }
 
+std::string TRgnDBRecordItem::ShownText() const {
+  std::string cells;
+  for (std::size_t i = 0; i < Values.size(); ++i) cells += (i ? "|" : "") + Values[i].Text;
+  return cells;
+}
+
 void TRgnDBRecordItem::Load(int n, bool draw) {
   RecNo = 0;
   // Values of another record must never stay on a row that no longer shows it.
@@ -51,6 +57,7 @@ void TRgnDBRecordItem::Load(int n, bool draw) {
         Values[i].Text = q->Text(field);
     }
   }
+  Name = RecNo ? "row" + std::to_string(RecNo) : std::string();  // "row<n>" in the named-widget dump
   if (draw && !UpdateCells()) Draw();
 }
 
@@ -104,7 +111,7 @@ TRect TRgnDBRecordItem::CellRect(std::size_t i) const {
 }
 
 TArgb TRgnDBRecordItem::TextColor() const {
-  return ColorRefToARGB(font_.Color, std::uint8_t(std::min<int>(Alpha, 255)));
+  return ColorRefToARGB(font_.Color, std::uint8_t(std::min<int>(Alpha(), 255)));
 }
 
 TRect TRgnDBRecordItem::DrawCell(const std::string& text, const TRect& cell, TArgb color) {

@@ -56,6 +56,8 @@ class TRgnDBRecordItem : public TRgnInputObject {
   bool MouseWheelDown(TShiftState shift, TPoint pos) override;
   bool MouseWheelUp(TShiftState shift, TPoint pos) override;
 
+  // The cells joined with "|".
+  std::string ShownText() const override;
   bool IsFirst() const;  // first / last child of the rows panel
   bool IsLast() const;
 

@@ -12,13 +12,13 @@
 
 TRgnScroller::TRgnScroller(int width, int height) : TRgnObject(width, height) {
   color_ = BlendColors(0xFF808080, 0xFFFF8000, 60);
-  Alpha = 159;
+  alpha_ = 159;
 }
 
 void TRgnScroller::Draw() {
   if (!BeginDraw()) return;
   TCanvas g(*Buffer());
-  const TArgb c = WithAlpha(color_, std::uint8_t(std::min<int>(Alpha, 255)));
+  const TArgb c = WithAlpha(color_, std::uint8_t(std::min<int>(Alpha(), 255)));
   g.FillRoundRect(0, 0, Width(), Height(), 0, 0, 1.0f, c, c);
 }
 
@@ -34,7 +34,7 @@ void TRgnScroller::MouseDown(TMouseButton button, TShiftState shift, int x, int 
 
 void TRgnScroller::MouseMove(TShiftState shift, int x, int y) {
   TRgnObject::MouseMove(shift, x, y);
-  if (!Pressed) return;
+  if (!Pressed()) return;
   const TPoint p = CursorOf(this);
   TRgnObject* bar = ParentObject();
   if (Vertical) {
@@ -51,14 +51,12 @@ void TRgnScroller::MouseMove(TShiftState shift, int x, int y) {
 
 void TRgnScroller::MouseEnter() {
   TRgnObject::MouseEnter();
-  Alpha = 255;
-  Draw();
+  SetAlpha(255);
 }
 
 void TRgnScroller::MouseLeave() {
   TRgnObject::MouseLeave();
-  Alpha = 159;
-  Draw();
+  SetAlpha(159);
 }
 
 // --- TRgnScrollBar ---------------------------------------------------------------------------

@@ -166,7 +166,7 @@ TEST(Window, PanelAndInfoWindow) {
   p.SetBorderColor(0xFFFFFFFF);
   EXPECT_GT(RedOf(p.Buffer()->Pixel(30, 0)), 150);
   TRgnInfoWnd info(300, 60);
-  EXPECT_EQ(info.Style, TRgnWindow::StylePlain);
+  EXPECT_EQ(info.Style(), TRgnWindow::StylePlain);
   EXPECT_EQ(info.CloseButton, nullptr);
   EXPECT_EQ(info.Color(), 0xFFE0E0E0u);
   ASSERT_NE(info.TextLabel(), nullptr);

@@ -120,7 +120,7 @@ TEST_F(Fixture, CaptureSendsMouseUpToThePressedObjectWithoutClick) {
   win->AddChild(std::move(bOwn));
   Press(30, 60);
   EXPECT_TRUE(Has(a->log, "down 10,10"));
-  EXPECT_TRUE(a->Pressed);
+  EXPECT_TRUE(a->Pressed());
   Move(130, 60);
   Release(130, 60);
   EXPECT_TRUE(Has(a->log, "up 110,10"));  // in A's local coordinates
@@ -140,10 +140,10 @@ TEST_F(Fixture, HoverEntersAndLeaves) {
   win->AddChild(std::move(aOwn));
   Move(30, 60);
   EXPECT_EQ(screen.Hovered, a);
-  EXPECT_TRUE(a->Hovered);
+  EXPECT_TRUE(a->Hovered());
   Move(250, 150);
   EXPECT_EQ(screen.Hovered, win);
-  EXPECT_FALSE(a->Hovered);
+  EXPECT_FALSE(a->Hovered());
   EXPECT_EQ(a->log, (std::vector<std::string>{"enter", "leave"}));
   Move(390, 290);
   EXPECT_EQ(screen.Hovered, nullptr);
@@ -161,10 +161,10 @@ TEST_F(Fixture, HintPopsUpBelowAndClosesOnLeave) {
   TRgnWindow* hint = a->HintWindow;
   EXPECT_EQ(hint->Left(), 20);
   EXPECT_EQ(hint->Top(), 70);
-  EXPECT_EQ(hint->Style, TRgnWindow::StylePlain);
+  EXPECT_EQ(hint->Style(), TRgnWindow::StylePlain);
   EXPECT_EQ(hint->CloseButton, nullptr);
   EXPECT_EQ(screen.TopWindow(), hint);
-  EXPECT_EQ(hint->Caption, "Help text");
+  EXPECT_EQ(hint->Caption(), "Help text");
   Move(250, 150);
   EXPECT_EQ(a->HintWindow, nullptr);
   EXPECT_EQ(screen.ClosedWindows().size(), 1u);
@@ -196,16 +196,16 @@ TEST_F(Fixture, DraggingMovesATranslucentWindow) {
   TRgnWindow* w = AddWindow(10, 10, 150, 100);
   Press(80, 80);
   EXPECT_TRUE(w->Dragging);
-  EXPECT_EQ(w->Alpha, 208);
+  EXPECT_EQ(w->Alpha(), 208);
   Move(100, 90);
   EXPECT_EQ(w->Left(), 30);
   EXPECT_EQ(w->Top(), 20);
   Release(100, 90);
   EXPECT_FALSE(w->Dragging);
-  EXPECT_EQ(w->Alpha, 255);
+  EXPECT_EQ(w->Alpha(), 255);
   w->Movable = false;
   Press(80, 80);
-  EXPECT_EQ(w->Alpha, 255);
+  EXPECT_EQ(w->Alpha(), 255);
   Move(150, 150);
   Release(150, 150);
   EXPECT_EQ(w->Left(), 30);
