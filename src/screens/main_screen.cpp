@@ -136,8 +136,5 @@ TMainScreen BuildMainScreen(TRgnScreen& screen, TSession& session, const TMainSc
   built.WorkWindow = work.get();
   screen.AddWindow(std::move(work));
 
-  for (TRgnWindow* window : {built.TopBar, built.CalendarPanel, built.WorkWindow}) window->Draw();
-  screen.Compose(false);
-  screen.Paint();
   return built;
 }

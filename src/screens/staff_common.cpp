@@ -30,7 +30,11 @@ bool ReopenWith(TVeskDBRecordListBox& box, const std::string& param, long long v
   }
 }
 
-bool ReopenList(TVeskDBRecordListBox& box) { return box.RecordList->Reload(true); }
+bool ReopenList(TVeskDBRecordListBox& box) {
+  if (box.RecordList->Reload(true)) return true;
+  ShowMessage("Ошибка при загрузке данных:\r" + box.RecordList->LoadFailure());
+  return false;
+}
 
 bool HasCurrentRow(const TVeskDBRecordListBox& box) {
   return box.OwnQuery && box.OwnQuery->Active() && box.OwnQuery->RecordCount() > 0;
@@ -65,9 +69,7 @@ void FillCombo(TRgnComboBox& combo, Connection& db, const std::string& sql, cons
 
 void CentreAndAdd(TRgnScreen& screen, std::unique_ptr<TRgnWindow> window) {
   window->SetPos((screen.Width() - window->Width()) / 2, (screen.Height() - window->Height()) / 2);
-  TRgnWindow* shown = window.get();
   screen.AddWindow(std::move(window));
-  shown->Draw();
 }
 
 TInfoScope::TInfoScope(TRgnScreen* screen, const std::string& text, int width, int height) : screen_(screen) {
@@ -78,7 +80,7 @@ TInfoScope::TInfoScope(TRgnScreen* screen, const std::string& text, int width, i
   window_ = window.get();
   CentreAndAdd(*screen_, std::move(window));
   // The operation holds the GUI thread: show the window now, not after it.
-  screen_->RefreshObject(window_);
+  screen_->ShowNow();
 }
 
 TInfoScope::~TInfoScope() {

@@ -365,5 +365,6 @@ void TStudentCabinet::StartFrom(TVeskDBRecordListBox& tests, int recNo, bool che
 void TStudentCabinet::ReopenClosedLists() {
   for (TVeskDBRecordListBox* box : {PastDisciplines, PastAttachments, CurrentDisciplines, CurrentAttachments,
                                     CurrentTests, Debts, DebtAttachments, DebtTests})
-    if (box && !QueryOf(*box).Active()) box->RecordList->Reload(true);
+    if (box && !QueryOf(*box).Active() && !box->RecordList->Reload(true))
+      ShowMessage("Ошибка при загрузке данных:\r" + box->RecordList->LoadFailure());
 }

@@ -182,7 +182,6 @@ void TTestRun::StartTest(const TTestRow& row, bool checkMark) {
     finished_ = false;
     WatchAnswers();
     Screen.AddWindow(std::move(window));
-    Screen.RefreshObject(TestWindow);
     DebugLog("test: started " + std::to_string(TestToId) + " attempt " + std::to_string(tryNum) +
              " seconds left " + std::to_string(secondsLeft));
     Dialogs().Message(TDialogKind::Information, "Информация",
@@ -385,7 +384,6 @@ void TTestRun::Resume(const std::string& path, const TAttemptRecord& record) {
     finished_ = false;
     WatchAnswers();
     Screen.AddWindow(std::move(window));
-    Screen.RefreshObject(TestWindow);
     if (!carryOn) {
       FinishTest();
       return;

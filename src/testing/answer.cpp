@@ -16,9 +16,7 @@ TVeskAnswer::TVeskAnswer(int width, int height) : TRgnContainer(width, height) {
 }
 
 void TVeskAnswer::SetChecked(bool value) {
-  const auto life = Life();
   CheckBox->SetChecked(value);
-  if (!life.expired()) Draw();
 }
 
 void TVeskAnswer::Layout() {

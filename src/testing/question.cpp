@@ -18,7 +18,6 @@ TVeskQuestion::TVeskQuestion(int width, int height) : TRgnContainer(width, heigh
 
 void TVeskQuestion::SetCaption(const std::string& text) {
   CaptionLabel->SetText(text);
-  Draw();
 }
 
 std::vector<TVeskAnswer*> TVeskQuestion::AnswerList() const {
@@ -52,7 +51,6 @@ void TVeskQuestion::AnswerChanged(TVeskAnswer& answer) {
   if (!Multiple)
     for (TVeskAnswer* other : AnswerList())
       if (other != &answer && other->Checked()) other->SetChecked(false);
-  Draw();
 }
 
 void TVeskQuestion::Resize() {

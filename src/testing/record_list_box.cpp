@@ -1,6 +1,7 @@
 #include "testing/record_list_box.h"
 
 #include "app/query_rows.h"
+#include "platform/dialogs/dialogs.h"
 
 TVeskDBRecordListBox::TVeskDBRecordListBox(int width, int height, Connection* connection)
     : TRgnContainer(width, height) {
@@ -23,12 +24,10 @@ void TVeskDBRecordListBox::SetupToolbar() {
   TRgnButton* refresh = Button(3);
   refresh->SetHint("Обновить список");
   refresh->OnClick = [this](TRgnObject*) { Refresh(); };
-  Draw();
 }
 
 void TVeskDBRecordListBox::Refresh() {
-  RecordList->Reload(true);
-  Draw();
+  if (!RecordList->Reload(true)) ShowMessage("Ошибка при загрузке данных:\r" + RecordList->LoadFailure());
 }
 
 TRgnButton* TVeskDBRecordListBox::Button(int index) const {

@@ -33,8 +33,6 @@ void TVeskTest::SetTestingMode(bool on) {
   QuestionArea->SetHeight(Height() - QuestionArea->Top());
   // The scroll box keeps its viewport on a resize: lay it out again for the new height.
   QuestionArea->UpdateScrollBars();
-  QuestionArea->Draw();
-  Draw();
 }
 
 void TVeskTest::Resize() {
@@ -59,9 +57,6 @@ TVeskQuestion& TVeskTest::Questions(int index) const {
 void TVeskTest::Clear() {
   QuestionArea->Content->ClearChildren();
   QuestionArea->UpdateScrollBars();
-  QuestionArea->Content->Draw();
-  QuestionArea->Viewport->Draw();
-  QuestionArea->Draw();
   finished_ = false;
 }
 
@@ -88,15 +83,7 @@ void TVeskTest::AddQuestions(std::vector<std::unique_ptr<TVeskQuestion>> questio
     }
     // Laying the bars out resizes the content panel, which draws it.
     if (content.ContentSize() != before) QuestionArea->UpdateScrollBars();
-    else content.Draw();
   }
-  if (TRgnScreen* screen = OwnerScreen()) {
-    screen->RefreshObject(QuestionArea->Viewport);
-    return;
-  }
-  QuestionArea->Viewport->Draw();
-  QuestionArea->Draw();
-  Draw();
 }
 
 std::vector<TVeskAnswer*> TVeskTest::MarkedAnswers() const {
@@ -120,7 +107,6 @@ int TVeskTest::ComputeScore() {
                                      answer->Id) != question.CorrectIds.end();
       (correct ? right : wrong) += 1;
       answer->CheckBox->SetColor(correct ? kRightColor : kWrongColor);
-      answer->Draw();
     }
     total += QuestionCredit(right, wrong, int(question.CorrectIds.size()));
   }

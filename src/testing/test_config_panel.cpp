@@ -30,8 +30,6 @@ TVeskTestConfigPanel::TVeskTestConfigPanel(int width, int height) : TRgnContaine
 
 void TVeskTestConfigPanel::SetEditText(TRgnEdit& edit, const std::string& text) {
   edit.SetText(text);
-  Draw();
-  Draw();
 }
 
 void TVeskTestConfigPanel::SetName(const std::string& text) { SetEditText(*NameEdit, text); }

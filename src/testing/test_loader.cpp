@@ -84,7 +84,6 @@ void TVeskTestLoaderWnd::LoadFromFile() {
   DebugLog("loader: " + summary);
   ReportLabel->SetText(summary);
   ReportButton->SetVisible(!report.empty());
-  if (TRgnScreen* screen = OwnerScreen()) screen->RefreshObject(Body);
 }
 
 void TVeskTestLoaderWnd::ShowReport() {
@@ -107,6 +106,5 @@ TVeskTestLoaderWnd& OpenTestLoader(TRgnScreen& screen, Connection& connection, i
   };
   window.SetPos((screen.Width() - window.Width()) / 2, (screen.Height() - window.Height()) / 2);
   screen.AddWindow(std::move(owned));
-  screen.RefreshObject(&window);
   return window;
 }

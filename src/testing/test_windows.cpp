@@ -44,7 +44,6 @@ TVeskTestLoaderWnd::TVeskTestLoaderWnd(int width, int height, int cornerW, int c
   ReportLabel->SetHeight(32);
   LoadButton->OnClick = [this](TRgnObject*) { LoadFromFile(); };
   ReportButton->OnClick = [this](TRgnObject*) { ShowReport(); };
-  Body->Draw();
 }
 
 TVeskTestViewWnd::TVeskTestViewWnd(int width, int height, int cornerW, int cornerH)
@@ -52,7 +51,6 @@ TVeskTestViewWnd::TVeskTestViewWnd(int width, int height, int cornerW, int corne
   SetCaption("Просмотр теста");
   FontRef().Size = 14;
   Test = &AddToBody(Placed<TVeskTest>(4, 8, Body->Width() - 12, Body->Height() - 16));
-  Body->Draw();
 }
 
 TVeskDisOnSesWnd::TVeskDisOnSesWnd(int width, int height, int cornerW, int cornerH)
@@ -70,7 +68,6 @@ TVeskDisOnSesWnd::TVeskDisOnSesWnd(int width, int height, int cornerW, int corne
   SpecialityCombo = &AddToBody(combo(*SpecialityLabel));
   DisciplineCombo = &AddToBody(combo(*DisciplineLabel));
   SessionEdit = &AddToBody(Placed<TRgnEdit>(SessionLabel->Right() + 8, SessionLabel->Top(), 60, 26));
-  Body->Draw();
 }
 
 TVeskAddTestWnd::TVeskAddTestWnd(int width, int height, int cornerW, int cornerH)
@@ -79,7 +76,6 @@ TVeskAddTestWnd::TVeskAddTestWnd(int width, int height, int cornerW, int cornerH
   TestLabel = &AddToBody(LabelAt(8, 8, 60, "Тест:", 10));
   TestCombo = &AddToBody(Placed<TRgnComboBox>(TestLabel->Right() + 8, TestLabel->Top(),
                                               Body->Width() - TestLabel->Right() - 24, 24));
-  Body->Draw();
 }
 
 TVeskAddGroupWnd::TVeskAddGroupWnd(int width, int height, int cornerW, int cornerH)
@@ -101,5 +97,4 @@ TVeskAddGroupWnd::TVeskAddGroupWnd(int width, int height, int cornerW, int corne
   auto date = Placed<TRgnEdit>(inputLeft, DateLabel->Top(), 120, 24);
   date->Name = "CDate";
   DateEdit = &AddToBody(std::move(date));
-  Body->Draw();
 }

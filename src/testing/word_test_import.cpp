@@ -73,7 +73,6 @@ void TVeskTest::ShowImportedTest(const TImportedTest& test) {
   int number = 0;
   for (const TImportedQuestion& row : test.Questions)
     AddQuestion(BuildImportedQuestion(row, Width() - 26, ++number));
-  QuestionArea->Draw();
 }
 
 bool TVeskTest::ParseWordTest(const std::string& fileName, std::vector<TImportRemark>* report) {

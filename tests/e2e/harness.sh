@@ -54,8 +54,8 @@ e2e_start_program() {
 }
 
 # The program's tree of named widgets (it must run with VESK_DEBUG=1): asks for it with SIGUSR1
-# and prints its lines, "<path> <left> <top> <width> <height> <text>", once the program has
-# written the whole dump to its log.
+# and prints its lines, "<path> <left> <top> <width> <height> <whole|part> <text>" (the part in
+# sight), once the program has written the whole dump to its log.
 e2e_tree() {
   local log="$E2E_ARTIFACTS/program.log" before i
   before=$(grep -c "^vesk: tree: end " "$log" || true)
@@ -73,8 +73,8 @@ e2e_tree() {
   e2e_fail "the program wrote no tree of widgets"
 }
 
-# "x y" (window-relative) of the middle of the widget whose path is $1 or ends in "/$1", from
-# a tree on standard input; nothing when no such widget is in sight.
+# "x y" (window-relative) of the middle of the part in sight of the widget whose path is $1 or
+# ends in "/$1", from a tree on standard input; nothing when no such widget is in sight.
 e2e_place_in() {
   awk -v p="$1" '$1 == p || substr($1, length($1) - length(p)) == "/" p {
     print $2 + int($4 / 2), $3 + int($5 / 2); exit }'

@@ -122,10 +122,10 @@ quit_client() {
 tab_place() { e2e_wait_place "tab$1"; }
 row_place() { e2e_wait_place "$1/row$2"; }
 
-# "<question> <answer id> <x> <y>" of each answer check box of the running attempt that is in
-# view (question 1-based), in the order of the test.
+# "<question> <answer id> <x> <y>" of each answer check box of the running attempt that is
+# wholly in view (question 1-based), in the order of the test.
 answer_places() {
-  e2e_tree | awk '{ n = split($1, part, "/")
+  e2e_tree | awk '$6 == "whole" { n = split($1, part, "/")
     if (n >= 2 && part[n - 1] ~ /^question[0-9]+$/ && part[n] ~ /^answer[0-9]+$/)
       print substr(part[n - 1], 9), substr(part[n], 7), $2 + int($4 / 2), $3 + int($5 / 2) }'
 }

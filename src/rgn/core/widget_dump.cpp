@@ -23,9 +23,10 @@ void Walk(const TRgnObject& o, int parentLeft, int parentTop, const TRect& clip,
   std::string here = path;
   if (!o.Name.empty()) {
     here = path.empty() ? o.Name : path + "/" + o.Name;
-    if (!own.Empty() && inSight == own)
-      lines.push_back(here + " " + std::to_string(left) + " " + std::to_string(top) + " " +
-                      std::to_string(o.Width()) + " " + std::to_string(o.Height()) + " " + o.ShownText());
+    if (!inSight.Empty())
+      lines.push_back(here + " " + std::to_string(inSight.Left) + " " + std::to_string(inSight.Top) + " " +
+                      std::to_string(inSight.Width()) + " " + std::to_string(inSight.Height()) +
+                      (inSight == own ? " whole " : " part ") + o.ShownText());
   }
   if (inSight.Empty()) return;
   if (const TRgnContainer* c = const_cast<TRgnObject&>(o).AsContainer())

@@ -1,11 +1,12 @@
 // The tree of named widgets as text, for the end-to-end tests: they find what they click by name
 // instead of by pixel coordinates that a screen would have to print.
 //
-// One line per visible object with a Name that is wholly in sight (inside every ancestor):
-//   <path> <left> <top> <width> <height> <text>
+// One line per visible object with a Name and some part of it in sight (inside every ancestor):
+//   <path> <left> <top> <width> <height> <whole|part> <text>
 // `path` is the names of its named ancestors and its own joined with "/" (unnamed levels are
-// left out), the rectangle is in screen coordinates, `text` is what the object shows
-// (ShownText, may be empty or hold spaces). Objects are listed in tree order, bottom window first.
+// left out); the rectangle is the part in sight, in screen coordinates; "whole" when that is
+// all of the object; `text` is what the object shows (ShownText, may be empty or hold spaces).
+// Objects are listed in tree order, bottom window first.
 #pragma once
 
 #include <memory>

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/dialogs/dialogs.h"
 #include "platform/text/encoding.h"
 #include "rgn/core/label.h"
 #include "rgn/core/screen.h"
@@ -535,6 +534,7 @@ bool TRgnDBRecordList::Reload(bool reopen) {
       dataSet_->Reopen();
       GotoRecord(recNoBeforeError_);
       recNoBeforeError_ = 0;
+      loadFailure_.clear();
     }
     FillRows();
     return true;
@@ -543,8 +543,8 @@ bool TRgnDBRecordList::Reload(bool reopen) {
     RowsPanel->ClearChildren();
     TopRecord = 0;
     loadError_ = "Список не загружен: ошибка при обращении к серверу.\rОбновите список ещё раз.";
+    loadFailure_ = e.what();
     Draw();
-    ShowMessage("Ошибка при загрузке данных:\r" + std::string(e.what()));
     return false;
   }
 }

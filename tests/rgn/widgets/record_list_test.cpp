@@ -377,7 +377,7 @@ TEST_F(RecordList, ColumnsShowTheTextsOfTheQueryAndEmptyCellsForNull) {
   EXPECT_EQ(list.Columns.back().Width, int(std::nearbyint(TextWidth(list.RowsPanel->Font(), "Q"))) * 7);
 }
 
-TEST_F(RecordList, AFailedRequeryShowsTheErrorKeepsNoStaleRowsAndRecovers) {
+TEST_F(RecordList, AFailedRequeryTellsTheErrorShowsNoDialogKeepsNoStaleRowsAndRecovers) {
   auto dialogs = std::make_unique<TScriptedDialogs>(std::vector<std::string>{});
   TScriptedDialogs& shown = *dialogs;
   SetDialogs(std::move(dialogs));
@@ -386,8 +386,8 @@ TEST_F(RecordList, AFailedRequeryShowsTheErrorKeepsNoStaleRowsAndRecovers) {
   list.GotoRecord(5);
   Rows->FailNextReopen = "Сервер не отвечает";
   EXPECT_FALSE(list.Reload(true));
-  ASSERT_EQ(shown.Shown().size(), 1u);
-  EXPECT_EQ(shown.Shown()[0].Text, "Ошибка при загрузке данных:\rСервер не отвечает");
+  EXPECT_TRUE(shown.Shown().empty());  // the caller shows it
+  EXPECT_EQ(list.LoadFailure(), "Сервер не отвечает");
   EXPECT_EQ(list.RowCount(), 0);
   EXPECT_FALSE(list.LoadError().empty());
   EXPECT_EQ(list.CurrentRecNo(), 0);
@@ -400,7 +400,8 @@ TEST_F(RecordList, AFailedRequeryShowsTheErrorKeepsNoStaleRowsAndRecovers) {
   EXPECT_EQ(list.RowCount(), 10);
   EXPECT_EQ(list.CurrentRecNo(), 5);  // where it was before the failure
   EXPECT_EQ(list.Row(0)->Values[1].Text, "Запись 1");
-  EXPECT_EQ(shown.Shown().size(), 1u);
+  EXPECT_TRUE(list.LoadFailure().empty());
+  EXPECT_TRUE(shown.Shown().empty());
   EXPECT_TRUE(ShowsWhatAWholeRepaintShows(list));  // no trace of the notice
 }
 
