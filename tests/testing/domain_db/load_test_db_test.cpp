@@ -130,7 +130,7 @@ void ExpectSameBlock(const TRgnTextBlock& a, const TRgnTextBlock& b) {
   ExpectSamePictures(a, b);
 }
 
-void ExpectSameTree(const TVeskTest& a, const TVeskTest& b) {
+void ExpectSameTree(TVeskTest& a, TVeskTest& b) {
   EXPECT_EQ(a.TitleLabel->Text(), b.TitleLabel->Text());
   EXPECT_EQ(a.TestTime, b.TestTime);
   ASSERT_EQ(a.QuestionCount(), b.QuestionCount());
@@ -158,7 +158,9 @@ void ExpectSameTree(const TVeskTest& a, const TVeskTest& b) {
       ExpectSameBlock(*aa.TextBlock, *ab.TextBlock);
     }
   }
-  // And what the two show.
+  // And what the two show (painted here: they are on no screen whose Update would paint them).
+  a.Draw();
+  b.Draw();
   const TBitmap& pa = *a.Buffer();
   const TBitmap& pb = *b.Buffer();
   ASSERT_EQ(pa.Width(), pb.Width());
