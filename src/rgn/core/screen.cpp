@@ -255,10 +255,9 @@ void TRgnScreen::Update() {
 void TRgnScreen::RefreshObject(TRgnObject* obj) {
   if (!obj) return;
   obj->Draw();
-  Update();
   // Code that refreshes wants the picture seen now (a wait window before a long operation),
   // not after the batch of events it runs in.
-  if (host_) host_->ShowNow();
+  ShowNow();
 }
 
 void TRgnScreen::RefreshChildren(TRgnContainer* container) {
