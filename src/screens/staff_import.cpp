@@ -23,8 +23,7 @@ TRgnButton& AddImportButton(TRgnContainer& page, int top, const std::string& cap
 // One line beside a button saying what the document must look like.
 void AddDescription(TRgnContainer& page, int left, int top, const std::string& text) {
   auto& label = page.Add<TRgnLabel>(std::max(100, page.Width() - left - 8), 28);
-  label.Left = left;
-  label.Top = top;
+  label.SetPos(left, top);
   label.FontRef().Size = 9;
   label.FontRef().Color = TWinColor(0x000000);
   label.SetLineAlignment(saCenter);
@@ -41,7 +40,7 @@ TImportPage BuildImportPage(TRgnContainer& page, const TStaffContextPtr& context
   built.ResultsButton = &AddImportButton(page, 88, "Импорт оценок");
 
   auto& checkMode = page.Add<TRgnCheckBox>(240, 24);
-  checkMode.SetPos(built.PlanButton->Right() + 8, built.PlanButton->Top());
+  checkMode.SetPos(built.PlanButton->Right() + 8, built.PlanButton->Top);
   checkMode.SetBoxSize(16);
   checkMode.SetColor(0xFFFFFFFF);
   checkMode.SetCaption("Режим проверки");
