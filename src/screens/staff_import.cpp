@@ -40,19 +40,19 @@ TImportPage BuildImportPage(TRgnContainer& page, const TStaffContextPtr& context
   built.ResultsButton = &AddImportButton(page, 88, "Импорт оценок");
 
   auto& checkMode = page.Add<TRgnCheckBox>(240, 24);
-  checkMode.SetPos(built.PlanButton->Right() + 8, built.PlanButton->Top);
+  checkMode.SetPos(built.PlanButton->Right() + 8, built.PlanButton->Top());
   checkMode.SetBoxSize(16);
   checkMode.SetColor(0xFFFFFFFF);
   checkMode.SetCaption("Режим проверки");
   built.CheckMode = &checkMode;
 
   // After the check box's caption, which is far narrower than the box's area.
-  const int described = checkMode.Left + 130;
-  AddDescription(page, described, built.TestButton->Top,
+  const int described = checkMode.Left() + 130;
+  AddDescription(page, described, built.TestButton->Top(),
                  "Word: таблица 1 - название, вопросов на вариант, минут; таблица 2 - группа, вопрос, ответы (верные с «+»)");
-  AddDescription(page, described, built.PlanButton->Top,
+  AddDescription(page, described, built.PlanButton->Top(),
                  "Word: специальность, сессия, группа, дисциплина, к/р, вид контроля; проверка - в копию «(проверка)»");
-  AddDescription(page, described, built.ResultsButton->Top,
+  AddDescription(page, described, built.ResultsButton->Top(),
                  "Файлы результатов, записанные программой на компьютерах студентов");
 
   built.TestButton->OnClick = [context, tests](TRgnObject*) { ChooseImport(context, tests); };
