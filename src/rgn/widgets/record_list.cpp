@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/text/encoding.h"
 #include "rgn/core/label.h"
 #include "rgn/core/screen.h"
 
