@@ -95,7 +95,13 @@ int main() {
     TSdlHost host("Form1", placement.Width, placement.Height, true);
     // Messages and file choices through our own dialog window and zenity (unless a test script
     // answers them: VESK_DIALOG_SCRIPT).
-    SetDialogs(std::make_unique<TPlatformDialogs>());
+    // Before a dialog holds the event loop, the screen as it stands is shown behind it.
+    TRgnScreen* screenBehindDialogs = nullptr;
+    auto dialogs = std::make_unique<TPlatformDialogs>();
+    dialogs->BeforeModal = [&screenBehindDialogs] {
+      if (screenBehindDialogs) screenBehindDialogs->ShowNow();
+    };
+    SetDialogs(std::move(dialogs));
 
 
     TForm1 form(host, ProgramDir());
@@ -119,6 +125,7 @@ int main() {
       DebugLog("first frame shown");
     };
     form.FormCreate();
+    screenBehindDialogs = &form.Screen();
     form.FormShow();
     host.Run(form.Screen());
     return 0;

@@ -47,8 +47,7 @@ double MedianMs(int runs, int perRun, const std::function<void()>& work) {
 TRgnWindow* AddWindow(TRgnScreen& screen, int x, int y, int w, int h, const char* caption) {
   auto owned = std::make_unique<TRgnWindow>(w, h, 10, 10);
   TRgnWindow* win = owned.get();
-  win->Left = x;
-  win->Top = y;
+  win->SetPos(x, y);
   win->SetCaption(caption);
   screen.AddWindow(std::move(owned));
   return win;
@@ -58,8 +57,7 @@ int objects = 0;
 
 TRgnLabel& AddLabel(TRgnContainer& parent, int x, int y, int w, int h, const std::string& text) {
   auto& l = parent.Add<TRgnLabel>(w, h);
-  l.Left = x;
-  l.Top = y;
+  l.SetPos(x, y);
   l.FontRef().Color = TWinColor(0xFFFFFF);
   l.SetText(text);
   ++objects;
@@ -68,8 +66,7 @@ TRgnLabel& AddLabel(TRgnContainer& parent, int x, int y, int w, int h, const std
 
 void AddButton(TRgnContainer& parent, int x, int y, const std::string& caption) {
   auto& b = parent.Add<TRgnButton>(100, 28, 4, 4);
-  b.Left = x;
-  b.Top = y;
+  b.SetPos(x, y);
   b.SetCaption(caption);
   ++objects;
 }
@@ -126,8 +123,7 @@ int main() {
   for (int i = 0; i < 4; ++i) AddButton(*side, 16, 60 + i * 40, "Кнопка " + std::to_string(i + 1));
   for (int i = 0; i < 5; ++i) AddLabel(*side, 130, 64 + i * 40, 170, 24, "Подпись " + std::to_string(i + 1));
   auto& panel = main->Add<TRgnPanel>(560, 300);
-  panel.Left = 20;
-  panel.Top = 300;
+  panel.SetPos(20, 300);
   ++objects;
   for (int i = 0; i < 8; ++i) AddLabel(*main, 20, 50 + i * 30, 360, 24, "Поле формы " + std::to_string(i + 1));
   for (int i = 0; i < 4; ++i) AddButton(*main, 440, 50 + i * 40, "Действие " + std::to_string(i + 1));

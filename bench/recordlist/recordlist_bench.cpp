@@ -80,8 +80,7 @@ int main() {
           *screen.AddWindow(std::make_unique<TRgnWindow>(900, 680, 10, 10)));
       auto& list = window.Add<TRgnDBRecordList>(860, 600);
       Query& query = AttachOwnQuery(list, db);
-      list.Left = 20;
-      list.Top = 50;
+      list.SetPos(20, 50);
       list.SetRowHeight(26);
       list.AddColumn("id", "#", 60);
       list.AddColumn("name", "Студент", 260);

@@ -7,8 +7,7 @@ namespace {
 TRgnLabel& AddLabel(TRgnContainer& parent, int left, int top, int width, int height,
                     const std::string& text, TWinColor color, int size) {
   auto& label = parent.Add<TRgnLabel>(width, height);
-  label.Left = left;
-  label.Top = top;
+  label.SetPos(left, top);
   label.FontRef().Color = color;
   label.FontRef().Size = size;
   label.SetText(text);
@@ -18,8 +17,7 @@ TRgnLabel& AddLabel(TRgnContainer& parent, int left, int top, int width, int hei
 TRgnButton& AddButton(TRgnContainer& parent, int left, int top, int width, int height,
                       const std::string& caption, const TFont& font, TArgb color) {
   auto& button = parent.Add<TRgnButton>(width, height, 4, 4);
-  button.Left = left;
-  button.Top = top;
+  button.SetPos(left, top);
   button.FontRef() = font;
   button.SetColor(color);
   button.SetCaption(caption);
@@ -43,8 +41,7 @@ void TWndLogin::BuildChildren() {
   // Each edit fills the room right of its caption, leaving 40 pixels to the window's edge.
   const auto addEdit = [this](const TRgnLabel& caption) -> TRgnEdit& {
     auto& edit = Add<TRgnEdit>(Width() - caption.Right() - 40, 28);
-    edit.Left = caption.Right() + 8;
-    edit.Top = caption.Top;
+    edit.SetPos(caption.Right() + 8, caption.Top());
     edit.FontRef().Size = 12;
     edit.SetText("");
     return edit;

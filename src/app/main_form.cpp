@@ -40,14 +40,15 @@ TForm1::~TForm1() {
 
 void TForm1::CentreLoginWindow() {
   if (!LoginWindow) return;
-  LoginWindow->Left = Screen_->Width() / 2 - LoginWindow->Width() / 2;
-  LoginWindow->Top = Screen_->Height() / 2 - LoginWindow->Height() / 2;
+  LoginWindow->SetPos(Screen_->Width() / 2 - LoginWindow->Width() / 2,
+                     Screen_->Height() / 2 - LoginWindow->Height() / 2);
 }
 
 void TForm1::FormCreate() {
   Screen_ = std::make_unique<TRgnScreen>(Host.ClientWidth(), Host.ClientHeight(), &Host);
   Screen_->SetBackgroundMode(TBackgroundMode::Stretched);
   Screen_->SetBackgroundImage(ImgDir + "bg.jpg");
+  WidgetDump = std::make_unique<TWidgetDumpTrigger>(*Screen_);
 
   auto login = std::make_unique<TWndLogin>();
   LoginWindow = login.get();

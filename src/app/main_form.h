@@ -16,6 +16,7 @@
 #include "platform/host/timer.h"
 #include "platform/text/ini_file.h"
 #include "rgn/core/screen.h"
+#include "rgn/core/widget_dump.h"
 
 // Where the form sits on a desktop: at most 1024 x 720, centred (halves rounded toward zero).
 struct TFormPlacement {
@@ -74,6 +75,7 @@ class TForm1 {
   THost& Host;
   std::string ProgramDir;
   std::unique_ptr<TRgnScreen> Screen_;
+  std::unique_ptr<TWidgetDumpTrigger> WidgetDump;  // VESK_DEBUG only: the named widgets on SIGUSR1
   // The attempt in flight, if any; its destructor waits for it (at most the connect time-out).
   std::future<std::unique_ptr<Connection>> Reconnecting;
 };

@@ -49,8 +49,7 @@ void DrawTree(TRgnObject* o) {
 TRgnLabel* Label(TRgnContainer* parent, int x, int y, int w, int h, const std::string& text,
                  TStringAlign align = saNear, int size = 10, TWinColor color = TWinColor(0xFFFFFF)) {
   auto* l = &parent->Add<TRgnLabel>(w, h);
-  l->Left = x;
-  l->Top = y;
+  l->SetPos(x, y);
   l->FontRef().Size = size;
   l->FontRef().Color = color;
   l->SetAlignment(align);
@@ -61,8 +60,7 @@ TRgnLabel* Label(TRgnContainer* parent, int x, int y, int w, int h, const std::s
 TRgnButton* Button(TRgnContainer* parent, int x, int y, int w, int h, const std::string& caption,
                    const std::string& image = {}, const std::string& hint = {}) {
   auto* b = &parent->Add<TRgnButton>(w, h, 4, 4);
-  b->Left = x;
-  b->Top = y;
+  b->SetPos(x, y);
   if (!image.empty()) b->SetImageFile(ImgDir + image);
   b->SetCaption(caption);
   b->SetHint(hint);
@@ -92,16 +90,14 @@ void BuildCorePage(TRgnScreen& screen, std::function<void()> quit) {
   // A window behind the main one: drawn with the inactive veil.
   auto backOwned = std::make_unique<TRgnWindow>(300, 220, 10, 10);
   TRgnWindow* back = backOwned.get();
-  back->Left = 650;
-  back->Top = 40;
+  back->SetPos(650, 40);
   back->SetCaption("Неактивное окно");
   Label(back, 16, 60, 268, 60, "Окно под активным покрыто белой вуалью.", saNear, 11);
   screen.AddWindow(std::move(backOwned));
 
   auto winOwned = std::make_unique<TRgnWindow>(600, 560, 10, 10);
   TRgnWindow* win = winOwned.get();
-  win->Left = 40;
-  win->Top = 40;
+  win->SetPos(40, 40);
   win->SetCaption("Галерея виджетов VESK");
   win->OnClose = [quit](TRgnObject*) { quit(); };
   screen.AddWindow(std::move(winOwned));
@@ -131,25 +127,21 @@ void BuildCorePage(TRgnScreen& screen, std::function<void()> quit) {
   for (int i = 0; i < 5; ++i) Button(win, 410 + i * 34, 225, 24, 24, "", icons[i], hints[i]);
 
   auto* panel = &win->Add<TRgnPanel>(568, 150);
-  panel->Left = 16;
-  panel->Top = 268;
+  panel->SetPos(16, 268);
   panel->SetBorderColor(0x80FFFFFF);
   Label(panel, 12, 8, 540, 24, "Панель (TRgnPanel) с вложенными объектами", saNear, 11);
   auto* inner = &panel->Add<TRgnPanel>(250, 90);
-  inner->Left = 12;
-  inner->Top = 44;
+  inner->SetPos(12, 44);
   inner->SetColor(0xFF2E5E8A);
   Label(inner, 8, 6, 234, 40, "Вложенная панель: дочерние объекты обрезаются по её краю", saNear, 10)
       ->SetLineAlignment(saNear);
   auto* clipped = &inner->Add<TRgnButton>(120, 30, 4, 4);
-  clipped->Left = 190;
-  clipped->Top = 52;
+  clipped->SetPos(190, 52);
   clipped->SetCaption("Обрезана");
   auto* wrapped = &panel->Add<TWrappedText>(280, 100,
                                             "DrawWrapped: текст переносится по словам на колонке 34 и "
                                             "выравнивается по центру каждой строки.");
-  wrapped->Left = 276;
-  wrapped->Top = 40;
+  wrapped->SetPos(276, 40);
   wrapped->FontRef().Color = TWinColor(0xFFFFFF);
   wrapped->Draw();
 
@@ -162,8 +154,7 @@ void BuildCorePage(TRgnScreen& screen, std::function<void()> quit) {
 
   auto infoOwned = std::make_unique<TRgnInfoWnd>(300, 60);
   TRgnInfoWnd* info = infoOwned.get();
-  info->Left = 680;
-  info->Top = 300;
+  info->SetPos(680, 300);
   info->SetText("Загрузка данных...");
   screen.AddWindow(std::move(infoOwned));
 
@@ -175,15 +166,13 @@ void BuildCorePage(TRgnScreen& screen, std::function<void()> quit) {
   hint->SetStyle(TRgnWindow::StylePlain);
   hint->SetColor(0xD0202020);
   hint->SetCaption("Подсказка");
-  hint->Left = 690;
-  hint->Top = 400;
+  hint->SetPos(690, 400);
   screen.AddWindow(std::move(hintOwned));
 
   auto popOwned = std::make_unique<TRgnWindow>(200, 90, 6, 6);
   TRgnWindow* pop = popOwned.get();
   pop->SetColor(0xFF3C6E47);
-  pop->Left = 700;
-  pop->Top = 460;
+  pop->SetPos(700, 460);
   screen.AddWindow(std::move(popOwned));
   pop->SetStyle(TRgnWindow::StylePopup);
   Label(pop, 10, 10, 180, 70, "Всплывающее окно (стиль 2): закрывается щелчком вне его", saNear, 10);

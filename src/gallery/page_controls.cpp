@@ -23,8 +23,7 @@ namespace {
 TRgnLabel& Caption(TRgnContainer& parent, int x, int y, int w, const std::string& text,
                    TWinColor color = TWinColor(0xE0E0E0)) {
   auto& l = parent.Add<TRgnLabel>(w, 24);
-  l.Left = x;
-  l.Top = y;
+  l.SetPos(x, y);
   l.FontRef().Size = 11;
   l.FontRef().Color = color;
   l.SetText(text);
@@ -34,8 +33,7 @@ TRgnLabel& Caption(TRgnContainer& parent, int x, int y, int w, const std::string
 TRgnCheckBox& CheckBox(TRgnContainer& parent, int x, int y, const std::string& text, bool checked,
                        TArgb color = 0xFFE0E0E0, TWinColor textColor = TWinColor(0xFFFFFF)) {
   auto& c = parent.Add<TRgnCheckBox>(210, 26);
-  c.Left = x;
-  c.Top = y;
+  c.SetPos(x, y);
   c.FontRef().Size = 11;
   c.FontRef().Color = textColor;
   c.SetColor(color);
@@ -65,8 +63,7 @@ void CheckBoxes(TRgnWindow& win) {
 void Calendars(TRgnScreen& screen, TRgnWindow& win) {
   Caption(win, 16, 166, 460, "Календари: сегодня обведён, выходные красным, дни с отметками");
   auto& today = win.Add<TRgnCalendar>(230, 240);
-  today.Left = 16;
-  today.Top = 196;
+  today.SetPos(16, 196);
   const TDateTime now = TRgnCalendar::Today();
   const TStamp s = DecodeStamp(now);
   today.Marks = {{EncodeDate(s.Year, s.Month, 3), WithAlpha(0xFF4080FF, 90)},
@@ -75,8 +72,7 @@ void Calendars(TRgnScreen& screen, TRgnWindow& win) {
 
   // A month that starts on a Sunday: the 1st stands alone in the first row, six rows in all.
   auto& sunday = win.Add<TRgnCalendar>(230, 240);
-  sunday.Left = 256;
-  sunday.Top = 196;
+  sunday.SetPos(256, 196);
   sunday.SetDate(EncodeDate(2024, 12, 1));
   sunday.MonthBox->SelectById(12);
   sunday.YearBox->SelectByText("2024");
@@ -96,8 +92,7 @@ void Calendars(TRgnScreen& screen, TRgnWindow& win) {
 void Pages(TRgnWindow& win) {
   Caption(win, 510, 44, 450, "Страницы: вкладки перекрываются, активна одна");
   auto& pages = win.Add<TRgnPageControl>(450, 200);
-  pages.Left = 510;
-  pages.Top = 72;
+  pages.SetPos(510, 72);
   pages.FontRef().Size = 10;
   const char* const captions[] = {"Студенты", "Группы", "Дисциплины и тесты"};
   for (const char* caption : captions) pages.AddPage(caption);
@@ -115,8 +110,7 @@ void ToolBars(TRgnWindow& win) {
                                "Btn/refresh.png", "Btn/open_file.png", "Btn/stu_rep.png"};
   const char* const hints[] = {"Добавить", "Изменить", "Удалить", "Обновить", "Открыть файл", "Отчёт"};
   auto& bar = win.Add<TRgnToolBar>(450, 40);
-  bar.Left = 510;
-  bar.Top = 312;
+  bar.SetPos(510, 312);
   bar.Indent = 8;
   for (int i = 0; i < 6; ++i) {
     auto& b = bar.AddNewButton<TRgnButton>(32, 32, 4, 4);
@@ -124,8 +118,7 @@ void ToolBars(TRgnWindow& win) {
     b.SetHint(hints[i]);
   }
   auto& framed = win.Add<TRgnToolBar>(450, 40);
-  framed.Left = 510;
-  framed.Top = 362;
+  framed.SetPos(510, 362);
   framed.Indent = 4;
   framed.Borders = 15;
   framed.BorderWidth = 2;
@@ -138,13 +131,11 @@ void ToolBars(TRgnWindow& win) {
 void TimerBoxes(TRgnScreen& screen, TRgnWindow& win) {
   Caption(win, 510, 414, 450, "Таймер: минуты и секунды; минуты не сворачиваются после 60");
   auto& running = win.Add<TRgnTimerBox>(110, 40);
-  running.Left = 510;
-  running.Top = 442;
+  running.SetPos(510, 442);
   running.SetMinutes(45);
   running.SetInterval(1000);
   auto& longOne = win.Add<TRgnTimerBox>(110, 40);
-  longOne.Left = 630;
-  longOne.Top = 442;
+  longOne.SetPos(630, 442);
   longOne.SetMinutes(120);
   TRgnLabel& state = Caption(win, 760, 450, 200, "Идёт отсчёт", TWinColor(0xFFFFFF));
   running.OnTimeOut = [&screen, &state](TRgnObject*) {
@@ -159,8 +150,7 @@ void TimerBoxes(TRgnScreen& screen, TRgnWindow& win) {
 void BuildControlsPage(TRgnScreen& screen, const std::function<void()>& quit) {
   auto owned = std::make_unique<TRgnWindow>(980, 540, 10, 10);
   TRgnWindow& win = *owned;
-  win.Left = 22;
-  win.Top = 40;
+  win.SetPos(22, 40);
   win.SetCaption("Флажки, календарь, страницы, панели кнопок, таймер");
   win.OnClose = [quit](TRgnObject*) { quit(); };
   screen.AddWindow(std::move(owned));
@@ -171,8 +161,7 @@ void BuildControlsPage(TRgnScreen& screen, const std::function<void()>& quit) {
   ToolBars(win);
   TimerBoxes(screen, win);
   auto& exit = win.Add<TRgnButton>(110, 30, 4, 4);
-  exit.Left = 850;
-  exit.Top = 496;
+  exit.SetPos(850, 496);
   exit.SetCaption("Выход");
   exit.OnClick = [quit](TRgnObject*) { quit(); };
 }

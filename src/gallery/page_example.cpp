@@ -17,8 +17,7 @@ void BuildExamplePage(TRgnScreen& screen, const std::function<void()>& quit);
 void BuildExamplePage(TRgnScreen& screen, const std::function<void()>& quit) {
   auto owned = std::make_unique<TRgnWindow>(520, 420, 10, 10);
   TRgnWindow& window = *owned;
-  window.Left = 60;
-  window.Top = 60;
+  window.SetPos(60, 60);
   window.SetCaption("Пример экрана");
   window.OnClose = [quit](TRgnObject*) { quit(); };
   screen.AddWindow(std::move(owned));

@@ -28,8 +28,7 @@ namespace {
 TRgnLabel& Caption(TRgnContainer& parent, int x, int y, int w, const std::string& text,
                    int size = 11, TWinColor color = TWinColor(0xE0E0E0)) {
   auto& l = parent.Add<TRgnLabel>(w, 24);
-  l.Left = x;
-  l.Top = y;
+  l.SetPos(x, y);
   l.FontRef().Size = size;
   l.FontRef().Color = color;
   l.SetText(text);
@@ -39,8 +38,7 @@ TRgnLabel& Caption(TRgnContainer& parent, int x, int y, int w, const std::string
 TRgnEdit& Edit(TRgnContainer& parent, int x, int y, int w, int h, const std::string& text,
                TRgnEdit** lastFocused) {
   auto& e = parent.Add<TRgnEdit>(w, h);
-  e.Left = x;
-  e.Top = y;
+  e.SetPos(x, y);
   e.FontRef().Size = 11;
   e.SetText(text);
   e.OnEnter = [&e, lastFocused](TRgnObject*) { *lastFocused = &e; };
@@ -49,8 +47,7 @@ TRgnEdit& Edit(TRgnContainer& parent, int x, int y, int w, int h, const std::str
 
 TRgnButton& Button(TRgnContainer& parent, int x, int y, int w, const std::string& caption) {
   auto& b = parent.Add<TRgnButton>(w, 30, 4, 4);
-  b.Left = x;
-  b.Top = y;
+  b.SetPos(x, y);
   b.SetCaption(caption);
   return b;
 }
@@ -86,8 +83,7 @@ void Edits(TRgnWindow& win, TRgnEdit** lastFocused) {
 
   // The focused edit with "Иванов" selected and the caret after it.
   name.SetFocus();
-  name.SelStart = {0, 1};
-  name.SelEnd = {6, 1};
+  name.SetSelection({0, 1}, {6, 1});
   name.Caret.SetCol(6);
   name.RenderText();
   name.Draw();
@@ -97,10 +93,9 @@ void Buttons(TRgnWindow& win) {
   Caption(win, 16, 272, 460, "Кнопки: обычная, под мышью, в фокусе, нажатая");
   Button(win, 16, 302, 104, "Обычная");
   TRgnButton& hovered = Button(win, 130, 302, 104, "Под мышью");
-  hovered.Hovered = true;
+  hovered.MouseEnter();
   auto& focused = win.Add<TFocusLookButton>(104, 30, 4, 4);
-  focused.Left = 244;
-  focused.Top = 302;
+  focused.SetPos(244, 302);
   focused.SetCaption("В фокусе");
   TRgnButton& down = Button(win, 358, 302, 104, "Нажатая");
   down.SetDown(true);
@@ -113,21 +108,19 @@ void Images(TRgnWindow& win) {
                                 TRgnImage::ScaleFit};
   for (int i = 0; i < 4; ++i) {
     auto& image = win.Add<TRgnImage>(104, 70);
-    image.Left = 16 + i * 114;
-    image.Top = 380;
+    image.SetPos(16 + i * 114, 380);
     image.SetColor(0xFFFFFFFF);
     image.ShowBorder = true;
     image.SetScaleMode(modes[i]);
     image.SetImageFile(ImgDir + (i == 3 ? "Btn/add.png" : "logo.png"));
-    Caption(win, image.Left, 452, 104, captions[i], 9).SetAlignment(saCenter);
+    Caption(win, image.Left(), 452, 104, captions[i], 9).SetAlignment(saCenter);
   }
 }
 
 void TextBlock(TRgnWindow& win) {
   Caption(win, 500, 44, 460, "Текст с картинкой внутри и переносом слов");
   auto& block = win.Add<TRgnTextBlock>(440, 10);
-  block.Left = 510;
-  block.Top = 76;
+  block.SetPos(510, 76);
   block.FontRef().Size = 11;
   block.FontRef().Color = TWinColor(0xFFFFFF);
   block.Text =
@@ -181,8 +174,7 @@ void MessageBoxes(TRgnScreen& screen, TRgnWindow& win) {
 void BuildInputPage(TRgnScreen& screen, const std::function<void()>& quit) {
   auto owned = std::make_unique<TRgnWindow>(980, 540, 10, 10);
   TRgnWindow& win = *owned;
-  win.Left = 22;
-  win.Top = 40;
+  win.SetPos(22, 40);
   win.SetCaption("Поля ввода, кнопки, картинки, текст, сообщения");
   win.OnClose = [quit](TRgnObject*) { quit(); };
   screen.AddWindow(std::move(owned));
@@ -196,8 +188,7 @@ void BuildInputPage(TRgnScreen& screen, const std::function<void()>& quit) {
   Edits(win, &lastFocused);
 
   auto& exit = win.Add<TRgnButton>(110, 30, 4, 4);
-  exit.Left = 850;
-  exit.Top = 496;
+  exit.SetPos(850, 496);
   exit.SetCaption("Выход");
   exit.OnClick = [quit](TRgnObject*) {
     const char* file = std::getenv("VESK_GALLERY_EDIT_FILE");

@@ -32,8 +32,7 @@ namespace {
 TRgnLabel& Caption(TRgnContainer& parent, int x, int y, int w, const std::string& text,
                    TWinColor color = TWinColor(0xE0E0E0), int h = 24) {
   auto& l = parent.Add<TRgnLabel>(w, h);
-  l.Left = x;
-  l.Top = y;
+  l.SetPos(x, y);
   l.FontRef().Size = 11;
   l.FontRef().Color = color;
   l.SetLineAlignment(saNear);
@@ -44,8 +43,7 @@ TRgnLabel& Caption(TRgnContainer& parent, int x, int y, int w, const std::string
 template <class T, class... Args>
 T& Place(TRgnContainer& parent, int x, int y, Args&&... args) {
   T& obj = parent.Add<T>(std::forward<Args>(args)...);
-  obj.Left = x;
-  obj.Top = y;
+  obj.SetPos(x, y);
   return obj;
 }
 
@@ -54,8 +52,7 @@ const char* const kFaculties[] = {"Экономика", "Право", "Мене�
 
 void ScrollingAndLists(TRgnScreen& screen, const std::function<void()>& quit) {
   auto& win = static_cast<TRgnWindow&>(*screen.AddWindow(std::make_unique<TRgnWindow>(440, 640, 10, 10)));
-  win.Left = 20;
-  win.Top = 40;
+  win.SetPos(20, 40);
   win.SetCaption("Прокрутка, списки, выпадающие списки");
   win.OnClose = [quit](TRgnObject*) { quit(); };
 
@@ -79,8 +76,7 @@ void ScrollingAndLists(TRgnScreen& screen, const std::function<void()>& quit) {
   for (int r = 0; r < 8; ++r)
     for (int c = 0; c < 3; ++c) {
       auto b = std::make_unique<TRgnButton>(90, 26, 4, 4);
-      b->Left = 6 + c * 100;
-      b->Top = 6 + r * 32;
+      b->SetPos(6 + c * 100, 6 + r * 32);
       b->SetCaption("Кнопка " + std::to_string(r * 3 + c + 1));
       box.AddObject(std::move(b));
     }
@@ -122,8 +118,7 @@ std::string MySqlDriver() {
 
 void RecordListWindow(TRgnScreen& screen) {
   auto& win = static_cast<TRgnWindow&>(*screen.AddWindow(std::make_unique<TRgnWindow>(530, 640, 10, 10)));
-  win.Left = 474;
-  win.Top = 40;
+  win.SetPos(474, 40);
   win.SetCaption("Список записей из базы данных");
 
   // The connection outlives the screen's windows: the page lives until the program ends.

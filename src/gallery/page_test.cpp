@@ -120,8 +120,7 @@ std::vector<TLoadedQuestion> DemoQuestions() {
 TVeskTestViewWnd& OpenTest(TRgnScreen& screen, int left, const std::string& caption) {
   auto owned = std::make_unique<TVeskTestViewWnd>(500, 700, 10, 10);
   TVeskTestViewWnd& window = *owned;
-  window.Left = left;
-  window.Top = 10;
+  window.SetPos(left, 10);
   window.SetCaption(caption);
   screen.AddWindow(std::move(owned));
   return window;
@@ -160,5 +159,5 @@ void BuildTestPage(TRgnScreen& screen, const std::function<void()>& quit) {
   run.OKButton->SetVisible(false);
   // Scrolled to the third question, so that the wrong choice and the half-right multiple
   // choice show.
-  if (TRgnScrollBar* bar = taken.QuestionArea->VertBar) bar->SetPosition(taken.Questions(2).Top - 8);
+  if (TRgnScrollBar* bar = taken.QuestionArea->VertBar) bar->SetPosition(taken.Questions(2).Top() - 8);
 }

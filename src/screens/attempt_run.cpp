@@ -55,13 +55,12 @@ TAttemptRun::~TAttemptRun() {
 std::unique_ptr<TVeskTestViewWnd> TAttemptRun::NewTestWindow(int tryNum) const {
   auto window = std::make_unique<TVeskTestViewWnd>(860, 600, 10, 10);
   window->TryNum = tryNum;
-  window->Left = (Screen.Width() - window->Width()) / 2;
-  window->Top = (Screen.Height() - window->Height()) / 2;
+  window->SetPos((Screen.Width() - window->Width()) / 2, (Screen.Height() - window->Height()) / 2);
   window->SetCaption("Выполнение теста");
   window->Test->SetTestingMode(true);
   window->CancelButton->SetVisible(false);
   window->OKButton->SetCaption("Завершить тест");
-  window->OKButton->SetWidth(window->CancelButton->Right() - window->OKButton->Left);
+  window->OKButton->SetWidth(window->CancelButton->Right() - window->OKButton->Left());
   window->SetStyle(TRgnWindow::StyleModal);
   // Closing the window would lose the attempt's answers: it closes only after the end.
   if (window->CloseButton) window->CloseButton->SetVisible(false);
@@ -140,10 +139,8 @@ void TAttemptRun::StartTest(const TTestRow& row, bool checkMark) {
     finished_ = false;
     WatchAnswers();
     Screen.AddWindow(std::move(window));
-    Screen.RefreshObject(TestWindow);
     DebugLog("test: started " + std::to_string(TestToId) + " attempt " + std::to_string(tryNum) +
              " seconds left " + std::to_string(secondsLeft));
-    LogAnswerPlaces();
     Dialogs().Message(TDialogKind::Information, "Информация",
                       "Тест загружен.\rНажмите \"ОК\" для начала тестирования.", OkButtons());
     if (Running()) TestWindow->Test->SetTimerActive(true);
@@ -234,25 +231,6 @@ void TAttemptRun::FinishTest() {
     if (TestWindow->CloseButton) TestWindow->CloseButton->SetVisible(true);
   }
   Screen.Update();
-}
-
-// For the end-to-end tests: where each answer's check box of the attempt is on the screen, for
-// those in view. "test: answer <question> <answer id> <x> <y>", 1-based question.
-void TAttemptRun::LogAnswerPlaces() const {
-  if (!Running()) return;
-  const TVeskTest& test = *TestWindow->Test;
-  const TRgnObject& view = *test.QuestionArea->Viewport;
-  const int viewTop = view.AbsTop(), viewBottom = viewTop + view.Height();
-  for (int q = 0; q < test.QuestionCount(); ++q) {
-    const TVeskQuestion& question = test.Questions(q);
-    for (int a = 0; a < question.AnswerCount(); ++a) {
-      const TRgnCheckBox& box = *question.Answers(a).CheckBox;
-      if (box.AbsTop() < viewTop || box.AbsTop() + box.Height() > viewBottom) continue;
-      DebugLog("test: answer " + std::to_string(q + 1) + " " + std::to_string(question.Answers(a).Id) +
-               " " + std::to_string(box.AbsLeft() + box.Width() / 2) + " " +
-               std::to_string(box.AbsTop() + box.Height() / 2));
-    }
-  }
 }
 
 void TAttemptRun::WatchAnswers() {
@@ -363,7 +341,6 @@ void TAttemptRun::Resume(const std::string& path, const TAttemptRecord& record) 
     finished_ = false;
     WatchAnswers();
     Screen.AddWindow(std::move(window));
-    Screen.RefreshObject(TestWindow);
     if (!carryOn) {
       FinishTest();
       return;
@@ -373,7 +350,6 @@ void TAttemptRun::Resume(const std::string& path, const TAttemptRecord& record) 
     DebugLog("test: checked" + checked);
     DebugLog("test: resumed " + std::to_string(TestToId) + " attempt " + std::to_string(keys.TryNum) +
              " seconds left " + std::to_string(secondsLeft));
-    LogAnswerPlaces();
     TestWindow->Test->SetTimerActive(true);
   } catch (const std::exception& error) {
     Error(error.what());

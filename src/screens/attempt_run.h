@@ -64,7 +64,6 @@ class TAttemptRun {
 
  private:
   bool Running() const;
-  void LogAnswerPlaces() const;
   std::unique_ptr<TVeskTestViewWnd> NewTestWindow(int tryNum) const;
   // Journals every later change of an answer before the question shows it.
   void WatchAnswers();

@@ -6,8 +6,7 @@
 TInfoWindow::TInfoWindow(TRgnScreen& screen, int width, int height, const std::string& text, bool modal)
     : Screen(screen) {
   auto window = std::make_unique<TRgnInfoWnd>(width, height);
-  window->Left = (screen.Width() - width) / 2;
-  window->Top = (screen.Height() - height) / 2;
+  window->SetPos((screen.Width() - width) / 2, (screen.Height() - height) / 2);
   if (modal) window->SetStyle(TRgnWindow::StyleModal);
   window->SetText(text);
   Window = window.get();

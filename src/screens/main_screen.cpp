@@ -15,8 +15,7 @@ namespace {
 // The three windows: dark grey, translucent, square, never moved or closed by the user.
 std::unique_ptr<TRgnWindow> PlainWindow(int width, int height, int left, int top, std::uint8_t alpha) {
   auto window = std::make_unique<TRgnWindow>(width, height, 1, 1);
-  window->Left = left;
-  window->Top = top;
+  window->SetPos(left, top);
   window->SetStyle(TRgnWindow::StylePlain);
   window->SetColor(WithAlpha(0xFF202020, alpha));
   return window;
@@ -25,8 +24,7 @@ std::unique_ptr<TRgnWindow> PlainWindow(int width, int height, int left, int top
 TRgnLabel& AddLabel(TRgnContainer& parent, int left, int top, int width, int height,
                     const std::string& text, int size, bool bold, TWinColor color) {
   auto& label = parent.Add<TRgnLabel>(width, height);
-  label.Left = left;
-  label.Top = top;
+  label.SetPos(left, top);
   label.FontRef().Size = size;
   label.FontRef().Bold = bold;
   label.FontRef().Color = color;
@@ -45,8 +43,7 @@ TRgnLabel& AddHeading(TRgnContainer& parent, int top, const std::string& text) {
 
 TRgnButton& AddSystemButton(TRgnContainer& parent, int left, const std::string& image, TArgb color) {
   auto& button = parent.Add<TRgnButton>(48, 48, 4, 4);
-  button.Left = left;
-  button.Top = 8;
+  button.SetPos(left, 8);
   button.SetColor(color);
   button.SetTabStop(false);
   button.SetImageFile(ImgDir + image);
@@ -65,15 +62,14 @@ TMainScreen BuildMainScreen(TRgnScreen& screen, TSession& session, const TMainSc
   // Top bar.
   auto bar = PlainWindow(formWidth + 1, 64, 0, 0, 128);
   auto& logo = bar->Add<TRgnImage>(bar->Height() - 8, bar->Height() - 8);
-  logo.Left = 8;
-  logo.Top = 4;
+  logo.SetPos(8, 4);
   logo.SetImageFile(ImgDir + "logo.png");
   TRgnLabel& title = AddLabel(*bar, 72, 8, formWidth / 3 * 2, 24, "ВЕСК РАВН", 14, true, TWinColor(0xFFFFFF));
   AddLabel(*bar, 72, title.Height() + 8, formWidth - 200, 24, session.UserInfo, 12, false, TWinColor(0xFFFFFF));
   TRgnLabel& version = AddLabel(*bar, 490, 8, 120, 20, "версия " + FileVersionText(""), 9, false, TWinColor(0xE0E0E0));
   version.SetLineAlignment(saCenter);
   TRgnButton& quit = AddSystemButton(*bar, bar->Width() - 8 - 48, "Btn/sys_quit.png", 0xFFB04040);
-  TRgnButton& minimize = AddSystemButton(*bar, quit.Left - 8 - 48, "Btn/sys_min.png", 0xFF4080B0);
+  TRgnButton& minimize = AddSystemButton(*bar, quit.Left() - 8 - 48, "Btn/sys_min.png", 0xFF4080B0);
   quit.OnClick = [onQuit](TRgnObject*) {
     if (onQuit) onQuit();
   };
@@ -89,16 +85,14 @@ TMainScreen BuildMainScreen(TRgnScreen& screen, TSession& session, const TMainSc
   auto panel = PlainWindow(216, formHeight - barBottom - 3, 0, barHeight + 4, 143);
   TRgnLabel& calendarHeading = AddHeading(*panel, 8, "Календарь событий");
   auto& calendar = panel->Add<TRgnCalendar>(panel->Width() - 16, 184);
-  calendar.Left = 8;
-  calendar.Top = calendarHeading.Bottom() + 8;
+  calendar.SetPos(8, calendarHeading.Bottom() + 8);
   calendar.FontRef().Size = 11;
   calendar.WeekendFont.Size = 11;
   calendar.SetDate(TRgnCalendar::Today());
   calendar.ApplyMarks();
   TRgnLabel& eventsHeading = AddHeading(*panel, calendar.Bottom() + 16, "Ближайшие события");
   auto& events = panel->Add<TRgnScrollBox>(panel->Width() - 16, panel->Height() - eventsHeading.Bottom() - 16);
-  events.Left = 8;
-  events.Top = eventsHeading.Bottom() + 8;
+  events.SetPos(8, eventsHeading.Bottom() + 8);
   const int panelRight = panel->Right();
   const int panelHeight = panel->Height();
   built.CalendarPanel = panel.get();
@@ -107,8 +101,7 @@ TMainScreen BuildMainScreen(TRgnScreen& screen, TSession& session, const TMainSc
   // Work window with the role's pages.
   auto work = PlainWindow(formWidth - panelRight - 3, panelHeight, panelRight + 4, barBottom + 4, 143);
   auto pages = std::make_unique<TRgnPageControl>(work->Width() - 16, work->Height() - 16);
-  pages->Left = 8;
-  pages->Top = 8;
+  pages->SetPos(8, 8);
   const TRolePages rolePages = BuildRolePages(*pages, session.Role);
   if (session.MainConnection.Connected()) built.Staff = BuildStaffPages(rolePages, screen, session, staffHooks);
   pages->SetActivePage(0);
@@ -120,8 +113,5 @@ TMainScreen BuildMainScreen(TRgnScreen& screen, TSession& session, const TMainSc
   built.WorkWindow = work.get();
   screen.AddWindow(std::move(work));
 
-  for (TRgnWindow* window : {built.TopBar, built.CalendarPanel, built.WorkWindow}) window->Draw();
-  screen.Compose(false);
-  screen.Paint();
   return built;
 }

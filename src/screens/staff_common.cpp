@@ -9,8 +9,7 @@ TVeskDBRecordListBox& AddStaffListBox(TRgnContainer& page, std::unique_ptr<TQuer
                                       int width, int height, bool toolbar) {
   auto& box = page.Add<TVeskDBRecordListBox>(width, height);
   box.TakeRows(std::move(rows));
-  box.Left = left;
-  box.Top = top;
+  box.SetPos(left, top);
   box.RecordList->FontRef().Size = 10;
   box.RecordList->SetRowHeight(26);
   box.ToolBar->SetColor(0x20000000);
@@ -29,7 +28,11 @@ bool ReopenWith(TVeskDBRecordListBox& box, const std::string& param, long long v
       TFailureNotice::Load);
 }
 
-bool ReopenList(TVeskDBRecordListBox& box) { return box.RecordList->Reload(true); }
+bool ReopenList(TVeskDBRecordListBox& box) {
+  if (box.RecordList->Reload(true)) return true;
+  ShowMessage("Ошибка при загрузке данных:\r" + box.RecordList->LoadFailure());
+  return false;
+}
 
 bool HasCurrentRow(const TVeskDBRecordListBox& box) {
   return box.OwnQuery && box.OwnQuery->Active() && box.OwnQuery->RecordCount() > 0;
@@ -75,11 +78,8 @@ void FillCombo(TRgnComboBox& combo, const TNamedIds& items) {
 }
 
 void CentreAndAdd(TRgnScreen& screen, std::unique_ptr<TRgnWindow> window) {
-  window->Left = (screen.Width() - window->Width()) / 2;
-  window->Top = (screen.Height() - window->Height()) / 2;
-  TRgnWindow* shown = window.get();
+  window->SetPos((screen.Width() - window->Width()) / 2, (screen.Height() - window->Height()) / 2);
   screen.AddWindow(std::move(window));
-  shown->Draw();
 }
 
 TInfoScope::TInfoScope(TRgnScreen* screen, const std::string& text, int width, int height) : screen_(screen) {
@@ -90,7 +90,7 @@ TInfoScope::TInfoScope(TRgnScreen* screen, const std::string& text, int width, i
   window_ = window.get();
   CentreAndAdd(*screen_, std::move(window));
   // The operation holds the GUI thread: show the window now, not after it.
-  screen_->RefreshObject(window_);
+  screen_->ShowNow();
 }
 
 TInfoScope::~TInfoScope() {

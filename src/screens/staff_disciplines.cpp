@@ -168,8 +168,7 @@ TDisciplinesPage BuildDisciplinesPage(TRgnContainer& page, const TStaffContextPt
   for (int i = 0; i < 3; ++i) plan.ToolBar->DeleteButton(0);
   TRgnToolBar& toolbar = *plan.ToolBar;
   auto& speciality = toolbar.Add<TRgnComboBox>(480, toolbar.Height() - 8);
-  speciality.Left = toolbar.ButtonAt(toolbar.ButtonCount() - 1)->Right() + 16;
-  speciality.Top = 4;
+  speciality.SetPos(toolbar.ButtonAt(toolbar.ButtonCount() - 1)->Right() + 16, 4);
   speciality.FontRef().Size = 11;
   speciality.FontChanged();
   built.SpecialityCombo = &speciality;

@@ -13,8 +13,7 @@ namespace {
 
 TRgnButton& AddImportButton(TRgnContainer& page, int top, const std::string& caption) {
   auto& button = page.Add<TRgnButton>(120, 28, 6, 14);
-  button.Left = 8;
-  button.Top = top;
+  button.SetPos(8, top);
   button.FontRef().Color = TWinColor(0xFFFFFF);
   button.SetColor(TVeskDBRecordListBox::kButtonColor);
   button.SetCaption(caption);
@@ -24,8 +23,7 @@ TRgnButton& AddImportButton(TRgnContainer& page, int top, const std::string& cap
 // One line beside a button saying what the document must look like.
 void AddDescription(TRgnContainer& page, int left, int top, const std::string& text) {
   auto& label = page.Add<TRgnLabel>(std::max(100, page.Width() - left - 8), 28);
-  label.Left = left;
-  label.Top = top;
+  label.SetPos(left, top);
   label.FontRef().Size = 9;
   label.FontRef().Color = TWinColor(0x000000);
   label.SetLineAlignment(saCenter);
@@ -42,20 +40,19 @@ TImportPage BuildImportPage(TRgnContainer& page, const TStaffContextPtr& context
   built.ResultsButton = &AddImportButton(page, 88, "Импорт оценок");
 
   auto& checkMode = page.Add<TRgnCheckBox>(240, 24);
-  checkMode.Left = built.PlanButton->Right() + 8;
-  checkMode.Top = built.PlanButton->Top;
+  checkMode.SetPos(built.PlanButton->Right() + 8, built.PlanButton->Top());
   checkMode.SetBoxSize(16);
   checkMode.SetColor(0xFFFFFFFF);
   checkMode.SetCaption("Режим проверки");
   built.CheckMode = &checkMode;
 
   // After the check box's caption, which is far narrower than the box's area.
-  const int described = checkMode.Left + 130;
-  AddDescription(page, described, built.TestButton->Top,
+  const int described = checkMode.Left() + 130;
+  AddDescription(page, described, built.TestButton->Top(),
                  "Word: таблица 1 - название, вопросов на вариант, минут; таблица 2 - группа, вопрос, ответы (верные с «+»)");
-  AddDescription(page, described, built.PlanButton->Top,
+  AddDescription(page, described, built.PlanButton->Top(),
                  "Word: специальность, сессия, группа, дисциплина, к/р, вид контроля; проверка - в копию «(проверка)»");
-  AddDescription(page, described, built.ResultsButton->Top,
+  AddDescription(page, described, built.ResultsButton->Top(),
                  "Файлы результатов, записанные программой на компьютерах студентов");
 
   built.TestButton->OnClick = [context, tests](TRgnObject*) { ChooseImport(context, tests); };

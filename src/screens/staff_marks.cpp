@@ -14,18 +14,12 @@
 
 namespace {
 
-// Where the marks list is and what each record holds, for the end-to-end tests: "marks: list
-// <x> <y of the first row's middle> <row height>", "marks: clear <x> <y>" and "marks: row <n>
-// <id> <id_test> <attempts> <mark>" (NULL as "-"). The query's cursor is put back afterwards: the
-// handlers read the chosen row from it.
-void LogMarks(TVeskDBRecordListBox& box, const TRgnButton* clear) {
-  const TRgnDBRecordList& records = *box.RecordList;
-  DebugLog("marks: list " + std::to_string(records.RowsPanel->AbsLeft() + 60) + " " +
-           std::to_string(records.RowsPanel->AbsTop() + records.RowHeight / 2) + " " +
-           std::to_string(records.RowHeight));
-  if (clear)
-    DebugLog("marks: clear " + std::to_string(clear->AbsLeft() + clear->Width() / 2) + " " +
-             std::to_string(clear->AbsTop() + clear->Height() / 2));
+// What each record of the marks list holds, for the end-to-end tests: "marks: list", then
+// "marks: row <n> <id> <id_test> <attempts> <mark>" (NULL as "-"); they click row n as the
+// widget "marks/row<n>". The query's cursor is put back afterwards: the handlers read the chosen
+// row from it.
+void LogMarks(TVeskDBRecordListBox& box) {
+  DebugLog("marks: list");
   Query& query = *box.OwnQuery;
   if (!query.Active()) return;
   auto text = [&query](const char* field) {
@@ -58,11 +52,11 @@ struct TMarksState {
           query.Open();
         },
         TFailureNotice::Load);
-    LogMarks(*Box, ClearButton);
+    LogMarks(*Box);
   }
   void Reopen() {
     ReopenList(*Box);
-    LogMarks(*Box, ClearButton);
+    LogMarks(*Box);
   }
 };
 
@@ -88,25 +82,22 @@ void EditMark(const std::shared_ptr<TMarksState>& state) {
   const int panelWidth = window.Body->Width();
 
   auto title = std::make_unique<TRgnLabel>(panelWidth - 18, 56);
-  title->Left = 8;
-  title->Top = 8;
+  title->SetPos(8, 8);
   title->FontRef().Size = 11;
   title->SetText(state->FullName + "\n\r" + CurrentText(*state->Box, "dname"));
   const int titleBottom = title->Bottom();
   window.Body->AddObject(std::move(title));
 
   auto label = std::make_unique<TRgnLabel>(80, 24);
-  label->Left = 8;
-  label->Top = titleBottom + 8;
+  label->SetPos(8, titleBottom + 8);
   label->FontRef().Size = 11;
   label->SetText("Оценка:");
-  const int editLeft = label->Right() + 2, editTop = label->Top;
+  const int editLeft = label->Right() + 2, editTop = label->Top();
   window.Body->AddObject(std::move(label));
 
   auto edit = std::make_unique<TRgnEdit>(60, 26);
   edit->Name = "Mark";
-  edit->Left = editLeft;
-  edit->Top = editTop;
+  edit->SetPos(editLeft, editTop);
   edit->FontRef().Size = 11;
   const TField mark = state->Box->OwnQuery->FieldByName("mark");
   if (!mark.IsNull()) edit->SetText(mark.AsString());
@@ -156,10 +147,12 @@ TMarksBox BuildMarksBox(TRgnContainer& page, int top, const TStaffContextPtr& co
   TVeskDBRecordListBox& box = AddStaffListBox(page, TMarksStore(*context->Db).StaffMarkRows(), 4, top,
                                               page.Width() - 8, page.Height() - top - 16, true);
   state->Box = built.Box = &box;
+  box.Name = "marks";
   // Only the refresh button stays.
   for (int i = 0; i < 3; ++i) box.ToolBar->DeleteButton(0);
   if (context->Role == TRole::Director) {
     auto& clear = box.ToolBar->AddNewButton<TRgnButton>(24, 24, 4, 4);
+    clear.Name = "clear";
     clear.SetColor(TVeskDBRecordListBox::kButtonColor);
     clear.SetImageFile(ImgDir + "Btn/clear.png");
     clear.SetHint("Удалить информацию о тестировании\n\r(для пересдачи)");

@@ -41,8 +41,7 @@ void SelectGroup(const TState& state) {
 
 TRgnLabel& AddBodyLabel(TVeskWindow& window, int left, int top, int width, const std::string& text) {
   auto label = std::make_unique<TRgnLabel>(width, 24);
-  label->Left = left;
-  label->Top = top;
+  label->SetPos(left, top);
   label->FontRef().Size = 11;
   label->SetText(text);
   TRgnLabel& added = *label;
@@ -109,8 +108,7 @@ void MoveStudent(const TState& state) {
   TRgnLabel& label = AddBodyLabel(window, 8, name.Bottom() + 8, 160, "Новая группа:");
   auto combo = std::make_unique<TRgnComboBox>(140, 24);
   combo->Name = "Group";
-  combo->Left = label.Right() + 2;
-  combo->Top = label.Top;
+  combo->SetPos(label.Right() + 2, label.Top());
   combo->FontRef().Size = 11;
   combo->FontChanged();
   combo->SetListWidth(180);
@@ -142,8 +140,7 @@ void ToggleLock(const TState& state) {
   TRgnLabel& label = AddBodyLabel(window, 8, 16, width, "Причина блокировки:");
   auto edit = std::make_unique<TRgnEdit>(width, 24);
   edit->Name = "lock_cause";
-  edit->Left = 8;
-  edit->Top = label.Bottom() + 4;
+  edit->SetPos(8, label.Bottom() + 4);
   edit->FontRef().Size = 11;
   TRgnEdit& cause = *edit;
   window.Body->AddObject(std::move(edit));
@@ -200,16 +197,14 @@ TStudentsPage BuildStudentsPage(TRgnContainer& page, const TStaffContextPtr& con
   const int lastRight = toolbar.ButtonAt(toolbar.ButtonCount() - 1)->Right();
 
   auto& groupLabel = toolbar.Add<TRgnLabel>(80, 24);
-  groupLabel.Left = lastRight + 16;
-  groupLabel.Top = 4;
+  groupLabel.SetPos(lastRight + 16, 4);
   groupLabel.FontRef().Size = 11;
   groupLabel.SetLineAlignment(saCenter);
   groupLabel.SetText("Группа:");
   built.GroupLabel = &groupLabel;
 
   auto& groups = toolbar.Add<TRgnComboBox>(180, 24);
-  groups.Left = groupLabel.Right() + 2;
-  groups.Top = 4;
+  groups.SetPos(groupLabel.Right() + 2, 4);
   groups.FontRef().Size = 11;
   groups.FontChanged();
   built.GroupCombo = &groups;
@@ -238,8 +233,7 @@ TStudentsPage BuildStudentsPage(TRgnContainer& page, const TStaffContextPtr& con
   list.OnCurrentChange = [state](TRgnObject*) { state->ShowMarks(); };
 
   auto& marksLabel = page.Add<TRgnLabel>(200, 28);
-  marksLabel.Left = 4;
-  marksLabel.Top = students.Bottom() + 16;
+  marksLabel.SetPos(4, students.Bottom() + 16);
   marksLabel.FontRef().Size = 11;
   marksLabel.SetText("Предметы и оценки");
   built.MarksLabel = &marksLabel;

@@ -40,8 +40,7 @@ void ChooseImport(const TStaffContextPtr& context, TVeskDBRecordListBox* tests) 
   chooser.SetColor(0xFF404040);
   auto addButton = [&chooser](int top, const std::string& caption) -> TRgnButton& {
     auto& button = chooser.Add<TRgnButton>(204, 32, 6, 14);
-    button.Left = 18;
-    button.Top = top;
+    button.SetPos(18, top);
     button.FontRef().Size = 12;
     button.FontRef().Color = TWinColor(0xFFFFFF);
     button.SetColor(0xFF606080);

@@ -141,12 +141,11 @@ TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, const TRolePages& roleP
   CurrentDisciplines = &AddList(*current, marks.CurrentDisciplineRows(), 4, 4, w - 8, h / 2 - 8, false);
   CurrentAttachments = &AddList(*current, plan.AttachmentRows(), 4, CurrentDisciplines->Bottom() + 8, w / 2 - 8,
                                 h - CurrentDisciplines->Bottom() - 12, true);
-  CurrentTests = &AddList(*current, plan.PlanTestRows(), CurrentAttachments->Right() + 8, CurrentAttachments->Top,
+  CurrentTests = &AddList(*current, plan.PlanTestRows(), CurrentAttachments->Right() + 8, CurrentAttachments->Top(),
                           w / 2 - 8, CurrentAttachments->Height(), true);
   // Academic debts.
   auto& notice = debts->Add<TRgnLabel>(w - 8, 16);
-  notice.Left = 4;
-  notice.Top = 4;
+  notice.SetPos(4, 4);
   notice.FontRef().Size = 11;
   notice.FontRef().Color = TWinColor(0x000080);
   notice.SetAlignment(saNear);
@@ -156,7 +155,7 @@ TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, const TRolePages& roleP
   Debts = &AddList(*debts, marks.DebtRows(), 4, notice.Bottom() + 4, w - 8, (h - notice.Bottom()) / 2, false);
   DebtAttachments =
       &AddList(*debts, plan.AttachmentRows(), 4, Debts->Bottom() + 8, w / 2 - 8, h - Debts->Bottom() - 12, true);
-  DebtTests = &AddList(*debts, plan.PlanTestRows(), DebtAttachments->Right() + 8, DebtAttachments->Top, w / 2 - 8,
+  DebtTests = &AddList(*debts, plan.PlanTestRows(), DebtAttachments->Right() + 8, DebtAttachments->Top(), w / 2 - 8,
                        DebtAttachments->Height(), true);
 
   SetColumns(*PastDisciplines, kPastDisciplinesColumns);
@@ -219,13 +218,8 @@ TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, const TRolePages& roleP
     LogRows("debts", *Debts);
   };
 
-  // Where things are on the screen and what the debts are, for the end-to-end tests.
-  LogRows("debts", *Debts);
-  for (std::size_t i = 0; i < pages.Tabs.size(); ++i) {
-    const TRgnPageItem& tab = *pages.Tabs[i];
-    DebugLog("cabinet: tab " + std::to_string(i + 1) + " " + std::to_string(tab.AbsLeft() + tab.Width() / 2) +
-             " " + std::to_string(tab.AbsTop() + tab.Height() / 2));
-  }
+  // The names the end-to-end tests click by ("tab2", "current-tests/row1"), and the debts.
+  for (std::size_t i = 0; i < pages.Tabs.size(); ++i) pages.Tabs[i]->Name = "tab" + std::to_string(i + 1);
   const struct {
     const char* Name;
     TVeskDBRecordListBox* Box;
@@ -233,20 +227,16 @@ TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, const TRolePages& roleP
                {"current", CurrentDisciplines}, {"current-files", CurrentAttachments},
                {"current-tests", CurrentTests}, {"debts", Debts},
                {"debt-files", DebtAttachments}, {"debt-tests", DebtTests}};
-  for (const auto& list : named) {
-    const TRgnDBRecordList& records = *list.Box->RecordList;
-    DebugLog(std::string("cabinet: list ") + list.Name + " " + std::to_string(records.RowsPanel->AbsLeft() + 60) +
-             " " + std::to_string(records.RowsPanel->AbsTop() + records.RowHeight / 2) + " " +
-             std::to_string(records.RowHeight));
-  }
+  for (const auto& list : named) list.Box->Name = list.Name;
+  LogRows("debts", *Debts);
+  DebugLog("cabinet: shown");
 }
 
 TVeskDBRecordListBox& TStudentCabinet::AddList(TRgnPagePanel& page, std::unique_ptr<TQueryRows> rows, int left,
                                                int top, int width, int height, bool detail) {
   auto& box = page.Add<TVeskDBRecordListBox>(width, height);
   box.TakeRows(std::move(rows));
-  box.Left = left;
-  box.Top = top;
+  box.SetPos(left, top);
   box.RecordList->FontRef().Size = 10;
   box.RecordList->SetRowHeight(26);
   if (detail) {
@@ -272,8 +262,7 @@ void TStudentCabinet::ReloadDetails(TVeskDBRecordListBox& disciplines, TVeskDBRe
 
   TRgnContainer& page = *disciplines.ParentObject()->AsContainer();
   auto& cover = page.Add<TRgnInfoWnd>(disciplines.Width(), disciplines.Height());
-  cover.Left = disciplines.Left;
-  cover.Top = disciplines.Top;
+  cover.SetPos(disciplines.Left(), disciplines.Top());
   cover.SetColor(0x80FFFFFF);
   TRgnLabel& label = *cover.TextLabel();
   label.SetBounds((cover.Width() - 240) / 2, (cover.Height() - 60) / 2, 240, 60);
@@ -336,5 +325,6 @@ void TStudentCabinet::StartFrom(TVeskDBRecordListBox& tests, int recNo, bool che
 void TStudentCabinet::ReopenClosedLists() {
   for (TVeskDBRecordListBox* box : {PastDisciplines, PastAttachments, CurrentDisciplines, CurrentAttachments,
                                     CurrentTests, Debts, DebtAttachments, DebtTests})
-    if (box && !QueryOf(*box).Active()) box->RecordList->Reload(true);
+    if (box && !QueryOf(*box).Active() && !box->RecordList->Reload(true))
+      ShowMessage("Ошибка при загрузке данных:\r" + box->RecordList->LoadFailure());
 }

@@ -4,28 +4,25 @@
 TVeskAnswer::TVeskAnswer(int width, int height) : TRgnContainer(width, height) {
   font_.Size = 12;
   CheckBox = &Add<TRgnCheckBox>(22, 22);
-  CheckBox->Top = (height - 22) / 2;
+  CheckBox->SetTop((height - 22) / 2);
   CheckBox->OnChange = [this](TRgnObject*) {
     if (OnChange) OnChange(this);
   };
   TextBlock = &Add<TRgnTextBlock>(width - 32, height);
-  TextBlock->Left = 32;
+  TextBlock->SetLeft(32);
   TextBlock->FontRef().Size = 12;
   TextBlock->FontRef().Color = TWinColor(0);
   TextBlock->SetAutoHeight(true);
 }
 
 void TVeskAnswer::SetChecked(bool value) {
-  const auto life = Life();
   CheckBox->SetChecked(value);
-  if (!life.expired()) Draw();
 }
 
 void TVeskAnswer::Layout() {
   if (!CheckBox || !TextBlock) return;
-  CheckBox->Top = (Height() - CheckBox->Height()) / 2;
-  TextBlock->Left = CheckBox->Right() + 8;
-  TextBlock->Top = (Height() - TextBlock->Height()) / 2;
+  CheckBox->SetTop((Height() - CheckBox->Height()) / 2);
+  TextBlock->SetPos(CheckBox->Right() + 8, (Height() - TextBlock->Height()) / 2);
 }
 
 void TVeskAnswer::Resize() {

@@ -60,18 +60,19 @@ std::unique_ptr<TVeskQuestion> TVeskTest::BuildQuestion(const TLoadedQuestion& r
   auto question = std::make_unique<TVeskQuestion>(Width() - 26, 240);
   // Several answers may be checked while loading: the correct ones are checked one by one.
   question->Multiple = true;
-  question->Left = 8;
+  question->SetLeft(8);
   question->CaptionLabel->SetText("Вопрос #" + std::to_string(number));
   question->TextBlock->Text = row.Text;
   question->TextBlock->FontRef().Size = 11;
   question->Id = row.Id;
+  question->Name = "question" + std::to_string(number);  // the end-to-end tests click "question1/answer<id>"
   AddPictures(*question->TextBlock, row.Pictures, "question", row.Id);
   FitTextBlock(*question->TextBlock);
 
   int correct = 0;
   for (const TLoadedAnswer& answerRow : row.Answers) {
     auto answer = std::make_unique<TVeskAnswer>(question->Width() - 24, 48);
-    answer->Left = 16;
+    answer->SetLeft(16);
     // The answer's own SetChecked would also repaint it, before it has its text; it has no
     // OnChange yet, so setting the check box is the same.
     if (!TestingMode) answer->CheckBox->SetChecked(answerRow.IsTrue != 0);
@@ -82,10 +83,11 @@ std::unique_ptr<TVeskQuestion> TVeskTest::BuildQuestion(const TLoadedQuestion& r
     text.FontRef().Size = 11;
     answer->CheckBox->SetColor(kAnswerBoxColor);
     answer->Id = answerRow.Id;
+    answer->CheckBox->Name = "answer" + std::to_string(answerRow.Id);
     AddPictures(text, answerRow.Pictures, "answer", answerRow.Id);
     FitTextBlock(text);
     answer->SetHeight(std::max(answer->CheckBox->Height() + 16, text.Height() + 4));
-    text.Top = (answer->Height() - text.Height()) / 2;
+    text.SetTop((answer->Height() - text.Height()) / 2);
     question->AddAnswer(std::move(answer));  // adding draws the answer
   }
   if (question->AnswerCount() > 0)

@@ -2,15 +2,14 @@
 
 TVeskQuestion::TVeskQuestion(int width, int height) : TRgnContainer(width, height) {
   CaptionLabel = &Add<TRgnLabel>(width - 16, 40);
-  CaptionLabel->Left = 8;
+  CaptionLabel->SetLeft(8);
   CaptionLabel->FontRef().Size = 14;
   CaptionLabel->FontRef().Bold = true;
   CaptionLabel->FontRef().Color = TWinColor(0);
   CaptionLabel->SetAutoHeight(true);
   CaptionLabel->SetText("Вопрос #XX");
   TextBlock = &Add<TRgnTextBlock>(width - 16, 40);
-  TextBlock->Left = 8;
-  TextBlock->Top = CaptionLabel->Bottom();
+  TextBlock->SetPos(8, CaptionLabel->Bottom());
   TextBlock->FontRef().Size = 12;
   TextBlock->FontRef().Italic = true;
   TextBlock->FontRef().Color = TWinColor(0);
@@ -19,7 +18,6 @@ TVeskQuestion::TVeskQuestion(int width, int height) : TRgnContainer(width, heigh
 
 void TVeskQuestion::SetCaption(const std::string& text) {
   CaptionLabel->SetText(text);
-  Draw();
 }
 
 std::vector<TVeskAnswer*> TVeskQuestion::AnswerList() const {
@@ -43,7 +41,7 @@ std::vector<TVeskAnswer*> TVeskQuestion::CheckedAnswers() const {
 TVeskAnswer& TVeskQuestion::AddAnswer(std::unique_ptr<TVeskAnswer> answer) {
   TVeskAnswer& added = *answer;
   AddChild(std::move(answer));
-  added.Top = ContentSize().Y;
+  added.SetTop(ContentSize().Y);
   added.OnChange = [this](TRgnObject* sender) { AnswerChanged(*static_cast<TVeskAnswer*>(sender)); };
   return added;
 }
@@ -53,14 +51,13 @@ void TVeskQuestion::AnswerChanged(TVeskAnswer& answer) {
   if (!Multiple)
     for (TVeskAnswer* other : AnswerList())
       if (other != &answer && other->Checked()) other->SetChecked(false);
-  Draw();
 }
 
 void TVeskQuestion::Resize() {
   if (CaptionLabel && TextBlock) {
     CaptionLabel->SetWidth(Width() - 16);
     TextBlock->SetWidth(Width() - 16);
-    TextBlock->Top = CaptionLabel->Bottom();
+    TextBlock->SetTop(CaptionLabel->Bottom());
   }
   TRgnContainer::Resize();
 }

@@ -1,18 +1,19 @@
 #include "testing/record_list_box.h"
 
 #include "app/query_rows.h"
+#include "platform/dialogs/dialogs.h"
 
 TVeskDBRecordListBox::TVeskDBRecordListBox(int width, int height, Connection* connection)
     : TRgnContainer(width, height) {
   ToolBar = &Add<TRgnToolBar>(width, 1);
   RecordList = &Add<TRgnDBRecordList>(width, height - ToolBar->Bottom());
-  RecordList->Top = ToolBar->Bottom();
+  RecordList->SetTop(ToolBar->Bottom());
   if (connection) OwnQuery = &AttachOwnQuery(*RecordList, *connection);
 }
 
 void TVeskDBRecordListBox::SetupToolbar() {
   ToolBar->SetHeight(32);
-  RecordList->Top = ToolBar->Bottom();
+  RecordList->SetTop(ToolBar->Bottom());
   RecordList->SetHeight(Height() - ToolBar->Bottom());
   ToolBar->SetButtonSize(28);
   for (const char* image : {"Btn/add.png", "Btn/edit.png", "Btn/del.png", "Btn/refresh.png"}) {
@@ -23,12 +24,10 @@ void TVeskDBRecordListBox::SetupToolbar() {
   TRgnButton* refresh = Button(3);
   refresh->SetHint("Обновить список");
   refresh->OnClick = [this](TRgnObject*) { Refresh(); };
-  Draw();
 }
 
 void TVeskDBRecordListBox::Refresh() {
-  RecordList->Reload(true);
-  Draw();
+  if (!RecordList->Reload(true)) ShowMessage("Ошибка при загрузке данных:\r" + RecordList->LoadFailure());
 }
 
 void TVeskDBRecordListBox::TakeRows(std::unique_ptr<TQueryRows> rows) {

@@ -13,12 +13,12 @@ TVeskTest::TVeskTest(int width, int height) : TRgnContainer(width, height) {
   TitleLabel->SetAutoHeight(true);
   TitleLabel->SetText("Заголовок теста");
   Timer = &Add<TRgnTimerBox>(80, TitleLabel->Height());
-  Timer->Left = width - 80;
+  Timer->SetLeft(width - 80);
   Timer->OnTimeOut = [this](TRgnObject*) {
     if (OnTimeOut) OnTimeOut(this);
   };
   QuestionArea = &Add<TRgnScrollBox>(width, height - TitleLabel->Height() - 8);
-  QuestionArea->Top = TitleLabel->Height() + 8;
+  QuestionArea->SetTop(TitleLabel->Height() + 8);
   QuestionArea->SetColor(0xFFFFFFFF);
   ConfigPanel = &Add<TVeskTestConfigPanel>(width, 80);
   SetTestingMode(false);
@@ -29,12 +29,10 @@ void TVeskTest::SetTestingMode(bool on) {
   ConfigPanel->SetVisible(!on);
   TitleLabel->SetVisible(on);
   Timer->SetVisible(on);
-  QuestionArea->Top = (on ? TitleLabel->Bottom() : ConfigPanel->Bottom()) + 16;
-  QuestionArea->SetHeight(Height() - QuestionArea->Top);
+  QuestionArea->SetTop((on ? TitleLabel->Bottom() : ConfigPanel->Bottom()) + 16);
+  QuestionArea->SetHeight(Height() - QuestionArea->Top());
   // The scroll box keeps its viewport on a resize: lay it out again for the new height.
   QuestionArea->UpdateScrollBars();
-  QuestionArea->Draw();
-  Draw();
 }
 
 void TVeskTest::Resize() {
@@ -59,9 +57,6 @@ TVeskQuestion& TVeskTest::Questions(int index) const {
 void TVeskTest::Clear() {
   QuestionArea->Content->ClearChildren();
   QuestionArea->UpdateScrollBars();
-  QuestionArea->Content->Draw();
-  QuestionArea->Viewport->Draw();
-  QuestionArea->Draw();
   finished_ = false;
 }
 
@@ -83,20 +78,12 @@ void TVeskTest::AddQuestions(std::vector<std::unique_ptr<TVeskQuestion>> questio
     TRgnPaintLater later;
     const TPoint before = content.ContentSize();
     for (auto& question : questions) {
-      question->Top = content.ContentSize().Y + 8;
+      question->SetTop(content.ContentSize().Y + 8);
       content.AddChild(std::move(question));
     }
     // Laying the bars out resizes the content panel, which draws it.
     if (content.ContentSize() != before) QuestionArea->UpdateScrollBars();
-    else content.Draw();
   }
-  if (TRgnScreen* screen = OwnerScreen()) {
-    screen->RefreshObject(QuestionArea->Viewport);
-    return;
-  }
-  QuestionArea->Viewport->Draw();
-  QuestionArea->Draw();
-  Draw();
 }
 
 std::vector<TVeskAnswer*> TVeskTest::MarkedAnswers() const {
@@ -120,7 +107,6 @@ int TVeskTest::ComputeScore() {
                                      answer->Id) != question.CorrectIds.end();
       (correct ? right : wrong) += 1;
       answer->CheckBox->SetColor(correct ? kRightColor : kWrongColor);
-      answer->Draw();
     }
     total += QuestionCredit(right, wrong, int(question.CorrectIds.size()));
   }

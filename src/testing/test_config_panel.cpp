@@ -16,12 +16,11 @@ TVeskTestConfigPanel::TVeskTestConfigPanel(int width, int height) : TRgnContaine
   int top = 0;
   for (const TRow& row : rows) {
     auto& label = Add<TRgnLabel>(220, 24);
-    label.Top = top;
+    label.SetTop(top);
     label.SetLineAlignment(saCenter);
     label.SetText(row.caption);
     auto& edit = Add<TRgnEdit>(row.editWidth, 24);
-    edit.Left = label.Right() + 8;
-    edit.Top = top;
+    edit.SetPos(label.Right() + 8, top);
     *row.edit = &edit;
     top = label.Bottom() + 8;
   }
@@ -30,8 +29,6 @@ TVeskTestConfigPanel::TVeskTestConfigPanel(int width, int height) : TRgnContaine
 
 void TVeskTestConfigPanel::SetEditText(TRgnEdit& edit, const std::string& text) {
   edit.SetText(text);
-  Draw();
-  Draw();
 }
 
 void TVeskTestConfigPanel::SetName(const std::string& text) { SetEditText(*NameEdit, text); }

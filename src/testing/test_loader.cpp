@@ -16,8 +16,7 @@ class TLoadingScope {
   TLoadingScope(TRgnScreen* screen, TVeskTest& test) : screen_(screen), test_(test) {
     if (screen_) {
       auto info = std::make_unique<TRgnInfoWnd>(240, 80, 8, 8);
-      info->Left = (screen_->Width() - info->Width()) / 2;
-      info->Top = (screen_->Height() - info->Height()) / 2;
+      info->SetPos((screen_->Width() - info->Width()) / 2, (screen_->Height() - info->Height()) / 2);
       info->SetText("Загрузка теста...");
       info_ = info.get();
       screen_->AddWindow(std::move(info));
@@ -87,7 +86,6 @@ void TVeskTestLoaderWnd::LoadFromFile() {
   DebugLog("loader: " + summary);
   ReportLabel->SetText(summary);
   ReportButton->SetVisible(!report.empty());
-  if (TRgnScreen* screen = OwnerScreen()) screen->RefreshObject(Body);
 }
 
 void TVeskTestLoaderWnd::ShowReport() {
@@ -111,9 +109,7 @@ TVeskTestLoaderWnd& OpenTestLoader(TRgnScreen& screen, Connection& connection, i
     if (onSaved) onSaved();
     window.Close();
   };
-  window.Left = (screen.Width() - window.Width()) / 2;
-  window.Top = (screen.Height() - window.Height()) / 2;
+  window.SetPos((screen.Width() - window.Width()) / 2, (screen.Height() - window.Height()) / 2);
   screen.AddWindow(std::move(owned));
-  screen.RefreshObject(&window);
   return window;
 }

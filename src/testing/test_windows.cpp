@@ -5,8 +5,7 @@ namespace {
 template <class T, class... Args>
 std::unique_ptr<T> Placed(int left, int top, Args&&... args) {
   auto object = std::make_unique<T>(std::forward<Args>(args)...);
-  object->Left = left;
-  object->Top = top;
+  object->SetPos(left, top);
   return object;
 }
 
@@ -31,7 +30,7 @@ TVeskTestLoaderWnd::TVeskTestLoaderWnd(int width, int height, int cornerW, int c
   LoadButton = &AddToBody(std::move(load));
   DisciplineLabel = &AddToBody(LabelAt(4, LoadButton->Bottom() + 8, 220, "Дисциплина:"));
   DisciplineCombo =
-      &AddToBody(Placed<TRgnComboBox>(DisciplineLabel->Right(), DisciplineLabel->Top, 400, 24));
+      &AddToBody(Placed<TRgnComboBox>(DisciplineLabel->Right(), DisciplineLabel->Top(), 400, 24));
   const int labelBottom = DisciplineLabel->Bottom();
   Test = &AddToBody(Placed<TVeskTest>(4, labelBottom + 8, Body->Width() - 12,
                                       Body->Height() - labelBottom - 16));
@@ -45,7 +44,6 @@ TVeskTestLoaderWnd::TVeskTestLoaderWnd(int width, int height, int cornerW, int c
   ReportLabel->SetHeight(32);
   LoadButton->OnClick = [this](TRgnObject*) { LoadFromFile(); };
   ReportButton->OnClick = [this](TRgnObject*) { ShowReport(); };
-  Body->Draw();
 }
 
 TVeskTestViewWnd::TVeskTestViewWnd(int width, int height, int cornerW, int cornerH)
@@ -53,7 +51,6 @@ TVeskTestViewWnd::TVeskTestViewWnd(int width, int height, int cornerW, int corne
   SetCaption("Просмотр теста");
   FontRef().Size = 14;
   Test = &AddToBody(Placed<TVeskTest>(4, 8, Body->Width() - 12, Body->Height() - 16));
-  Body->Draw();
 }
 
 TVeskPlanRowWnd::TVeskPlanRowWnd(int width, int height, int cornerW, int cornerH)
@@ -64,23 +61,21 @@ TVeskPlanRowWnd::TVeskPlanRowWnd(int width, int height, int cornerW, int cornerH
   SessionLabel = &AddToBody(LabelAt(8, DisciplineLabel->Bottom() + 8, 120, "Номер сессии:", 10));
   const int comboWidth = Body->Width() - SpecialityLabel->Right() - 24;
   auto combo = [&](const TRgnLabel& label) {
-    auto box = Placed<TRgnComboBox>(label.Right() + 8, label.Top, comboWidth, 24);
+    auto box = Placed<TRgnComboBox>(label.Right() + 8, label.Top(), comboWidth, 24);
     box->SetFont(label.Font());
     return box;
   };
   SpecialityCombo = &AddToBody(combo(*SpecialityLabel));
   DisciplineCombo = &AddToBody(combo(*DisciplineLabel));
-  SessionEdit = &AddToBody(Placed<TRgnEdit>(SessionLabel->Right() + 8, SessionLabel->Top, 60, 26));
-  Body->Draw();
+  SessionEdit = &AddToBody(Placed<TRgnEdit>(SessionLabel->Right() + 8, SessionLabel->Top(), 60, 26));
 }
 
 TVeskAddTestWnd::TVeskAddTestWnd(int width, int height, int cornerW, int cornerH)
     : TVeskWindow(width, height, cornerW, cornerH) {
   SetCaption("Выбор теста");
   TestLabel = &AddToBody(LabelAt(8, 8, 60, "Тест:", 10));
-  TestCombo = &AddToBody(Placed<TRgnComboBox>(TestLabel->Right() + 8, TestLabel->Top,
+  TestCombo = &AddToBody(Placed<TRgnComboBox>(TestLabel->Right() + 8, TestLabel->Top(),
                                               Body->Width() - TestLabel->Right() - 24, 24));
-  Body->Draw();
 }
 
 TVeskAddGroupWnd::TVeskAddGroupWnd(int width, int height, int cornerW, int cornerH)
@@ -88,19 +83,18 @@ TVeskAddGroupWnd::TVeskAddGroupWnd(int width, int height, int cornerW, int corne
   SetCaption("Новая группа");
   SetStyle(StyleModal);
   SpecialityLabel = &AddToBody(LabelAt(16, 16, 160, "Специальность (РУП):", 10));
-  auto speciality = Placed<TRgnComboBox>(SpecialityLabel->Right() + 8, SpecialityLabel->Top,
+  auto speciality = Placed<TRgnComboBox>(SpecialityLabel->Right() + 8, SpecialityLabel->Top(),
                                          Body->Width() - SpecialityLabel->Right() - 24, 24);
   speciality->Name = "ID_Faculty";
   speciality->SetFont(SpecialityLabel->Font());
   SpecialityCombo = &AddToBody(std::move(speciality));
-  const int inputLeft = SpecialityCombo->Left;
+  const int inputLeft = SpecialityCombo->Left();
   NameLabel = &AddToBody(LabelAt(16, SpecialityLabel->Bottom() + 8, 160, "Номер группы:"));
-  auto name = Placed<TRgnEdit>(inputLeft, NameLabel->Top, 120, 24);
+  auto name = Placed<TRgnEdit>(inputLeft, NameLabel->Top(), 120, 24);
   name->Name = "GName";
   NameEdit = &AddToBody(std::move(name));
   DateLabel = &AddToBody(LabelAt(16, NameLabel->Bottom() + 8, 160, "Дата начала обучения:"));
-  auto date = Placed<TRgnEdit>(inputLeft, DateLabel->Top, 120, 24);
+  auto date = Placed<TRgnEdit>(inputLeft, DateLabel->Top(), 120, 24);
   date->Name = "CDate";
   DateEdit = &AddToBody(std::move(date));
-  Body->Draw();
 }

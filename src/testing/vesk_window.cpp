@@ -8,8 +8,7 @@ TVeskWindow::TVeskWindow(int width, int height, int cornerW, int cornerH)
   font_.Size = 12;
   SetStyle(StyleNormal);
   auto body = std::make_unique<TRgnScrollBox>(width - 8, height - 96);
-  body->Left = 4;
-  body->Top = 40;
+  body->SetPos(4, 40);
   body->SetColor(kBodyColor);
   Body = body.get();
   AddChild(std::move(body));
@@ -26,8 +25,7 @@ TVeskWindow::TVeskWindow(int width, int height, int cornerW, int cornerH)
   int left = width - 216;
   for (const TButtonRow& row : rows) {
     auto& button = Add<TRgnButton>(96, 32, 6, 14);
-    button.Left = left;
-    button.Top = Body->Bottom() + 8;
+    button.SetPos(left, Body->Bottom() + 8);
     button.Tag = row.tag;
     button.FontRef().Size = 12;
     button.FontRef().Color = TWinColor(0xFFFFFF);

@@ -32,7 +32,7 @@ std::unique_ptr<TVeskQuestion> BuildImportedQuestion(const TImportedQuestion& ro
   auto question = std::make_unique<TVeskQuestion>(width, 240);
   question->Multiple = true;
   question->SetColor(kImportedQuestionColor);
-  question->Left = 8;
+  question->SetLeft(8);
   question->CaptionLabel->SetText("Вопрос #" + std::to_string(number));
   question->SetGroupNum(row.GroupNum);
   TRgnTextBlock& text = *question->TextBlock;
@@ -44,7 +44,7 @@ std::unique_ptr<TVeskQuestion> BuildImportedQuestion(const TImportedQuestion& ro
 
   for (const TImportedAnswer& answerRow : row.Answers) {
     auto answer = std::make_unique<TVeskAnswer>(question->Width() - 24, 48);
-    answer->Left = 16;
+    answer->SetLeft(16);
     // Checked before it has its text and its OnChange: the check box alone, no repaint yet.
     if (answerRow.Checked) answer->CheckBox->SetChecked(true);
     TRgnTextBlock& answerText = *answer->TextBlock;
@@ -54,7 +54,7 @@ std::unique_ptr<TVeskQuestion> BuildImportedQuestion(const TImportedQuestion& ro
     AddPictures(answerText, answerRow.Pictures);
     FitTextBlock(answerText);
     answer->SetHeight(std::max(answer->CheckBox->Height() + 16, answerText.Height()));
-    answerText.Top = (answer->Height() - answerText.Height()) / 2;
+    answerText.SetTop((answer->Height() - answerText.Height()) / 2);
     question->AddAnswer(std::move(answer));  // adding draws the answer
   }
   // A question without answers keeps its height of 240.
@@ -73,7 +73,6 @@ void TVeskTest::ShowImportedTest(const TImportedTest& test) {
   int number = 0;
   for (const TImportedQuestion& row : test.Questions)
     AddQuestion(BuildImportedQuestion(row, Width() - 26, ++number));
-  QuestionArea->Draw();
 }
 
 TTestOutcome TVeskTest::ParseWordTest(const std::string& fileName, std::vector<TImportRemark>* report) {

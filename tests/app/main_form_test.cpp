@@ -47,8 +47,8 @@ TEST(MainForm, UnreachableServerLeavesOnlyCancel) {
   form.OnCloseForm = [&] { closed = true; };
   form.FormCreate();
   ASSERT_NE(form.LoginWindow, nullptr);
-  EXPECT_EQ(form.LoginWindow->Left, 312);
-  EXPECT_EQ(form.LoginWindow->Top, 260);
+  EXPECT_EQ(form.LoginWindow->Left(), 312);
+  EXPECT_EQ(form.LoginWindow->Top(), 260);
   EXPECT_TRUE(form.LoginWindow->LoginEdit->IsFocused());
   form.FormShow();
   EXPECT_EQ(form.LoginWindow->StatusLabel->Text(), "нет соединения с сервером");

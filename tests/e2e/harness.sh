@@ -53,6 +53,45 @@ e2e_start_program() {
   sleep 0.3
 }
 
+# The program's tree of named widgets (it must run with VESK_DEBUG=1): asks for it with SIGUSR1
+# and prints its lines, "<path> <left> <top> <width> <height> <whole|part> <text>" (the part in
+# sight), once the program has written the whole dump to its log.
+e2e_tree() {
+  local log="$E2E_ARTIFACTS/program.log" before i
+  before=$(grep -c "^vesk: tree: end " "$log" || true)
+  kill -USR1 "$E2E_PROGRAM_PID" 2>/dev/null || e2e_fail "the program is not running"
+  for i in $(seq 200); do
+    if [ "$(grep -c "^vesk: tree: end " "$log" || true)" -gt "$before" ]; then
+      awk -v n=$((before + 1)) '
+        $1 == "vesk:" && $2 == "tree:" && $3 == "begin" && $4 == n { on = 1; next }
+        $1 == "vesk:" && $2 == "tree:" && $3 == "end" && $4 == n { exit }
+        on && $1 == "vesk:" && $2 == "tree:" { sub(/^vesk: tree: /, ""); print }' "$log"
+      return 0
+    fi
+    sleep 0.05
+  done
+  e2e_fail "the program wrote no tree of widgets"
+}
+
+# "x y" (window-relative) of the middle of the part in sight of the widget whose path is $1 or
+# ends in "/$1", from a tree on standard input; nothing when no such widget is in sight.
+e2e_place_in() {
+  awk -v p="$1" '$1 == p || substr($1, length($1) - length(p)) == "/" p {
+    print $2 + int($4 / 2), $3 + int($5 / 2); exit }'
+}
+e2e_place() { e2e_tree | e2e_place_in "$1"; }
+
+# Waits up to $2 seconds (default 20) until the widget $1 is in sight; prints its "x y".
+e2e_wait_place() {
+  local i place
+  for i in $(seq $((${2:-20} * 4))); do
+    place=$(e2e_place "$1")
+    [ -n "$place" ] && { echo "$place"; return 0; }
+    sleep 0.2
+  done
+  e2e_fail "no widget \"$1\" in sight"
+}
+
 # Window-relative click.
 e2e_click() {
   xdotool mousemove --window "$E2E_WINDOW" "$1" "$2" click 1

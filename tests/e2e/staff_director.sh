@@ -46,22 +46,21 @@ db_becomes() {
   done
   e2e_fail "\"$2\" gave \"$(db_value "$2")\", expected \"$1\""
 }
-# "x y" of the marks row of discipline_to $1 and test $2, from the last listing the program logged
-# (the order of rows of one session may change from one listing to the next).
-# Waits for the row's line, which follows the listing's first line.
+# "x y" of the marks row of discipline_to $1 and test $2: its number from the last listing the
+# program logged (the order of rows of one session may change from one listing to the next),
+# its place from the widget tree. Waits for the row's line, which follows the listing's first line.
 marks_place() {
-  local log="$E2E_ARTIFACTS/program.log" from place i
+  local log="$E2E_ARTIFACTS/program.log" from n i
   for i in $(seq 100); do
-    from=$(grep -n "^vesk: marks: list " "$log" | tail -n 1 | cut -d: -f1)
-    place=$(tail -n +"$from" "$log" | awk -v d="$1" -v t="$2" '
-      $1 == "vesk:" && $2 == "marks:" && $3 == "list" { x = $4; y = $5; h = $6 }
-      $2 == "marks:" && $3 == "row" && $5 == d && $6 == t { print x, y + ($4 - 1) * h; exit }')
-    [ -n "$place" ] && { echo "$place"; return 0; }
+    from=$(grep -n "^vesk: marks: list" "$log" | tail -n 1 | cut -d: -f1)
+    n=$(tail -n +"$from" "$log" | awk -v d="$1" -v t="$2" '
+      $2 == "marks:" && $3 == "row" && $5 == d && $6 == t { print $4; exit }')
+    [ -n "$n" ] && { e2e_wait_place "marks/row$n"; return 0; }
     sleep 0.1
   done
   e2e_fail "no marks row of $1 and $2 in the last listing"
 }
-clear_place() { grep "^vesk: marks: clear " "$E2E_ARTIFACTS/program.log" | tail -n 1 | awk '{print $4, $5}'; }
+clear_place() { e2e_wait_place "marks/clear"; }
 
 # --- The director. ---
 printf '%s\n' OK >"$VESK_DIALOG_SCRIPT"  # the confirmation of the clearing
@@ -72,13 +71,12 @@ e2e_click 588 334; e2e_type direktor
 e2e_click 588 364; e2e_type direktor2026
 e2e_key Return
 wait_for_log "^vesk: pages: Студенты"
-# The click lists the student's marks again: the listing logged when the page was built came
-# before the page had its place on the screen.
+# The click lists the student's marks again.
 wait_for_log "^vesk: marks: row [0-9]* $D3 $T2 3 -\$"
-listings=$(grep -c "^vesk: marks: list " "$E2E_ARTIFACTS/program.log" || true)
+listings=$(grep -c "^vesk: marks: list" "$E2E_ARTIFACTS/program.log" || true)
 e2e_click 272 185  # the group's one student
 for i in $(seq 300); do
-  [ "$(grep -c "^vesk: marks: list " "$E2E_ARTIFACTS/program.log" || true)" -gt "$listings" ] && break
+  [ "$(grep -c "^vesk: marks: list" "$E2E_ARTIFACTS/program.log" || true)" -gt "$listings" ] && break
   [ "$i" -lt 300 ] || e2e_fail "the click on the student listed no marks"
   sleep 0.1
 done
@@ -125,7 +123,7 @@ while read -r question answer x y; do
     e2e_click "$x" "$y"
     chosen="$chosen $answer"
   fi
-done < <(grep "^vesk: test: answer " "$E2E_ARTIFACTS/program.log" | awk '{print $4, $5, $6, $7}')
+done < <(answer_places)
 [ -n "$chosen" ] || e2e_fail "no answer was in view"
 e2e_click "${FINISH[@]}"
 wait_for_log "^vesk: test: finished"

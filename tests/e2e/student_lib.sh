@@ -108,7 +108,7 @@ start_as_student() {
   e2e_click 588 364
   e2e_type "$STUDENT_PASSWORD"
   e2e_key Return
-  wait_for_log "^vesk: cabinet: list debt-tests"
+  wait_for_log "^vesk: cabinet: shown"
   # The lists are built before the screen shows them.
   sleep 1
 }
@@ -118,11 +118,16 @@ quit_client() {
   wait "$E2E_PROGRAM_PID" 2>/dev/null || true
 }
 
-# "x y" of a tab (1-based) or of row $2 of a cabinet list, from the program's log.
-tab_place() { grep "^vesk: cabinet: tab $1 " "$E2E_ARTIFACTS/program.log" | head -n 1 | awk '{print $5, $6}'; }
-row_place() {
-  grep "^vesk: cabinet: list $1 " "$E2E_ARTIFACTS/program.log" | head -n 1 |
-    awk -v n="$2" '{print $5, $6 + (n - 1) * $7}'
+# "x y" of a tab (1-based) or of row $2 of a cabinet list, as the program's widget tree says.
+tab_place() { e2e_wait_place "tab$1"; }
+row_place() { e2e_wait_place "$1/row$2"; }
+
+# "<question> <answer id> <x> <y>" of each answer check box of the running attempt that is
+# wholly in view (question 1-based), in the order of the test.
+answer_places() {
+  e2e_tree | awk '$6 == "whole" { n = split($1, part, "/")
+    if (n >= 2 && part[n - 1] ~ /^question[0-9]+$/ && part[n] ~ /^answer[0-9]+$/)
+      print substr(part[n - 1], 9), substr(part[n], 7), $2 + int($4 / 2), $3 + int($5 / 2) }'
 }
 
 double_click() {

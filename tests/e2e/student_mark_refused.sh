@@ -32,7 +32,7 @@ sleep 0.5
 while read -r question answer x y; do
   [ "$(db_value "SELECT is_true FROM tq_answers WHERE id=$answer")" = 1 ] || continue
   e2e_click "$x" "$y"
-done < <(grep "^vesk: test: answer " "$E2E_ARTIFACTS/program.log" | awk '{print $4, $5, $6, $7}')
+done < <(answer_places)
 
 db_root -e "CREATE TRIGGER refuse_marks_$A BEFORE INSERT ON marks FOR EACH ROW
   SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'marks are refused by the test'"

@@ -41,9 +41,10 @@ e2e_click $(tab_place 2)
 double_click $(row_place current-tests 1)
 wait_for_log "^vesk: test: started $T1 attempt 1"
 sleep 0.5
-chosen=$(grep "^vesk: test: answer " "$E2E_ARTIFACTS/program.log" | head -n 3 | awk '{print $5}' | sort -n | paste -sd' ')
+answers=$(answer_places | head -n 3)
+chosen=$(awk '{print $2}' <<<"$answers" | sort -n | paste -sd' ')
 [ "$(wc -w <<<"$chosen")" = 3 ] || e2e_fail "not three answers in view: $(cat "$E2E_ARTIFACTS/program.log")"
-while read -r x y; do e2e_click "$x" "$y"; done < <(grep "^vesk: test: answer " "$E2E_ARTIFACTS/program.log" | head -n 3 | awk '{print $6, $7}')
+while read -r x y; do e2e_click "$x" "$y"; done < <(awk '{print $3, $4}' <<<"$answers")
 # Each change is on disk before it shows; give the last click its frame.
 sleep 0.5
 [ "$(tail -n +2 "$(journal_of $T1 1)" | wc -l)" = 3 ] || e2e_fail "journal: $(cat "$(journal_of $T1 1)")"
@@ -80,7 +81,7 @@ e2e_click $(tab_place 2)
 double_click $(row_place current-tests 2)
 wait_for_log "^vesk: test: started $T3TO attempt 1"
 sleep 0.5
-read -r answer x y < <(grep "^vesk: test: answer " "$E2E_ARTIFACTS/program.log" | head -n 1 | awk '{print $5, $6, $7}')
+read -r answer x y < <(answer_places | head -n 1 | awk '{print $2, $3, $4}')
 e2e_click "$x" "$y"
 sleep 0.5
 kill_client

@@ -41,7 +41,7 @@ while read -r question answer x y; do
     chosen="$chosen $answer"
     [ "$question" = 1 ] || wrong_chosen=1
   fi
-done < <(grep "^vesk: test: answer " "$E2E_ARTIFACTS/program.log" | awk '{print $4, $5, $6, $7}')
+done < <(answer_places)
 [ -n "$chosen" ] || e2e_fail "no answer was in view: $(cat "$E2E_ARTIFACTS/program.log")"
 e2e_screenshot running >/dev/null
 e2e_click "${FINISH[@]}"

@@ -38,7 +38,7 @@ while read -r question answer x y; do
   e2e_click "$x" "$y"
   chosen+=("$answer")
   last_question=$question
-done < <(grep "^vesk: test: answer " "$E2E_ARTIFACTS/program.log" | awk '{print $4, $5, $6, $7}')
+done < <(answer_places)
 [ "${#chosen[@]}" -gt 0 ] || e2e_fail "no answer was in view"
 
 "$root/scripts/db" stop >/dev/null

@@ -24,7 +24,7 @@ e2e_click $(tab_place 2)
 double_click $(row_place current-tests 2)
 wait_for_log "^vesk: test: started $((A * 10 + 2)) attempt 1"
 sleep 0.5
-read -r answer x y < <(grep "^vesk: test: answer 1 " "$E2E_ARTIFACTS/program.log" | head -n 1 | awk '{print $5, $6, $7}')
+read -r answer x y < <(answer_places | awk '$1 == 1 {print $2, $3, $4; exit}')
 [ -n "$answer" ] || e2e_fail "no answer of question 1 in view"
 e2e_click "$x" "$y"
 started=$(date +%s)

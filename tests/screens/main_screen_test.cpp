@@ -50,9 +50,9 @@ TEST(MainScreen, GeometryOfA1024By720Form) {
   ASSERT_EQ(labelTexts.size(), 3u);
   EXPECT_EQ(labelTexts[1], "Администратор");  // the session's user line
   EXPECT_EQ(built.CalendarPanel->Width(), 216);
-  EXPECT_EQ(built.CalendarPanel->Top, 68);
+  EXPECT_EQ(built.CalendarPanel->Top(), 68);
   EXPECT_EQ(built.CalendarPanel->Height(), 720 - 64 - 3);
-  EXPECT_EQ(built.WorkWindow->Left, 220);
+  EXPECT_EQ(built.WorkWindow->Left(), 220);
   EXPECT_EQ(built.WorkWindow->Width(), 805);
   EXPECT_EQ(built.Pages->Tabs.size(), 5u);
   EXPECT_TRUE(built.Pages->Tabs[0]->Active());

@@ -20,8 +20,8 @@ TEST(TestConfigPanel, Layout) {
                {panel.CountEdit, 228, 64, 60}, {panel.TimeEdit, 228, 96, 60}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.top);
-    EXPECT_EQ(c.edit->Left, c.left);
-    EXPECT_EQ(c.edit->Top, c.top);
+    EXPECT_EQ(c.edit->Left(), c.left);
+    EXPECT_EQ(c.edit->Top(), c.top);
     EXPECT_EQ(c.edit->Width(), c.width);
     EXPECT_EQ(c.edit->Height(), 24);
   }
@@ -53,7 +53,7 @@ TEST(RecordListBox, Toolbar) {
   EXPECT_EQ(box.ToolBar->Height(), 1);
   box.SetupToolbar();
   EXPECT_EQ(box.ToolBar->Height(), 32);
-  EXPECT_EQ(box.RecordList->Top, 32);
+  EXPECT_EQ(box.RecordList->Top(), 32);
   EXPECT_EQ(box.RecordList->Height(), 268);
   ASSERT_EQ(box.ToolBar->ButtonCount(), 4);
   for (int i = 0; i < 4; ++i) {

@@ -21,7 +21,7 @@ TEST(TestTree, ConstructionAndModesPlaceTheHeaderAndTheQuestionArea) {
   EXPECT_FALSE(test.TestingMode);
   EXPECT_EQ(test.ConfigPanel->Width(), 800);
   EXPECT_EQ(test.ConfigPanel->Height(), 122);
-  EXPECT_EQ(test.Timer->Left, 720);
+  EXPECT_EQ(test.Timer->Left(), 720);
   EXPECT_EQ(test.Timer->Width(), 80);
   EXPECT_EQ(test.Timer->Height(), test.TitleLabel->Height());
   EXPECT_EQ(test.TitleLabel->Width(), 720);
@@ -37,14 +37,14 @@ TEST(TestTree, ConstructionAndModesPlaceTheHeaderAndTheQuestionArea) {
     EXPECT_EQ(test.ConfigPanel->Visible(), !c.on);
     EXPECT_EQ(test.TitleLabel->Visible(), c.on);
     EXPECT_EQ(test.Timer->Visible(), c.on);
-    EXPECT_EQ(test.QuestionArea->Top, c.areaTop);
+    EXPECT_EQ(test.QuestionArea->Top(), c.areaTop);
     EXPECT_EQ(test.QuestionArea->Height(), 600 - c.areaTop);
     // The viewport follows the new height, so the last question can be scrolled to.
     EXPECT_EQ(test.QuestionArea->Viewport->Height(), 600 - c.areaTop - 4);
   }
   test.SetTestingMode(true);
   test.SetHeight(500);
-  EXPECT_EQ(test.QuestionArea->Height(), 500 - test.QuestionArea->Top);
+  EXPECT_EQ(test.QuestionArea->Height(), 500 - test.QuestionArea->Top());
 }
 
 TEST(TestTree, QuestionsAreNumberedByPositionAndMarkedByTheirCorrectCount) {
@@ -75,13 +75,13 @@ TEST(TestTree, QuestionsAreNumberedByPositionAndMarkedByTheirCorrectCount) {
     EXPECT_EQ(q.Multiple, expected[i].multiple);
     EXPECT_EQ(q.CorrectIds, expected[i].correct);
     EXPECT_EQ(q.GroupNum, 0);
-    EXPECT_EQ(q.Left, 8);
+    EXPECT_EQ(q.Left(), 8);
     EXPECT_EQ(q.Width(), 800 - 26);
-    EXPECT_EQ(q.Top, bottom + 8);
+    EXPECT_EQ(q.Top(), bottom + 8);
     bottom = q.Bottom();
     EXPECT_EQ(q.TextBlock->Font().Size, 11);
     EXPECT_TRUE(q.TextBlock->Font().Italic);
-    EXPECT_EQ(q.TextBlock->Top, q.CaptionLabel->Bottom());
+    EXPECT_EQ(q.TextBlock->Top(), q.CaptionLabel->Bottom());
     if (q.AnswerCount() == 0) {
       EXPECT_EQ(q.Height(), 240);
       continue;
@@ -90,12 +90,12 @@ TEST(TestTree, QuestionsAreNumberedByPositionAndMarkedByTheirCorrectCount) {
     int answerTop = q.TextBlock->Bottom();
     for (int a = 0; a < q.AnswerCount(); ++a) {
       const TVeskAnswer& answer = q.Answers(a);
-      EXPECT_EQ(answer.Left, 16);
+      EXPECT_EQ(answer.Left(), 16);
       EXPECT_EQ(answer.Width(), q.Width() - 24);
-      EXPECT_EQ(answer.Top, answerTop);
+      EXPECT_EQ(answer.Top(), answerTop);
       EXPECT_EQ(answer.Height(), std::max(22 + 16, answer.TextBlock->Height() + 4));
-      EXPECT_EQ(answer.TextBlock->Top, (answer.Height() - answer.TextBlock->Height()) / 2);
-      EXPECT_EQ(answer.CheckBox->Top, (answer.Height() - 22) / 2);
+      EXPECT_EQ(answer.TextBlock->Top(), (answer.Height() - answer.TextBlock->Height()) / 2);
+      EXPECT_EQ(answer.CheckBox->Top(), (answer.Height() - 22) / 2);
       EXPECT_EQ(answer.CheckBox->Color(), TVeskTest::kAnswerBoxColor);
       answerTop = answer.Bottom();
     }
@@ -150,7 +150,7 @@ TEST(TestTree, ClearFreesEveryQuestion) {
   EXPECT_EQ(test.QuestionArea->VertBar, nullptr);
   test.AddLoadedQuestions({QuestionOf(3, "rw")});
   EXPECT_EQ(test.Questions(0).Caption(), "Вопрос #1");
-  EXPECT_EQ(test.Questions(0).Top, 8);
+  EXPECT_EQ(test.Questions(0).Top(), 8);
 }
 
 std::uint32_t Checker(int x, int y) { return (x + y) % 2 ? 0x2040C0 : 0xF0E010; }

@@ -10,8 +10,8 @@ namespace {
 TEST(VeskWindow, LayoutOfBodyAndButtons) {
   TVeskWindow window(600, 400, 10, 10);
   EXPECT_EQ(window.Font().Size, 12);
-  EXPECT_EQ(window.Body->Left, 4);
-  EXPECT_EQ(window.Body->Top, 40);
+  EXPECT_EQ(window.Body->Left(), 4);
+  EXPECT_EQ(window.Body->Top(), 40);
   EXPECT_EQ(window.Body->Width(), 592);
   EXPECT_EQ(window.Body->Height(), 304);
   EXPECT_EQ(window.Body->Color(), 0xFFE0E0E0u);
@@ -25,8 +25,8 @@ TEST(VeskWindow, LayoutOfBodyAndButtons) {
     SCOPED_TRACE(c.caption);
     EXPECT_EQ(c.button->Caption(), c.caption);
     EXPECT_EQ(c.button->Tag, c.tag);
-    EXPECT_EQ(c.button->Left, c.left);
-    EXPECT_EQ(c.button->Top, 352);
+    EXPECT_EQ(c.button->Left(), c.left);
+    EXPECT_EQ(c.button->Top(), 352);
     EXPECT_EQ(c.button->Width(), 96);
     EXPECT_EQ(c.button->Height(), 32);
     EXPECT_EQ(c.button->Color(), c.color);
@@ -77,53 +77,53 @@ TEST(VeskWindow, AHandlerThatClosesTheWindowItselfClosesItOnce) {
 
 TEST(VeskWindow, NewGroupWindowFindsItsThreeInputsByName) {
   TVeskAddGroupWnd window(560, 260, 10, 10);
-  EXPECT_EQ(window.Caption, "Новая группа");
-  EXPECT_EQ(window.Style, TRgnWindow::StyleModal);
+  EXPECT_EQ(window.Caption(), "Новая группа");
+  EXPECT_EQ(window.Style(), TRgnWindow::StyleModal);
   const std::pair<const char*, TRgnObject*> cases[] = {
       {"ID_Faculty", window.SpecialityCombo}, {"GName", window.NameEdit}, {"CDate", window.DateEdit}};
   for (auto [name, widget] : cases) {
     SCOPED_TRACE(name);
     EXPECT_EQ(window.FindByName(name), widget);
   }
-  EXPECT_EQ(window.SpecialityCombo->Left, 184);
+  EXPECT_EQ(window.SpecialityCombo->Left(), 184);
   EXPECT_EQ(window.SpecialityCombo->Width(), 552 - 176 - 24);
-  EXPECT_EQ(window.NameEdit->Top, 48);
-  EXPECT_EQ(window.DateEdit->Top, 80);
-  EXPECT_EQ(window.DateEdit->Left, 184);
+  EXPECT_EQ(window.NameEdit->Top(), 48);
+  EXPECT_EQ(window.DateEdit->Top(), 80);
+  EXPECT_EQ(window.DateEdit->Left(), 184);
 }
 
 TEST(VeskWindow, LayoutsOfTheOtherWindows) {
   TVeskTestLoaderWnd loader(800, 600, 10, 10);
-  EXPECT_EQ(loader.Caption, "Загрузка теста из файла");
+  EXPECT_EQ(loader.Caption(), "Загрузка теста из файла");
   EXPECT_EQ(loader.LoadButton->Tag, 1);
   EXPECT_EQ(loader.LoadButton->Caption(), "Загрузить...");
-  EXPECT_EQ(loader.DisciplineLabel->Top, 48);
-  EXPECT_EQ(loader.DisciplineCombo->Left, 224);
+  EXPECT_EQ(loader.DisciplineLabel->Top(), 48);
+  EXPECT_EQ(loader.DisciplineCombo->Left(), 224);
   EXPECT_EQ(loader.DisciplineCombo->Width(), 400);
-  EXPECT_EQ(loader.Test->Top, 80);
+  EXPECT_EQ(loader.Test->Top(), 80);
   EXPECT_EQ(loader.Test->Width(), 792 - 12);
   EXPECT_EQ(loader.Test->Height(), 504 - 72 - 16);
 
   TVeskTestViewWnd view(860, 600, 10, 10);
-  EXPECT_EQ(view.Caption, "Просмотр теста");
+  EXPECT_EQ(view.Caption(), "Просмотр теста");
   EXPECT_EQ(view.Font().Size, 14);
   EXPECT_EQ(view.TryNum, 0);
-  EXPECT_EQ(view.Test->Left, 4);
-  EXPECT_EQ(view.Test->Top, 8);
+  EXPECT_EQ(view.Test->Left(), 4);
+  EXPECT_EQ(view.Test->Top(), 8);
   EXPECT_EQ(view.Test->Width(), 852 - 12);
   EXPECT_EQ(view.Test->Height(), 504 - 16);
 
   TVeskPlanRowWnd sessions(600, 300, 10, 10);
-  EXPECT_EQ(sessions.Caption, "Дисциплины по сессиям");
-  EXPECT_EQ(sessions.SessionLabel->Top, 72);
-  EXPECT_EQ(sessions.DisciplineCombo->Left, 136);
+  EXPECT_EQ(sessions.Caption(), "Дисциплины по сессиям");
+  EXPECT_EQ(sessions.SessionLabel->Top(), 72);
+  EXPECT_EQ(sessions.DisciplineCombo->Left(), 136);
   EXPECT_EQ(sessions.DisciplineCombo->Width(), 592 - 128 - 24);
   EXPECT_EQ(sessions.SessionEdit->Width(), 60);
   EXPECT_EQ(sessions.SessionEdit->Height(), 26);
 
   TVeskAddTestWnd chooser(500, 200, 10, 10);
-  EXPECT_EQ(chooser.Caption, "Выбор теста");
-  EXPECT_EQ(chooser.TestCombo->Left, 76);
+  EXPECT_EQ(chooser.Caption(), "Выбор теста");
+  EXPECT_EQ(chooser.TestCombo->Left(), 76);
   EXPECT_EQ(chooser.TestCombo->Width(), 492 - 68 - 24);
 }
 

@@ -269,7 +269,7 @@ TEST(WordTestImportView, BuildsTheQuestionsAsTheImportLaysThemOut) {
     }
     EXPECT_EQ(question.Height(), question.Answers(question.AnswerCount() - 1).Bottom() + 8);
     const TVeskAnswer& answer = question.Answers(0);
-    EXPECT_EQ(answer.Left, 16);
+    EXPECT_EQ(answer.Left(), 16);
     EXPECT_EQ(answer.Width(), question.Width() - 24);
     EXPECT_EQ(answer.Height(), std::max(answer.CheckBox->Height() + 16, answer.TextBlock->Height()));
   }

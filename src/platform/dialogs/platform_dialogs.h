@@ -4,10 +4,16 @@
 // (a script chosen by VESK_DIALOG_SCRIPT still answers instead, see dialogs.h).
 #pragma once
 
+#include <functional>
+
 #include "platform/dialogs/dialogs.h"
 
 class TPlatformDialogs : public TDialogs {
  public:
+  // Runs before each dialog takes over the event loop: the program shows its screen as it
+  // stands, so what a handler changed before asking is on the screen behind the dialog.
+  std::function<void()> BeforeModal;
+
   // Error, Warning and Question show their icons; Information (the simple message box) none.
   // An empty caption shows the program's name.
   int Message(TDialogKind kind, const std::string& caption, const std::string& text,

@@ -18,7 +18,7 @@ TRgnButton::~TRgnButton() = default;
 
 void TRgnButton::InitButton() {
   color_ = 0xFF80A0C0;
-  Alpha = 255;
+  alpha_ = 255;
   font_.Name = "Trebuchet MS";
   font_.Size = 10;
   font_.Color = TWinColor(0xFFFFFF);
@@ -63,7 +63,7 @@ void TRgnButton::RenderFace() {
   face_ = std::make_unique<TBitmap>(std::max(0, Width()), std::max(0, Height()));
   TCanvas g(*face_);
   g.Font = font_;
-  const std::uint8_t a = std::uint8_t(std::min<int>(Alpha, 255));
+  const std::uint8_t a = std::uint8_t(std::min<int>(Alpha(), 255));
   const int w = Width() - 2, h = Height() - 2;
   auto path = g.FillRoundRect(0, 0, w, h, CornerW, CornerH, 1.6f, 0,
                               color_ != 0 ? WithAlpha(color_, a) : 0, true);
@@ -75,7 +75,7 @@ void TRgnButton::RenderFace() {
   g.DrawTextInRect(
       caption_, TRect{0, 0, Width() - 1, Height() - 1},
       TTextStyle{.Color = ColorRefToARGB(font_.Color, a), .Alignment = saCenter, .LineAlignment = saCenter});
-  if (Hovered) g.FillRoundRect(0, 0, w, h, CornerW, CornerH, 0, 0, WithAlpha(HoverColor, 64));
+  if (Hovered()) g.FillRoundRect(0, 0, w, h, CornerW, CornerH, 0, 0, WithAlpha(HoverColor, 64));
   if (IsFocused()) g.FillRoundRect(0, 0, w, h, CornerW, CornerH, 1.6f, 0xD0FF8000, 0);
 }
 

@@ -26,6 +26,7 @@ class TRgnButton : public TRgnInputObject {
   bool Down() const { return down_; }  // drawn pressed
   void SetDown(bool down);            // if different: store, Draw
   const std::string& Caption() const { return caption_; }
+  std::string ShownText() const override { return caption_; }
   void SetCaption(const std::string& s);      // store, Draw
   bool SetImageFile(const std::string& fileName);  // load (UTF-8 path), Draw; false if unreadable
   void SetImage(const TBitmap* image);        // copy (no redraw); null clears

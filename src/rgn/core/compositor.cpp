@@ -15,7 +15,7 @@ bool SameSize(const TBitmap* a, const TBitmap* b) {
 // empty when it is not drawn.
 TRect PlaceOf(const TRgnObject& c, int width, int height) {
   if (!c.Visible() || !c.HasPicture()) return TRect{};
-  return IntersectRect(TRect{c.Left, c.Top, c.Right(), c.Bottom()}, TRect{0, 0, width, height});
+  return IntersectRect(TRect{c.Left(), c.Top(), c.Right(), c.Bottom()}, TRect{0, 0, width, height});
 }
 
 bool Meets(const TRect& a, const TRect& b) {
@@ -79,7 +79,7 @@ struct TPiece {
   TRect Place() const {
     const TRgnObject& o = *Object;
     if (!o.Visible() || !o.HasPicture()) return TRect{};
-    return IntersectRect(TRect{o.Left + Dx, o.Top + Dy, o.Right() + Dx, o.Bottom() + Dy}, Clip);
+    return IntersectRect(TRect{o.Left() + Dx, o.Top() + Dy, o.Right() + Dx, o.Bottom() + Dy}, Clip);
   }
 };
 
@@ -98,8 +98,8 @@ void ForEachPiece(const std::vector<std::unique_ptr<TRgnObject>>& items, int dx,
     TRgnContainer& c = *o.AsContainer();
     g(c);
     if (!o.Visible()) continue;
-    const TRect inner = IntersectRect(clip, TRect{o.Left + dx, o.Top + dy, o.Right() + dx, o.Bottom() + dy});
-    ForEachPiece(c.Items(), dx + o.Left, dy + o.Top, inner, f, g);
+    const TRect inner = IntersectRect(clip, TRect{o.Left() + dx, o.Top() + dy, o.Right() + dx, o.Bottom() + dy});
+    ForEachPiece(c.Items(), dx + o.Left(), dy + o.Top(), inner, f, g);
   }
 }
 
@@ -113,7 +113,7 @@ void BlendPieceArea(TBitmap& picture, const TPiece& piece, const TRect& area) {
   const TRgnObject& c = *piece.Object;
   const TRect r = IntersectRect(piece.Place(), area);
   if (r.Width() <= 0 || r.Height() <= 0) return;
-  const TRect own = OffsetRect(r, -(c.Left + piece.Dx), -(c.Top + piece.Dy));
+  const TRect own = OffsetRect(r, -(c.Left() + piece.Dx), -(c.Top() + piece.Dy));
   AlphaBlendBitmap(picture, *c.BufferFor(own), r.Left, r.Top, own);
 }
 
@@ -191,7 +191,7 @@ void TRgnCompositor::RedrawArea(TRgnContainer& c, const TRect& area) {
     const TRgnObject& ch = *piece.Object;
     const TRect r = IntersectRect(ch.blendedRect_, area);
     if (r.Empty()) return;
-    const int left = ch.Left + piece.Dx, topY = ch.Top + piece.Dy;
+    const int left = ch.Left() + piece.Dx, topY = ch.Top() + piece.Dy;
     const TBitmap& source = *ch.BufferFor(OffsetRect(r, -left, -topY));
     auto rows = [&](int y0, int y1) { return TRect{r.Left - left, y0 - topY, r.Right - left, y1 - topY}; };
     const bool spans = r.Left == area.Left && r.Right == area.Right;
@@ -302,13 +302,13 @@ const TRgnObject* TRgnCompositor::PassThroughChild(const TRgnContainer& c, const
   const int w = c.Width(), h = c.Height();
   for (const auto& child : c.items_) {
     if (child->DrawsIntoParent()) return nullptr;
-    if (child->Right() <= area.Left || child->Left >= area.Right || child->Bottom() <= area.Top ||
-        child->Top >= area.Bottom)
+    if (child->Right() <= area.Left || child->Left() >= area.Right || child->Bottom() <= area.Top ||
+        child->Top() >= area.Bottom)
       continue;
     const TRect p = PlaceOf(*child, w, h);
     if (!Meets(p, area)) continue;
     if (only || !ContainsRect(p, area)) return nullptr;
-    needsBase = !ContainsRect(IntersectRect(p, OffsetRect(child->OpaqueArea(), child->Left, child->Top)), area);
+    needsBase = !ContainsRect(IntersectRect(p, OffsetRect(child->OpaqueArea(), child->Left(), child->Top())), area);
     if (needsBase && (!overBase || !c.base_ || c.base_->Width() != w || c.base_->Height() != h ||
                       !ContainsRect(c.OpaqueArea(), area)))
       return nullptr;
@@ -397,7 +397,7 @@ void TRgnCompositor::AddChangesTo(const TRgnObject& o, TDamage& damage, const TR
     damage.Add(o.blendedRect_);
     damage.Add(place);
   } else if (!o.changedArea_.Empty()) {
-    damage.Add(o.changedArea_, o.Left, o.Top, place);
+    damage.Add(o.changedArea_, o.Left(), o.Top(), place);
   }
 }
 
@@ -415,7 +415,7 @@ void TRgnCompositor::ComposeOverBackground(TScanLinedBMP& back, const TScanLined
   // child's picture is what it shows there: compose from it. The child may show over its
   // container's own opaque picture (base), the last one met.
   const TRgnObject* source = &top;
-  int left = top.Left, topY = top.Top;
+  int left = top.Left(), topY = top.Top();
   TRgnContainer* base = nullptr;
   int baseLeft = 0, baseTop = 0;
   while (TRgnContainer* c = const_cast<TRgnObject*>(source)->AsContainer()) {
@@ -426,8 +426,8 @@ void TRgnCompositor::ComposeOverBackground(TScanLinedBMP& back, const TScanLined
     base = overBase ? c : nullptr;
     baseLeft = left;
     baseTop = topY;
-    left += child->Left;
-    topY += child->Top;
+    left += child->Left();
+    topY += child->Top();
     source = child;
   }
   const TRect local = OffsetRect(area, -left, -topY);

@@ -101,17 +101,13 @@ TPoint TRgnContainer::ContentSize() const {
 }
 
 void TRgnContainer::OffsetChildren(int dx, int dy) {
-  for (const auto& c : items_) {
-    c->Left += dx;
-    c->Top += dy;
-  }
+  for (const auto& c : items_) c->SetPos(c->Left() + dx, c->Top() + dy);
 }
 
 void TRgnContainer::CenterOnScreen() {
   TRgnScreen* s = OwnerScreen();
   if (!s) return;
-  Left = (s->Width() - Width()) / 2;
-  Top = (s->Height() - Height()) / 2;
+  SetPos((s->Width() - Width()) / 2, (s->Height() - Height()) / 2);
 }
 
 void TRgnContainer::DrawChildren() { TRgnCompositor::DrawChildren(*this); }

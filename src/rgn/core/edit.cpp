@@ -564,7 +564,7 @@ void TRgnEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
 void TRgnEdit::MouseMove(TShiftState shift, int x, int y) {
   auto life = Life();
   TRgnObject::MouseMove(shift, x, y);
-  if (life.expired() || !leftDown_ || !Pressed) return;
+  if (life.expired() || !leftDown_ || !Pressed()) return;
   const TEditPos before = CaretPos();
   PlaceCaretAt(x, y);
   if (CaretPos() != before) {

@@ -69,7 +69,6 @@ class TRgnEdit : public TRgnInputObject {
   static constexpr std::size_t kMaxPaste = 32767;
 
   bool Multiline = false;
-  std::vector<std::string> Lines;
   std::string SavedText;  // the text when the edit took the focus (for Escape)
   int LeftMargin = 4;
   int TopMargin = 4;      // the auto-height extra is 2 x TopMargin
@@ -80,7 +79,6 @@ class TRgnEdit : public TRgnInputObject {
   int ScrollX = 0;            // horizontal scroll of the text in pixels
   int WheelStep = 1;          // lines per wheel notch
   int HScrollStep = 32;       // pixels kept between the caret and the edge while scrolling
-  TEditPos SelStart, SelEnd;  // equal = no selection
   bool Selecting = false;     // Shift is held
   bool CtrlDown = false;
   TWinColor SelColor = TWinColor(0x0080FF);  // orange, platform colour order
@@ -91,6 +89,18 @@ class TRgnEdit : public TRgnInputObject {
   void SetText(const std::string& s) override;
   // The lines joined with "\r\n".
   std::string Text() const;
+  const std::vector<std::string>& TextLines() const { return Lines; }
+  // The selection's ends as set (the start may lie after the end); equal = no selection.
+  TEditPos SelectionStart() const { return SelStart; }
+  TEditPos SelectionEnd() const { return SelEnd; }
+  // If different: store, render the text, Draw.
+  void SetSelection(TEditPos start, TEditPos end) {
+    if (start == SelStart && end == SelEnd) return;
+    SelStart = start;
+    SelEnd = end;
+    RenderText();
+    Draw();
+  }
   char32_t PasswordChar() const { return passwordChar_; }
   void SetPasswordChar(char32_t c);  // ignored (kept 0) in a multi-line edit
   void SetMultiline(bool b) { Multiline = b; }
@@ -139,6 +149,9 @@ class TRgnEdit : public TRgnInputObject {
   void Refresh();
   std::size_t Offset(TEditPos pos) const;
 
+  // The text and the selection keep the names the editing code uses; only the edit writes them.
+  std::vector<std::string> Lines;
+  TEditPos SelStart, SelEnd;
   char32_t passwordChar_ = 0;
   bool leftDown_ = false;
 };

@@ -32,7 +32,7 @@ void TRgnLabel::Draw() {
   g.Font = font_;
   g.FillRoundRect(0, 0, Width() - 1, Height() - 1, float(radiusX_), float(radiusY_), borderWidth_,
                   borderColor_, color_);
-  const TArgb textColor = ColorRefToARGB(font_.Color, std::uint8_t(Alpha & 255));
+  const TArgb textColor = ColorRefToARGB(font_.Color, std::uint8_t(Alpha() & 255));
   g.DrawTextInRect(text_, TRect{0, 2, Width(), Height()},
                    TTextStyle{.Color = textColor,
                               .Alignment = alignment_,

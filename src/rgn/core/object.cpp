@@ -61,8 +61,8 @@ TRgnObject::TRgnObject(int width, int height)
 }
 
 void TRgnObject::InitDefaults() {
-  Alpha = 255;
-  Hovered = false;
+  alpha_ = 255;
+  hovered_ = false;
   font_ = TFont{};
   visible_ = true;
   Name.clear();
@@ -86,9 +86,20 @@ void TRgnObject::SetHeight(int h) {
   Resize();
 }
 
+void TRgnObject::SetPos(int left, int top) {
+  if (left == left_ && top == top_) return;
+  left_ = left;
+  top_ = top;
+  // The picture is the same; the parent copies it again at its new place. Marking the parent,
+  // not the object, is right also when a container places its children while it draws.
+  if (!parent_) return;
+  if (TRgnObject* up = parent_->AsObject()) up->Invalidate();
+  else parent_->ChildChanged();
+}
+
 void TRgnObject::SetBounds(int left, int top, int width, int height) {
-  Left = left;
-  Top = top;
+  left_ = left;
+  top_ = top;
   width_ = width;
   height_ = height;
   Resize();
@@ -98,6 +109,12 @@ void TRgnObject::SetVisible(bool v) {
   if (v == visible_) return;
   visible_ = v;
   if (OnVisibleChange) OnVisibleChange(this);
+  Draw();
+}
+
+void TRgnObject::SetAlpha(std::uint16_t a) {
+  if (a == alpha_) return;
+  alpha_ = a;
   Draw();
 }
 
@@ -113,14 +130,14 @@ void TRgnObject::SetFont(const TFont& f) {
 }
 
 int TRgnObject::AbsLeft() const {
-  int x = Left;
-  for (TRgnObject* p = ParentObject(); p; p = p->ParentObject()) x += p->Left;
+  int x = left_;
+  for (TRgnObject* p = ParentObject(); p; p = p->ParentObject()) x += p->left_;
   return x;
 }
 
 int TRgnObject::AbsTop() const {
-  int y = Top;
-  for (TRgnObject* p = ParentObject(); p; p = p->ParentObject()) y += p->Top;
+  int y = top_;
+  for (TRgnObject* p = ParentObject(); p; p = p->ParentObject()) y += p->top_;
   return y;
 }
 
@@ -273,7 +290,7 @@ void TRgnObject::DblClick() {
 }
 
 void TRgnObject::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  Pressed = true;
+  pressed_ = true;
   auto life = Life();
   FocusOnPress();
   if (!life.expired() && OnMouseDown) OnMouseDown(this, button, shift, x, y);
@@ -284,18 +301,18 @@ void TRgnObject::MouseMove(TShiftState shift, int x, int y) {
 }
 
 void TRgnObject::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  Pressed = false;
+  pressed_ = false;
   if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
 }
 
 // The hint pop-up of Hint is shown and closed by the screen, which knows what is hovered.
 void TRgnObject::MouseEnter() {
-  Hovered = true;
+  hovered_ = true;
   if (OnMouseEnter) OnMouseEnter(this);
 }
 
 void TRgnObject::MouseLeave() {
-  Hovered = false;
+  hovered_ = false;
   if (OnMouseLeave) OnMouseLeave(this);
 }
 

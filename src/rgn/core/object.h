@@ -88,12 +88,7 @@ class TRgnObject {
   TRgnObject(const TRgnObject&) = delete;
   TRgnObject& operator=(const TRgnObject&) = delete;
 
-  // --- Plain fields (set directly; a moved object shows at its new place once drawn) ---
-  int Left = 0;
-  int Top = 0;
-  std::uint16_t Alpha = 255;  // opacity used by descendants when drawing
-  bool Hovered = false;       // between MouseEnter and MouseLeave
-  bool Pressed = false;       // between MouseDown and MouseUp
+  // --- Plain fields ---
   std::string Name;           // for FindByName
   int Tag = 0;                // a number the application gives the object (a button's tag)
   std::string Hint;           // text of the hover pop-up; empty = none
@@ -146,8 +141,20 @@ class TRgnObject {
   TFont& FontRef() { return font_; }  // change in place; no redraw
   void SetFont(const TFont& f);       // copy, Draw, FontChanged
   void SetHint(const std::string& s) { Hint = s; }
-  int Right() const { return Left + width_; }
-  int Bottom() const { return Top + height_; }
+  // Opacity (0-255) the object's own drawing uses; a window is drawn lighter while dragged.
+  std::uint16_t Alpha() const { return alpha_; }
+  void SetAlpha(std::uint16_t a);  // if different: store, Draw
+  bool Hovered() const { return hovered_; }  // between MouseEnter and MouseLeave
+  bool Pressed() const { return pressed_; }  // between MouseDown and MouseUp
+  // Place in the parent's coordinates (the screen's for a top-level object). Moving only marks
+  // the object changed: the parent copies it at its new place at the next Update.
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  void SetLeft(int left) { SetPos(left, top_); }
+  void SetTop(int top) { SetPos(left_, top); }
+  void SetPos(int left, int top);
+  int Right() const { return left_ + width_; }
+  int Bottom() const { return top_ + height_; }
   int AbsLeft() const;
   int AbsTop() const;
   TRgnWindow* OwnerWindow() const;  // nearest TRgnWindow ancestor (not self)
@@ -192,6 +199,9 @@ class TRgnObject {
   // whatever the children: an opaque background. Empty when nothing is sure to be. The one thing
   // a widget may state to make partial repaints cheaper; stating nothing is always correct.
   virtual TRect OpaqueArea() const { return TRect{}; }
+  // The text the object shows (a caption, a label's text, a row's cells), for the named-widget
+  // dump (widget_dump.h); empty for an object that shows none.
+  virtual std::string ShownText() const { return {}; }
   virtual void UpdateRegion();  // region := rectangle (0, 0, Width, Height)
   virtual void Resize();        // UpdateRegion, Draw (the picture takes the new size when drawn)
 
@@ -227,9 +237,14 @@ class TRgnObject {
   TRegion region_;
   std::unique_ptr<TBitmap> buffer_;
   TRgnParent* parent_ = nullptr;
+  int left_ = 0;
+  int top_ = 0;
   int width_ = 0;
   int height_ = 0;
   TArgb color_ = 0;
+  std::uint16_t alpha_ = 255;
+  bool hovered_ = false;
+  bool pressed_ = false;
   TFont font_;
   bool visible_ = true;
   bool drawsIntoParent_ = false;
@@ -276,6 +291,7 @@ class TRgnAutoHeightObject : public TRgnObject {
   bool AutoHeight() const { return autoHeight_; }
   void SetAutoHeight(bool b);  // store; if true SetHeight(MeasureHeight(0))
   const std::string& Text() const { return text_; }
+  std::string ShownText() const override { return text_; }
   virtual void SetText(const std::string& s);  // store; auto height; Draw
   // Height of Text (or "Aq" when empty) laid out `layoutWidth` wide (0 = Width), rounded,
   // plus the OnMeasureExtra extra.

@@ -59,8 +59,7 @@ void TRgnScreen::ShowHint(TRgnObject* obj) {
   hint->FontRef() = f;
   hint->SetStyle(TRgnWindow::StylePlain);
   hint->SetColor(0xD0202020);
-  hint->Left = obj->AbsLeft();
-  hint->Top = obj->AbsTop() + obj->Height();
+  hint->SetPos(obj->AbsLeft(), obj->AbsTop() + obj->Height());
   hint->SetCaption(obj->Hint);
   AddWindow(std::move(owned));
   RefreshObject(hint);
@@ -80,7 +79,7 @@ TRgnObject* TRgnScreen::AddWindow(std::unique_ptr<TRgnObject> obj) {
   if (!obj) return nullptr;
   TRgnObject* raw = obj.get();
   obj->SetParentLink(this);
-  if (TRgnWindow* w = raw->AsWindow(); w && w->Style == TRgnWindow::StyleModal && !w->Shade) {
+  if (TRgnWindow* w = raw->AsWindow(); w && w->Style() == TRgnWindow::StyleModal && !w->Shade) {
     // The shade goes in first, directly under the modal window, and takes every click behind it.
     auto shade = std::make_unique<TRgnWindow>(width_, height_, 0, 0);
     shade->SetStyle(TRgnWindow::StylePlain);
@@ -119,7 +118,7 @@ std::vector<TRgnObject*> TRgnScreen::ObjectsAt(TPoint p, TRgnContainer* containe
   std::vector<TRgnObject*> out;
   const auto& list = container ? container->Items() : windows_;
   for (const auto& o : list)
-    if (o->Visible() && o->Region().Contains(p.X - o->Left, p.Y - o->Top)) out.push_back(o.get());
+    if (o->Visible() && o->Region().Contains(p.X - o->Left(), p.Y - o->Top())) out.push_back(o.get());
   return out;
 }
 
@@ -132,8 +131,8 @@ TRgnObject* TRgnScreen::HitTest(TPoint p, TRgnContainer* container) const {
   if (top.empty()) return nullptr;
   TRgnObject* hit = top.back();
   while (TRgnContainer* c = hit->AsContainer()) {
-    p.X -= c->Left;
-    p.Y -= c->Top;
+    p.X -= c->Left();
+    p.Y -= c->Top();
     auto hits = ObjectsAt(p, c);
     if (hits.empty()) return c;
     hit = hits.back();
@@ -177,7 +176,7 @@ namespace {
 // Where a top-level picture lands: its last column and row are not copied.
 TRect ComposedPlace(const TRgnObject& o, int width, int height) {
   if (!o.Visible() || !o.HasPicture()) return TRect{};
-  return IntersectRect(TRect{o.Left, o.Top, o.Left + o.Width() - 1, o.Top + o.Height() - 1},
+  return IntersectRect(TRect{o.Left(), o.Top(), o.Left() + o.Width() - 1, o.Top() + o.Height() - 1},
                        TRect{0, 0, width, height});
 }
 }  // namespace
@@ -210,7 +209,7 @@ void TRgnScreen::ComposeArea(const TRect& area) {
     TRgnCompositor::MarkBlended(*o, place);
     const TRect r = IntersectRect(place, area);
     if (r.Empty() || o.get() == under) continue;
-    const TRect local = OffsetRect(r, -o->Left, -o->Top);
+    const TRect local = OffsetRect(r, -o->Left(), -o->Top());
     AlphaBlendBitmap(BackBuffer, *o->BufferFor(local), r.Left, r.Top, local);
   }
 }
@@ -256,10 +255,9 @@ void TRgnScreen::Update() {
 void TRgnScreen::RefreshObject(TRgnObject* obj) {
   if (!obj) return;
   obj->Draw();
-  Update();
   // Code that refreshes wants the picture seen now (a wait window before a long operation),
   // not after the batch of events it runs in.
-  if (host_) host_->ShowNow();
+  ShowNow();
 }
 
 void TRgnScreen::RefreshChildren(TRgnContainer* container) {
@@ -393,7 +391,7 @@ void TRgnScreen::HostMouseUp(TMouseButton button, TShiftState shift, int x, int 
     c->MouseUp(button, shift, x - c->AbsLeft(), y - c->AbsTop());
     return;
   }
-  if (TRgnObject* hit = HitTest(TPoint{x, y})) hit->MouseUp(button, shift, x - hit->Left, y - hit->Top);
+  if (TRgnObject* hit = HitTest(TPoint{x, y})) hit->MouseUp(button, shift, x - hit->Left(), y - hit->Top());
 }
 
 void TRgnScreen::HostClick() {

@@ -85,7 +85,15 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   void Update();
   // Whether something changed since the last Update.
   bool UpdatePending() const { return pending_ || windowsChanged_; }
-  // Draw obj, then Update at once.
+  // Shows the screen as it stands now, from inside an event handler, for an operation that holds
+  // the event loop (a wait message put up before a long load, a modal dialog about to open).
+  // Nothing else needs it: the host runs Update after every batch of events.
+  void ShowNow() {
+    Update();
+    if (host_) host_->ShowNow();
+  }
+  // Draw obj, then Update at once (the framework's own use; screens change objects through their
+  // setters and call ShowNow only before blocking).
   void RefreshObject(TRgnObject* obj);
   // Update at once, after children of `container` were drawn (kept for callers that say so).
   void RefreshChildren(TRgnContainer* container);

@@ -20,7 +20,7 @@ TRgnWindow::TRgnWindow(int width, int height, int cornerW, int cornerH)
   font_.Size = 14;
   color_ = 0xFF404040;
   ShowClose = true;
-  Style = StyleNormal;
+  style_ = StyleNormal;
   Shade = nullptr;
   CreateCloseButton();
 }
@@ -61,8 +61,8 @@ void TRgnWindow::CreateCloseButton() {
   b->SetImage(&cross);
   b->FontRef().Color = TWinColor(0xFFFFFF);
   b->SetColor(0xFFAF3F3F);
-  b->Top = 8;
-  b->Left = Width() - 19 - 8;
+  b->SetTop(8);
+  b->SetLeft(Width() - 19 - 8);
   b->SetTabStop(false);
   b->Draw();
   b->OnClick = [this](TRgnObject*) { Close(); };
@@ -71,7 +71,8 @@ void TRgnWindow::CreateCloseButton() {
 }
 
 void TRgnWindow::SetCaption(const std::string& s) {
-  Caption = s;
+  if (s == caption_) return;
+  caption_ = s;
   Draw();
 }
 
@@ -85,7 +86,8 @@ void TRgnWindow::SetShowClose(bool b) {
 }
 
 void TRgnWindow::SetStyle(TWindowStyle s) {
-  Style = s;
+  if (s == style_) return;
+  style_ = s;
   if (Shade && s != StyleModal) {
     TRgnWindow* shade = Shade;
     Shade = nullptr;
@@ -131,7 +133,7 @@ void TRgnWindow::Close() {
   TRgnScreen* screen = OwnerScreen();
   if (!screen) return;
   if (std::unique_ptr<TRgnObject> self = DetachFromParent()) screen->ClosedWindows().push_back(std::move(self));
-  if (Style == StylePopup && screen->Popup == this) screen->Popup = nullptr;
+  if (style_ == StylePopup && screen->Popup == this) screen->Popup = nullptr;
 }
 
 bool TRgnWindow::IsActive() const {
@@ -150,19 +152,19 @@ void TRgnWindow::Draw() {
     const int rx = CornerW, ry = CornerH;
     auto m = [](int v) { return std::max(v, 8); };
     const int w = Width() - 2, h = Height() - 2;
-    const std::uint8_t a = std::uint8_t(std::min<int>(Alpha, 255));
-    switch (Style) {
+    const std::uint8_t a = std::uint8_t(std::min<int>(alpha_, 255));
+    switch (style_) {
       case StyleNormal:
       case StyleModal:
         g.FillRoundRect(0, 0, w, h, rx, ry, 1.6f, WithAlpha(BlendColors(color_, 0xFF000000, 30), a),
                         WithAlpha(color_, a));
-        g.DrawTextInRect(Caption, TRect{m(rx), m(ry), m(rx) + Width() - 32, m(ry) + 32},
+        g.DrawTextInRect(caption_, TRect{m(rx), m(ry), m(rx) + Width() - 32, m(ry) + 32},
                          TTextStyle{.Color = WithAlpha(0xFFFFFFFF, a)});
         if (!IsActive()) g.FillRoundRect(0, 0, w, h, rx, ry, 0, 0, WithAlpha(0xFFFFFFFF, 64));
         break;
       case StylePlain:
         g.FillRoundRect(0, 0, w, h, rx, ry, 1.2f, BlendColors(color_, 0xFF000000, 30), color_);
-        g.DrawTextInRect(Caption, TRect{m(rx), m(ry), m(rx) + Width() - m(rx), m(ry) + Height() - m(ry)},
+        g.DrawTextInRect(caption_, TRect{m(rx), m(ry), m(rx) + Width() - m(rx), m(ry) + Height() - m(ry)},
                          TTextStyle{.Color = WithAlpha(0xFFFFFFFF, a)});
         break;
       case StylePopup:
@@ -179,7 +181,7 @@ void TRgnWindow::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
   TRgnScreen* screen = OwnerScreen();
   if (screen) {
     if (TRgnObject* child = screen->HitTest(TPoint{x, y}, this)) {
-      child->MouseDown(button, shift, x - child->Left, y - child->Top);
+      child->MouseDown(button, shift, x - child->Left(), y - child->Top());
       return;
     }
   }
@@ -187,8 +189,7 @@ void TRgnWindow::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
   Dragging = true;
   if (screen) DragStart = screen->CursorPos();
   if (Movable) {
-    Alpha = 208;
-    if (screen) screen->RefreshObject(this);
+    SetAlpha(208);
   }
   TRgnObject::MouseDown(button, shift, x, y);
 }
@@ -197,11 +198,8 @@ void TRgnWindow::MouseMove(TShiftState shift, int x, int y) {
   if (Dragging && Movable) {
     if (TRgnScreen* screen = OwnerScreen()) {
       TPoint c = screen->CursorPos();
-      Left = c.X + (Left - DragStart.X);
-      Top = c.Y + (Top - DragStart.Y);
+      SetPos(c.X + (Left() - DragStart.X), c.Y + (Top() - DragStart.Y));
       DragStart = c;
-      screen->Compose(false);
-      screen->Paint();
     }
   }
   TRgnObject::MouseMove(shift, x, y);
@@ -209,12 +207,7 @@ void TRgnWindow::MouseMove(TShiftState shift, int x, int y) {
 
 void TRgnWindow::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   Dragging = false;
-  Alpha = 255;
-  Draw();
-  if (TRgnScreen* screen = OwnerScreen()) {
-    screen->Compose(false);
-    screen->Paint();
-  }
+  SetAlpha(255);
   TRgnObject::MouseUp(button, shift, x, y);
 }
 
@@ -254,8 +247,7 @@ TRgnInfoWnd::TRgnInfoWnd(int width, int height, int cornerW, int cornerH)
     : TRgnWindow(width, height, cornerW, cornerH) {
   SetStyle(StylePlain);
   label_ = &Add<TRgnLabel>(width - 16, height - 16);
-  label_->Left = 8;
-  label_->Top = 8;
+  label_->SetPos(8, 8);
   label_->FontRef().Size = 12;
   label_->FontRef().Color = TWinColor(0);
   color_ = 0xFFE0E0E0;
@@ -271,10 +263,10 @@ void TRgnInfoWnd::SetText(const std::string& s) {
 bool TRgnInfoWnd::DrawOverChildren(TBitmap& picture, const TRect& area) {
   for (const auto& c : items_) {
     if (!c->Visible() || !c->HasPicture()) continue;
-    const TRect r = IntersectRect(IntersectRect(TRect{c->Left, c->Top, c->Right(), c->Bottom()}, area),
+    const TRect r = IntersectRect(IntersectRect(TRect{c->Left(), c->Top(), c->Right(), c->Bottom()}, area),
                                   TRect{0, 0, Width(), Height()});
     if (r.Empty()) continue;
-    const TRect own = OffsetRect(r, -c->Left, -c->Top);
+    const TRect own = OffsetRect(r, -c->Left(), -c->Top());
     AlphaBlendBitmap(picture, *c->BufferFor(own), r.Left, r.Top, own);
   }
   return true;

@@ -27,7 +27,6 @@ class TRgnWindow : public TRgnContainer {
   TRgnWindow(int width, int height, int cornerW, int cornerH);
   ~TRgnWindow() override;
 
-  std::string Caption;
   bool Dragging = false;
   TPoint DragStart{};
   TRgnButton* CloseButton = nullptr;
@@ -37,19 +36,21 @@ class TRgnWindow : public TRgnContainer {
   std::uint16_t CornerW = 0;
   std::uint16_t CornerH = 0;
   bool ShowClose = true;
-  TWindowStyle Style = StyleNormal;
   int ModalResult = 0;
   TRgnWindow* Shade = nullptr;
   TRgnObject* HintOf = nullptr;  // for a hint pop-up: the object that showed it
 
   TRgnWindow* AsWindow() override { return this; }
-  bool KeepsItsPlace() const override { return Style == StylePlain; }
+  bool KeepsItsPlace() const override { return style_ == StylePlain; }
   void ForgetDescendant(TRgnObject* obj) override;
   // The stack of windows changed: a window that became active or inactive since it was drawn
   // draws whole (the veil of an inactive window lies under its children).
   void StackChanged();
 
-  void SetCaption(const std::string& s);  // store, Draw
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& s);  // if different: store, Draw
+  TWindowStyle Style() const { return style_; }
+  std::string ShownText() const override { return caption_; }
   void SetStyle(TWindowStyle s);
   void SetShowClose(bool b);
   // Fires OnClose, closes the shade, leaves the parent's list and waits in the screen's
@@ -67,6 +68,8 @@ class TRgnWindow : public TRgnContainer {
 
  private:
   void CreateCloseButton();
+  std::string caption_;
+  TWindowStyle style_ = StyleNormal;
   bool drawnActive_ = true;
 };
 

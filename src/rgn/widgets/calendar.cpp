@@ -44,9 +44,9 @@ void TRgnCalendarItem::Draw() {
   const int x = (w - s) / 2, y = (h - s) / 2;
   const float r = float(s / 2 - 1);
   g.FillRoundRect(x, y, s - 1, s - 1, r, r, 0, 0, color_);
-  if (Hovered && Kind == 2) g.FillRoundRect(x, y, s - 1, s - 1, r, r, 0, 0, HighlightColor);
+  if (Hovered() && Kind == 2) g.FillRoundRect(x, y, s - 1, s - 1, r, r, 0, 0, HighlightColor);
   g.DrawTextInRect(Text(), TRect{0, 2, w, h},
-                   TTextStyle{.Color = ColorRefToARGB(font_.Color, std::uint8_t(Alpha & 255)),
+                   TTextStyle{.Color = ColorRefToARGB(font_.Color, std::uint8_t(Alpha() & 255)),
                               .Alignment = Alignment(),
                               .LineAlignment = LineAlignment(),
                               .Shift = Alignment() == saCenter ? 5 : 0});
@@ -78,8 +78,7 @@ TRgnCalendar::TRgnCalendar(int width, int height) : TRgnContainer(width, height)
   MonthBox = &Add<TRgnComboBox>((w - 2 * m) / 10 * 5, rowHeight);
   MonthBox->SetFont(font_);
   MonthBox->SetColor(0xFFFFFFFF);
-  MonthBox->Left = m;
-  MonthBox->Top = m;
+  MonthBox->SetPos(m, m);
   for (int i = 0; i < 12; ++i) MonthBox->List->AddItem(i + 1, MonthNames[i]);
   MonthBox->List->ItemsChanged();
   MonthBox->SelectByText(MonthNames[shown.Month - 1]);
@@ -89,8 +88,7 @@ TRgnCalendar::TRgnCalendar(int width, int height) : TRgnContainer(width, height)
   YearBox = &Add<TRgnComboBox>((w - 2 * m) / 10 * 4, rowHeight);
   YearBox->SetFont(font_);
   YearBox->SetColor(0xFFFFFFFF);
-  YearBox->Left = w - m - YearBox->Width();
-  YearBox->Top = m;
+  YearBox->SetPos(w - m - YearBox->Width(), m);
   const int thisYear = DecodeStamp(Today()).Year;
   for (int i = 0; i <= 20; ++i) YearBox->List->AddItem(i - 10, std::to_string(thisYear + i - 10));
   YearBox->List->ItemsChanged();
@@ -100,8 +98,7 @@ TRgnCalendar::TRgnCalendar(int width, int height) : TRgnContainer(width, height)
   YearBox->Draw();
 
   DaysPanel = &Add<TRgnPanel>(w - 2 * m, rowHeight * 6);
-  DaysPanel->Left = m;
-  DaysPanel->Top = h - m - DaysPanel->Height();
+  DaysPanel->SetPos(m, h - m - DaysPanel->Height());
   DaysPanel->SetColor(0);
   BuildDays();
 }
@@ -130,8 +127,7 @@ void TRgnCalendar::BuildDays() {
     };
     const int weekday = DayOfWeek(cell.Date);
     if (d > 1 && weekday == 1) ++row;
-    cell.Left = cw * (weekday - 1);
-    cell.Top = ch * row;
+    cell.SetPos(cw * (weekday - 1), ch * row);
     cell.FontRef() = weekday < 6 ? font_ : WeekendFont;
     cell.SetText(caption);  // draws the cell
   }
@@ -200,8 +196,8 @@ void TRgnCalendar::Draw() {
   const TDateTime today = Today();
   for (const auto& o : DaysPanel->Items())
     if (auto* cell = dynamic_cast<TRgnCalendarItem*>(o.get()); cell && std::trunc(cell->Date) == today) {
-      TodayRect = TRect{cell->Left + DaysPanel->Left, cell->Top + DaysPanel->Top,
-                        cell->Right() + DaysPanel->Left, cell->Bottom() + DaysPanel->Top};
+      TodayRect = TRect{cell->Left() + DaysPanel->Left(), cell->Top() + DaysPanel->Top(),
+                        cell->Right() + DaysPanel->Left(), cell->Bottom() + DaysPanel->Top()};
       break;
     }
   DrawChildren();

@@ -88,7 +88,7 @@ void TRgnCheckBox::Draw() {
   TCanvas g(*buffer_);
   g.Font = font_;
   const int w = Width(), h = Height();
-  if (Hovered) g.FillRoundRect(0, 0, w - 1, h - 1, 4, 4, 1.6f, 0, WithAlpha(0xFF00FF00, 64));
+  if (Hovered()) g.FillRoundRect(0, 0, w - 1, h - 1, 4, 4, 1.6f, 0, WithAlpha(0xFF00FF00, 64));
   if (IsFocused()) g.FillRoundRect(0, 0, w - 1, h - 1, 4, 4, 1.0f, WithAlpha(0xFFFF8000, 208), 0);
   const int boxTop = (h - boxSize_) / 2;
   g.FillRoundRect(Margin, boxTop, boxSize_, boxSize_, 4, 4, 1.6f, BlendColors(color_, 0xFF000000, 50),

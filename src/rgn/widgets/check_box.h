@@ -17,6 +17,7 @@ class TRgnCheckBox : public TRgnInputObject {
   TNotifyEvent OnChange; // fired by every toggle (mouse, keys) and by SetChecked
 
   const std::string& Caption() const { return caption_; }
+  std::string ShownText() const override { return caption_; }
   void SetCaption(const std::string& s);  // store, Draw
   bool Checked() const { return checked_; }
   void SetChecked(bool b);                // store, Draw, then OnChange

@@ -10,8 +10,8 @@ TRgnComboBox::TRgnComboBox(int width, int height) : TRgnContainer(width, height)
   const int w = width, h = height;
   auto label = std::make_unique<TRgnLabel>(w - h - 4, h - 4);
   Label = label.get();
-  Label->Top = 2;
-  Label->Left = 2;
+  Label->SetTop(2);
+  Label->SetLeft(2);
   Label->FontRef() = font_;
   Label->SetTrimming(TStringTrimming::EllipsisCharacter);
   Label->SetAutoHeight(true);
@@ -20,8 +20,8 @@ TRgnComboBox::TRgnComboBox(int width, int height) : TRgnContainer(width, height)
 
   auto button = std::make_unique<TRgnButton>(h - 6, h - 6, 3, 3);
   Button = button.get();
-  Button->Top = 3;
-  Button->Left = w - h + 3;
+  Button->SetTop(3);
+  Button->SetLeft(w - h + 3);
   TFont f = font_;
   f.Size -= 1;
   f.Bold = true;
@@ -41,7 +41,7 @@ TRgnComboBox::TRgnComboBox(int width, int height) : TRgnContainer(width, height)
   // The list lives in the box from the start, below its bottom edge where it is clipped away,
   // so that the box owns it whichever way it comes back from the pop-up.
   List = &Add<TRgnList>(w, 6 * h);
-  List->Top = h + 1;
+  List->SetTop(h + 1);
 }
 
 TRgnComboBox::~TRgnComboBox() {
@@ -116,13 +116,11 @@ void TRgnComboBox::DropDown() {
   if (DropWindow || !screen) return;
   DropWindow = static_cast<TRgnWindow*>(
       screen->AddWindow(std::make_unique<TRgnWindow>(List->Width(), List->Height(), 4, 4)));
-  DropWindow->Left = AbsLeft();
-  DropWindow->Top = AbsTop() + Height();
+  DropWindow->SetPos(AbsLeft(), AbsTop() + Height());
   DropWindow->SetStyle(TRgnWindow::StylePopup);
   DropWindow->SetColor(color_);
   DropWindow->AddChild(List);
-  List->Left = 0;
-  List->Top = 0;
+  List->SetPos(0, 0);
   List->SetFont(Label->Font());
   List->OnChange = [this](TRgnObject*) { Chosen(); };
   if (List->VisibleCount() != DropDownCount) List->SetRowCount(DropDownCount);
@@ -134,7 +132,7 @@ void TRgnComboBox::DropDown() {
 
 void TRgnComboBox::Chosen() {
   AddChild(List);
-  List->Top = Height() + 8;
+  List->SetTop(Height() + 8);
   if (DropWindow) DropWindow->Close();
   const TRgnListItem* item = SelectedItem();
   Label->SetText(item ? item->Text : std::string());
@@ -144,7 +142,7 @@ void TRgnComboBox::Chosen() {
 
 void TRgnComboBox::Returned() {
   AddChild(List);
-  List->Top = Height() + 1;
+  List->SetTop(Height() + 1);
   // The choice handler belongs to the open pop-up only; a later SetItemIndex from code must
   // not close a window that is gone.
   List->OnChange = nullptr;

@@ -18,7 +18,7 @@ void TRgnCommonItem::SetSelected(bool value) {
 
 void TRgnCommonItem::Draw() {
   if (!BeginDraw()) return;
-  if (!Hovered && !selected_) DrawNormal();
+  if (!Hovered() && !selected_) DrawNormal();
   else DrawHighlighted();
 }
 
@@ -64,18 +64,16 @@ void TRgnListGraphicItem::DrawHighlighted() {
 TRgnList::TRgnList(int width, int height) : TRgnContainer(width, height) {
   auto bar = std::make_unique<TRgnScrollBar>(10, height - 2);
   ScrollBar = bar.get();
-  ScrollBar->Left = width - 10 - 2;
-  ScrollBar->Top = 1;
+  ScrollBar->SetPos(width - 10 - 2, 1);
   ScrollBar->Max = 0;
   ScrollBar->Position = 0;
   ScrollBar->PageSize = 6.0;
   ScrollBar->SetVertical(true);
   ScrollBar->OnChange = [this](TRgnObject*) { Scrolled(); };
   AddChild(std::move(bar));
-  auto panel = std::make_unique<TRgnPanel>(ScrollBar->Left - 2, height - 2);
+  auto panel = std::make_unique<TRgnPanel>(ScrollBar->Left() - 2, height - 2);
   Panel = panel.get();
-  Panel->Left = 1;
-  Panel->Top = 1;
+  Panel->SetPos(1, 1);
   Panel->SetColor(0);
   AddChild(std::move(panel));
   color_ = 0xFFFFFFFF;
@@ -127,7 +125,7 @@ void TRgnList::RebuildRows() {
     row.FontRef() = font_;
     row.SelFont = font_;
     row.HighlightColor = WithAlpha(0xFF000000, 32);
-    row.Top = r * row.Height();
+    row.SetTop(r * row.Height());
     row.ItemIndex = r;
     row.OnClick = [this, &row](TRgnObject*) { SetItemIndex(row.ItemIndex); };
     row.SetCaption(ListItems[r]->Text);
@@ -146,7 +144,7 @@ void TRgnList::LayoutRows() {
     // ItemIndex survives Clear, so TopIndex may point past the items: such rows stay empty.
     const TRgnListItem* item = ItemAt(row->ItemIndex);
     row->SetCaption(item ? item->Text : std::string());
-    row->Top = r * row->Height() - PixelOffset;
+    row->SetTop(r * row->Height() - PixelOffset);
     row->SetSelected(row->ItemIndex == ItemIndex);
   }
 }
@@ -191,15 +189,14 @@ void TRgnList::SetRowCount(int n) {
 void TRgnList::Resize() {
   TRgnContainer::Resize();
   if (!ScrollBar || !Panel) return;
-  ScrollBar->Left = Width() - ScrollBar->Width() - 2;
-  ScrollBar->Top = 2;
+  ScrollBar->SetPos(Width() - ScrollBar->Width() - 2, 2);
   ScrollBar->SetHeight(Height() - 4);
   ScrollBar->PageSize = VisibleCount();
   ScrollBar->SetMax(Count());
   TopIndex = std::max(0, ItemIndex + 1 - VisibleCount());
   ScrollBar->SetPosition(TopIndex);
   PixelOffset = 0;
-  Panel->SetBounds(Panel->Left, Panel->Top, ScrollBar->Left - 2, Height() - 2);
+  Panel->SetBounds(Panel->Left(), Panel->Top(), ScrollBar->Left() - 2, Height() - 2);
   RebuildRows();
   LayoutRows();
 }

@@ -106,7 +106,7 @@ TRgnPageControl::~TRgnPageControl() {
 TRgnPageItem* TRgnPageControl::AddPage(const std::string& caption) {
   auto owned = std::make_unique<TRgnPageItem>(80, 24);
   TRgnPageItem* tab = owned.get();
-  tab->Left = Tabs.empty() ? 0 : Tabs.back()->Right() - TabHeight / 3;
+  tab->SetLeft(Tabs.empty() ? 0 : Tabs.back()->Right() - TabHeight / 3);
   tab->FontRef() = font_;
   tab->SetCaption(caption);
   TRgnPagePanel* page = tab->Page;

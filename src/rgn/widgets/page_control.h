@@ -43,6 +43,7 @@ class TRgnPageItem : public TRgnObject {
   // every other active tab beside it and fires OnActivate; then the tab is drawn.
   void SetActive(bool b);
   const std::string& Caption() const { return caption_; }
+  std::string ShownText() const override { return caption_; }
   // Stores the caption and sizes the tab to it: Round((height div 4) x 2 + text width + 12).
   void SetCaption(const std::string& s);
 

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/dialogs/dialogs.h"
 #include "platform/text/encoding.h"
 #include "rgn/core/label.h"
 #include "rgn/core/screen.h"
@@ -30,6 +29,12 @@ constexpr int kAutoWidthCap = 100;  // characters, for a column sized from its l
 TRgnDBRecordItem::TRgnDBRecordItem(int width, int height, TRgnDBRecordList* owner)
     : TRgnInputObject(width, height), Owner(owner) {
   tabStop_ = true;
+}
+
+std::string TRgnDBRecordItem::ShownText() const {
+  std::string cells;
+  for (std::size_t i = 0; i < Values.size(); ++i) cells += (i ? "|" : "") + Values[i].Text;
+  return cells;
 }
 
 void TRgnDBRecordItem::Load(int n, bool draw) {
@@ -51,6 +56,7 @@ void TRgnDBRecordItem::Load(int n, bool draw) {
         Values[i].Text = q->Text(field);
     }
   }
+  Name = RecNo ? "row" + std::to_string(RecNo) : std::string();  // "row<n>" in the named-widget dump
   if (draw && !UpdateCells()) Draw();
 }
 
@@ -88,7 +94,7 @@ void TRgnDBRecordItem::Draw() {
   if (ground) return;
   TCanvas g(*Buffer());
   for (std::size_t i = 1; i < cells; ++i) {
-    const float x = float(labels[i]->Left - 4);
+    const float x = float(labels[i]->Left() - 4);
     g.DrawStyledLine(x, 0, x, float(h), kGridLine, 1.0f, lcNoAnchor, lcNoAnchor);
   }
   if (focused) {
@@ -100,11 +106,11 @@ void TRgnDBRecordItem::Draw() {
 
 TRect TRgnDBRecordItem::CellRect(std::size_t i) const {
   const TRgnObject& label = *Owner->Header->Items()[i];
-  return TRect{label.Left, 2, label.Right(), Height() - 2};
+  return TRect{label.Left(), 2, label.Right(), Height() - 2};
 }
 
 TArgb TRgnDBRecordItem::TextColor() const {
-  return ColorRefToARGB(font_.Color, std::uint8_t(std::min<int>(Alpha, 255)));
+  return ColorRefToARGB(font_.Color, std::uint8_t(std::min<int>(Alpha(), 255)));
 }
 
 TRect TRgnDBRecordItem::DrawCell(const std::string& text, const TRect& cell, TArgb color) {
@@ -185,7 +191,7 @@ void TRgnDBRecordItem::DoEnter() {
   TRgnInputObject::DoEnter();
   if (TRgnRowSource* q = Owner->DataSet(); q && q->Active() && RecNo > 0) q->SetRecNo(RecNo);
   TRgnPanel* panel = Owner->RowsPanel;
-  if (IsFirst() && Top < 0) panel->OffsetChildren(0, -Top);
+  if (IsFirst() && Top() < 0) panel->OffsetChildren(0, -Top());
   if (IsLast() && Bottom() > panel->Height()) panel->OffsetChildren(0, panel->Height() - Bottom());
 }
 
@@ -217,13 +223,13 @@ const TBitmap* TRgnDBRecordList::RowGround(int w, int h, std::size_t cells) {
   const auto& labels = Header->Items();
   if (w <= 0 || h <= 0 || cells > labels.size()) return nullptr;
   std::vector<int> key{w, h, int(cells)};
-  for (std::size_t i = 0; i < cells; ++i) key.push_back(labels[i]->Left);
+  for (std::size_t i = 0; i < cells; ++i) key.push_back(labels[i]->Left());
   if (key == groundKey_ && ground_.Width() == w && ground_.Height() == h) return &ground_;
   ground_.SetSize(w, h);
   {
     TCanvas g(ground_);
     for (std::size_t i = 1; i < cells; ++i) {
-      const float x = float(labels[i]->Left - 4);
+      const float x = float(labels[i]->Left() - 4);
       g.DrawStyledLine(x, 0, x, float(h), kGridLine, 1.0f, lcNoAnchor, lcNoAnchor);
     }
     g.DrawStyledLine(0, float(h - 1), float(w - 1), float(h - 1), kGridLine, 1.0f, lcNoAnchor, lcNoAnchor);
@@ -237,29 +243,28 @@ TRgnDBRecordList::TRgnDBRecordList(int width, int height) : TRgnContainer(width,
   color_ = 0xFFFFFFFF;
   const int w = width, h = height;
   Header = &Add<TRgnPanel>(w - 2, kHeaderHeight);
-  Header->Left = 1;
-  Header->Top = 1;
+  Header->SetPos(1, 1);
   Header->CornerW = Header->CornerH = 0;
   Header->FontRef().Size = 10;
   Header->SetColor(0xFFE0E0E0);
 
   RowsPanel = &Add<TRgnPanel>(w - 10, h - 8 - Header->Bottom());
-  RowsPanel->Top = Header->Bottom() - 1;
-  RowsPanel->Left = 1;
+  RowsPanel->SetTop(Header->Bottom() - 1);
+  RowsPanel->SetLeft(1);
   RowsPanel->CornerW = RowsPanel->CornerH = 0;
   RowsPanel->SetColor(0xFFFFFFFF);
 
   VertBar = &Add<TRgnScrollBar>(8, h - 10);
-  VertBar->Top = 1;
-  VertBar->Left = w - 8 - 1;
+  VertBar->SetTop(1);
+  VertBar->SetLeft(w - 8 - 1);
   VertBar->SetVertical(true);
   VertBar->OnChange = [this](TRgnObject*) { VertScrolled(); };
   VertBar->SetMax(0);
   VertBar->SetPosition(0);
 
   HorzBar = &Add<TRgnScrollBar>(w - 10, 8);
-  HorzBar->Top = h - 8 - 1;
-  HorzBar->Left = 1;
+  HorzBar->SetTop(h - 8 - 1);
+  HorzBar->SetLeft(1);
   HorzBar->OnChange = [this](TRgnObject*) { HorzScrolled(); };
   HorzBar->SetMax(0);
   HorzBar->SetPosition(0);
@@ -323,7 +328,7 @@ void TRgnDBRecordList::BuildHeader() {
     auto label = std::make_unique<TRgnLabel>(width, Header->Height());
     label->FontRef() = Header->Font();
     label->SetLineAlignment(saCenter);
-    label->Left = x;
+    label->SetLeft(x);
     label->SetText(caption);
     x += label->Width() + 8;
     Header->AddChild(std::move(label));
@@ -360,7 +365,7 @@ void TRgnDBRecordList::FillRows() {
         if (OnCurrentChange) OnCurrentChange(this);
       };
       row->Load(TopRecord + i + 1, false);  // AddChild draws it
-      row->Top = y;
+      row->SetTop(y);
       RowsPanel->AddChild(std::move(owned));
       y += row->Height() - 1;  // rows share their separator line
     }
@@ -425,7 +430,9 @@ void TRgnDBRecordList::VertScrolled() {
 }
 
 void TRgnDBRecordList::HorzScrolled() {
-  Header->Left = RowsPanel->Left = -int(std::nearbyint(HorzBar->Position));
+  const int left = -int(std::nearbyint(HorzBar->Position));
+  Header->SetLeft(left);
+  RowsPanel->SetLeft(left);
   RowsPanel->Draw();
   Draw();
 }
@@ -511,7 +518,7 @@ void TRgnDBRecordList::GotoRecord(int recNo) {
   } else {
     TopRecord = recNo - 1;
     Row(0)->FocusFirst();
-    if (TRgnInputObject* focused = RowsPanel->FindFocused()) RowsPanel->OffsetChildren(0, -focused->Top);
+    if (TRgnInputObject* focused = RowsPanel->FindFocused()) RowsPanel->OffsetChildren(0, -focused->Top());
   }
   FillRows();
 }
@@ -527,6 +534,7 @@ bool TRgnDBRecordList::Reload(bool reopen) {
       dataSet_->Reopen();
       GotoRecord(recNoBeforeError_);
       recNoBeforeError_ = 0;
+      loadFailure_.clear();
     }
     FillRows();
     return true;
@@ -535,8 +543,8 @@ bool TRgnDBRecordList::Reload(bool reopen) {
     RowsPanel->ClearChildren();
     TopRecord = 0;
     loadError_ = "Список не загружен: ошибка при обращении к серверу.\rОбновите список ещё раз.";
+    loadFailure_ = e.what();
     Draw();
-    ShowMessage("Ошибка при загрузке данных:\r" + std::string(e.what()));
     return false;
   }
 }
@@ -551,9 +559,9 @@ void TRgnDBRecordList::Resize() {
   TRgnContainer::Resize();
   if (!RowsPanel || !VertBar || !HorzBar) return;
   const int w = Width(), h = Height();
-  RowsPanel->SetBounds(RowsPanel->Left, RowsPanel->Top, w - 10, h - 8 - Header->Bottom());
-  VertBar->SetBounds(w - VertBar->Width() - 1, VertBar->Top, VertBar->Width(), h - 10);
-  HorzBar->SetBounds(HorzBar->Left, h - HorzBar->Height() - 1, w - 10, HorzBar->Height());
+  RowsPanel->SetBounds(RowsPanel->Left(), RowsPanel->Top(), w - 10, h - 8 - Header->Bottom());
+  VertBar->SetBounds(w - VertBar->Width() - 1, VertBar->Top(), VertBar->Width(), h - 10);
+  HorzBar->SetBounds(HorzBar->Left(), h - HorzBar->Height() - 1, w - 10, HorzBar->Height());
   RowsPanel->ClearChildren();
   FillRows();
 }
@@ -581,7 +589,7 @@ bool TRgnDBRecordList::DrawOverChildren(TBitmap& picture, const TRect& area) {
   if (!loadError_.empty()) {
     g.Font = font_;
     g.DrawTextInRect(
-        loadError_, TRect{RowsPanel->Left + 8, RowsPanel->Top + 8, w - 18, RowsPanel->Bottom() - 8},
+        loadError_, TRect{RowsPanel->Left() + 8, RowsPanel->Top() + 8, w - 18, RowsPanel->Bottom() - 8},
         TTextStyle{.Color = 0xFFA02020, .Alignment = saCenter, .Trimming = TStringTrimming::EllipsisCharacter});
   }
   g.FillRoundRect(0, 0, w - 1, h - 1, 0, 0, 1.6f, BlendColors(color_, 0xFF000000, 40), 0);

@@ -56,6 +56,8 @@ class TRgnDBRecordItem : public TRgnInputObject {
   bool MouseWheelDown(TShiftState shift, TPoint pos) override;
   bool MouseWheelUp(TShiftState shift, TPoint pos) override;
 
+  // The cells joined with "|".
+  std::string ShownText() const override;
   bool IsFirst() const;  // first / last child of the rows panel
   bool IsLast() const;
 
@@ -108,13 +110,16 @@ class TRgnDBRecordList : public TRgnContainer {
   void AddColumn(const std::string& fieldName, const std::string& caption, int width);
   void SetRowHeight(int h) { RowHeight = h; }
   // Reopen: re-queries (close, open) and returns to the same record number; otherwise only
-  // re-loads the rows. A failed re-open is shown in the program's message box, the list stays
-  // empty with a notice instead of old rows, and false is returned; a later Reload retries.
+  // re-loads the rows. After a failed re-open the list stays empty with a notice instead of old
+  // rows and false is returned, LoadFailure() telling why, for the caller to show; a later
+  // Reload retries.
   bool Reload(bool reopen);
   void GotoRecord(int recNo);  // into view and focused; nothing outside 1 .. RecordCount
   int CurrentRecNo() const;
   // The notice shown instead of rows after a failed re-open; empty when the rows are current.
   const std::string& LoadError() const { return loadError_; }
+  // The reason of the last failed re-open (the error's text); empty after a successful one.
+  const std::string& LoadFailure() const { return loadFailure_; }
 
   // Re-loads every row from TopRecord + 1 on (creating them when there are none).
   void FillRows();
@@ -159,6 +164,7 @@ class TRgnDBRecordList : public TRgnContainer {
   TRgnRowSource* dataSet_ = nullptr;
   std::unique_ptr<TRgnRowSource> ownDataSet_;
   std::string loadError_;
+  std::string loadFailure_;
   int recNoBeforeError_ = 0;  // record to return to once a failed re-query succeeds
   int quiet_ = 0;      // nesting of user actions under way
   TBitmap ground_;                  // RowGround's picture ...

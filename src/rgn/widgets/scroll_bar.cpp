@@ -12,13 +12,13 @@
 
 TRgnScroller::TRgnScroller(int width, int height) : TRgnObject(width, height) {
   color_ = BlendColors(0xFF808080, 0xFFFF8000, 60);
-  Alpha = 159;
+  alpha_ = 159;
 }
 
 void TRgnScroller::Draw() {
   if (!BeginDraw()) return;
   TCanvas g(*Buffer());
-  const TArgb c = WithAlpha(color_, std::uint8_t(std::min<int>(Alpha, 255)));
+  const TArgb c = WithAlpha(color_, std::uint8_t(std::min<int>(Alpha(), 255)));
   g.FillRoundRect(0, 0, Width(), Height(), 0, 0, 1.0f, c, c);
 }
 
@@ -34,15 +34,15 @@ void TRgnScroller::MouseDown(TMouseButton button, TShiftState shift, int x, int 
 
 void TRgnScroller::MouseMove(TShiftState shift, int x, int y) {
   TRgnObject::MouseMove(shift, x, y);
-  if (!Pressed) return;
+  if (!Pressed()) return;
   const TPoint p = CursorOf(this);
   TRgnObject* bar = ParentObject();
   if (Vertical) {
     const int limit = bar ? bar->Height() - Height() : 0;
-    Top = std::clamp(Top + (p.Y - last_.Y), 0, std::max(limit, 0));
+    SetTop(std::clamp(Top() + (p.Y - last_.Y), 0, std::max(limit, 0)));
   } else {
     const int limit = bar ? bar->Width() - Width() : 0;
-    Left = std::clamp(Left + (p.X - last_.X), 0, std::max(limit, 0));
+    SetLeft(std::clamp(Left() + (p.X - last_.X), 0, std::max(limit, 0)));
   }
   last_ = p;
   if (OnMove) OnMove(this);
@@ -51,14 +51,12 @@ void TRgnScroller::MouseMove(TShiftState shift, int x, int y) {
 
 void TRgnScroller::MouseEnter() {
   TRgnObject::MouseEnter();
-  Alpha = 255;
-  Draw();
+  SetAlpha(255);
 }
 
 void TRgnScroller::MouseLeave() {
   TRgnObject::MouseLeave();
-  Alpha = 159;
-  Draw();
+  SetAlpha(159);
 }
 
 // --- TRgnScrollBar ---------------------------------------------------------------------------
@@ -99,15 +97,15 @@ void TRgnScrollBar::FitThumb() {
     length = std::min(std::max(length, Thickness()), Length());
   }
   ThumbLength = length;
-  if (vertical_) Thumb->SetBounds(Thumb->Left, Thumb->Top, Width(), length);
-  else Thumb->SetBounds(Thumb->Left, Thumb->Top, length, Height());
+  if (vertical_) Thumb->SetBounds(Thumb->Left(), Thumb->Top(), Width(), length);
+  else Thumb->SetBounds(Thumb->Left(), Thumb->Top(), length, Height());
   Thumb->Draw();
   Draw();
 }
 
 int TRgnScrollBar::ThumbOffset() const {
   if (!Thumb) return 0;
-  return vertical_ ? Thumb->Top : Thumb->Left;
+  return vertical_ ? Thumb->Top() : Thumb->Left();
 }
 
 void TRgnScrollBar::SetPositionEx(double value, bool notify) {
@@ -119,8 +117,8 @@ void TRgnScrollBar::SetPositionEx(double value, bool notify) {
   // A position past Max - PageSize (allowed up to Max) would push the thumb off the track,
   // where it cannot be seen or grabbed; it stops at the track's end instead.
   if (range * track > 0) offset = std::clamp(int(Position / range * track), 0, track);
-  if (vertical_) Thumb->Top = offset;
-  else Thumb->Left = offset;
+  if (vertical_) Thumb->SetTop(offset);
+  else Thumb->SetLeft(offset);
   if (notify && OnChange) OnChange(this);
   // Only the thumb moved: its old and new places are repainted, not the whole track.
   RedrawChanges();

@@ -9,8 +9,7 @@
 TRgnScrollBox::TRgnScrollBox(int width, int height) : TRgnContainer(width, height) {
   color_ = 0xFFE0E0E0;
   Viewport = &Add<TRgnPanel>(width - 4, height - 4);
-  Viewport->Left = 2;
-  Viewport->Top = 2;
+  Viewport->SetPos(2, 2);
   Viewport->SetColor(0);
   Content = &Viewport->Add<TRgnPanel>(Viewport->Width(), Viewport->Height());
   Content->SetColor(0);
@@ -38,7 +37,7 @@ void TRgnScrollBox::UpdateScrollBars() {
   VertBar = HorzBar = nullptr;
   const int w = Width(), h = Height();
   const TPoint extent = Content->ContentSize();
-  Viewport->SetBounds(Viewport->Left, Viewport->Top, w - 4, h - 4);
+  Viewport->SetBounds(Viewport->Left(), Viewport->Top(), w - 4, h - 4);
   Content->SetBounds(0, 0, std::max(Viewport->Width(), extent.X), std::max(Viewport->Height(), extent.Y));
 
   bool horizontal = false;
@@ -49,13 +48,13 @@ void TRgnScrollBox::UpdateScrollBars() {
         VertBar = &Add<TRgnScrollBar>(BarSize, Viewport->Height());
         VertBar->SetVertical(true);
         VertBar->OnChange = [this](TRgnObject*) {
-          Content->Top = -int(std::nearbyint(VertBar->Position));
+          Content->SetTop(-int(std::nearbyint(VertBar->Position)));
           Viewport->Draw();
         };
       }
       if (pass == 2) VertBar->SetHeight(Viewport->Height());
-      VertBar->Top = 2;
-      VertBar->Left = Viewport->Right();
+      VertBar->SetTop(2);
+      VertBar->SetLeft(Viewport->Right());
       VertBar->SetMax(Content->Height());
       VertBar->SetPageSize(Viewport->Height());
       VertBar->Draw();
@@ -68,11 +67,10 @@ void TRgnScrollBox::UpdateScrollBars() {
   HorzBar = &Add<TRgnScrollBar>(Viewport->Width(), BarSize);
   HorzBar->SetVertical(false);
   HorzBar->OnChange = [this](TRgnObject*) {
-    Content->Left = -int(std::nearbyint(HorzBar->Position));
+    Content->SetLeft(-int(std::nearbyint(HorzBar->Position)));
     Viewport->Draw();
   };
-  HorzBar->Left = 2;
-  HorzBar->Top = Viewport->Bottom() + 1;
+  HorzBar->SetPos(2, Viewport->Bottom() + 1);
   HorzBar->SetMax(Content->Width());
   HorzBar->SetPageSize(Viewport->Width());
   HorzBar->Draw();

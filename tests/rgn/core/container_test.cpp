@@ -30,12 +30,10 @@ TEST(Container, ChildrenAreClippedToTheContainer) {
   TRgnContainer c(50, 40);
   auto insideOwn = Solid(10, 10, 0xFFFF0000);
   TRgnObject* inside = insideOwn.get();
-  inside->Left = 45;  // half outside on the right
-  inside->Top = 5;
+  inside->SetPos(45, 5);  // half outside on the right
   auto leftOwn = Solid(10, 10, 0xFF00FF00);
   TRgnObject* left = leftOwn.get();
-  left->Left = -6;  // only its right part shows
-  left->Top = 20;
+  left->SetPos(-6, 20);  // only its right part shows
   EXPECT_EQ(c.AddChild(std::move(insideOwn)), 0);
   EXPECT_EQ(c.AddChild(std::move(leftOwn)), 1);
   EXPECT_EQ(c.AddChild(left), -1);  // already a child
@@ -51,8 +49,8 @@ TEST(Container, ChildrenAreClippedToTheContainer) {
   EXPECT_EQ(c.Buffer()->Pixel(0, 22), 0u);  // invisible: not drawn
   EXPECT_EQ(c.ContentSize(), (TPoint{55, 30}));
   c.OffsetChildren(1, 2);
-  EXPECT_EQ(inside->Left, 46);
-  EXPECT_EQ(inside->Top, 7);
+  EXPECT_EQ(inside->Left(), 46);
+  EXPECT_EQ(inside->Top(), 7);
   c.DeleteChild(inside);
   EXPECT_EQ(c.Items().size(), 1u);
   TRgnObject stranger(5, 5);
@@ -108,8 +106,8 @@ TEST(Container, CenterOnScreenAndFindFocused) {
   auto* w = wOwn.get();
   screen.AddWindow(std::move(wOwn));
   w->CenterOnScreen();
-  EXPECT_EQ(w->Left, 150);
-  EXPECT_EQ(w->Top, 125);
+  EXPECT_EQ(w->Left(), 150);
+  EXPECT_EQ(w->Top(), 125);
   auto panelOwn = std::make_unique<TRgnPanel>(80, 30);
   auto* panel = panelOwn.get();
   w->AddChild(std::move(panelOwn));
@@ -129,8 +127,8 @@ TEST(Window, StylesAndCloseButton) {
   TRgnWindow w(200, 120, 10, 10);
   ASSERT_NE(w.CloseButton, nullptr);
   EXPECT_EQ(w.CloseButton->Width(), 19);
-  EXPECT_EQ(w.CloseButton->Top, 8);
-  EXPECT_EQ(w.CloseButton->Left, 200 - 19 - 8);
+  EXPECT_EQ(w.CloseButton->Top(), 8);
+  EXPECT_EQ(w.CloseButton->Left(), 200 - 19 - 8);
   EXPECT_FALSE(w.CloseButton->TabStop());
   EXPECT_EQ(w.CloseButton->Color(), 0xFFAF3F3Fu);
   EXPECT_EQ(w.Font().Size, 14);
@@ -168,11 +166,11 @@ TEST(Window, PanelAndInfoWindow) {
   p.SetBorderColor(0xFFFFFFFF);
   EXPECT_GT(RedOf(p.Buffer()->Pixel(30, 0)), 150);
   TRgnInfoWnd info(300, 60);
-  EXPECT_EQ(info.Style, TRgnWindow::StylePlain);
+  EXPECT_EQ(info.Style(), TRgnWindow::StylePlain);
   EXPECT_EQ(info.CloseButton, nullptr);
   EXPECT_EQ(info.Color(), 0xFFE0E0E0u);
   ASSERT_NE(info.TextLabel(), nullptr);
-  EXPECT_EQ(info.TextLabel()->Left, 8);
+  EXPECT_EQ(info.TextLabel()->Left(), 8);
   EXPECT_EQ(info.TextLabel()->Width(), 284);
   info.SetText("Loading...");
   EXPECT_EQ(info.TextLabel()->Text(), "Loading...");
@@ -213,8 +211,7 @@ TEST(Button, ClickKeysAndModalResult) {
   screen.AddWindow(std::move(wOwn));
   auto bOwn = std::make_unique<TRgnButton>(60, 24, 4, 4);
   auto* b = bOwn.get();
-  b->Left = 20;
-  b->Top = 50;
+  b->SetPos(20, 50);
   b->ModalResult = 7;
   int clicks = 0;
   b->OnClick = [&](TRgnObject*) { ++clicks; };

@@ -26,12 +26,10 @@ struct EditFixture : ::testing::Test {
     TTimer::UseManualClock(true);
     auto owned = std::make_unique<TRgnWindow>(360, 260, 10, 10);
     window = owned.get();
-    window->Left = 20;
-    window->Top = 20;
+    window->SetPos(20, 20);
     screen.AddWindow(std::move(owned));
     edit = &window->Add<TRgnEdit>(300, 28);
-    edit->Left = 20;
-    edit->Top = 40;
+    edit->SetPos(20, 40);
     screen.RefreshObject(window);
   }
   void TearDown() override { TTimer::UseManualClock(false); }
@@ -96,12 +94,12 @@ TEST_F(EditFixture, ShiftSelectsAndTypingReplaces) {
   ShiftDown();
   for (int i = 0; i < 3; ++i) Key(vk::Right, ssShift);
   ShiftUp();
-  EXPECT_EQ(edit->SelStart, (TEditPos{0, 1}));
-  EXPECT_EQ(edit->SelEnd, (TEditPos{3, 1}));
+  EXPECT_EQ(edit->SelectionStart(), (TEditPos{0, 1}));
+  EXPECT_EQ(edit->SelectionEnd(), (TEditPos{3, 1}));
   Type("X");
   EXPECT_EQ(edit->Text(), "Xdef");
   EXPECT_EQ(Caret(), (TEditPos{1, 1}));
-  EXPECT_EQ(edit->SelStart, edit->SelEnd);
+  EXPECT_EQ(edit->SelectionStart(), edit->SelectionEnd());
   // Backwards across a line break, then Delete removes the selection with the break.
   edit->Multiline = true;
   edit->SetText("ab\r\ncd");
@@ -180,10 +178,10 @@ TEST_F(EditFixture, EditingAtLineEnds) {
   edit->Caret.SetLine(2);
   edit->Caret.SetCol(0);
   Key(vk::Back, 0, '\b');  // joins onto line 1, caret at the join
-  EXPECT_EQ(edit->Lines, (std::vector<std::string>{"onetwo"}));
+  EXPECT_EQ(edit->TextLines(), (std::vector<std::string>{"onetwo"}));
   EXPECT_EQ(Caret(), (TEditPos{3, 1}));
   Key(vk::Return, 0, '\r');  // splits again
-  EXPECT_EQ(edit->Lines, (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(edit->TextLines(), (std::vector<std::string>{"one", "two"}));
   EXPECT_EQ(Caret(), (TEditPos{0, 2}));
   Key(vk::Up);
   Key(vk::End);
@@ -195,7 +193,7 @@ TEST_F(EditFixture, EditingAtLineEnds) {
   Focus();
   Key(vk::Return, 0, '\r');
   Type("Ёж");
-  EXPECT_EQ(edit->Lines, (std::vector<std::string>{"Ёж"}));
+  EXPECT_EQ(edit->TextLines(), (std::vector<std::string>{"Ёж"}));
   EXPECT_EQ(Caret(), (TEditPos{2, 1}));
 }
 

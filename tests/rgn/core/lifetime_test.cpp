@@ -17,8 +17,7 @@ struct Lifetime : ::testing::Test {
   TRgnWindow* Window(int x, int y, int w, int h) {
     auto owned = std::make_unique<TRgnWindow>(w, h, 10, 10);
     TRgnWindow* win = owned.get();
-    win->Left = x;
-    win->Top = y;
+    win->SetPos(x, y);
     screen.AddWindow(std::move(owned));
     screen.RefreshObject(win);
     return win;
@@ -67,8 +66,7 @@ void ExpectSameFrame(const TScanLinedBMP& a, const TScanLinedBMP& b) {
 TEST_F(Lifetime, ClickHandlerClosesItsOwnWindow) {
   TRgnWindow* w = Window(50, 50, 200, 120);
   auto& b = w->Add<TRgnButton>(60, 24, 4, 4);
-  b.Left = 20;
-  b.Top = 60;
+  b.SetPos(20, 60);
   int closed = 0;
   w->OnClose = [&](TRgnObject*) { ++closed; };
   b.OnClick = [w](TRgnObject*) { w->Close(); };
@@ -121,16 +119,14 @@ TEST_F(Lifetime, HandlersThatFreeTheirOwnObject) {
   TRgnWindow* w = Window(0, 0, 300, 200);
   // Mouse-down handler deletes the button: the button's own repaint must not follow.
   auto& a = w->Add<TRgnButton>(40, 24, 4, 4);
-  a.Left = 10;
-  a.Top = 50;
+  a.SetPos(10, 50);
   a.OnMouseDown = [w, &a](TRgnObject*, TMouseButton, TShiftState, int, int) { w->DeleteChild(&a); };
   Press(20, 60);
   EXPECT_EQ(screen.Captured, nullptr);
   Release(20, 60);
   // Mouse-enter handler deletes the hovered object: the hover is not recorded.
   auto& e = w->Add<TRgnButton>(40, 24, 4, 4);
-  e.Left = 100;
-  e.Top = 50;
+  e.SetPos(100, 50);
   e.SetHint("hint");
   e.OnMouseEnter = [w, &e](TRgnObject*) { w->DeleteChild(&e); };
   Move(110, 60);
@@ -138,8 +134,7 @@ TEST_F(Lifetime, HandlersThatFreeTheirOwnObject) {
   Move(250, 150);
   // Mouse-leave handler deletes the object being left.
   auto& l = w->Add<TRgnLabel>(40, 24);
-  l.Left = 200;
-  l.Top = 50;
+  l.SetPos(200, 50);
   l.OnMouseLeave = [w, &l](TRgnObject*) { w->DeleteChild(&l); };
   Move(210, 60);
   EXPECT_EQ(screen.Hovered, &l);
@@ -147,8 +142,7 @@ TEST_F(Lifetime, HandlersThatFreeTheirOwnObject) {
   EXPECT_EQ(screen.Hovered, w);
   // A hovered object with its hint on screen is freed: the hint closes with it.
   auto& h = w->Add<TRgnButton>(40, 24, 4, 4);
-  h.Left = 10;
-  h.Top = 120;
+  h.SetPos(10, 120);
   h.SetHint("hint");
   Move(20, 130);
   ASSERT_NE(h.HintWindow, nullptr);
@@ -162,12 +156,10 @@ TEST_F(Lifetime, HandlersThatFreeTheirOwnObject) {
 TEST_F(Lifetime, PopupClosedByAClickThatItsHandlerAnswers) {
   TRgnWindow* w = Window(0, 0, 200, 150);
   auto& target = w->Add<TRgnButton>(40, 24, 4, 4);
-  target.Left = 20;
-  target.Top = 50;
+  target.SetPos(20, 50);
   auto owned = std::make_unique<TRgnWindow>(80, 60, 4, 4);
   TRgnWindow* pop = owned.get();
-  pop->Left = 250;
-  pop->Top = 200;
+  pop->SetPos(250, 200);
   screen.AddWindow(std::move(owned));
   pop->SetStyle(TRgnWindow::StylePopup);
   // The pop-up's close handler frees the object that was clicked.
@@ -200,18 +192,14 @@ TEST_F(Lifetime, IncrementalRefreshEqualsFullRedraw) {
   TRgnWindow* back = Window(200, 20, 180, 150);
   TRgnWindow* w = Window(20, 40, 260, 220);
   auto& panel = w->Add<TRgnPanel>(200, 120);
-  panel.Left = 20;
-  panel.Top = 50;
+  panel.SetPos(20, 50);
   auto& label = panel.Add<TRgnLabel>(150, 24);
-  label.Left = 10;
-  label.Top = 10;
+  label.SetPos(10, 10);
   label.FontRef().Color = TWinColor(0xFFFFFF);
   auto& button = panel.Add<TRgnButton>(80, 26, 4, 4);
-  button.Left = 130;  // partly outside the panel
-  button.Top = 60;
+  button.SetPos(130, 60);  // partly outside the panel
   auto& other = w->Add<TRgnButton>(60, 24, 4, 4);
-  other.Left = 20;
-  other.Top = 185;
+  other.SetPos(20, 185);
   screen.RefreshObject(w);
   TRgnWindow* top = Window(100, 200, 120, 80);  // w is drawn inactive under it
   FullRedraw(screen);
@@ -223,10 +211,10 @@ TEST_F(Lifetime, IncrementalRefreshEqualsFullRedraw) {
   } steps[] = {
       {"text", [&] { label.SetText("Hello"); }, &label},
       {"colour", [&] { button.SetColor(0xFFAF3F3F); }, &button},
-      {"moved child", [&] { button.Left = 20; button.Top = 40; }, &button},
+      {"moved child", [&] { button.SetPos(20, 40); }, &button},
       {"hidden child", [&] { label.SetVisible(false); }, &label},
       {"sibling drawn, other refreshed", [&] { label.SetVisible(true); other.SetCaption("Go"); }, &label},
-      {"moved window", [&] { back->Left = 150; back->Top = 60; }, back},
+      {"moved window", [&] { back->SetPos(150, 60); }, back},
       {"child deleted", [&] { w->DeleteChild(&other); }, &panel},
       {"window caption", [&] { w->SetCaption("Title"); }, &label},
       {"top window closed", [&] { top->Close(); }, &label},  // w active again: no veil

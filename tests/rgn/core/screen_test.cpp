@@ -34,8 +34,7 @@ struct Fixture : ::testing::Test {
   TRgnWindow* AddWindow(int x, int y, int w, int h, TWindowStyle style = TRgnWindow::StyleNormal) {
     auto winOwn = std::make_unique<TRgnWindow>(w, h, 10, 10);
     auto* win = winOwn.get();
-    win->Left = x;
-    win->Top = y;
+    win->SetPos(x, y);
     win->SetStyle(style);
     screen.AddWindow(std::move(winOwn));
     screen.RefreshObject(win);
@@ -85,18 +84,15 @@ TEST_F(Fixture, HitTestFindsTheDeepestVisibleObject) {
   TRgnWindow* win = AddWindow(10, 10, 200, 150);
   auto panelOwn = std::make_unique<TRgnPanel>(100, 80);
   auto* panel = panelOwn.get();
-  panel->Left = 20;
-  panel->Top = 40;
+  panel->SetPos(20, 40);
   win->AddChild(std::move(panelOwn));
   auto aOwn = std::make_unique<Recorder>(30, 30);
   auto* a = aOwn.get();
-  a->Left = 10;
-  a->Top = 10;
+  a->SetPos(10, 10);
   panel->AddChild(std::move(aOwn));
   auto bOwn = std::make_unique<Recorder>(30, 30);
   auto* b = bOwn.get();  // overlaps a, added later: on top
-  b->Left = 25;
-  b->Top = 10;
+  b->SetPos(25, 10);
   panel->AddChild(std::move(bOwn));
   EXPECT_EQ(screen.HitTest({10 + 20 + 15, 10 + 40 + 15}), a);
   EXPECT_EQ(screen.HitTest({10 + 20 + 30, 10 + 40 + 15}), b);  // overlap: the later wins
@@ -116,15 +112,15 @@ TEST_F(Fixture, CaptureSendsMouseUpToThePressedObjectWithoutClick) {
   TRgnWindow* win = AddWindow(0, 0, 300, 200);
   auto aOwn = std::make_unique<Recorder>(40, 40);
   auto* a = aOwn.get();
-  a->Left = 20; a->Top = 50;
+  a->SetPos(20, 50);
   auto bOwn = std::make_unique<Recorder>(40, 40);
   auto* b = bOwn.get();
-  b->Left = 120; b->Top = 50;
+  b->SetPos(120, 50);
   win->AddChild(std::move(aOwn));
   win->AddChild(std::move(bOwn));
   Press(30, 60);
   EXPECT_TRUE(Has(a->log, "down 10,10"));
-  EXPECT_TRUE(a->Pressed);
+  EXPECT_TRUE(a->Pressed());
   Move(130, 60);
   Release(130, 60);
   EXPECT_TRUE(Has(a->log, "up 110,10"));  // in A's local coordinates
@@ -140,14 +136,14 @@ TEST_F(Fixture, HoverEntersAndLeaves) {
   TRgnWindow* win = AddWindow(0, 0, 300, 200);
   auto aOwn = std::make_unique<Recorder>(40, 40);
   auto* a = aOwn.get();
-  a->Left = 20; a->Top = 50;
+  a->SetPos(20, 50);
   win->AddChild(std::move(aOwn));
   Move(30, 60);
   EXPECT_EQ(screen.Hovered, a);
-  EXPECT_TRUE(a->Hovered);
+  EXPECT_TRUE(a->Hovered());
   Move(250, 150);
   EXPECT_EQ(screen.Hovered, win);
-  EXPECT_FALSE(a->Hovered);
+  EXPECT_FALSE(a->Hovered());
   EXPECT_EQ(a->log, (std::vector<std::string>{"enter", "leave"}));
   Move(390, 290);
   EXPECT_EQ(screen.Hovered, nullptr);
@@ -157,18 +153,18 @@ TEST_F(Fixture, HintPopsUpBelowAndClosesOnLeave) {
   TRgnWindow* win = AddWindow(0, 0, 300, 200);
   auto aOwn = std::make_unique<Recorder>(40, 20);
   auto* a = aOwn.get();
-  a->Left = 20; a->Top = 50;
+  a->SetPos(20, 50);
   a->SetHint("Help text");
   win->AddChild(std::move(aOwn));
   Move(30, 55);
   ASSERT_NE(a->HintWindow, nullptr);
   TRgnWindow* hint = a->HintWindow;
-  EXPECT_EQ(hint->Left, 20);
-  EXPECT_EQ(hint->Top, 70);
-  EXPECT_EQ(hint->Style, TRgnWindow::StylePlain);
+  EXPECT_EQ(hint->Left(), 20);
+  EXPECT_EQ(hint->Top(), 70);
+  EXPECT_EQ(hint->Style(), TRgnWindow::StylePlain);
   EXPECT_EQ(hint->CloseButton, nullptr);
   EXPECT_EQ(screen.TopWindow(), hint);
-  EXPECT_EQ(hint->Caption, "Help text");
+  EXPECT_EQ(hint->Caption(), "Help text");
   Move(250, 150);
   EXPECT_EQ(a->HintWindow, nullptr);
   EXPECT_EQ(screen.ClosedWindows().size(), 1u);
@@ -200,32 +196,31 @@ TEST_F(Fixture, DraggingMovesATranslucentWindow) {
   TRgnWindow* w = AddWindow(10, 10, 150, 100);
   Press(80, 80);
   EXPECT_TRUE(w->Dragging);
-  EXPECT_EQ(w->Alpha, 208);
+  EXPECT_EQ(w->Alpha(), 208);
   Move(100, 90);
-  EXPECT_EQ(w->Left, 30);
-  EXPECT_EQ(w->Top, 20);
+  EXPECT_EQ(w->Left(), 30);
+  EXPECT_EQ(w->Top(), 20);
   Release(100, 90);
   EXPECT_FALSE(w->Dragging);
-  EXPECT_EQ(w->Alpha, 255);
+  EXPECT_EQ(w->Alpha(), 255);
   w->Movable = false;
   Press(80, 80);
-  EXPECT_EQ(w->Alpha, 255);
+  EXPECT_EQ(w->Alpha(), 255);
   Move(150, 150);
   Release(150, 150);
-  EXPECT_EQ(w->Left, 30);
+  EXPECT_EQ(w->Left(), 30);
 }
 
 TEST_F(Fixture, ModalWindowHasOneShadeThatCatchesClicks) {
   TRgnWindow* back = AddWindow(0, 0, 150, 100);
   auto behindOwn = std::make_unique<Recorder>(40, 40);
   auto* behind = behindOwn.get();
-  behind->Left = 20; behind->Top = 40;
+  behind->SetPos(20, 40);
   back->AddChild(std::move(behindOwn));
   auto modalOwn = std::make_unique<TRgnWindow>(150, 100, 10, 10);
   auto* modal = modalOwn.get();
   modal->SetStyle(TRgnWindow::StyleModal);
-  modal->Left = 200;
-  modal->Top = 150;
+  modal->SetPos(200, 150);
   screen.AddWindow(std::move(modalOwn));
   ASSERT_NE(modal->Shade, nullptr);
   ASSERT_EQ(screen.Windows().size(), 3u);
@@ -260,12 +255,11 @@ TEST_F(Fixture, PopupClosesOnClickOutsideAndTheClickIsDelivered) {
   TRgnWindow* w = AddWindow(0, 0, 200, 150);
   auto targetOwn = std::make_unique<Recorder>(40, 40);
   auto* target = targetOwn.get();
-  target->Left = 20; target->Top = 50;
+  target->SetPos(20, 50);
   w->AddChild(std::move(targetOwn));
   auto popOwn = std::make_unique<TRgnWindow>(80, 60, 4, 4);
   auto* pop = popOwn.get();
-  pop->Left = 250;
-  pop->Top = 200;
+  pop->SetPos(250, 200);
   screen.AddWindow(std::move(popOwn));
   pop->SetStyle(TRgnWindow::StylePopup);
   EXPECT_EQ(screen.Popup, pop);
@@ -297,8 +291,7 @@ TEST_F(Fixture, TabOrderWrapsWithinTheContainer) {
   skip->SetTabStop(false);
   int x = 10;
   for (auto* owned : {&aOwn, &bOwn, &skipOwn, &cOwn}) {
-    (*owned)->Left = x;
-    (*owned)->Top = 50;
+    (*owned)->SetPos(x, 50);
     x += 30;
     w->AddChild(std::move(*owned));
   }
@@ -370,7 +363,7 @@ TEST_F(Fixture, ClosedWindowsWaitForFlushAndDestroyedObjectsAreForgotten) {
   auto aOwn = std::make_unique<Recorder>(20, 20);
   auto* a = aOwn.get();
   a->SetTabStop(true);
-  a->Left = 10; a->Top = 50;
+  a->SetPos(10, 50);
   w2->AddChild(std::move(aOwn));
   Press(165, 55);
   EXPECT_EQ(screen.Captured, a);
@@ -389,8 +382,8 @@ TEST_F(Fixture, ClosedWindowsWaitForFlushAndDestroyedObjectsAreForgotten) {
   // Closing the close button's window through a click.
   auto* w3 = AddWindow(100, 100, 120, 80);
   ASSERT_NE(w3->CloseButton, nullptr);
-  EXPECT_EQ(w3->CloseButton->Left, 120 - 19 - 8);
-  Click(100 + w3->CloseButton->Left + 9, 100 + 8 + 9);
+  EXPECT_EQ(w3->CloseButton->Left(), 120 - 19 - 8);
+  Click(100 + w3->CloseButton->Left() + 9, 100 + 8 + 9);
   EXPECT_EQ(screen.TopWindow(), w1);
   screen.FlushClosed();
   EXPECT_EQ(screen.Windows().size(), 1u);
@@ -404,8 +397,7 @@ TEST_F(Fixture, ComposeBlendsWindowsOverTheBackground) {
   auto* w = wOwn.get();
   w->SetStyle(TRgnWindow::StylePopup);
   w->SetColor(0xFFFF0000);
-  w->Left = 100;
-  w->Top = 100;
+  w->SetPos(100, 100);
   screen.AddWindow(std::move(wOwn));
   screen.RefreshObject(w);
   EXPECT_EQ(screen.BackBuffer.PixelColor(120, 120), TWinColor(0x0000FF));

@@ -38,19 +38,19 @@ TEST(Calendar, MonthsStartingOnEachWeekdayAndFebruariesFillTheirRows) {
     cal.SetDate(EncodeDate(c.year, c.month, 1));
     const auto cells = Cells(cal);
     ASSERT_EQ(int(cells.size()), c.days);
-    EXPECT_EQ(cells[0]->Left, kCellW * (c.firstWeekday - 1));
-    EXPECT_EQ(cells[0]->Top, 0);
+    EXPECT_EQ(cells[0]->Left(), kCellW * (c.firstWeekday - 1));
+    EXPECT_EQ(cells[0]->Top(), 0);
     int lastRow = 0;
     for (int d = 1; d <= c.days; ++d) {
       const TRgnCalendarItem* cell = cells[std::size_t(d - 1)];
       const int weekday = DayOfWeek(EncodeDate(c.year, c.month, d));
-      EXPECT_EQ(cell->Left, kCellW * (weekday - 1)) << "day " << d;
-      EXPECT_EQ(cell->Top, kCellH * ((d - 1 + c.firstWeekday - 1) / 7)) << "day " << d;
+      EXPECT_EQ(cell->Left(), kCellW * (weekday - 1)) << "day " << d;
+      EXPECT_EQ(cell->Top(), kCellH * ((d - 1 + c.firstWeekday - 1) / 7)) << "day " << d;
       EXPECT_EQ(cell->Text(), std::string(" ").append(std::to_string(d)).append(" "));
       EXPECT_EQ(DecodeStamp(cell->Date), (TStamp{std::uint16_t(c.year), std::uint16_t(c.month),
                                                  std::uint16_t(d), 999, 59, 59, 23}));
       EXPECT_EQ(cell->Font().Color, TWinColor(weekday > 5 ? 128u : 0u)) << "day " << d;
-      lastRow = cell->Top / kCellH;
+      lastRow = cell->Top() / kCellH;
     }
     EXPECT_EQ(lastRow + 1, c.rows);
     EXPECT_LE(cells.back()->Bottom(), cal.DaysPanel->Height());
@@ -62,8 +62,8 @@ TEST(Calendar, TodayIsRingedOnlyInItsOwnMonth) {
   const TStamp today = DecodeStamp(TRgnCalendar::Today());
   cal.Draw();
   const TRgnCalendarItem* cell = Cells(cal)[today.Day - 1];
-  const TRect expected{cell->Left + cal.DaysPanel->Left, cell->Top + cal.DaysPanel->Top,
-                       cell->Right() + cal.DaysPanel->Left, cell->Bottom() + cal.DaysPanel->Top};
+  const TRect expected{cell->Left() + cal.DaysPanel->Left(), cell->Top() + cal.DaysPanel->Top(),
+                       cell->Right() + cal.DaysPanel->Left(), cell->Bottom() + cal.DaysPanel->Top()};
   EXPECT_EQ(cal.TodayRect, expected);
   // The ring's leftmost point: x = left + (w - d) div 2 + 2 with d = 34, halfway down the ring.
   const TArgb ring = cal.Buffer()->Pixel(expected.Left + 2, expected.Top + (28 - 34) / 2 + 2 + 14);

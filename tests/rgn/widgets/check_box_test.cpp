@@ -18,8 +18,7 @@ struct CheckBoxFixture : ::testing::Test {
   void SetUp() override {
     window = static_cast<TRgnWindow*>(screen.AddWindow(std::make_unique<TRgnWindow>(300, 200, 10, 10)));
     box = &window->Add<TRgnCheckBox>(200, 24);
-    box->Left = 20;
-    box->Top = 60;
+    box->SetPos(20, 60);
     box->SetColor(0xFFC0C0C0);
     box->SetCaption("Вариант ответа");
     box->OnChange = [this](TRgnObject*) { ++changes; };

@@ -19,8 +19,7 @@ struct TTestScreen {
   template <class T, class... Args>
   T& Put(int x, int y, Args&&... args) {
     T& obj = Window->Add<T>(std::forward<Args>(args)...);
-    obj.Left = x;
-    obj.Top = y;
+    obj.SetPos(x, y);
     return obj;
   }
   void Click(TRgnObject* obj, int dx = 3, int dy = 3) {
@@ -160,8 +159,8 @@ TEST(ComboBox, DropDownShowsSixRowsWithTheSelectedOneMarked) {
   EXPECT_EQ(s.Screen.Popup, box.DropWindow);
   EXPECT_EQ(box.List->VisibleCount(), 6);
   EXPECT_EQ(box.DropWindow->Height(), box.List->Height());
-  EXPECT_EQ(box.DropWindow->Left, box.AbsLeft());
-  EXPECT_EQ(box.DropWindow->Top, box.AbsTop() + box.Height());
+  EXPECT_EQ(box.DropWindow->Left(), box.AbsLeft());
+  EXPECT_EQ(box.DropWindow->Top(), box.AbsTop() + box.Height());
   ASSERT_EQ(box.List->Rows.size(), 3u);
   EXPECT_FALSE(box.List->Rows[0]->Selected());
   EXPECT_TRUE(box.List->Rows[1]->Selected());
@@ -181,7 +180,7 @@ TEST(ComboBox, ChoosingAnItemClosesThePopUpAndReturnsTheList) {
   s.Click(box.List->Rows[2]);
   EXPECT_EQ(box.DropWindow, nullptr);
   EXPECT_EQ(box.List->Parent(), &box);
-  EXPECT_EQ(box.List->Top, box.Height() + 1);
+  EXPECT_EQ(box.List->Top(), box.Height() + 1);
   EXPECT_EQ(box.Text(), "Третий");
   EXPECT_EQ(box.SelectedId(), 9);
   EXPECT_EQ(changes, 1);

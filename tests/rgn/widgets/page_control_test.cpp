@@ -20,8 +20,7 @@ struct PagesFixture : ::testing::Test {
   void SetUp() override {
     window = static_cast<TRgnWindow*>(screen.AddWindow(std::make_unique<TRgnWindow>(500, 400, 10, 10)));
     pages = &window->Add<TRgnPageControl>(400, 300);
-    pages->Left = 20;
-    pages->Top = 40;
+    pages->SetPos(20, 40);
     pages->AddPage("Студенты");
     pages->AddPage("Группы");
     pages->AddPage("Дисциплины");
@@ -35,13 +34,13 @@ struct PagesFixture : ::testing::Test {
 
 TEST_F(PagesFixture, TabsOverlapByAThirdOfTheTabHeightAndTheLastAddedIsActive) {
   ASSERT_EQ(pages->Tabs.size(), 3u);
-  EXPECT_EQ(pages->Tabs[0]->Left, 0);
-  for (std::size_t i = 1; i < 3; ++i) EXPECT_EQ(pages->Tabs[i]->Left, pages->Tabs[i - 1]->Right() - 8);
+  EXPECT_EQ(pages->Tabs[0]->Left(), 0);
+  for (std::size_t i = 1; i < 3; ++i) EXPECT_EQ(pages->Tabs[i]->Left(), pages->Tabs[i - 1]->Right() - 8);
   EXPECT_EQ(ActiveTabs(), (std::vector<bool>{false, false, true}));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(pages->PageOf(i)->Visible(), i == 2);
   TRgnPagePanel* page = pages->PageOf(0);
-  EXPECT_EQ(page->Left, 4);
-  EXPECT_EQ(page->Top, 28);
+  EXPECT_EQ(page->Left(), 4);
+  EXPECT_EQ(page->Top(), 28);
   EXPECT_EQ(pages->PageWidth(), 392);
   EXPECT_EQ(pages->PageHeight(), 268);
   // Inactive tabs are closed by a line along their bottom; the active one opens into its page.
@@ -64,7 +63,7 @@ TEST_F(PagesFixture, ClickingATabActivatesItAndReportsThePreviousOne) {
     current = c;
     controlHandler(sender, p, c);
   };
-  const int x = pages->AbsLeft() + first->Left + 20, y = pages->AbsTop() + 10;
+  const int x = pages->AbsLeft() + first->Left() + 20, y = pages->AbsTop() + 10;
   screen.HostMouseDown(TMouseButton::Left, ssLeft, x, y);
   screen.HostMouseUp(TMouseButton::Left, 0, x, y);
   EXPECT_EQ(previous, third);

@@ -38,8 +38,7 @@ class RecordList : public ::testing::Test {
   TRgnDBRecordList& MakeWith(std::vector<std::string> fields, std::vector<std::vector<std::string>> records,
                              bool columns = true, bool open = true) {
     auto& list = Window->Add<TRgnDBRecordList>(kListW, kListH);
-    list.Left = 20;
-    list.Top = 50;
+    list.SetPos(20, 50);
     auto rows = std::make_unique<TRgnMemoryRows>(std::move(fields));
     rows->Records = std::move(records);
     Rows = rows.get();
@@ -199,7 +198,7 @@ TEST_F(RecordList, CellsShowTheirOwnTextsWhenValuesOrColumnWidthsChange) {
   TRgnDBRecordList& list = Make(30);
   auto sameAsDrawn = [&](const TRgnDBRecordItem& row, std::size_t column) {
     const TRgnObject& label = *list.Header->Items()[column];
-    const TRect cell{label.Left, 2, label.Right(), row.Height() - 2};
+    const TRect cell{label.Left(), 2, label.Right(), row.Height() - 2};
     TBitmap drawn(row.Width(), row.Height());
     DrawTextOnBitmap(drawn, row.Font(), row.Values[column].Text, cell,
                      TTextStyle{.Color = ColorRefToARGB(row.Font().Color, 255),
@@ -348,7 +347,7 @@ TEST_F(RecordList, WithoutDeclaredColumnsTheHeaderNamesEveryFieldAndRowsShowNoVa
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(names[i]);
     const auto* label = static_cast<const TRgnLabel*>(labels[i].get());
-    EXPECT_EQ(label->Left, 4 + 88 * i);
+    EXPECT_EQ(label->Left(), 4 + 88 * i);
     EXPECT_EQ(label->Width(), 80);
     EXPECT_EQ(label->Text(), names[i]);
   }
@@ -378,7 +377,7 @@ TEST_F(RecordList, ColumnsShowTheTextsOfTheQueryAndEmptyCellsForNull) {
   EXPECT_EQ(list.Columns.back().Width, int(std::nearbyint(TextWidth(list.RowsPanel->Font(), "Q"))) * 7);
 }
 
-TEST_F(RecordList, AFailedRequeryShowsTheErrorKeepsNoStaleRowsAndRecovers) {
+TEST_F(RecordList, AFailedRequeryTellsTheErrorShowsNoDialogKeepsNoStaleRowsAndRecovers) {
   auto dialogs = std::make_unique<TScriptedDialogs>(std::vector<std::string>{});
   TScriptedDialogs& shown = *dialogs;
   SetDialogs(std::move(dialogs));
@@ -387,8 +386,8 @@ TEST_F(RecordList, AFailedRequeryShowsTheErrorKeepsNoStaleRowsAndRecovers) {
   list.GotoRecord(5);
   Rows->FailNextReopen = "Сервер не отвечает";
   EXPECT_FALSE(list.Reload(true));
-  ASSERT_EQ(shown.Shown().size(), 1u);
-  EXPECT_EQ(shown.Shown()[0].Text, "Ошибка при загрузке данных:\rСервер не отвечает");
+  EXPECT_TRUE(shown.Shown().empty());  // the caller shows it
+  EXPECT_EQ(list.LoadFailure(), "Сервер не отвечает");
   EXPECT_EQ(list.RowCount(), 0);
   EXPECT_FALSE(list.LoadError().empty());
   EXPECT_EQ(list.CurrentRecNo(), 0);
@@ -401,7 +400,8 @@ TEST_F(RecordList, AFailedRequeryShowsTheErrorKeepsNoStaleRowsAndRecovers) {
   EXPECT_EQ(list.RowCount(), 10);
   EXPECT_EQ(list.CurrentRecNo(), 5);  // where it was before the failure
   EXPECT_EQ(list.Row(0)->Values[1].Text, "Запись 1");
-  EXPECT_EQ(shown.Shown().size(), 1u);
+  EXPECT_TRUE(list.LoadFailure().empty());
+  EXPECT_TRUE(shown.Shown().empty());
   EXPECT_TRUE(ShowsWhatAWholeRepaintShows(list));  // no trace of the notice
 }
 

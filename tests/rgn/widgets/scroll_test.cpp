@@ -31,8 +31,7 @@ struct TScreenWith {
   TRgnWindow* Window;
   explicit TScreenWith(std::unique_ptr<TRgnObject> obj, int x = 20, int y = 40) {
     Window = static_cast<TRgnWindow*>(Screen.AddWindow(std::make_unique<TRgnWindow>(600, 500, 10, 10)));
-    obj->Left = x;
-    obj->Top = y;
+    obj->SetPos(x, y);
     Window->AddChild(std::move(obj));
   }
 };
@@ -206,8 +205,7 @@ TEST(ScrollBar, ThumbIsOpaqueOnlyUnderThePointer) {
 namespace {
 std::unique_ptr<TRgnObject> Block(int w, int h, int x = 0, int y = 0) {
   auto b = std::make_unique<TRgnObject>(w, h);
-  b->Left = x;
-  b->Top = y;
+  b->SetPos(x, y);
   return b;
 }
 }  // namespace
@@ -236,13 +234,13 @@ TEST(ScrollBox, BarsAppearOnlyForContentLargerThanTheViewport) {
     EXPECT_EQ(box.Viewport->Width(), c.ViewW);
     EXPECT_EQ(box.Viewport->Height(), c.ViewH);
     if (c.Vert) {
-      EXPECT_EQ(box.VertBar->Left, box.Viewport->Right());
+      EXPECT_EQ(box.VertBar->Left(), box.Viewport->Right());
       EXPECT_EQ(box.VertBar->Height(), c.ViewH);  // re-fitted when the horizontal bar came
       EXPECT_DOUBLE_EQ(box.VertBar->PageSize, c.ViewH);
       EXPECT_DOUBLE_EQ(box.VertBar->Max, box.Content->Height());
     }
     if (c.Horz) {
-      EXPECT_EQ(box.HorzBar->Top, box.Viewport->Bottom() + 1);
+      EXPECT_EQ(box.HorzBar->Top(), box.Viewport->Bottom() + 1);
       EXPECT_EQ(box.HorzBar->Width(), c.ViewW);
       EXPECT_DOUBLE_EQ(box.HorzBar->Max, box.Content->Width());
     }
@@ -254,11 +252,11 @@ TEST(ScrollBox, ScrollingMovesTheContentAndOnlyASizeChangeResetsIt) {
   EXPECT_EQ(box.AddObject(Block(100, 400)), 0);
   ASSERT_NE(box.VertBar, nullptr);
   box.VertBar->SetPosition(100);
-  EXPECT_EQ(box.Content->Top, -100);
+  EXPECT_EQ(box.Content->Top(), -100);
   EXPECT_EQ(box.AddObject(Block(50, 50, 10, 10)), 1);  // inside: same content size
-  EXPECT_EQ(box.Content->Top, -100);
+  EXPECT_EQ(box.Content->Top(), -100);
   box.AddObject(Block(50, 50, 0, 500));  // taller: bars rebuilt, view back at the top
-  EXPECT_EQ(box.Content->Top, 0);
+  EXPECT_EQ(box.Content->Top(), 0);
   EXPECT_DOUBLE_EQ(box.VertBar->Position, 0);
   EXPECT_EQ(box.AddObject(nullptr), -1);
 }
@@ -273,36 +271,36 @@ TEST(ScrollBox, WheelOverTheBoxScrollsItUnlessTheFocusedObjectTakesIt) {
   auto& check = *new TRgnCheckBox(80, 20);
   box.AddObject(std::unique_ptr<TRgnObject>(&check));
   auto& edit = s.Window->Add<TRgnEdit>(100, 24);
-  edit.Left = 300;
+  edit.SetLeft(300);
   ASSERT_NE(box.VertBar, nullptr);
   ASSERT_NE(box.HorzBar, nullptr);
   const TPoint over{100, 150}, beside{500, 150};
   auto wheel = [&](bool down, TPoint at, TShiftState shift = 0) { s.Screen.HostMouseWheel(down, shift, at); };
 
   wheel(true, over);  // nothing focused
-  EXPECT_EQ(box.Content->Top, -40);
+  EXPECT_EQ(box.Content->Top(), -40);
   check.SetFocus();
   wheel(true, over);
-  EXPECT_EQ(box.Content->Top, -80);
+  EXPECT_EQ(box.Content->Top(), -80);
   wheel(true, beside);  // not over the box
-  EXPECT_EQ(box.Content->Top, -80);
+  EXPECT_EQ(box.Content->Top(), -80);
   for (int i = 0; i < 20; ++i) wheel(true, over);
   const int last = -int(box.VertBar->Max - box.VertBar->PageSize);
-  EXPECT_EQ(box.Content->Top, last);
+  EXPECT_EQ(box.Content->Top(), last);
   wheel(false, over);
-  EXPECT_EQ(box.Content->Top, last + 40);
+  EXPECT_EQ(box.Content->Top(), last + 40);
   wheel(true, over, ssShift);
-  EXPECT_EQ(box.Content->Left, -40);
-  EXPECT_EQ(box.Content->Top, last + 40);
+  EXPECT_EQ(box.Content->Left(), -40);
+  EXPECT_EQ(box.Content->Top(), last + 40);
 
   edit.SetFocus();  // an edit scrolls its own lines
   wheel(true, over);
-  EXPECT_EQ(box.Content->Top, last + 40);
+  EXPECT_EQ(box.Content->Top(), last + 40);
   check.SetFocus();
   box.SetBusy();  // a long operation on the box swallows the wheel
   wheel(false, over);
-  EXPECT_EQ(box.Content->Top, last + 40);
+  EXPECT_EQ(box.Content->Top(), last + 40);
   box.ClearBusy();
   for (int i = 0; i < 20; ++i) wheel(false, over);
-  EXPECT_EQ(box.Content->Top, 0);
+  EXPECT_EQ(box.Content->Top(), 0);
 }

@@ -46,8 +46,7 @@ class SelfRefresh : public ::testing::Test {
  protected:
   SelfRefresh() {
     auto owned = std::make_unique<TRgnWindow>(340, 240, 10, 10);
-    owned->Left = 10;
-    owned->Top = 10;
+    owned->SetPos(10, 10);
     Window = owned.get();
     Screen.AddWindow(std::move(owned));
   }
@@ -76,15 +75,12 @@ class SelfRefresh : public ::testing::Test {
 
 TEST_F(SelfRefresh, SettersWithoutARefreshCallShowOnTheNextFrame) {
   auto& label = Window->Add<TRgnLabel>(200, 24);
-  label.Left = 20;
-  label.Top = 40;
+  label.SetPos(20, 40);
   auto& button = Window->Add<TRgnButton>(100, 30, 8, 8);
-  button.Left = 20;
-  button.Top = 70;
+  button.SetPos(20, 70);
   button.SetCaption("Вход");
   auto& list = Window->Add<TRgnList>(200, 100);
-  list.Left = 20;
-  list.Top = 110;
+  list.SetPos(20, 110);
   Screen.HostIdle();  // the first frame
   ASSERT_FALSE(Screen.UpdatePending());
 
@@ -110,15 +106,14 @@ TEST_F(SelfRefresh, SettersWithoutARefreshCallShowOnTheNextFrame) {
 // is painted only once in sight; every frame is still what a whole redraw shows.
 TEST_F(SelfRefresh, ScrolledContentPaintsOnlyWhatComesIntoSight) {
   auto& box = Window->Add<TRgnScrollBox>(300, 200);
-  box.Left = 20;
-  box.Top = 20;
+  box.SetPos(20, 20);
   std::vector<TRgnCheckBox*> boxes;
   {
     TRgnPaintLater later;
     for (int i = 0; i < 40; ++i) {
       auto check = std::make_unique<TRgnCheckBox>(200, 30);
-      check->Top = i * 36;
-      check->Left = 8 + i % 3;
+      check->SetTop(i * 36);
+      check->SetLeft(8 + i % 3);
       check->SetCaption("Ответ " + std::to_string(i + 1));
       boxes.push_back(check.get());
       box.Content->AddChild(std::move(check));
@@ -144,8 +139,8 @@ TEST_F(SelfRefresh, ScrolledContentPaintsOnlyWhatComesIntoSight) {
       {"scrolled back to the top", [&] { box.VertBar->SetPosition(0); }},
       {"a box added to the content", [&] {
          auto check = std::make_unique<TRgnCheckBox>(200, 30);
-         check->Top = 36 * 39 + 10;
-         check->Left = 120;
+         check->SetTop(36 * 39 + 10);
+         check->SetLeft(120);
          box.AddObject(std::move(check));
        }},
   });

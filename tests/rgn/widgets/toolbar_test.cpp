@@ -16,8 +16,8 @@ TEST(ToolBar, ButtonsAreLaidEdgeToEdgeFromTheIndentAndCentredVertically) {
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     TRgnObject* b = bar.ButtonAt(i);
-    EXPECT_EQ(b->Left, 6 + 32 * i);
-    EXPECT_EQ(b->Top, 4);
+    EXPECT_EQ(b->Left(), 6 + 32 * i);
+    EXPECT_EQ(b->Top(), 4);
     EXPECT_EQ(b->Width(), 32);
     EXPECT_EQ(b->Height(), 32);
     EXPECT_FALSE(static_cast<TRgnButton*>(b)->TabStop());
@@ -30,11 +30,11 @@ TEST(ToolBar, ButtonsAreLaidEdgeToEdgeFromTheIndentAndCentredVertically) {
   bar.DeleteButton(1);
   EXPECT_EQ(bar.ButtonCount(), 2);
   EXPECT_EQ(bar.ButtonAt(1), last);
-  EXPECT_EQ(last->Left, 38);
+  EXPECT_EQ(last->Left(), 38);
   bar.DeleteButton(5);  // outside: nothing
   bar.SetButtonSize(24);
-  EXPECT_EQ(last->Left, 30);
-  EXPECT_EQ(last->Top, 8);
+  EXPECT_EQ(last->Left(), 30);
+  EXPECT_EQ(last->Top(), 8);
 }
 
 TEST(ToolBar, OnlyTheChosenSidesShowABorderLine) {

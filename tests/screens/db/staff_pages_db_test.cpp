@@ -207,8 +207,8 @@ TEST_F(StaffPagesDb, StudentsOfAGroupExcludeThoseWithoutPersonalDataOrGroup) {
   // The tool bar: import, move, refresh, lock, card, sheet; the group button beside the combo.
   EXPECT_EQ(page.Students->ToolBar->ButtonCount(), 6);
   EXPECT_EQ(page.Students->Button(2)->Hint, "Обновить список");
-  EXPECT_EQ(page.GroupLabel->Left, page.Students->Button(5)->Right() + 16);
-  EXPECT_EQ(page.CreateGroupButton->Left, page.GroupCombo->Right() + 4);
+  EXPECT_EQ(page.GroupLabel->Left(), page.Students->Button(5)->Right() + 16);
+  EXPECT_EQ(page.CreateGroupButton->Left(), page.GroupCombo->Right() + 4);
   Exec(Session.MainConnection, "delete from ravn.group_struct where id_account = 9003");
   Exec(Session.MainConnection, "delete from ravn.accounts_list where id = 9003");
 }
@@ -227,7 +227,7 @@ TEST_F(StaffPagesDb, BlockWithReasonThenUnblockClearsTheReason) {
     Click(page.Students->Button(sbLock));
     TVeskWindow* dialog = TopDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->Caption, "Блокировка пользователя");
+    EXPECT_EQ(dialog->Caption(), "Блокировка пользователя");
     static_cast<TRgnEdit*>(dialog->Body->FindByName("lock_cause"))->SetText(c.reason);
     PressOK();
     EXPECT_EQ(Sql("select is_active, lock_cause from ravn.accounts_list where id = 9001"), c.stored);
@@ -260,7 +260,7 @@ TEST_F(StaffPagesDb, MoveStudentToAnotherGroup) {
   Click(page.Students->Button(sbMove));
   TVeskWindow* dialog = TopDialog();
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(dialog->Caption, "Перемещение студента");
+  EXPECT_EQ(dialog->Caption(), "Перемещение студента");
   auto* group = static_cast<TRgnComboBox*>(dialog->Body->FindByName("Group"));
   EXPECT_EQ(group->SelectedId(), kGroup);  // starts at the student's group
   ChooseById(*group, kOtherGroup);
@@ -275,7 +275,7 @@ TEST_F(StaffPagesDb, CreateGroupConvertsTheDateAndAddsItToTheCombo) {
   Click(page.CreateGroupButton);
   TVeskWindow* dialog = TopDialog();
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(dialog->Caption, "Новая группа");
+  EXPECT_EQ(dialog->Caption(), "Новая группа");
   ChooseById(*static_cast<TRgnComboBox*>(dialog->Body->FindByName("ID_Faculty")), 3);
   static_cast<TRgnEdit*>(dialog->Body->FindByName("GName"))->SetText("ЯЯ-новая");
   static_cast<TRgnEdit*>(dialog->Body->FindByName("CDate"))->SetText("01.09.2025");
@@ -319,7 +319,7 @@ class StaffMarksDb : public StaffPagesDb {
     marks.Box->RecordList->OnRecordDblClick(nullptr, marks.Box->RecordList->CurrentRecNo());
     TVeskWindow* dialog = TopDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->Caption, "Оценка по предмету");
+    EXPECT_EQ(dialog->Caption(), "Оценка по предмету");
     static_cast<TRgnEdit*>(dialog->Body->FindByName("Mark"))->SetText(text);
     Click(dialog->OKButton);
   }
@@ -450,7 +450,7 @@ TEST_F(StaffDisciplinesDb, AttachTwiceIsListedTwiceAndDetachRemovesOne) {
     Click(page.Tests->Button(0));
     TVeskWindow* dialog = TopDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->Caption, "Выбор теста");
+    EXPECT_EQ(dialog->Caption(), "Выбор теста");
     PressOK();  // the discipline's test (id_discipline 4 has none: the combo holds tests of discipline 4)
   }
   // Discipline 4 has no tests of its own: nothing to choose, nothing written.
@@ -519,7 +519,7 @@ TEST_F(StaffPagesDb, ViewTestShowsTheWholeTestWithoutOK) {
   Screen.FlushClosed();
   auto* view = dynamic_cast<TVeskTestViewWnd*>(Screen.TopWindow());
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(view->Caption, "Просмотр теста");
+  EXPECT_EQ(view->Caption(), "Просмотр теста");
   EXPECT_EQ(view->Test->QuestionCount(), 20);  // every question, not an attempt's set
   EXPECT_FALSE(view->OKButton->Visible());
 }

@@ -62,7 +62,7 @@ void ReferenceLoad(TVeskTest& test, Connection& db, int testId, int tryNum, int 
   for (int row = 0; row < questions.RecordCount(); ++row, questions.Next()) {
     auto q = std::make_unique<TVeskQuestion>(test.Width() - 26, 240);
     q->Multiple = true;
-    q->Left = 8;
+    q->SetLeft(8);
     q->CaptionLabel->SetText("Вопрос #" + std::to_string(questions.RecNo()));
     q->TextBlock->Text = questions.FieldByName("qtext").AsString();
     q->TextBlock->FontRef().Size = 11;
@@ -78,7 +78,7 @@ void ReferenceLoad(TVeskTest& test, Connection& db, int testId, int tryNum, int 
     int correct = 0;
     for (int a = 0; a < answers.RecordCount(); ++a, answers.Next()) {
       auto answer = std::make_unique<TVeskAnswer>(q->Width() - 24, 48);
-      answer->Left = 16;
+      answer->SetLeft(16);
       const int isTrue = answers.FieldByName("is_true").AsInteger();
       const int id = answers.FieldByName("id").AsInteger();
       if (!test.TestingMode) answer->SetChecked(isTrue != 0);
@@ -93,7 +93,7 @@ void ReferenceLoad(TVeskTest& test, Connection& db, int testId, int tryNum, int 
       answer->TextBlock->SetHeight(answer->TextBlock->Layout());
       answer->TextBlock->Draw();
       answer->SetHeight(std::max(answer->CheckBox->Height() + 16, answer->TextBlock->Height() + 4));
-      answer->TextBlock->Top = (answer->Height() - answer->TextBlock->Height()) / 2;
+      answer->TextBlock->SetTop((answer->Height() - answer->TextBlock->Height()) / 2);
       answer->Draw();
       q->AddAnswer(std::move(answer));
     }
@@ -124,13 +124,13 @@ void ExpectSamePictures(const TRgnTextBlock& a, const TRgnTextBlock& b) {
 
 void ExpectSameBlock(const TRgnTextBlock& a, const TRgnTextBlock& b) {
   EXPECT_EQ(a.Text, b.Text);
-  EXPECT_EQ(a.Left, b.Left);
-  EXPECT_EQ(a.Top, b.Top);
+  EXPECT_EQ(a.Left(), b.Left());
+  EXPECT_EQ(a.Top(), b.Top());
   EXPECT_EQ(a.Height(), b.Height());
   ExpectSamePictures(a, b);
 }
 
-void ExpectSameTree(const TVeskTest& a, const TVeskTest& b) {
+void ExpectSameTree(TVeskTest& a, TVeskTest& b) {
   EXPECT_EQ(a.TitleLabel->Text(), b.TitleLabel->Text());
   EXPECT_EQ(a.TestTime, b.TestTime);
   ASSERT_EQ(a.QuestionCount(), b.QuestionCount());
@@ -142,7 +142,7 @@ void ExpectSameTree(const TVeskTest& a, const TVeskTest& b) {
     EXPECT_EQ(qa.Caption(), qb.Caption());
     EXPECT_EQ(qa.Multiple, qb.Multiple);
     EXPECT_EQ(qa.CorrectIds, qb.CorrectIds);
-    EXPECT_EQ(qa.Top, qb.Top);
+    EXPECT_EQ(qa.Top(), qb.Top());
     EXPECT_EQ(qa.Height(), qb.Height());
     ExpectSameBlock(*qa.TextBlock, *qb.TextBlock);
     ASSERT_EQ(qa.AnswerCount(), qb.AnswerCount());
@@ -152,13 +152,15 @@ void ExpectSameTree(const TVeskTest& a, const TVeskTest& b) {
       const TVeskAnswer& ab = qb.Answers(j);
       EXPECT_EQ(aa.Id, ab.Id);
       EXPECT_EQ(aa.Checked(), ab.Checked());
-      EXPECT_EQ(aa.Top, ab.Top);
+      EXPECT_EQ(aa.Top(), ab.Top());
       EXPECT_EQ(aa.Height(), ab.Height());
       EXPECT_EQ(aa.CheckBox->Color(), ab.CheckBox->Color());
       ExpectSameBlock(*aa.TextBlock, *ab.TextBlock);
     }
   }
-  // And what the two show.
+  // And what the two show (painted here: they are on no screen whose Update would paint them).
+  a.Draw();
+  b.Draw();
   const TBitmap& pa = *a.Buffer();
   const TBitmap& pb = *b.Buffer();
   ASSERT_EQ(pa.Width(), pb.Width());

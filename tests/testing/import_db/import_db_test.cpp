@@ -329,7 +329,7 @@ TEST_F(ImportDb, OpenedLoaderSavesOnOKAndStaysOpenWhenSavingFails) {
   screen.FlushClosed();
 
   TVeskTestLoaderWnd& addition = OpenTestLoader(screen, Db, 5, "Физика", nullptr);
-  EXPECT_EQ(addition.Caption, "Дополнение теста \"Физика\"");
+  EXPECT_EQ(addition.Caption(), "Дополнение теста \"Физика\"");
 }
 
 }  // namespace
