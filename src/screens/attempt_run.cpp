@@ -34,10 +34,17 @@ bool Confirmed(const std::string& text) {
 }  // namespace
 
 std::string FinalMessage(int score, int mark) {
+  // The score comes first and then what it means: a failing mark's advice follows the mark.
+  const std::string failing = mark < 3 ? "У Вас отрицательная оценка. Воспользуйтесь оставшимися попытками.\r" : "";
   return "Тестирование завершено.\rВам удалось набрать " + std::to_string(score) +
          PluralForm(score, " балл; балла; баллов") + " из 100 возможных" +
-         ", что эквивалентно оценке \"" + std::to_string(mark) + "\".\r" +
+         ", что эквивалентно оценке \"" + std::to_string(mark) + "\".\r" + failing +
          "Можете посмотреть результаты тестирования.\rПо окончании просмотра просто закройте окно с тестом.";
+}
+
+std::string FinishQuestion(int unanswered, int total) {
+  return "Завершить тест?\rБез ответа: " + std::to_string(unanswered) +
+         PluralForm(unanswered, " вопрос; вопроса; вопросов") + " из " + std::to_string(total) + ".";
 }
 
 TAttemptRun::TAttemptRun(TSession& session, TRgnScreen& screen, std::string programDir)
@@ -131,7 +138,7 @@ void TAttemptRun::StartTest(const TTestRow& row, bool checkMark) {
       DebugLog(std::string("test: no journal: ") + error.what());
     }
     window->Test->OnTimeOut = [this](TRgnObject*) { FinishTest(); };
-    window->OKButton->OnClick = [this](TRgnObject*) { FinishTest(); };
+    window->OKButton->OnClick = [this](TRgnObject*) { AskToFinish(); };
     window->OnClose = [this](TRgnObject*) { TestWindow = nullptr; };
     loading.Close();
     TestWindow = window.get();
@@ -178,8 +185,6 @@ void TAttemptRun::FinishTest() {
         ShowMessage("Ошибка при сохранении оценки!");
       }
     }
-  } else {
-    ShowMessage("У Вас отрицательная оценка. Воспользуйтесь оставшимися попытками.");
   }
 
   {
@@ -231,6 +236,20 @@ void TAttemptRun::FinishTest() {
     if (TestWindow->CloseButton) TestWindow->CloseButton->SetVisible(true);
   }
   Screen.Update();
+}
+
+void TAttemptRun::AskToFinish() {
+  if (!Running()) return;
+  const TVeskTest& test = *TestWindow->Test;
+  int unanswered = 0;
+  for (int q = 0; q < test.QuestionCount(); ++q)
+    if (test.Questions(q).CheckedAnswers().empty()) ++unanswered;
+  const TDialogButtons buttons{{"Завершить", mrOk}, {"Вернуться к тесту", mrCancel}};
+  if (Dialogs().Message(TDialogKind::Question, "Завершение теста",
+                        FinishQuestion(unanswered, test.QuestionCount()), buttons) != mrOk)
+    return;
+  // The time may have run out while the question was open: FinishTest then does nothing.
+  FinishTest();
 }
 
 void TAttemptRun::WatchAnswers() {
@@ -334,7 +353,7 @@ void TAttemptRun::Resume(const std::string& path, const TAttemptRecord& record) 
     }
     if (carryOn) test.Timer->SetRemaining(secondsLeft);
     test.OnTimeOut = [this](TRgnObject*) { FinishTest(); };
-    window->OKButton->OnClick = [this](TRgnObject*) { FinishTest(); };
+    window->OKButton->OnClick = [this](TRgnObject*) { AskToFinish(); };
     window->OnClose = [this](TRgnObject*) { TestWindow = nullptr; };
     TestWindow = window.get();
     windowLife_ = TestWindow->Life();

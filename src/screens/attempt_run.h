@@ -29,8 +29,11 @@ struct TTestRow {
 // The attempts one account may make at one test.
 constexpr int kMaxTries = 3;
 
-// The closing message of an attempt, with the plural form of "балл" for the score.
+// The closing message of an attempt: the score with the plural form of "балл" and the mark,
+// then, for a failing mark, what it means, then how to review the answers.
 std::string FinalMessage(int score, int mark);
+// The question the finish button asks: how many of the attempt's questions have no answer.
+std::string FinishQuestion(int unanswered, int total);
 
 class TAttemptRun {
  public:
@@ -54,6 +57,9 @@ class TAttemptRun {
   void StartTest(const TTestRow& row, bool checkMark);
   // The end of the attempt (finish button or time-out); runs once per attempt.
   void FinishTest();
+  // The finish button: asks first (FinishQuestion), ends the attempt only on "Завершить";
+  // "Вернуться к тесту" or Escape goes back to the test with nothing changed.
+  void AskToFinish();
 
   // Where the journals of running attempts are kept (attempt_journal.h).
   std::string JournalFolder = AttemptJournalFolder();

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # End to end, the student's road: a student of its own logs in, opens "Текущая сессия",
-# double-clicks a test, confirms, marks the right answers of the first question and a wrong one
-# of the second and presses "Завершить тест". The score and mark worked out here from the stored
-# set agree with the final message, the marks row (only from 3 up), the stored answers, one log
-# row and the 2 x 3 set rows; the refreshed list shows the mark. Then, in a second run: a file
-# downloaded through the scripted save dialog equals the stored blob; a discipline with a mark
-# refuses the start from "Текущая сессия", while the same test from the debts page asks to start
-# attempt 2; a test with three logged attempts refuses the fourth.
+# double-clicks a test, confirms, presses "Завершить тест" at once and goes back to the test from
+# the question that counts the unanswered questions, marks the right answers of the first
+# question and a wrong one of the second and presses "Завершить тест" again, now finishing. The
+# score and mark worked out here from the stored set agree with the final message, the marks row
+# (only from 3 up), the stored answers, one log row and the 2 x 3 set rows; the refreshed list
+# shows the mark. Then, in a second run: a file downloaded through the scripted save dialog
+# equals the stored blob; a discipline with a mark refuses the start from "Текущая сессия", while
+# the same test from the debts page asks to start attempt 2; a test with three logged attempts
+# refuses the fourth.
 # Usage: student_road.sh PATH/TO/vesk   (under scripts/with-test-db)
 set -euo pipefail
 vesk_build=$(cd "$(dirname "$1")" && pwd)
@@ -25,12 +27,17 @@ e2e_start_display 1280x800x24
 # The "Завершить тест" button of the 860 x 600 window centred in the 1024 x 720 form.
 FINISH=(826 628)
 
-# --- The whole road: every dialog answered with its first button (OK). ---
-start_as_student $A
+# --- The whole road: every dialog answered with its first button (OK, "Завершить") but the
+# first finish question, which goes back to the test. ---
+start_as_student $A OK OK "Вернуться к тесту"
 e2e_click $(tab_place 2)
 double_click $(row_place current-tests 1)
 wait_for_log "^vesk: test: started $T1 attempt 1"
 sleep 0.5
+e2e_click "${FINISH[@]}"
+expect_dialog "Завершить тест?\\rБез ответа: 2 вопроса из 2."
+sleep 0.5
+grep -q "^vesk: test: finished" "$E2E_ARTIFACTS/program.log" && e2e_fail "going back to the test finished it"
 chosen=""
 wrong_chosen=0
 while read -r question answer x y; do
@@ -46,6 +53,7 @@ done < <(answer_places)
 e2e_screenshot running >/dev/null
 e2e_click "${FINISH[@]}"
 wait_for_log "^vesk: test: finished"
+expect_dialog "Завершить тест?\\rБез ответа: 0 вопросов из 2."
 sleep 1
 
 read -r score mark <<<"$(expected_score $A $T1 1 "$chosen")"

@@ -23,8 +23,8 @@ prepare_app "$VESK_DB_PORT"
 export VESK_DEBUG=1 VESK_DIALOG_SCRIPT="$E2E_TMP/dialogs.script" VESK_DIALOG_RECORD="$E2E_TMP/dialogs.record"
 e2e_start_display 1280x800x24
 
-# Start, loaded, the negative mark, the first loss of the connection, then give up.
-start_as_student $A OK OK OK OK Отмена
+# Start, loaded, the finish question, the first loss of the connection, then give up.
+start_as_student $A OK OK Завершить OK Отмена
 e2e_click $(tab_place 2)
 double_click $(row_place current-tests 1)
 wait_for_log "^vesk: test: started $T1 attempt 1"

@@ -91,7 +91,8 @@ TEST_F(ResultFileFolder, NoFolderTakesItThrowsAndLeavesNothing) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir), {}), 1);
 }
 
-TEST(TestRunMessages, FinalMessageNamesScorePluralFormAndMark) {
+TEST(TestRunMessages, FinalMessageNamesScorePluralFormAndMarkThenWhatAFailingMarkMeans) {
+  const std::string failing = "У Вас отрицательная оценка. Воспользуйтесь оставшимися попытками.\r";
   const struct {
     int score, mark;
     const char* points;
@@ -101,8 +102,21 @@ TEST(TestRunMessages, FinalMessageNamesScorePluralFormAndMark) {
     SCOPED_TRACE(c.score);
     EXPECT_EQ(FinalMessage(c.score, c.mark),
               std::string("Тестирование завершено.\rВам удалось набрать ") + c.points +
-                  " из 100 возможных, что эквивалентно оценке \"" + std::to_string(c.mark) +
-                  "\".\rМожете посмотреть результаты тестирования.\rПо окончании просмотра просто "
+                  " из 100 возможных, что эквивалентно оценке \"" + std::to_string(c.mark) + "\".\r" +
+                  (c.mark < 3 ? failing : "") +
+                  "Можете посмотреть результаты тестирования.\rПо окончании просмотра просто "
                   "закройте окно с тестом.");
   }
+}
+
+TEST(TestRunMessages, FinishQuestionCountsUnansweredQuestionsInRussian) {
+  const struct {
+    int unanswered, total;
+    const char* expected;
+  } cases[] = {{3, 8, "Завершить тест?\rБез ответа: 3 вопроса из 8."},
+               {1, 8, "Завершить тест?\rБез ответа: 1 вопрос из 8."},
+               {0, 8, "Завершить тест?\rБез ответа: 0 вопросов из 8."},
+               {11, 30, "Завершить тест?\rБез ответа: 11 вопросов из 30."},
+               {21, 30, "Завершить тест?\rБез ответа: 21 вопрос из 30."}};
+  for (const auto& c : cases) EXPECT_EQ(FinishQuestion(c.unanswered, c.total), c.expected);
 }
