@@ -1,6 +1,6 @@
 // bench_items: the item analysis of a test of 300 questions (30 groups of 10, 4 answers each,
 // 30 per set) with 20,000 stored attempts (10,000 students x 2 tries): the rows read through
-// the store (ReadTestAttempts) and the statistics (AnalyseItems), then the whole sheet
+// the store (TStoredAttemptsStore::TestAttempts) and the statistics (AnalyseItems), then the whole sheet
 // (ReportItemAnalysis into a file), against the peer script item_analysis_peer.py (pandas and
 // numpy on the same rows fetched with the mariadb client), in the same run on the same server.
 // Prints the best of the runs of each part and the ratio ours / peer.
@@ -18,7 +18,7 @@
 #include "platform/db/query.h"
 #include "platform/text/case_mapping.h"
 #include "reports/item_report.h"
-#include "testing/stored_attempts_store.h"
+#include "data/stored_attempts_store.h"
 
 namespace {
 
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
                 kGroups * kPerGroup, kGroups, kPerGroup, kAnswers, kStudents * kTries, kStudents, kTries,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - makeStart).count());
     std::optional<TTestAttempts> rows;
-    const double read = BestSeconds([&] { rows = ReadTestAttempts(db, made.Test); });
+    const double read = BestSeconds([&] { rows = TStoredAttemptsStore(db).TestAttempts(made.Test); });
     TItemAnalysis analysis;
     const double stats = BestSeconds([&] { analysis = AnalyseItems(*rows); });
     const std::string out = std::filesystem::temp_directory_path() / "bench_items.xlsx";

@@ -106,6 +106,12 @@ void TMarksStore::SetMark(int accountId, int disciplineToId, std::optional<int> 
   });
 }
 
+void TMarksStore::SetMarks(const std::vector<TMarkSetting>& marks) const {
+  RunTransaction(Db_, [&] {
+    for (const TMarkSetting& m : marks) SetMark(m.AccountId, m.DisciplineToId, m.Mark, m.How);
+  });
+}
+
 void TMarksStore::ClearTesting(int accountId, int testId, int disciplineToId) const {
   RunTransaction(Db_, [&] {
     Command command(Db_);

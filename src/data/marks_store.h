@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "data/rows.h"
 
@@ -12,6 +13,14 @@
 // attempt (or an imported result) only fills a pair that has no mark, or whose mark staff
 // emptied: a pair that already has a mark refuses it (DbError, the key on the pair).
 enum class TMarkWrite { Replace, FillEmpty };
+
+// One mark to write: no value empties it (Replace only).
+struct TMarkSetting {
+  int AccountId = 0;
+  int DisciplineToId = 0;
+  std::optional<int> Mark;
+  TMarkWrite How = TMarkWrite::Replace;
+};
 
 class TMarksStore {
  public:
@@ -31,6 +40,8 @@ class TMarksStore {
 
   // The mark of `accountId` for the plan row `disciplineToId`; no value empties it (Replace only).
   void SetMark(int accountId, int disciplineToId, std::optional<int> mark, TMarkWrite how) const;
+  // Several marks, each as SetMark writes it, in one transaction: all of them or none.
+  void SetMarks(const std::vector<TMarkSetting>& marks) const;
   // What a retake must not meet, in one transaction: the drawn question sets of the test, the
   // attempt numbers (0, so the next attempt is number 1) and the mark.
   void ClearTesting(int accountId, int testId, int disciplineToId) const;

@@ -4,6 +4,7 @@
 
 #include "platform/text/encoding.h"
 #include "reports/report_text.h"
+#include "testing/stored_attempts.h"
 #include "testing/test.h"
 
 namespace {
@@ -55,10 +56,10 @@ TWordWriter AttemptSheet(const TAttemptId& id, const TAttemptPaper& record) {
 
   TWordWriter writer;
   writer.AddParagraph(TWordParagraph{{TWordRun{"Лист попытки тестирования", true, -1}}, 32, true});
-  writer.AddParagraph("Студент: " + record.Student + " (код " + std::to_string(id.AccountId) + ")");
-  writer.AddParagraph("Тест: " + record.TestName + " (код " + std::to_string(id.TestId) + ")");
-  writer.AddParagraph("Дисциплина: " + record.Discipline);
-  writer.AddParagraph("Попытка: " + std::to_string(id.TryNum) + ", начата " + record.Started);
+  writer.AddParagraph("Студент: " + record.Heading.Student + " (код " + std::to_string(id.AccountId) + ")");
+  writer.AddParagraph("Тест: " + record.Heading.TestName + " (код " + std::to_string(id.TestId) + ")");
+  writer.AddParagraph("Дисциплина: " + record.Heading.Discipline);
+  writer.AddParagraph("Попытка: " + std::to_string(id.TryNum) + ", начата " + record.Heading.Started);
   const int count = int(record.Test.Questions.size());
   for (int k = 0; k < count; ++k) {
     const TLoadedQuestion& question = record.Test.Questions[std::size_t(k)];
@@ -105,7 +106,7 @@ std::string ReportAttemptSheet(Connection& connection, const TAttemptId& id, TRe
     return delivery.OutFile;
   }
   if (delivery.Title == TReportDelivery().Title)
-    delivery.Title = "Попытка " + std::to_string(id.TryNum) + " " + record->Student;
+    delivery.Title = "Попытка " + std::to_string(id.TryNum) + " " + record->Heading.Student;
   const std::string path = SaveNewReport(delivery, ".docx", [&writer](const std::string& file) { writer.Save(file); });
   if (delivery.Show) {
     const bool opened = delivery.Opener ? delivery.Opener(path) : XdgOpen(path);

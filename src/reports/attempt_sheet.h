@@ -9,7 +9,7 @@
 #include "platform/db/connection.h"
 #include "platform/office/word_writer.h"
 #include "reports/excel_report.h"
-#include "testing/stored_attempts_store.h"
+#include "testing/attempt_paper.h"
 
 struct TAttemptId {
   int AccountId = 0, TestId = 0, TryNum = 0;

@@ -2,7 +2,7 @@
 
 #include "platform/text/functions.h"
 #include "reports/report_text.h"
-#include "testing/stored_attempts_store.h"
+#include "data/stored_attempts_store.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ std::vector<TConst> ItemAnalysisParams(const TTestAttempts& rows, const TItemAna
 
 std::string ReportItemAnalysis(Connection& connection, int testId, TReportDelivery delivery,
                                const std::string& templateFolder) {
-  const std::optional<TTestAttempts> rows = ReadTestAttempts(connection, testId);
+  const std::optional<TTestAttempts> rows = TStoredAttemptsStore(connection).TestAttempts(testId);
   if (!rows) throw ReportError("Тест с кодом " + std::to_string(testId) + " не найден.");
   const TItemAnalysis analysis = AnalyseItems(*rows);
   TMemoryDataSet data = ItemAnalysisData(analysis);

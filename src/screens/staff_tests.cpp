@@ -7,9 +7,12 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/debug_log.h"
 #include "rgn/core/screen.h"
-#include "testing/regrade_store.h"
+#include "rgn/core/edit.h"
+#include "rgn/core/label.h"
+#include "testing/regrade.h"
 #include "testing/test_loader.h"
 #include "testing/test_windows.h"
+#include "testing/vesk_window.h"
 
 namespace {
 
@@ -77,10 +80,13 @@ void ViewTest(const TStaffContextPtr& context, int testId) {
   ShowCentred(*context->Screen, std::move(owned));
 }
 
-// Scores every attempt of the test again with the keys as stored, shows what changes and, when
-// marks would change, writes them after the user agrees (one transaction; a failure is shown and
-// nothing is written).
-void RegradeTest(const TStaffContextPtr& context, int testId) {
+namespace {
+
+// Scores every attempt of the test again with the keys in the database against the keys the
+// students were scored with (`fixed`: the answers whose key was corrected since), shows what
+// changes and, when marks would change, writes them after the user agrees (one transaction; a
+// failure is shown and nothing is written).
+void RegradeTest(const TStaffContextPtr& context, int testId, const std::vector<int>& fixed) {
   Connection& db = *context->Db;
   try {
     std::optional<TRegradeInput> input;
@@ -89,8 +95,13 @@ void RegradeTest(const TStaffContextPtr& context, int testId) {
       input = ReadRegradeInput(db, testId);
     }
     if (!input) return;
-    const TRegradePlan plan = PlanRegrade(input->Rows, input->Rows.Answers, input->DisciplineOfTestTo, input->Marks);
+    if (const std::vector<int> foreign = ForeignAnswers(input->Rows, fixed); !foreign.empty()) {
+      ShowMessage("Ответ с кодом " + std::to_string(foreign.front()) + " не относится к этому тесту.");
+      return;
+    }
+    const TRegradePlan plan = PlanRegrade(input->Rows, fixed, input->DisciplineOfTestTo, input->Marks);
     const std::vector<std::string> lines = RegradeLines(plan, input->Names);
+    for (const std::string& line : lines) DebugLog("tests: regrade line " + line);
     // The message shows the last lines (the counts) and as many before them as fit.
     std::string text;
     const std::size_t shown = std::min<std::size_t>(lines.size(), 20);
@@ -102,12 +113,46 @@ void RegradeTest(const TStaffContextPtr& context, int testId) {
       return;
     }
     if (!Confirm(text + "\n\rЗаписать новые оценки?")) return;
-    ApplyRegrade(db, testId, {}, plan);
+    ApplyRegrade(db, plan);
     ShowMessage("Оценки записаны.");
   } catch (const std::exception& error) {
     ShowMessage("Ошибка при пересчёте оценок:\r" + std::string(error.what()));
   }
 }
+
+// Asks which answers' keys were corrected since the attempts, then regrades.
+void AskRegrade(const TStaffContextPtr& context, int testId, const std::string& testName) {
+  auto owned = std::make_unique<TVeskWindow>(460, 230, 10, 10);
+  TVeskWindow& window = *owned;
+  window.Name = "regradeAsk";
+  window.SetCaption("Пересчёт оценок");
+  auto label = std::make_unique<TRgnLabel>(window.Body->Width() - 18, 80);
+  label->SetPos(8, 8);
+  label->FontRef().Size = 10;
+  label->SetText("Тест \"" + testName + "\".\n\rКоды ответов, чей ключ исправлен после попыток\n\r"
+                 "(через пробел или запятую; пусто: ключи не менялись):");
+  const int editTop = label->Bottom() + 6;
+  window.Body->AddObject(std::move(label));
+  auto edit = std::make_unique<TRgnEdit>(window.Body->Width() - 18, 26);
+  edit->Name = "fixed";
+  edit->SetPos(8, editTop);
+  edit->FontRef().Size = 11;
+  TRgnEdit& codes = *edit;
+  window.Body->AddObject(std::move(edit));
+  window.OKButton->OnClick = [context, testId, &window, &codes](TRgnObject*) {
+    const std::optional<std::vector<int>> fixed = ParseAnswerIds(codes.Text());
+    if (!fixed) {
+      ShowMessage("Коды ответов пишутся целыми числами через пробел или запятую.");
+      return;
+    }
+    window.Close();
+    RegradeTest(context, testId, *fixed);
+  };
+  ShowCentred(*context->Screen, std::move(owned));
+  codes.SetFocus();
+}
+
+}  // namespace
 
 TVeskDBRecordListBox& BuildTestsPage(TRgnContainer& page, const TStaffContextPtr& context) {
   TVeskDBRecordListBox& tests = AddStaffListBox(page, TTestsStore(*context->Db).TestRows(), 4, 4,
@@ -123,6 +168,7 @@ TVeskDBRecordListBox& BuildTestsPage(TRgnContainer& page, const TStaffContextPtr
   analysis.SetColor(TVeskDBRecordListBox::kButtonColor);
   analysis.SetImageFile(ImgDir + "Btn/grp_rep.png");
   analysis.SetHint("Анализ теста");
+  analysis.Name = "analysis";
   analysis.OnClick = [context, box](TRgnObject*) {
     if (!HasCurrentRow(*box)) return;
     if (!context->Hooks.ItemAnalysis) {
@@ -136,8 +182,9 @@ TVeskDBRecordListBox& BuildTestsPage(TRgnContainer& page, const TStaffContextPtr
     regrade.SetColor(TVeskDBRecordListBox::kButtonColor);
     regrade.SetImageFile(ImgDir + "Btn/edit.png");
     regrade.SetHint("Пересчитать оценки");
+    regrade.Name = "regrade";
     regrade.OnClick = [context, box](TRgnObject*) {
-      if (HasCurrentRow(*box)) RegradeTest(context, CurrentInt(*box, "id"));
+      if (HasCurrentRow(*box)) AskRegrade(context, CurrentInt(*box, "id"), CurrentText(*box, "test_name"));
     };
   }
   tests.RecordList->AddColumn("test_name", "Название теста", 400);

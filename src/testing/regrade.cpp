@@ -1,19 +1,58 @@
 #include "testing/regrade.h"
 
 #include <algorithm>
+#include <set>
 
+#include "data/marks_store.h"
+#include "platform/text/functions.h"
 #include "testing/test.h"
 
-bool TRegradePlan::Writes() const {
-  return std::any_of(Marks.begin(), Marks.end(), [](const TRegradeMark& m) {
-    return m.Action == TMarkAction::Change || m.Action == TMarkAction::Empty || m.Action == TMarkAction::Insert;
-  });
+std::optional<TRegradeInput> ReadRegradeInput(Connection& connection, int testId) {
+  const TStoredAttemptsStore store(connection);
+  std::optional<TTestAttempts> rows = store.TestAttempts(testId);
+  if (!rows) return std::nullopt;
+  return TRegradeInput{std::move(*rows), store.DisciplinesOfAttachments(testId), store.MarksOfTakers(testId),
+                       store.TakerNames(testId)};
 }
 
-TRegradePlan PlanRegrade(const TTestAttempts& rows, const std::vector<TKeyAnswer>& newKeys,
+std::optional<std::vector<int>> ParseAnswerIds(const std::string& text) {
+  std::vector<int> ids;
+  std::size_t at = 0;
+  while (true) {
+    at = text.find_first_not_of(" ,\t\r\n", at);
+    if (at == std::string::npos) return ids;
+    const std::size_t end = std::min(text.find_first_of(" ,\t\r\n", at), text.size());
+    int id = 0;
+    if (!TryStrToInt(std::string_view(text).substr(at, end - at), id) || id <= 0) return std::nullopt;
+    ids.push_back(id);
+    at = end;
+  }
+}
+
+std::vector<int> ForeignAnswers(const TTestAttempts& rows, const std::vector<int>& answerIds) {
+  std::set<int> ofTest;
+  for (const TKeyAnswer& answer : rows.Answers) ofTest.insert(answer.Id);
+  std::vector<int> foreign;
+  for (int id : answerIds)
+    if (!ofTest.count(id)) foreign.push_back(id);
+  return foreign;
+}
+
+bool TRegradePlan::Writes() const {
+  return std::any_of(Marks.begin(), Marks.end(), [](const TRegradeMark& m) { return m.Writes(); });
+}
+
+TRegradePlan PlanRegrade(const TTestAttempts& rows, const std::vector<int>& fixedAnswers,
                          const std::map<int, int>& disciplineOfTestTo, const std::vector<TMarkRow>& marks) {
-  const TAnswerKeys oldKeys(rows.Questions, rows.Answers), fixedKeys(rows.Questions, newKeys);
+  std::vector<TKeyAnswer> before = rows.Answers;
+  const std::set<int> fixed(fixedAnswers.begin(), fixedAnswers.end());
   TRegradePlan plan;
+  for (TKeyAnswer& answer : before)
+    if (fixed.count(answer.Id)) {
+      plan.Fixed.push_back(answer);
+      answer.IsTrue = !answer.IsTrue;
+    }
+  const TAnswerKeys oldKeys(rows.Questions, before), fixedKeys(rows.Questions, rows.Answers);
   std::map<std::pair<int, int>, TRegradeMark> byStudent;  // (account, discipline-in-session)
   for (const TStoredAttempt& attempt : rows.Attempts) {
     TRegradeAttempt& line = plan.Attempts.emplace_back();
@@ -38,14 +77,17 @@ TRegradePlan PlanRegrade(const TTestAttempts& rows, const std::vector<TKeyAnswer
     found->second.OnRecord = row.Mark;
   }
   for (auto& [key, mark] : byStudent) {
+    const bool passes = mark.NewComputed >= 3;
     if (mark.OnRecord) {
-      if (*mark.OnRecord != mark.OldComputed) mark.Action = TMarkAction::KeptByHand;
-      else if (mark.NewComputed == *mark.OnRecord) mark.Action = TMarkAction::None;
-      else mark.Action = mark.NewComputed >= 3 ? TMarkAction::Change : TMarkAction::Empty;
+      if (*mark.OnRecord == mark.NewComputed) mark.Action = TMarkAction::None;
+      else if (*mark.OnRecord == mark.OldComputed) mark.Action = passes ? TMarkAction::Change : TMarkAction::Empty;
+      else mark.Action = TMarkAction::KeptByHand;
+    } else if (!passes) {
+      mark.Action = TMarkAction::None;  // no mark, and the attempts give none
     } else if (mark.HasRow && mark.OldComputed >= 3) {
       mark.Action = TMarkAction::KeptByHand;  // staff emptied a mark the test had given
     } else {
-      mark.Action = mark.NewComputed >= 3 ? TMarkAction::Insert : TMarkAction::None;
+      mark.Action = TMarkAction::Insert;
     }
     switch (mark.Action) {
       case TMarkAction::Change:
@@ -56,6 +98,15 @@ TRegradePlan PlanRegrade(const TTestAttempts& rows, const std::vector<TKeyAnswer
     plan.Marks.push_back(mark);
   }
   return plan;
+}
+
+void ApplyRegrade(Connection& connection, const TRegradePlan& plan) {
+  std::vector<TMarkSetting> writes;
+  for (const TRegradeMark& mark : plan.Marks) {
+    const TMarkWrite how = mark.Action == TMarkAction::Insert ? TMarkWrite::FillEmpty : TMarkWrite::Replace;
+    if (mark.Writes()) writes.push_back({mark.AccountId, mark.DisciplineToId, mark.After, how});
+  }
+  if (!writes.empty()) TMarksStore(connection).SetMarks(writes);
 }
 
 namespace {
@@ -70,6 +121,15 @@ std::vector<std::string> RegradeLines(const TRegradePlan& plan, const std::map<i
     return (found == names.end() ? std::string("?") : found->second) + " (" + std::to_string(accountId) + ")";
   };
   std::vector<std::string> lines;
+  if (plan.Fixed.empty()) {
+    lines.push_back("Исправленные ключи не названы: попытки оценены по ключам, как они есть.");
+  } else {
+    std::string fixed = "Исправлены ключи ответов:";
+    for (const TKeyAnswer& a : plan.Fixed)
+      fixed += std::string(&a == &plan.Fixed.front() ? " " : ", ") + std::to_string(a.Id) +
+               (a.IsTrue ? " (теперь верный)" : " (теперь неверный)");
+    lines.push_back(fixed + ".");
+  }
   int changedAttempts = 0;
   for (const TRegradeAttempt& a : plan.Attempts) {
     if (a.OldScore == a.NewScore) continue;
@@ -97,7 +157,7 @@ std::vector<std::string> RegradeLines(const TRegradePlan& plan, const std::map<i
         break;
       case TMarkAction::None: break;
     }
-    if (m.Action == TMarkAction::Change || m.Action == TMarkAction::Empty || m.Action == TMarkAction::Insert) ++written;
+    if (m.Writes()) ++written;
   }
   lines.push_back("Попыток: " + std::to_string(plan.Attempts.size()) + ", балл изменился: " +
                   std::to_string(changedAttempts) + "; оценок к записи: " + std::to_string(written) +

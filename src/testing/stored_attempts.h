@@ -1,46 +1,12 @@
-// The stored attempts of one test as plain rows (the keys, the drawn sets, the answers chosen)
-// and their scoring with the keys as they stand: what the item analysis and the regrade read.
-// Nothing here touches the database; stored_attempts_store.h fills these rows.
-//
-// An attempt is a started attempt (a log row with try_num > 0): its questions are the set
-// stored for that try, its answers the ones stored for the account, the test and the try. A
-// question drawn twice into one set has two slots; the stored answers cannot tell the slots
-// apart, so an answer stored k times counts as chosen in the first k slots of its question.
+// The scoring of stored attempts (their rows: data/stored_attempts_store.h) with a given set
+// of keys: what the item analysis, the regrade and the attempt sheet compute. Nothing here
+// touches the database.
 #pragma once
 
-#include <string>
 #include <unordered_map>
 #include <vector>
 
-struct TKeyQuestion {
-  int Id = 0;
-  int Group = 0;     // test_quests.gr_num
-  std::string Text;  // as stored
-};
-
-struct TKeyAnswer {
-  int Id = 0;
-  int QuestionId = 0;
-  bool IsTrue = false;  // tq_answers.is_true = 1
-  std::string Text;
-};
-
-struct TStoredAttempt {
-  int AccountId = 0;
-  int TryNum = 0;
-  int TestToId = 0;               // the test-in-discipline its answers were stored under; 0: no answer stored
-  std::vector<int> QuestionIds;   // the set's slots
-  std::vector<int> AnswerIds;     // the answers stored for it (an id may repeat, see above)
-};
-
-struct TTestAttempts {
-  int TestId = 0;
-  std::string TestName;
-  std::string Discipline;  // the name of the test's discipline, empty when it has none
-  std::vector<TKeyQuestion> Questions;
-  std::vector<TKeyAnswer> Answers;
-  std::vector<TStoredAttempt> Attempts;  // by account, then try
-};
+#include "data/stored_attempts_store.h"
 
 // The keys looked up by id: each question's answers (in the order given) and its number of
 // correct answers.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # vesk-admin report item-analysis, regrade and report attempt on a test with stored attempts
 # written here as rows: the sheet and the attempt's document are written; the regrade's dry run
-# writes nothing, the applied key fix changes, empties and inserts marks and keeps the one set
-# by hand, a second run writes nothing; a director may read the reports but not regrade.
+# writes nothing; after a key is corrected in the database, the applied run that names the
+# corrected answers changes, empties and inserts marks and keeps the ones set by hand, a second
+# run writes nothing; a director may read the reports but not regrade.
 # Usage: items_cli.sh VESK_ADMIN (under scripts/with-test-db). With ITEMS_KEEP=DIR the sheet
 # and the document are copied there.
 set -uo pipefail
@@ -63,6 +64,7 @@ student() {
 }
 mark_of() { sql "select coalesce(mark, 'NULL') from marks where id_account=$1 and id_discipline_to=$dis_to"; }
 
+# The marks as the test gave them with answer a correct everywhere (or as staff set them).
 yolkina=$(student Ёлкина aaa 5)    # 100 -> 67 after the fix
 borisov=$(student Борисов aab 3)   # 67 -> 100
 vlasova=$(student Власова abb 0)   # 33 -> 67: a new mark
@@ -84,24 +86,32 @@ grep -q 'нет права' "$work/err" || fail "a director regraded: $(cat "$wo
 login_as itemclitest_met
 key_a=$(answer 3 0)
 key_b=$(answer 3 1)
-run 0 regrade --test "$test" --key "$key_a=0" --key "$key_b=1"
+run 0 regrade --test "$test"
+grep -q 'оценок к записи: 0' "$work/out" || fail "the keys as they are change marks: $(cat "$work/out")"
+
+# The key of question 3 is corrected in the database: b is right, a is not.
+sql "update tq_answers set is_true=0 where id=$key_a; update tq_answers set is_true=1 where id=$key_b"
+run 0 regrade --test "$test" --fixed "$key_a" --fixed "$key_b"
 grep -q "Гусев Анна Петровна ($gusev), дисциплина $dis_to: оценка 5 изменена вручную" "$work/out" ||
   fail "the hand-set mark is not listed: $(cat "$work/out")"
+grep -q "Ёлкина Анна Петровна ($yolkina), попытка 1: балл 100 -> 67, оценка 5 -> 3" "$work/out" ||
+  fail "the changed attempt is not listed: $(cat "$work/out")"
 grep -q 'Ничего не записано' "$work/out" || fail "the dry run does not say it wrote nothing"
 [ "$(mark_of "$yolkina")" = 5 ] || fail "the dry run wrote a mark"
 
-run 0 regrade --test "$test" --key "$key_a=0" --key "$key_b=1" --apply
+run 0 regrade --test "$test" --fixed "$key_a" --fixed "$key_b" --apply
 for expected in "$yolkina 3" "$borisov 5" "$vlasova 3" "$gusev 5" "$demina 3" "$ershov NULL"; do
   set -- $expected
   [ "$(mark_of "$1")" = "$2" ] || fail "account $1: mark $(mark_of "$1"), not $2"
 done
-[ "$(sql "select is_true from tq_answers where id=$key_b")" = 1 ] || fail "the key fix was not written"
 
-run 0 regrade --test "$test" --apply
-grep -q 'оценок к записи: 0' "$work/out" || fail "a second run would write: $(cat "$work/out")"
+for again in "" "--fixed $key_a --fixed $key_b"; do
+  run 0 regrade --test "$test" $again --apply
+  grep -q 'оценок к записи: 0' "$work/out" || fail "a second run ($again) would write: $(cat "$work/out")"
+done
 
-run 1 regrade --test "$test" --key "999999999=1"
-grep -q 'не относится к этому тесту' "$work/err" || fail "a foreign answer's key was taken: $(cat "$work/err")"
+run 1 regrade --test "$test" --fixed 999999999
+grep -q 'не относится к этому тесту' "$work/err" || fail "a foreign answer was taken: $(cat "$work/err")"
 
 [ "$failures" -eq 0 ] && echo "items_cli: all checks passed"
 exit "$((failures > 0))"

@@ -8,7 +8,7 @@
 #include "platform/office/office_test_util.h"
 #include "platform/office/workbook.h"
 #include "testing/stored_attempts_fixture.h"
-#include "testing/stored_attempts_store.h"
+#include "data/stored_attempts_store.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ TEST_F(ItemReportDb, SheetShowsTheStatisticsOfTheStoredAttempts) {
   Exec("insert into ravn.log_test_passing(id_test, id_account, try_num, tdate) values (" + std::to_string(test_) +
        ", " + std::to_string(accounts_[0]) + ", 0, now())");
 
-  const std::optional<TTestAttempts> rows = ReadTestAttempts(db_, test_);
+  const std::optional<TTestAttempts> rows = TStoredAttemptsStore(db_).TestAttempts(test_);
   ASSERT_TRUE(rows);
   ASSERT_EQ(rows->Attempts.size(), choices.size());
   EXPECT_EQ(rows->Discipline, "Анализ: физика");

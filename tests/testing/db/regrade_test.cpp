@@ -1,52 +1,62 @@
-// The regrade against the test database: a key of question 3 moves from answer a to answer b;
-// the dry run lists without writing, the applied run changes, empties and inserts marks in one
-// go and keeps a mark staff set by hand, and a second run finds nothing to change.
-#include "testing/regrade_store.h"
+// The regrade against the test database: the students were scored with answer a correct in
+// every question; then the key of question 3 was corrected in the database (b is right, a is
+// not). Named as corrected, the two answers give the old scores back: the dry run lists without
+// writing, the applied run changes, empties and inserts marks in one go and keeps the ones
+// staff set by hand, and a second run finds nothing to write.
+#include "testing/regrade.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "testing/stored_attempts_fixture.h"
 
 namespace {
 
-class RegradeDb : public StoredAttemptsFixture {};
+class RegradeDb : public StoredAttemptsFixture {
+ protected:
+  void FixKeyOfLastQuestion() {
+    Exec("update ravn.tq_answers set is_true=(id=" + std::to_string(answers_[2][1]) +
+         ") where id_quest=" + std::to_string(questions_[2]));
+  }
+  std::vector<int> Fixed() const { return {answers_[2][0], answers_[2][1]}; }
+  TRegradePlan Plan(const std::vector<int>& fixed) {
+    const std::optional<TRegradeInput> input = ReadRegradeInput(db_, test_);
+    EXPECT_TRUE(input);
+    return PlanRegrade(input->Rows, fixed, input->DisciplineOfTestTo, input->Marks);
+  }
+};
 
-TEST_F(RegradeDb, KeyFixRescoresAttemptsAndMarks) {
+TEST_F(RegradeDb, KeyFixedInTheDatabaseRescoresAttemptsAndMarks) {
   MakeTest(3);
   struct TStudent {
     const char* Name;
-    const char* Choice;
-    int Mark;  // on record before; -1 none
-    int After;  // expected after the applied regrade; -1 none, 0 emptied
+    std::vector<const char*> Tries;
+    int Mark;   // on record before: -1 no row, 0 emptied
+    int After;  // expected after the applied regrade, the same way
     TMarkAction Action;
   };
   const std::vector<TStudent> students = {
-      {"Ёлкина", "aaa", 5, 3, TMarkAction::Change},      // 100 -> 67
-      {"Борисов", "aab", 3, 5, TMarkAction::Change},     // 67 -> 100
-      {"Власова", "abb", -1, 3, TMarkAction::Insert},    // 33 -> 67
-      {"Гусев", "abb", 5, 5, TMarkAction::KeptByHand},   // computed 2, but staff gave 5
-      {"Дёмина", "aa ", 3, 3, TMarkAction::None},        // 67 either way
-      {"Ершов", "a a", 3, 0, TMarkAction::Empty},        // 67 -> 33
+      {"Ёлкина", {"aaa"}, 5, 3, TMarkAction::Change},             // 100 -> 67
+      {"Борисов", {"bbb", "aab"}, 3, 5, TMarkAction::Change},     // the best try: 67 -> 100
+      {"Власова", {"abb"}, -1, 3, TMarkAction::Insert},           // 33 -> 67
+      {"Гусев", {"abb"}, 5, 5, TMarkAction::KeptByHand},          // 33 -> 67, but staff gave 5
+      {"Дёмина", {"aa "}, 3, 3, TMarkAction::None},               // 67 either way
+      {"Ершов", {"a a"}, 3, 0, TMarkAction::Empty},               // 67 -> 33
+      {"Жукова", {"abb"}, 0, 3, TMarkAction::Insert},             // emptied while failing: filled
+      {"Зуева", {"aab"}, 0, 0, TMarkAction::KeptByHand},          // staff emptied a passing mark
+      {"Иванова", {"a a"}, 0, 0, TMarkAction::None},              // fails either way
   };
   std::vector<int> accounts;
   for (const TStudent& s : students) {
     accounts.push_back(AddStudent(s.Name));
-    AddAttempt(accounts.back(), 1, s.Choice);
+    for (std::size_t t = 0; t < s.Tries.size(); ++t) AddAttempt(accounts.back(), int(t) + 1, s.Tries[t]);
     if (s.Mark >= 0) SetMark(accounts.back(), s.Mark);
   }
-  const std::vector<TKeyFix> fixes = {{answers_[2][0], false}, {answers_[2][1], true}};
-  auto plan = [&](const TRegradeInput& input) {
-    std::vector<TKeyAnswer> keys = input.Rows.Answers;
-    for (TKeyAnswer& key : keys)
-      for (const TKeyFix& fix : fixes)
-        if (key.Id == fix.AnswerId) key.IsTrue = fix.IsTrue;
-    return PlanRegrade(input.Rows, keys, input.DisciplineOfTestTo, input.Marks);
-  };
+  FixKeyOfLastQuestion();
 
-  const std::optional<TRegradeInput> input = ReadRegradeInput(db_, test_);
-  ASSERT_TRUE(input);
-  const TRegradePlan first = plan(*input);
-  ASSERT_EQ(first.Attempts.size(), students.size());
+  const TRegradePlan first = Plan(Fixed());
+  ASSERT_EQ(first.Attempts.size(), students.size() + 1);
   EXPECT_EQ(first.Attempts[0].OldScore, 100);
   EXPECT_EQ(first.Attempts[0].NewScore, 67);
   ASSERT_EQ(first.Marks.size(), students.size());
@@ -56,39 +66,44 @@ TEST_F(RegradeDb, KeyFixRescoresAttemptsAndMarks) {
     EXPECT_EQ(first.Marks[i].Action, students[i].Action);
     EXPECT_EQ(MarkOf(accounts[i]), students[i].Mark);  // nothing written yet
   }
+  const std::optional<TRegradeInput> input = ReadRegradeInput(db_, test_);
   const std::vector<std::string> lines = RegradeLines(first, input->Names);
-  EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "Гусев Анна Петровна (" + std::to_string(accounts[3]) + "), дисциплина " +
-                          std::to_string(disTo_) + ": оценка 5 изменена вручную, оставлена (по тесту 2 -> 3)"),
-            lines.end());
+  for (const std::string& expected :
+       {"Исправлены ключи ответов: " + std::to_string(answers_[2][0]) + " (теперь неверный), " +
+            std::to_string(answers_[2][1]) + " (теперь верный).",
+        "Гусев Анна Петровна (" + std::to_string(accounts[3]) + "), дисциплина " + std::to_string(disTo_) +
+            ": оценка 5 изменена вручную, оставлена (по тесту 2 -> 3)",
+        "Ёлкина Анна Петровна (" + std::to_string(accounts[0]) + "), попытка 1: балл 100 -> 67, оценка 5 -> 3"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
 
-  ApplyRegrade(db_, test_, fixes, first);
+  ApplyRegrade(db_, first);
   for (std::size_t i = 0; i < students.size(); ++i) EXPECT_EQ(MarkOf(accounts[i]), students[i].After) << students[i].Name;
-  EXPECT_EQ(Int("select is_true from ravn.tq_answers where id=" + std::to_string(answers_[2][1])), 1);
 
-  // Again, with the keys as they now stand: nothing to write, the hand-set mark still listed.
-  const std::optional<TRegradeInput> again = ReadRegradeInput(db_, test_);
-  const TRegradePlan second = PlanRegrade(again->Rows, again->Rows.Answers, again->DisciplineOfTestTo, again->Marks);
-  EXPECT_FALSE(second.Writes());
-  EXPECT_EQ(second.Marks[3].Action, TMarkAction::KeptByHand);
-  for (const TRegradeAttempt& a : second.Attempts) EXPECT_EQ(a.OldScore, a.NewScore);
+  // Again, with the same answers named or none: nothing to write, the hand-set marks still listed.
+  for (const std::vector<int>& fixed : {Fixed(), std::vector<int>{}}) {
+    const TRegradePlan again = Plan(fixed);
+    EXPECT_FALSE(again.Writes());
+    EXPECT_EQ(again.Marks[3].Action, TMarkAction::KeptByHand);
+  }
+  for (const TRegradeAttempt& a : Plan({}).Attempts) EXPECT_EQ(a.OldScore, a.NewScore);
 }
 
-TEST_F(RegradeDb, AFailedApplyLeavesEveryMarkAndKey) {
-  MakeTest(2);
-  const int account = AddStudent("Жукова");
-  AddAttempt(account, 1, "ab");
-  SetMark(account, 3);
-  const std::optional<TRegradeInput> input = ReadRegradeInput(db_, test_);
-  std::vector<TKeyAnswer> keys = input->Rows.Answers;
-  for (TKeyAnswer& key : keys) key.IsTrue = key.Id == answers_[1][1] || key.Id == answers_[0][0];
-  TRegradePlan plan = PlanRegrade(input->Rows, keys, input->DisciplineOfTestTo, input->Marks);
-  ASSERT_EQ(plan.Marks.at(0).Action, TMarkAction::Change);
-  // A mark the server refuses (out of TINYINT) after the key fix was written: all rolled back.
-  plan.Marks[0].After = 1000;
-  EXPECT_ANY_THROW(ApplyRegrade(db_, test_, {{answers_[1][1], true}}, plan));
-  EXPECT_EQ(MarkOf(account), 3);
-  EXPECT_EQ(Int("select is_true from ravn.tq_answers where id=" + std::to_string(answers_[1][1])), 0);
+TEST_F(RegradeDb, AFailedApplyLeavesEveryMark) {
+  MakeTest(3);
+  const int first = AddStudent("Жукова"), second = AddStudent("Зуева");
+  AddAttempt(first, 1, "aaa");
+  AddAttempt(second, 1, "aaa");
+  SetMark(first, 5);
+  SetMark(second, 5);
+  FixKeyOfLastQuestion();
+  TRegradePlan plan = Plan(Fixed());
+  ASSERT_EQ(plan.Marks.size(), 2u);
+  ASSERT_EQ(plan.Marks[0].Action, TMarkAction::Change);
+  // The second mark is one the server refuses (out of TINYINT): the first is rolled back too.
+  plan.Marks[1].After = 1000;
+  EXPECT_ANY_THROW(ApplyRegrade(db_, plan));
+  EXPECT_EQ(MarkOf(first), 5);
+  EXPECT_EQ(MarkOf(second), 5);
 }
 
 }  // namespace
