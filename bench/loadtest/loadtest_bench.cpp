@@ -19,6 +19,7 @@
 #include "platform/db/command.h"
 #include "platform/db/query.h"
 #include "platform/text/case_mapping.h"
+#include "platform/text/encoding.h"
 #include "testing/test.h"
 
 namespace {
@@ -78,7 +79,8 @@ int MakeTest(Connection& db, const std::string& picture) {
   int answerNo = 0;
   for (int q = 1; q <= kQuestions; ++q) {
     const bool questionPicture = q % kPictureEvery == 0;
-    // A picture stands at its placeholder character, the text's last, as the import stores it.
+    // A picture stands at its placeholder character, the text's last, as the import stores it:
+    // the position counts characters, not bytes.
     const std::string questionText = "Вопрос номер " + std::to_string(q) +
                                      ": какой из ответов ниже верен? Текст вопроса длиной в одну строку или две" +
                                      (questionPicture ? " \x01" : "");
@@ -88,7 +90,7 @@ int MakeTest(Connection& db, const std::string& picture) {
     if (questionPicture) {
       Command image(db);
       image.SetSQL("INSERT INTO ravn.test_quests_img(id_quest, img, letter) VALUES(:q, :img, :letter)");
-      image.SetIntegerParam("letter", int(questionText.size()));
+      image.SetIntegerParam("letter", int(CharCount(questionText)));
       image.SetIntegerParam("q", questionId);
       image.SetBlobParam("img", picture);
       image.Execute();
@@ -102,7 +104,7 @@ int MakeTest(Connection& db, const std::string& picture) {
       if (answerPicture) {
         Command image(db);
         image.SetSQL("INSERT INTO ravn.tq_answers_img(id_answer, img, letter) VALUES(LAST_INSERT_ID(), :img, :letter)");
-        image.SetIntegerParam("letter", int(answerText.size()));
+        image.SetIntegerParam("letter", int(CharCount(answerText)));
         image.SetBlobParam("img", picture);
         image.Execute();
       }

@@ -1,6 +1,7 @@
 #include "platform/graphics/text_measure.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "platform/graphics/font_pango.h"
@@ -18,6 +19,42 @@ PangoLayout* MeasureLayout(const TFont& font, std::string_view text, int hint) {
   return layout;
 }
 
+// The texts last laid out in full and their extents. A text is often measured several times in a
+// row (a line fitted into a text block, then its width and its height as a piece of it), and a
+// full layout costs tens of microseconds where a look-up costs nothing. The colour plays no part.
+class TMeasuredTexts {
+ public:
+  const PangoRectangle* Find(const TFont& font, int hint, int wrapWidth, std::string_view text) const {
+    for (const TEntry& e : entries_)
+      if (e.Hint == hint && e.WrapWidth == wrapWidth && e.Text == text && SameShape(e.Font, font)) return &e.Logical;
+    return nullptr;
+  }
+  void Keep(const TFont& font, int hint, int wrapWidth, std::string_view text, const PangoRectangle& logical) {
+    TEntry& e = entries_[next_];
+    next_ = (next_ + 1) % kEntries;
+    e.Font = font;
+    e.Hint = hint;
+    e.WrapWidth = wrapWidth;
+    e.Text.assign(text);
+    e.Logical = logical;
+  }
+
+ private:
+  static constexpr std::size_t kEntries = 8;
+  struct TEntry {
+    TFont Font;
+    int Hint = -1, WrapWidth = 0;
+    std::string Text;
+    PangoRectangle Logical{};
+  };
+  static bool SameShape(const TFont& a, const TFont& b) {
+    return a.Size == b.Size && a.Bold == b.Bold && a.Italic == b.Italic && a.Underline == b.Underline &&
+           a.StrikeOut == b.StrikeOut && a.Name == b.Name;
+  }
+  TEntry entries_[kEntries];
+  std::size_t next_ = 0;
+};
+
 // The logical extents of a text, unwrapped (wrapWidth 0) or wrapped at wrapWidth pango units.
 // A plain line that fits the width is measured from the glyph widths learnt for the drawing of
 // plain lines, which give what the layout gives.
@@ -25,6 +62,8 @@ PangoRectangle LogicalExtents(const TFont& font, std::string_view text, int hint
   int width = 0, height = 0;
   if (PlainLineExtents(font, hint, text, width, height) && (wrapWidth <= 0 || width <= wrapWidth))
     return PangoRectangle{0, 0, width, height};
+  static TMeasuredTexts measured;  // GUI thread only, as the measuring context
+  if (const PangoRectangle* kept = measured.Find(font, hint, wrapWidth, text)) return *kept;
   PangoLayout* l = MeasureLayout(font, text, hint);
   if (wrapWidth > 0) {
     pango_layout_set_width(l, wrapWidth);
@@ -33,6 +72,7 @@ PangoRectangle LogicalExtents(const TFont& font, std::string_view text, int hint
   PangoRectangle logical;
   pango_layout_get_extents(l, nullptr, &logical);
   g_object_unref(l);
+  measured.Keep(font, hint, wrapWidth, text, logical);
   return logical;
 }
 
