@@ -1,6 +1,7 @@
 #include "platform/office/shared_strings.h"
 
 #include "platform/office/xml_names.h"
+#include "platform/office/xml_part.h"
 
 struct TSharedStrings::TXml {
   pugi::xml_document doc;
@@ -36,7 +37,7 @@ bool TSharedStrings::Parse(std::string_view xml) {
   texts_.clear();
   plain_.clear();
   added_ = 0;
-  if (!xml_->doc.load_buffer(xml.data(), xml.size(), kXmlParseOptions) ||
+  if (!ParseUtf8Xml(xml_->doc, xml) ||
       !IsElement(xml_->doc.document_element(), TNs::S, "sst")) {
     xml_->doc.load_string(kEmptyTable, kXmlParseOptions);
     return false;

@@ -15,7 +15,7 @@
 class TSharedStrings {
  public:
   TSharedStrings();
-  // False when the XML does not parse (the table is then empty).
+  // Reads the part from its UTF-8 text. False when it does not parse (the table is then empty).
   bool Parse(std::string_view xml);
   TSharedStrings(TSharedStrings&&) noexcept;
   TSharedStrings& operator=(TSharedStrings&&) noexcept;

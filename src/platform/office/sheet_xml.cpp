@@ -5,6 +5,7 @@
 
 #include "platform/office/office_error.h"
 #include "platform/office/workbook_impl.h"
+#include "platform/office/xml_part.h"
 #include "platform/text/encoding.h"
 
 namespace {
@@ -49,7 +50,7 @@ void PutInOrder(TCells& cells) {
 
 void TSheetXml::Read(TWorksheet& sheet, std::string_view xml, const TSharedStrings& strings) {
   pugi::xml_document& doc = sheet.xml_->doc;
-  const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size(), kXmlParseOptions);
+  const pugi::xml_parse_result parsed = ParseUtf8Xml(doc, xml);
   if (!parsed)
     ThrowOpenError(TOfficeFault::Damaged, "часть " + sheet.part_ +
                                               " повреждена (ошибка XML в позиции " + std::to_string(parsed.offset) + ")");

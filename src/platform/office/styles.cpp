@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/office/xml_names.h"
+#include "platform/office/xml_part.h"
 
 struct TStyles::TXml {
   pugi::xml_document doc;
@@ -60,7 +61,7 @@ bool TStyles::Parse(std::string_view xml) {
   isDate_.clear();
   dateCopyOf_.clear();
   changed_ = false;
-  if (!xml_->doc.load_buffer(xml.data(), xml.size(), kXmlParseOptions)) return false;
+  if (!ParseUtf8Xml(xml_->doc, xml)) return false;
   const pugi::xml_node root = xml_->doc.document_element();
   std::map<int, bool> customIsDate;
   for (pugi::xml_node format : ChildElement(root, TNs::S, "numFmts").children())

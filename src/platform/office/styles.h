@@ -10,7 +10,8 @@
 class TStyles {
  public:
   TStyles();
-  // False when the XML does not parse; no format is then a date, and none can be added.
+  // Reads the part from its UTF-8 text. False when it does not parse; no format is then a date,
+  // and none can be added.
   bool Parse(std::string_view xml);
   TStyles(TStyles&&) noexcept;
   TStyles& operator=(TStyles&&) noexcept;

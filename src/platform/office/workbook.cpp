@@ -73,6 +73,14 @@ int RowBoundOf(std::string_view formula) {
   return int(bound);
 }
 
+// A part's text in UTF-8 whatever encoding it is written in, measured against the budget.
+std::string PartAsUtf8(const TZipPackage& package, const std::string& part, TXmlBudget& budget) {
+  std::string text = package.Read(part), converted;
+  if (XmlAsUtf8(text, converted, part).data() == converted.data()) text = std::move(converted);
+  CheckXmlPart(text, part, budget);
+  return text;
+}
+
 }  // namespace
 
 bool TWorkbookImpl::FollowChanges(const TWorksheet& sheet, const TWorksheet::TStoredCell& cell) const {
@@ -254,15 +262,12 @@ Workbook::Workbook(const std::string& utf8Path, TZipLimits limits) {
   b.date1904 = date1904 == "1" || date1904 == "true";
   if (const TRelationship* r = b.relationships.OfType("sharedStrings"); r && b.package.Has(r->Target)) {
     b.stringsPart = r->Target;
-    const std::string text = b.package.Read(r->Target);
-    CheckXmlPart(text, r->Target, budget);
+    const std::string text = PartAsUtf8(b.package, r->Target, budget);
     if (!b.strings.Parse(text))
       ThrowOpenError(TOfficeFault::Damaged, "часть " + r->Target + " повреждена");
   }
   if (const TRelationship* r = b.relationships.OfType("styles"); r && b.package.Has(r->Target)) {
-    const std::string text = b.package.Read(r->Target);
-    CheckXmlPart(text, r->Target, budget);
-    b.styles.Parse(text);
+    b.styles.Parse(PartAsUtf8(b.package, r->Target, budget));
   }
   for (pugi::xml_node sheet : ChildElement(root, TNs::S, "sheets").children()) {
     if (!IsElement(sheet, TNs::S, "sheet")) continue;
@@ -270,9 +275,7 @@ Workbook::Workbook(const std::string& utf8Path, TZipLimits limits) {
     // Chart sheets and dialog sheets have no cells: they are not worksheets here.
     if (!r || r->External || !r->Type.ends_with("/worksheet")) continue;
     auto worksheet = std::unique_ptr<TWorksheet>(new TWorksheet(&b, sheet.attribute("name").value(), r->Target));
-    const std::string text = b.package.Read(r->Target);
-    CheckXmlPart(text, r->Target, budget);
-    TSheetXml::Read(*worksheet, text, b.strings);
+    TSheetXml::Read(*worksheet, PartAsUtf8(b.package, r->Target, budget), b.strings);
     b.sheets.push_back(std::move(worksheet));
   }
   if (b.sheets.empty()) ThrowOpenError(TOfficeFault::MissingPart, "в книге нет ни одного листа");

@@ -20,7 +20,7 @@ struct TSheetXml {
   // False once a look found none of the ranges ShiftRanges moves: nothing adds them later.
   bool mayHoldRanges = true;
 
-  // Fills the sheet's model from its part. Throws OfficeError (Damaged) when it does not parse.
+  // Fills the sheet's model from its part (UTF-8 text). Throws OfficeError (Damaged) when it does not parse.
   static void Read(TWorksheet& sheet, std::string_view xml, const TSharedStrings& strings);
   // The part's new XML; texts of cells go into `strings`.
   static std::string Write(TWorksheet& sheet, TSharedStrings& strings, int& stringReferences);

@@ -139,13 +139,20 @@ void CheckXmlPart(std::string_view xml, const std::string& part, TXmlBudget& bud
   budget.NodesLeft -= shape.Nodes;
 }
 
+pugi::xml_parse_result ParseUtf8Xml(pugi::xml_document& doc, std::string_view utf8, unsigned options) {
+  const pugi::xml_parse_result parsed = doc.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
+  const pugi::xml_node first = doc.first_child();
+  if (first.type() == pugi::node_declaration)
+    if (pugi::xml_attribute encoding = first.attribute("encoding")) encoding.set_value("UTF-8");
+  return parsed;
+}
+
 pugi::xml_parse_result LoadXmlPart(pugi::xml_document& doc, std::string_view xml, const std::string& part,
                                    TXmlBudget& budget, unsigned options) {
   std::string converted;
   const std::string_view utf8 = XmlAsUtf8(xml, converted, part);
   CheckXmlPart(utf8, part, budget);
-  // The text is UTF-8 now, whatever its declaration still says.
-  return doc.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
+  return ParseUtf8Xml(doc, utf8, options);
 }
 
 pugi::xml_parse_result LoadXmlPart(pugi::xml_document& doc, std::string_view xml, const std::string& part,

@@ -39,6 +39,11 @@ TXmlShape MeasureXml(std::string_view xml, int maxDepth, std::size_t maxNodes);
 // Malformed UTF-8 is left as it is, for the reader of the text to report.
 std::string_view XmlAsUtf8(std::string_view xml, std::string& converted, const std::string& part);
 
+// Parses text that is UTF-8 (what XmlAsUtf8 gives) as UTF-8, whatever its declaration names, and
+// makes the declaration kept in the tree name UTF-8: the part is saved in UTF-8, and a declaration
+// still naming windows-1251 or UTF-16 would make every reader misread the saved bytes.
+pugi::xml_parse_result ParseUtf8Xml(pugi::xml_document& doc, std::string_view utf8, unsigned options = kXmlParseOptions);
+
 // Measures the part against the budget and charges the budget with its nodes. Throws OfficeError
 // with the opening prefix naming the part (UTF-8 `part`): Damaged when it nests too deep,
 // TooLarge when it holds more nodes than the budget has left.

@@ -58,6 +58,28 @@ TEST_F(WordWriting, TextAndColourAreWrittenAndEveryOtherPartKept) {
   }
 }
 
+// A document whose text is declared windows-1251 is written back in UTF-8 and says so: the
+// saved file reads back the same, the untouched cell included.
+TEST(WordWritingEncodings, ADocumentDeclaredInWindows1251IsSavedAsUtf8) {
+  TTempFolder folder;
+  const std::string path = folder.Path() + "/doc.docx";
+  fs::copy_file(std::string(VESK_SOURCE_DIR) + "/tests/fixtures/import/windows1251.docx", path);
+  std::string kept;  // the untouched cell as read before the save
+  {
+    WordDocument doc(path);
+    kept = doc.Table(1).Cell(1, 2).Text();
+    doc.Table(1).Cell(2, 1).SetText("23 × 4 ≤ 100, Ёлкина");
+    doc.Save();
+  }
+  const std::string xml = TZipPackage::OpenFile(path, TPackageKind::Word).Read("word/document.xml");
+  const std::string declaration = xml.substr(0, xml.find("?>"));
+  EXPECT_NE(declaration.find("encoding=\"UTF-8\""), std::string::npos) << declaration;
+  const WordDocument doc(path);
+  EXPECT_EQ(doc.Table(1).Cell(2, 1).Text(), "23 × 4 ≤ 100, Ёлкина\r\a");
+  EXPECT_EQ(doc.Table(1).Cell(1, 2).Text(), "Кодировка windows-1251\r\a");
+  EXPECT_EQ(kept, "Кодировка windows-1251\r\a");
+}
+
 // python-docx, another reader, sees the kept bold run, the red colour and the paragraphs.
 TEST_F(WordWriting, AnotherReaderSeesFormattingAndColour) {
   if (!HavePythonOffice()) GTEST_SKIP() << "no /usr/bin/python3 with python-docx";

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -434,6 +435,83 @@ TEST(WorkbookSave, RowsAreWrittenExactlyWithTheDocumentsPrefix) {
             "<x:row r=\"4\"><x:c r=\"A4\" t=\"s\"><x:v>0</x:v></x:c><x:c r=\"B4\"><x:v>2.5</x:v></x:c></x:row>");
   Workbook again(path);
   EXPECT_EQ(again.Sheet(1).CellText(4, 1), "Ёлкина <Пётр>");
+}
+
+// Sheets, shared strings and styles written in another encoding than UTF-8 (windows-1251
+// declared, UTF-16 with a byte order mark) are read as their text says, and a part the program
+// changes is saved in UTF-8 with a declaration that says so, so that it reads back the same here
+// and in any other program.
+TEST(WorkbookRead, PartsInOtherEncodingsAreReadAndSavedAsUtf8) {
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  auto declared = [](const std::string& encoding, const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"" + encoding + "\" standalone=\"yes\"?>" + body;
+  };
+  const std::string sheet =
+      "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+      "<c r=\"B1\" t=\"inlineStr\"><is><t>Ёлкина Пётр №5</t></is></c><c r=\"C1\" s=\"1\"><v>45000</v></c>"
+      "<c r=\"D1\"><v>7</v></c></row></sheetData></worksheet>";
+  const std::string strings = "<sst xmlns=\"" + main + "\" count=\"1\" uniqueCount=\"1\"><si><t>Группа «Э-11»</t></si></sst>";
+  // Style 1: a date format whose quoted literal is Cyrillic; style 0 is not a date.
+  const std::string styles =
+      "<styleSheet xmlns=\"" + main + "\"><numFmts count=\"1\"><numFmt numFmtId=\"164\" "
+      "formatCode=\"DD.MM.YYYY&quot; г.&quot;\"/></numFmts><cellXfs count=\"2\"><xf numFmtId=\"0\"/>"
+      "<xf numFmtId=\"164\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>";
+  const std::string rels =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+      "Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + rel +
+      "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rId3\" Type=\"" + rel +
+      "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>";
+  struct TCase {
+    const char* Id;
+    std::function<std::string(const std::string&)> Encode;
+  };
+  const TCase cases[] = {
+      {"windows-1251", [&](const std::string& body) { return Utf8ToCp1251(declared("windows-1251", body)); }},
+      {"UTF-16 with a byte order mark",
+       [&](const std::string& body) {
+         const std::u16string text = Utf8ToUtf16(declared("UTF-16", body));
+         std::string bytes = "\xFF\xFE";
+         for (char16_t c : text) bytes += {char(c & 0xFF), char(c >> 8)};
+         return bytes;
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Id);
+    TTempFolder folder;
+    const std::string path = folder.Path() + "/book.xlsx";
+    WriteBytes(path, TZipPackage::FromBytes(WorkbookZip(""), TPackageKind::Excel)
+                         .Rebuild({{"xl/_rels/workbook.xml.rels", rels},
+                                   {"xl/worksheets/sheet1.xml", c.Encode(sheet)},
+                                   {"xl/sharedStrings.xml", c.Encode(strings)},
+                                   {"xl/styles.xml", c.Encode(styles)}}));
+    {
+      Workbook book(path);
+      TWorksheet& s = book.Sheet(1);
+      EXPECT_EQ(s.CellText(1, 1), "Группа «Э-11»");
+      EXPECT_EQ(s.CellText(1, 2), "Ёлкина Пётр №5");
+      EXPECT_TRUE(s.Cell(1, 3).IsDate);
+      EXPECT_FALSE(s.Cell(1, 4).IsDate);
+      // Every changed part is written again: a new shared string, a date copy of style 0.
+      s.SetText(2, 1, "Сидоров «Ё»");
+      s.SetDate(2, 4, 45001);
+      book.Save();
+    }
+    const TZipPackage saved = TZipPackage::OpenFile(path, TPackageKind::Excel);
+    for (const char* part : {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/styles.xml"}) {
+      SCOPED_TRACE(part);
+      const std::string xml = saved.Read(part);
+      EXPECT_TRUE(IsValidUtf8(xml));
+      const std::string declaration = xml.substr(0, xml.find("?>"));
+      EXPECT_EQ(declaration.find("encoding"), declaration.find("encoding=\"UTF-8\"")) << declaration;
+    }
+    Workbook again(path);
+    EXPECT_EQ(again.Sheet(1).CellText(1, 1), "Группа «Э-11»");
+    EXPECT_EQ(again.Sheet(1).CellText(1, 2), "Ёлкина Пётр №5");
+    EXPECT_EQ(again.Sheet(1).CellText(2, 1), "Сидоров «Ё»");
+    EXPECT_TRUE(again.Sheet(1).Cell(2, 4).IsDate);
+  }
 }
 
 TEST(WorkbookSave, BadFilesAreRefusedWithTheirReason) {
