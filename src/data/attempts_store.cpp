@@ -39,6 +39,32 @@ TServerDeadline TAttemptsStore::Deadline(int testId, int accountId, int tryNum, 
   return deadline;
 }
 
+std::optional<TLoggedAttempt> TAttemptsStore::LoggedAttempt(int accountId, int testToId, int tryNum) const {
+  Query query(Db_);
+  query.SetSQL(
+      "select tt.id_test, tt.id_discipline_to, Unix_Timestamp(Min(l.tdate)) + 60 * t.test_time as DEADLINE, "
+      "Unix_Timestamp(Now()) as NOW_, (select count(*) from ravn.test_answers_from a join ravn.test_to a_tt on "
+      "a_tt.id=a.id_test_to where a.id_account=:account1 and a.try_num=:try1 and a_tt.id_test=tt.id_test) as STORED "
+      "from ravn.test_to tt join ravn.tests t on t.id=tt.id_test "
+      "join ravn.discipline_to dt on dt.id=tt.id_discipline_to "
+      "join ravn.log_test_passing l on l.id_test=tt.id_test and l.id_account=:account2 and l.try_num=:try2 "
+      "where tt.id=:test_to and dt.session<=ravn.ses_num(:account3) and exists(select 1 from ravn.group_struct gs "
+      "join ravn.`groups` g on g.id=gs.id_group where gs.id_account=:account4 and g.id_faculty=dt.id_faculty) "
+      "group by tt.id_test, tt.id_discipline_to, t.test_time");
+  for (const char* name : {"account1", "account2", "account3", "account4"}) query.SetIntegerParam(name, accountId);
+  for (const char* name : {"try1", "try2"}) query.SetIntegerParam(name, tryNum);
+  query.SetIntegerParam("test_to", testToId);
+  query.Open();
+  if (query.RecordCount() == 0) return std::nullopt;
+  TLoggedAttempt attempt;
+  attempt.TestId = query.FieldByName("id_test").AsInteger();
+  attempt.DisToId = query.FieldByName("id_discipline_to").AsInteger();
+  attempt.Deadline.Deadline = query.FieldByName("DEADLINE").AsLargeInt();
+  attempt.Deadline.Now = query.FieldByName("NOW_").AsLargeInt();
+  attempt.Stored = query.FieldByName("STORED").AsLargeInt() > 0;
+  return attempt;
+}
+
 bool TAttemptsStore::Started(int testId, int accountId, int tryNum) const {
   Query query(Db_);
   query.SetSQL(

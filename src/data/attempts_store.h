@@ -3,6 +3,7 @@
 // attempt began and whether its answers are stored.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 class Connection;
@@ -12,6 +13,16 @@ struct TServerDeadline {
   long long Deadline = 0;
   long long Now = 0;
   long long SecondsLeft() const { return Deadline > Now ? Deadline - Now : 0; }
+};
+
+// An attempt as the database knows it, for an attempt continued after the program stopped: the
+// test and the discipline of the test_to row, the deadline from the attempt's log row and the
+// test's time, and whether its answers were stored already.
+struct TLoggedAttempt {
+  int TestId = 0;
+  int DisToId = 0;
+  TServerDeadline Deadline;
+  bool Stored = false;
 };
 
 class TAttemptsStore {
@@ -29,6 +40,11 @@ class TAttemptsStore {
   // Whether the attempt began: its log row was written. The question sets alone are drawn for
   // every attempt at the first start and prove nothing.
   bool Started(int testId, int accountId, int tryNum) const;
+  // The attempt `tryNum` of the account at the test of `testToId`, when that test is in the plan
+  // of the account's group up to its current session and the attempt's start is logged; nullopt
+  // otherwise. Stored counts the answers stored for that attempt of the test under any of its
+  // test_to rows, as the attempt counter counts attempts by test.
+  std::optional<TLoggedAttempt> LoggedAttempt(int accountId, int testToId, int tryNum) const;
   // Whether the database holds the attempt's answers (its result was stored).
   bool Stored(int accountId, int testToId, int tryNum) const;
 

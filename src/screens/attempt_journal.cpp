@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr std::string_view kMagic = "vesk-attempt 1";
+constexpr std::string_view kMagic = "vesk-attempt 2";
+constexpr std::string_view kMagicV1 = "vesk-attempt 1";  // read, never written
 constexpr std::size_t kMaxJournal = 16 * 1024 * 1024;  // far above any real attempt
 
 [[noreturn]] void ThrowErrno(const std::string& what) {
@@ -53,6 +54,10 @@ void WriteAll(int fd, std::string_view bytes, const std::string& path) {
   }
 }
 
+std::string ChangeLine(int answerId, bool checked, long long time) {
+  return std::to_string(answerId) + (checked ? " 1 " : " 0 ") + std::to_string(time) + "\n";
+}
+
 void SyncFolder(const std::string& folder) {
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
@@ -62,9 +67,19 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
-std::map<int, bool> TAttemptRecord::FinalStates() const {
+std::vector<TAnswerChange> TAttemptRecord::CountedChanges(long long deadline, long long now) const {
+  std::vector<TAnswerChange> counted;
+  for (const TAnswerChange& change : Changes) {
+    if (change.Time ? *change.Time > deadline : now >= deadline) continue;
+    counted.push_back(change);
+    if (!change.Time) counted.back().Time = now;
+  }
+  return counted;
+}
+
+std::map<int, bool> FinalStates(const std::vector<TAnswerChange>& changes) {
   std::map<int, bool> states;
-  for (const TAnswerChange& change : Changes) states[change.AnswerId] = change.Checked;
+  for (const TAnswerChange& change : changes) states[change.AnswerId] = change.Checked;
   return states;
 }
 
@@ -72,21 +87,34 @@ std::optional<TAttemptRecord> ParseAttemptJournal(std::string_view text) {
   std::size_t eol = text.find('\n');
   if (eol == std::string_view::npos) return std::nullopt;
   std::string_view header = text.substr(0, eol);
-  if (header.substr(0, kMagic.size()) != kMagic || header.size() <= kMagic.size() ||
-      header[kMagic.size()] != ' ')
-    return std::nullopt;
+  // The version decides the header's keys and whether a change carries its time.
+  struct TVersion {
+    std::string_view Magic;
+    std::size_t Fields;
+    int Account, TestTo, TryNum;  // places of the keys among the fields
+    std::size_t ChangeFields;
+  };
+  static constexpr TVersion kVersions[] = {{kMagic, 3, 0, 1, 2, 3}, {kMagicV1, 6, 0, 1, 4, 2}};
+  const TVersion* version = nullptr;
+  for (const TVersion& v : kVersions)
+    if (header.substr(0, v.Magic.size()) == v.Magic && header.size() > v.Magic.size() &&
+        header[v.Magic.size()] == ' ')
+      version = &v;
+  if (!version) return std::nullopt;
   std::vector<long long> n;
-  if (!ReadNumbers(header.substr(kMagic.size() + 1), n) || n.size() != 6) return std::nullopt;
-  for (int i = 0; i < 5; ++i)
+  if (!ReadNumbers(header.substr(version->Magic.size() + 1), n) || n.size() != version->Fields) return std::nullopt;
+  for (const int i : {version->Account, version->TestTo, version->TryNum})
     if (!FitsInt(n[i])) return std::nullopt;
   TAttemptRecord record;
-  record.Keys = {int(n[0]), int(n[1]), int(n[2]), int(n[3]), int(n[4]), n[5]};
+  record.Keys = {int(n[version->Account]), int(n[version->TestTo]), int(n[version->TryNum])};
   std::size_t pos = eol + 1;
   while ((eol = text.find('\n', pos)) != std::string_view::npos) {
-    if (!ReadNumbers(text.substr(pos, eol - pos), n) || n.size() != 2 || !FitsInt(n[0]) ||
+    if (!ReadNumbers(text.substr(pos, eol - pos), n) || n.size() != version->ChangeFields || !FitsInt(n[0]) ||
         (n[1] != 0 && n[1] != 1))
       break;
-    record.Changes.push_back({int(n[0]), n[1] == 1});
+    TAnswerChange change{int(n[0]), n[1] == 1, std::nullopt};
+    if (n.size() == 3) change.Time = n[2];
+    record.Changes.push_back(change);
     pos = eol + 1;
   }
   return record;
@@ -132,7 +160,30 @@ std::vector<std::string> ListAttemptJournals(const std::string& folder) {
   return paths;
 }
 
-TAttemptJournal TAttemptJournal::Create(const std::string& folder, const TAttemptKeys& keys) {
+std::string JournalFailureReason(const std::system_error& error, const std::string& folder) {
+  // The condition is the errno value whichever category the library reported it in.
+  const std::error_condition condition = error.code().default_error_condition();
+  const int code = condition.category() == std::generic_category() ? condition.value() : 0;
+  static const struct {
+    int Code;
+    const char* Text;
+    bool NamesFolder;
+  } kReasons[] = {
+      {ENOSPC, "нет места на диске", false},
+      {EDQUOT, "исчерпана дисковая квота", false},
+      {EROFS, "диск доступен только для чтения", false},
+      {EACCES, "нет прав на запись в папку ", true},
+      {EPERM, "нет прав на запись в папку ", true},
+      {ENOTDIR, "не удаётся создать папку ", true},
+      {EEXIST, "не удаётся создать папку ", true},
+  };
+  for (const auto& reason : kReasons)
+    if (reason.Code == code) return reason.Text + (reason.NamesFolder ? folder : std::string());
+  return "ошибка записи в папку " + folder + " (" + error.what() + ")";
+}
+
+TAttemptJournal TAttemptJournal::Create(const std::string& folder, const TAttemptKeys& keys,
+                                        const std::vector<TAnswerChange>& changes) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) throw std::system_error(ec, "create " + folder);
@@ -142,40 +193,24 @@ TAttemptJournal TAttemptJournal::Create(const std::string& folder, const TAttemp
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) ThrowErrno("open " + temp);
   TAttemptJournal journal(fd, temp);  // closes the file if anything below throws
-  ::fchmod(fd, 0600);                 // an older file of that name may have had other bits
-  std::ostringstream header;
-  header << kMagic << ' ' << keys.AccountId << ' ' << keys.TestToId << ' ' << keys.DisToId << ' '
-         << keys.TestId << ' ' << keys.TryNum << ' ' << keys.Deadline << '\n';
-  WriteAll(fd, header.str(), temp);
-  if (::fsync(fd) != 0) ThrowErrno("fsync " + temp);
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int saved = errno;
+  try {
+    ::fchmod(fd, 0600);  // an older file of that name may have had other bits
+    std::ostringstream header;
+    header << kMagic << ' ' << keys.AccountId << ' ' << keys.TestToId << ' ' << keys.TryNum << '\n';
+    for (const TAnswerChange& change : changes)
+      header << ChangeLine(change.AnswerId, change.Checked, change.Time.value_or(0));
+    WriteAll(fd, header.str(), temp);
+    if (::fsync(fd) != 0) ThrowErrno("fsync " + temp);
+    if (::rename(temp.c_str(), path.c_str()) != 0) ThrowErrno("rename " + temp);
+  } catch (...) {
+    // A full or failing disk: the half-made file goes, so nothing is left behind.
     ::unlink(temp.c_str());
-    errno = saved;
-    ThrowErrno("rename " + temp);
+    throw;
   }
   SyncFolder(folder);
   journal.path_ = path;
   // Appends go to the end whatever the offset; O_APPEND is set now that the header is written.
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_APPEND);
-  return journal;
-}
-
-TAttemptJournal TAttemptJournal::Reopen(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
-  if (fd < 0) ThrowErrno("open " + path);
-  TAttemptJournal journal(fd, path);
-  // Cut what follows the last whole record, so that the next one is read back.
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto record = ParseAttemptJournal(bytes);
-  if (!record) throw std::system_error(std::make_error_code(std::errc::invalid_argument), "journal " + path);
-  std::size_t keep = bytes.find('\n') + 1;
-  for (std::size_t i = 0; i < record->Changes.size(); ++i) keep = bytes.find('\n', keep) + 1;
-  if (keep < bytes.size()) {
-    if (::ftruncate(fd, off_t(keep)) != 0) ThrowErrno("truncate " + path);
-    if (::fdatasync(fd) != 0) ThrowErrno("fdatasync " + path);
-  }
   return journal;
 }
 
@@ -195,10 +230,10 @@ TAttemptJournal::~TAttemptJournal() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void TAttemptJournal::Append(int answerId, bool checked) {
+void TAttemptJournal::Append(int answerId, bool checked, long long time) {
   if (fd_ < 0) throw std::system_error(std::make_error_code(std::errc::bad_file_descriptor), path_);
   // One write of the whole line: a cut can only leave a prefix of it, which the reader drops.
-  WriteAll(fd_, std::to_string(answerId) + (checked ? " 1\n" : " 0\n"), path_);
+  WriteAll(fd_, ChangeLine(answerId, checked, time), path_);
   if (::fdatasync(fd_) != 0) ThrowErrno("fdatasync " + path_);
 }
 

@@ -1,12 +1,14 @@
 #include "screens/attempt_run.h"
 
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <map>
 
 #include "data/attempts_store.h"
 #include "data/marks_store.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/host/timer.h"
 #include "platform/text/debug_log.h"
 #include "platform/text/encoding.h"
 #include "platform/text/functions.h"
@@ -81,6 +83,7 @@ void TAttemptRun::StartTest(const TTestRow& row, bool checkMark) {
   if (Running()) return;
   DisToId = row.DisToId;
   TestToId = row.Id;
+  bool journalOpened = false;
   try {
     if (!Session.CheckConnection()) return;
     if (checkMark && CurrentDisciplineHasMark && CurrentDisciplineHasMark()) {
@@ -95,6 +98,9 @@ void TAttemptRun::StartTest(const TTestRow& row, bool checkMark) {
     if (!Confirmed("Начать тестирование?\nПопытка №" + std::to_string(tryNum) +
                    " из 3.\nПотребуется некоторое время для загрузки теста..."))
       return;
+    // The journal comes first: a student who will not go on without it has not used the attempt.
+    if (!OpenJournal({Session.AccountId, TestToId, tryNum})) return;
+    journalOpened = true;
 
     auto window = NewTestWindow(tryNum);
 
@@ -106,12 +112,14 @@ void TAttemptRun::StartTest(const TTestRow& row, bool checkMark) {
       DebugLog(std::string("test: question set failed: ") + error.what());
     }
     if (built < 0) {
+      DropJournal();
       Session.CheckConnection();
       loading.Close();
       Error("Возникла ошибка при формировании набора вопросов.\n\rПопробуйте загрузить тест ещё раз.");
       return;
     }
     if (!window->Test->LoadTest(Session.MainConnection, row.TestId, tryNum, Session.AccountId)) {
+      DropJournal();
       Session.CheckConnection();
       loading.Close();
       Error("Возникла ошибка при загрузке вопросов.\n\rПопробуйте загрузить тест ещё раз.");
@@ -120,23 +128,16 @@ void TAttemptRun::StartTest(const TTestRow& row, bool checkMark) {
     // The deadline follows the server's clock from the logged start; when the server cannot
     // say, the test's own time counts from now.
     long long secondsLeft = 60LL * window->Test->TestTime;
-    TAttemptKeys keys{Session.AccountId, TestToId, DisToId, row.TestId, tryNum, 0};
     try {
       const TServerDeadline deadline = TAttemptsStore(Session.MainConnection)
                                             .Deadline(row.TestId, Session.AccountId, tryNum, window->Test->TestTime);
       secondsLeft = deadline.SecondsLeft();
-      keys.Deadline = deadline.Deadline;
+      SetServerClock(deadline.Now);
     } catch (const std::exception& error) {
       DebugLog(std::string("test: no deadline from the server: ") + error.what());
+      SetServerClock(std::time(nullptr));
     }
     window->Test->Timer->SetRemaining(secondsLeft);
-    journal_.reset();
-    try {
-      journal_ = TAttemptJournal::Create(JournalFolder, keys);
-    } catch (const std::exception& error) {
-      // Without a journal the attempt runs as before; a crash would lose its answers.
-      DebugLog(std::string("test: no journal: ") + error.what());
-    }
     window->Test->OnTimeOut = [this](TRgnObject*) { FinishTest(); };
     window->OKButton->OnClick = [this](TRgnObject*) { AskToFinish(); };
     window->OnClose = [this](TRgnObject*) { TestWindow = nullptr; };
@@ -153,6 +154,7 @@ void TAttemptRun::StartTest(const TTestRow& row, bool checkMark) {
     if (Running()) TestWindow->Test->SetTimerActive(true);
   } catch (const std::exception& error) {
     // A query of the attempt rules failed outside the connection check.
+    if (journalOpened && !Running()) DropJournal();
     Error(error.what());
   }
   Screen.Update();
@@ -252,6 +254,33 @@ void TAttemptRun::AskToFinish() {
   FinishTest();
 }
 
+bool TAttemptRun::OpenJournal(const TAttemptKeys& keys) {
+  journal_.reset();
+  try {
+    journal_ = TAttemptJournal::Create(JournalFolder, keys);
+    return true;
+  } catch (const std::system_error& error) {
+    DebugLog(std::string("test: no journal: ") + error.what());
+    const TDialogButtons buttons{{"Начать тест", mrOk}, {"Отказаться", mrCancel}};
+    return Dialogs().Message(TDialogKind::Warning, "Предупреждение",
+                             "Тест можно начать, но ответы не будут сохранены при сбое: " +
+                                 JournalFailureReason(error, JournalFolder) + ".\rНачать тестирование?",
+                             buttons) == mrOk;
+  }
+}
+
+void TAttemptRun::DropJournal() {
+  if (journal_) journal_->Remove();
+  journal_.reset();
+}
+
+void TAttemptRun::SetServerClock(long long serverNow) {
+  serverClock_ = serverNow;
+  bootClockMs_ = TTimer::NowMs();
+}
+
+long long TAttemptRun::ServerNow() const { return serverClock_ + (TTimer::NowMs() - bootClockMs_) / 1000; }
+
 void TAttemptRun::WatchAnswers() {
   TVeskTest& test = *TestWindow->Test;
   for (int q = 0; q < test.QuestionCount(); ++q) {
@@ -269,7 +298,7 @@ void TAttemptRun::WatchAnswers() {
 void TAttemptRun::JournalChange(const TVeskAnswer& answer) {
   if (!journal_ || !Running()) return;  // after the end the answers are only for review
   try {
-    journal_->Append(answer.Id, answer.Checked());
+    journal_->Append(answer.Id, answer.Checked(), ServerNow());
   } catch (const std::exception& error) {
     // A full or failing disk must not stop the test; the answer still counts on screen.
     DebugLog(std::string("test: journal write failed: ") + error.what());
@@ -282,62 +311,66 @@ void TAttemptRun::ResumeAttempts() {
     const std::optional<TAttemptRecord> record = ReadAttemptJournal(path);
     if (!record || record->Keys.AccountId != Session.AccountId) continue;
     const TAttemptKeys& keys = record->Keys;
+    std::optional<TLoggedAttempt> attempt;
     try {
       if (!Session.CheckConnection()) return;
-      if (TAttemptsStore(Session.MainConnection).Stored(keys.AccountId, keys.TestToId, keys.TryNum)) {
-        DebugLog("test: journal of a stored attempt removed " + path);
-        std::remove(path.c_str());
-        continue;
-      }
+      attempt = TAttemptsStore(Session.MainConnection).LoggedAttempt(keys.AccountId, keys.TestToId, keys.TryNum);
     } catch (const std::exception& error) {
       DebugLog(std::string("test: resume check failed: ") + error.what());
       return;
     }
-    Resume(path, *record);
+    // The journal only says which answers were checked: an attempt the database does not know
+    // as begun, or whose result it holds, has nothing left to continue.
+    if (!attempt || attempt->Stored) {
+      DebugLog(std::string("test: journal of ") + (attempt ? "a stored" : "no logged") + " attempt removed " + path);
+      std::remove(path.c_str());
+      continue;
+    }
+    Resume(path, *record, *attempt);
     return;  // one attempt at a time: the others are offered at the next login
   }
 }
 
-void TAttemptRun::Resume(const std::string& path, const TAttemptRecord& record) {
+void TAttemptRun::Resume(const std::string& path, const TAttemptRecord& record, const TLoggedAttempt& attempt) {
   const TAttemptKeys& keys = record.Keys;
-  DisToId = keys.DisToId;
+  DisToId = attempt.DisToId;
   TestToId = keys.TestToId;
   try {
     auto window = NewTestWindow(keys.TryNum);
-    if (!window->Test->LoadTest(Session.MainConnection, keys.TestId, keys.TryNum, keys.AccountId,
-                                false) ||
+    if (!window->Test->LoadTest(Session.MainConnection, attempt.TestId, keys.TryNum, keys.AccountId, false) ||
         window->Test->QuestionCount() == 0) {
       Session.CheckConnection();
       Error("Возникла ошибка при загрузке вопросов.\n\rПопробуйте загрузить тест ещё раз.");
       return;
     }
     const std::string name = window->Test->TitleLabel->Text();
-    const long long secondsLeft =
-        TAttemptsStore(Session.MainConnection)
-            .Deadline(keys.TestId, keys.AccountId, keys.TryNum, window->Test->TestTime)
-            .SecondsLeft();
+    const TServerDeadline& deadline = attempt.Deadline;
+    SetServerClock(deadline.Now);
+    const long long secondsLeft = deadline.SecondsLeft();
     DebugLog("test: unfinished " + std::to_string(keys.TestToId) + " attempt " +
              std::to_string(keys.TryNum) + " seconds left " + std::to_string(secondsLeft));
 
-    const std::string attempt = "Тест \"" + name + "\", попытка №" + std::to_string(keys.TryNum) +
-                                " из 3, не был завершён: программа закрылась во время теста.";
+    const std::string attemptText = "Тест \"" + name + "\", попытка №" + std::to_string(keys.TryNum) +
+                                    " из 3, не был завершён: программа закрылась во время теста.";
     bool carryOn = false;
     if (secondsLeft > 0) {
       const TDialogButtons buttons{{"Продолжить", mrYes}, {"Завершить сейчас", mrNo}};
       const int choice = Dialogs().Message(TDialogKind::Question, "Незавершённый тест",
-                                           attempt + "\rОтветы сохранены. Продолжить тест или завершить его сейчас?",
+                                           attemptText + "\rОтветы сохранены. Продолжить тест или завершить его сейчас?",
                                            buttons);
       // A prompt closed without a choice decides nothing: the attempt waits for the next login.
       if (choice != mrYes && choice != mrNo) return;
       carryOn = choice == mrYes;
     } else {
       Dialogs().Message(TDialogKind::Information, "Незавершённый тест",
-                        attempt + "\rВремя теста истекло: тест будет завершён с сохранёнными ответами.",
+                        attemptText + "\rВремя теста истекло: тест будет завершён с сохранёнными ответами.",
                         OkButtons());
     }
 
-    // The journaled answers, checked before the journal watches again (they are in it already).
-    const std::map<int, bool> states = record.FinalStates();
+    // The journaled answers that count, checked before the journal watches again; the new
+    // journal holds them, and no change dated after the deadline.
+    const std::vector<TAnswerChange> counted = record.CountedChanges(deadline.Deadline, deadline.Now);
+    const std::map<int, bool> states = FinalStates(counted);
     TVeskTest& test = *window->Test;
     for (int q = 0; q < test.QuestionCount(); ++q)
       for (int a = 0; a < test.Questions(q).AnswerCount(); ++a) {
@@ -347,9 +380,10 @@ void TAttemptRun::Resume(const std::string& path, const TAttemptRecord& record) 
       }
     journal_.reset();
     try {
-      journal_ = TAttemptJournal::Reopen(path);
+      journal_ = TAttemptJournal::Create(JournalFolder, keys, counted);
+      if (journal_->Path() != path) std::remove(path.c_str());
     } catch (const std::exception& error) {
-      DebugLog(std::string("test: journal not reopened: ") + error.what());
+      DebugLog(std::string("test: journal not renewed: ") + error.what());
     }
     if (carryOn) test.Timer->SetRemaining(secondsLeft);
     test.OnTimeOut = [this](TRgnObject*) { FinishTest(); };

@@ -64,8 +64,10 @@ class TAttemptRun {
   // Where the journals of running attempts are kept (attempt_journal.h).
   std::string JournalFolder = AttemptJournalFolder();
   // At login: an attempt of this account that the program did not finish (its journal is left)
-  // is offered to continue or to finish now; past its deadline it is finished. The journal of
-  // an attempt whose result the database holds is removed. Other accounts' journals stay.
+  // is offered to continue or to finish now; past its deadline it is finished. The test, the
+  // discipline and the deadline are the database's; of the journal only the answer changes
+  // dated within the time count. The journal of an attempt the database does not know as
+  // begun, or whose result it holds, is removed. Other accounts' journals stay.
   void ResumeAttempts();
 
  private:
@@ -74,9 +76,19 @@ class TAttemptRun {
   // Journals every later change of an answer before the question shows it.
   void WatchAnswers();
   void JournalChange(const TVeskAnswer& answer);
-  void Resume(const std::string& path, const TAttemptRecord& record);
+  void Resume(const std::string& path, const TAttemptRecord& record, const TLoggedAttempt& attempt);
+  // Makes the journal of a new attempt; when it cannot be made, the student is told that the
+  // answers will not survive a crash and chooses whether to start. False: do not start.
+  bool OpenJournal(const TAttemptKeys& keys);
+  void DropJournal();
+  // The server's clock as this computer reckons it: its time at the last look plus the boot
+  // clock since. Journaled changes are dated by it.
+  void SetServerClock(long long serverNow);
+  long long ServerNow() const;
 
   std::optional<TAttemptJournal> journal_;
+  long long serverClock_ = 0;
+  long long bootClockMs_ = 0;
 
   TSession& Session;
   TRgnScreen& Screen;

@@ -85,7 +85,11 @@ read -r answer x y < <(answer_places | head -n 1 | awk '{print $2, $3, $4}')
 e2e_click "$x" "$y"
 sleep 0.5
 kill_client
-db_value "UPDATE log_test_passing SET tdate = NOW() - INTERVAL 5 MINUTE WHERE id_account=$A AND id_test=$T3"
+# As if all of it happened five minutes ago: the start as the server logged it, and the times of
+# the journaled changes with it.
+db_value "UPDATE log_test_passing SET tdate = tdate - INTERVAL 5 MINUTE WHERE id_account=$A AND id_test=$T3"
+j=$(journal_of $T3TO 1)
+awk 'NR == 1 { print; next } { print $1, $2, $3 - 300 }' "$j" >"$j.moved" && mv "$j.moved" "$j"
 start_as_student $A
 expect_dialog "Тест \"Тест 3 студента $A\", попытка №1 из 3, не был завершён"
 expect_dialog "Время теста истекло"

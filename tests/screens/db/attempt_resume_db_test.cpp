@@ -1,36 +1,70 @@
-// At login the journals left on the computer are sorted out before anything is asked: the
-// journal of an attempt whose answers the database holds goes without a question; another
-// account's journal and a file that is no journal stay untouched.
+// At login the journals left on the computer are sorted out against the database: a journal
+// says only which answers were checked and when. The attempt, its test, its discipline and its
+// deadline are the database's; a journal of an attempt that never began, of a test outside the
+// student's plan or of a stored attempt goes without a question, and a change dated after the
+// deadline does not count. Another account's journal and a file that is no journal stay.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
+#include "platform/db/command.h"
+#include "platform/db/query.h"
 #include "platform/db/test_database.h"
 #include "platform/dialogs/scripted_dialogs.h"
 #include "platform/host/headless_host.h"
 #include "rgn/core/screen.h"
 #include "screens/attempt_run.h"
+#include "testing/question_set.h"
 
 namespace {
 
-constexpr int kAccount = 101;     // a demo student
-constexpr int kTestTo = 987652;   // no such test_to: these rows are the test's own
+// The student's rows, ids of their own: faculty A (group A, started seven months ago: session 2)
+// and another faculty A + 1; one test (one question, a right and a wrong answer, one minute)
+// attached to the current session's discipline, to a debt and to the other faculty's plan.
+constexpr int A = 98761;
+constexpr int kTest = A;
+constexpr int kCurrent = A * 10 + 1;  // discipline_to and test_to of the current session
+constexpr int kDebt = A * 10 + 2;     // of session 1, no mark: a debt
+constexpr int kForeign = A * 10 + 3;  // of the other faculty's plan
+constexpr int kRight = A * 100 + 1;
+constexpr int kWrong = A * 100 + 2;
 
 class AttemptResumeDb : public ::testing::Test {
  protected:
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
     OpenTestDb(Session.MainConnection);
-    Session.AccountId = kAccount;
+    Session.AccountId = A;
     Clean();
+    const std::string a = std::to_string(A);
+    for (const std::string& sql : {
+             "insert into ravn.faculties(id, fname) values (" + a + ", 'resume " + a + "'), (" + a + "+1, 'resume other')",
+             "insert into ravn.`groups`(id, gname, id_faculty, cdate) values (" + a + ", 'resume', " + a +
+                 ", curdate() - interval 7 month)",
+             "insert into ravn.accounts_list(id, aname, apsw, is_active, id_priv) values (" + a + ", 'resume" + a +
+                 "', 'F00DF00DF00DF00D', 1, 4)",
+             "insert into ravn.group_struct(id_account, id_group) values (" + a + ", " + a + ")",
+             "insert into ravn.disciplines(id, dname) values (" + a + ", 'resume')",
+             "insert into ravn.discipline_to(id, id_faculty, session, id_discipline, id_mark_type) values (" +
+                 std::to_string(kCurrent) + ", " + a + ", 2, " + a + ", 2), (" + std::to_string(kDebt) + ", " + a +
+                 ", 1, " + a + ", 2), (" + std::to_string(kForeign) + ", " + a + "+1, 1, " + a + ", 2)",
+             "insert into ravn.tests(id, test_name, qcount, test_time, try_count) values (" + a + ", 'resume', 1, 1, 3)",
+             "insert into ravn.test_quests(id, id_test, qtext, gr_num) values (" + a + ", " + a + ", 'q', 1)",
+             "insert into ravn.tq_answers(id, id_quest, atext, is_true) values (" + std::to_string(kRight) + ", " + a +
+                 ", 'right', 1), (" + std::to_string(kWrong) + ", " + a + ", 'wrong', 0)",
+         })
+      Exec(sql);
+    for (const int testTo : {kCurrent, kDebt, kForeign})
+      Exec("insert into ravn.test_to(id, id_discipline_to, id_test) values (" + std::to_string(testTo) + ", " +
+           std::to_string(testTo) + ", " + a + ")");
+    ASSERT_EQ(BuildQuestionSet(Session.MainConnection, kTest, A), 1);
     Folder = (std::filesystem::temp_directory_path() / ("vesk-resume-" + std::to_string(getpid()))).string();
     std::filesystem::remove_all(Folder);
-    auto dialogs = std::make_unique<TScriptedDialogs>(std::vector<std::string>{});
-    Dialogs_ = dialogs.get();
-    SetDialogs(std::move(dialogs));
+    std::filesystem::create_directories(Folder);
   }
   void TearDown() override {
     SetDialogs(nullptr);
@@ -38,33 +72,134 @@ class AttemptResumeDb : public ::testing::Test {
     if (TestDbAvailable()) Clean();
   }
   void Clean() {
-    Command clean(Session.MainConnection);
-    clean.SetSQL("delete from ravn.test_answers_from where id_test_to=:t");
-    clean.SetIntegerParam("t", kTestTo);
-    clean.Execute();
+    const std::string a = std::to_string(A);
+    for (const std::string& sql : {
+             "delete from ravn.test_answers_from where id_account=" + a,
+             "delete from ravn.log_test_passing where id_account=" + a,
+             "delete from ravn.test_quests_to where id_account=" + a,
+             "delete from ravn.marks where id_account=" + a,
+             "delete from ravn.tests where id=" + a,
+             "delete from ravn.discipline_to where id_faculty in (" + a + ", " + a + "+1)",
+             "delete from ravn.disciplines where id=" + a,
+             "delete from ravn.group_struct where id_account=" + a,
+             "delete from ravn.accounts_list where id=" + a,
+             "delete from ravn.`groups` where id=" + a,
+             "delete from ravn.faculties where id in (" + a + ", " + a + "+1)",
+         })
+      Exec(sql);
   }
-  std::string Journal(const TAttemptKeys& keys) {
-    return TAttemptJournal::Create(Folder, keys).Path();  // closed again, left on disk
+  void Exec(const std::string& sql) {
+    Command command(Session.MainConnection);
+    command.SetSQL(sql);
+    command.Execute();
+  }
+  // The column V of the first row of `sql`.
+  std::string Value(const std::string& sql) {
+    Query query(Session.MainConnection);
+    query.SetSQL(sql);
+    query.Open();
+    return query.FieldByName("V").AsString();
+  }
+  long long ServerNow() { return std::stoll(Value("select Unix_Timestamp(Now()) as V")); }
+  // The attempt's start logged `secondsAgo` before the server's now.
+  void LogStart(int tryNum, int secondsAgo) {
+    Exec("insert into ravn.log_test_passing(id_test, id_account, try_num, tdate) values (" + std::to_string(kTest) +
+         ", " + std::to_string(A) + ", " + std::to_string(tryNum) + ", Now() - interval " +
+         std::to_string(secondsAgo) + " second)");
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = Folder + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  // Runs the login's sorting of the journals, answering its questions with `answers`.
+  std::vector<TShownDialog> Resume(std::vector<std::string> answers) {
+    auto dialogs = std::make_unique<TScriptedDialogs>(std::move(answers));
+    TScriptedDialogs& shown = *dialogs;
+    SetDialogs(std::move(dialogs));
+    TAttemptRun run(Session, Screen, Folder);
+    run.JournalFolder = Folder;
+    run.ResumeAttempts();
+    return shown.Shown();
   }
   TSession Session;
   THeadlessHost Host{1024, 720};
   TRgnScreen Screen{1024, 720, &Host};
   std::string Folder;
-  TScriptedDialogs* Dialogs_ = nullptr;
 };
 
+// Journals a student may plant or edit, each finished at login with "Завершить сейчас" when it
+// is offered at all: what the database then holds.
+TEST_F(AttemptResumeDb, AnEditedJournalMovesNoMark) {
+  struct Case {
+    const char* name;
+    std::optional<int> startedAgo;  // seconds; none: the attempt's start is not logged
+    std::function<std::string(long long start)> journal;  // given the logged start (server time)
+    bool offered;
+    std::string answers;  // stored for attempt 1
+    std::string marks;    // "discipline_to=mark" of the account
+  };
+  const auto line = [](int answer, int state, long long time) {
+    return std::to_string(answer) + " " + std::to_string(state) + " " + std::to_string(time) + "\n";
+  };
+  const std::string header = "vesk-attempt 2 " + std::to_string(A) + " ";
+  const std::vector<Case> cases = {
+      {"a planted attempt that never began", std::nullopt,
+       [&](long long t) { return header + std::to_string(kCurrent) + " 1\n" + line(kRight, 1, t + 1); }, false, "", ""},
+      {"a test of another faculty's plan", 10,
+       [&](long long t) { return header + std::to_string(kForeign) + " 1\n" + line(kRight, 1, t + 1); }, false, "", ""},
+      {"changes written after the deadline", 300,
+       [&](long long t) {
+         return header + std::to_string(kCurrent) + " 1\n" + line(kWrong, 1, t + 30) + line(kWrong, 0, t + 70) +
+                line(kRight, 1, t + 70);
+       },
+       true, std::to_string(kWrong), ""},
+      {"an older journal naming the debt's discipline", 10,
+       [&](long long) {
+         return "vesk-attempt 1 " + std::to_string(A) + " " + std::to_string(kCurrent) + " " + std::to_string(kDebt) +
+                " " + std::to_string(kTest) + " 1 99999999999\n" + std::to_string(kRight) + " 1\n";
+       },
+       true, std::to_string(kRight), std::to_string(kCurrent) + "=5"},
+      {"an older journal found after the deadline", 300,
+       [&](long long) {
+         return "vesk-attempt 1 " + std::to_string(A) + " " + std::to_string(kCurrent) + " 0 0 1 0\n" +
+                std::to_string(kRight) + " 1\n";
+       },
+       true, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("delete from ravn.log_test_passing where id_account=" + std::to_string(A));
+    Exec("delete from ravn.test_answers_from where id_account=" + std::to_string(A));
+    Exec("delete from ravn.marks where id_account=" + std::to_string(A));
+    if (c.startedAgo) LogStart(1, *c.startedAgo);
+    const long long start = ServerNow() - c.startedAgo.value_or(0);
+    const std::string path = Write("planted.journal", c.journal(start));
+
+    const std::vector<TShownDialog> shown = Resume({"Завершить сейчас"});
+
+    EXPECT_EQ(!shown.empty(), c.offered);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(ListAttemptJournals(Folder).empty());
+    EXPECT_EQ(Value("select coalesce(group_concat(id_answer order by id_answer), '') as V from ravn.test_answers_from "
+                    "where id_account=" + std::to_string(A) + " and try_num=1"),
+              c.answers);
+    EXPECT_EQ(Value("select coalesce(group_concat(concat(id_discipline_to, '=', mark)), '') as V from ravn.marks "
+                    "where id_account=" + std::to_string(A)),
+              c.marks);
+    EXPECT_EQ(Value("select count(*) as V from ravn.log_test_passing where id_account=" + std::to_string(A)),
+              c.startedAgo ? "1" : "0");
+  }
+}
+
 TEST_F(AttemptResumeDb, StoredAttemptsGoWithoutAQuestionOthersStay) {
-  TAttemptsStore(Session.MainConnection).SaveAnswers({7}, 2, kAccount, kTestTo);
-  const std::string stored = Journal({kAccount, kTestTo, 1, 1, 2, 0});
-  const std::string otherAccount = Journal({kAccount + 1, kTestTo, 1, 1, 1, 0});
-  const std::string empty = Folder + "/101_5_1.journal";
-  std::ofstream{empty};
+  LogStart(1, 10);
+  TAttemptsStore(Session.MainConnection).SaveAnswers({kWrong}, 1, A, kDebt);  // stored under the debt's row
+  const std::string stored = TAttemptJournal::Create(Folder, {A, kCurrent, 1}).Path();
+  const std::string otherAccount = TAttemptJournal::Create(Folder, {A + 1, kCurrent, 1}).Path();
+  const std::string empty = Write(std::to_string(A) + "_5_1.journal", "");
 
-  TAttemptRun run(Session, Screen, Folder);
-  run.JournalFolder = Folder;
-  run.ResumeAttempts();
-
-  EXPECT_TRUE(Dialogs_->Shown().empty());
+  EXPECT_TRUE(Resume({}).empty());
   EXPECT_FALSE(std::filesystem::exists(stored));
   EXPECT_TRUE(std::filesystem::exists(otherAccount));
   EXPECT_TRUE(std::filesystem::exists(empty));
