@@ -1,6 +1,7 @@
 #include "screens/staff_common.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "screens/dialog_checks.h"
 #include "rgn/core/screen.h"
 #include "rgn/core/window.h"
 #include "rgn/widgets/combo_box.h"
@@ -63,7 +64,7 @@ bool RunUserOperation(const std::function<void()>& operation, TFailureNotice not
     return true;
   } catch (const std::exception& error) {
     switch (notice) {
-      case TFailureNotice::Save: ShowMessage("Ошибка при сохранении данных:\r" + std::string(error.what())); break;
+      case TFailureNotice::Save: ShowMessage("Ошибка при сохранении данных:\r" + SaveErrorText(error)); break;
       case TFailureNotice::Load: ShowMessage("Ошибка при загрузке данных:\r" + std::string(error.what())); break;
       case TFailureNotice::ErrorBox: ShowErrorBox(error.what()); break;
       case TFailureNotice::Silent: break;

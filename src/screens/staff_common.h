@@ -63,8 +63,9 @@ bool Confirm(const std::string& text);
 // The platform's error box with the error's text.
 void ShowErrorBox(const std::string& text);
 
-// How the failure of a user operation is told: "Ошибка при сохранении данных:" or "Ошибка при
-// загрузке данных:" with the error's text, the error's text in the platform's error box (the
+// How the failure of a user operation is told: "Ошибка при сохранении данных:" with the error
+// in plain words where its number has them (SaveErrorText), "Ошибка при загрузке данных:" with
+// the error's text, the error's text in the platform's error box (the
 // deletes and attaching of the pages), or not at all (the list shows what is stored).
 enum class TFailureNotice { Save, Load, ErrorBox, Silent };
 // Runs one user operation (store operations, mostly): a failure is told as `notice`, nothing

@@ -11,6 +11,7 @@
 #include "platform/text/encoding.h"
 #include "rgn/core/screen.h"
 #include "rgn/widgets/combo_box.h"
+#include "screens/dialog_checks.h"
 #include "testing/test_windows.h"
 
 namespace {
@@ -86,15 +87,19 @@ void AttachTest(const TState& state) {
           TFailureNotice::Load))
     return;
   if (window.TestCombo->List->Count() > 0) window.TestCombo->SetItemIndex(0);
-  window.OKButton->OnClick = [state, &window, planRow](TRgnObject*) {
+  window.TestCombo->Name = "Test";
+  window.OnAccept = [state, &window, planRow, errors = std::make_shared<TFieldErrors>(*window.Body)](TRgnObject*) {
     const int testId = window.TestCombo->SelectedId();
-    if (testId != 0) {
-      const bool written = RunUserOperation([&] { TPlanStore(state->Db()).AttachTest(planRow, testId); },
-                                            TFailureNotice::ErrorBox);
-      if (!written) return;
-    }
-    window.Close();
+    TFieldProblems problems;
+    if (testId == 0)
+      problems.push_back({"Test", window.TestCombo->List->Count() == 0
+                                      ? "У дисциплины нет тестов: сначала импортируйте тест."
+                                      : "Выберите тест."});
+    if (!errors->Show(problems)) return false;
+    if (!RunUserOperation([&] { TPlanStore(state->Db()).AttachTest(planRow, testId); }, TFailureNotice::ErrorBox))
+      return false;
     ReopenList(*state->Page.Tests);
+    return true;
   };
   ShowCentred(*state->Context->Screen, std::move(owned));
 }

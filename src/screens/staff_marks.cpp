@@ -10,6 +10,7 @@
 #include "rgn/core/edit.h"
 #include "rgn/core/label.h"
 #include "rgn/core/screen.h"
+#include "screens/dialog_checks.h"
 #include "testing/vesk_window.h"
 
 namespace {
@@ -105,19 +106,17 @@ void EditMark(const std::shared_ptr<TMarksState>& state) {
   window.Body->AddObject(std::move(edit));
 
   const int disciplineTo = CurrentInt(*state->Box, "id");
-  // A mark outside the scale keeps the dialog open for a correction; a failed write closes it.
-  window.OKButton->OnClick = [state, &window, &markEdit, disciplineTo](TRgnObject*) {
+  // A mark outside the scale and a refused write keep the dialog open for a correction.
+  window.OnAccept = [state, &markEdit, disciplineTo,
+                     errors = std::make_shared<TFieldErrors>(*window.Body)](TRgnObject*) {
     const TMarkInput input = ParseMarkInput(markEdit.Text());
-    if (!input.Valid) {
-      ShowMessage(input.Error);
-      return;
-    }
+    if (!errors->Show(input.Valid ? TFieldProblems{} : TFieldProblems{{"Mark", input.Error}})) return false;
     const std::optional<int> mark = input.Empty ? std::nullopt : std::optional<int>(input.Mark);
-    RunUserOperation(
+    const bool saved = RunUserOperation(
         [&] { TMarksStore(*state->Context->Db).SetMark(state->AccountId, disciplineTo, mark, TMarkWrite::Replace); },
         TFailureNotice::Save);
     state->Reopen();
-    window.Close();
+    return saved;
   };
   ShowCentred(screen, std::move(owned));
   markEdit.SetFocus();
@@ -133,7 +132,7 @@ TMarkInput ParseMarkInput(const std::string& text) {
     return input;
   }
   if (!TryStrToInt(trimmed, input.Mark) || input.Mark < 2 || input.Mark > 5) {
-    input.Error = "Оценка должна быть числом от 2 до 5.\rОставьте поле пустым, чтобы убрать оценку.";
+    input.Error = "Число от 2 до 5; пустое поле убирает оценку.";
     return input;
   }
   input.Valid = true;

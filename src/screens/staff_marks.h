@@ -22,7 +22,8 @@ struct TMarksBox {
 TMarksBox BuildMarksBox(TRgnContainer& page, int top, const TStaffContextPtr& context);
 
 // The mark typed into the mark dialog: empty means "no mark" (NULL). A number outside 2..5 or
-// something that is not a number is refused with the message in `error`.
+// something that is not a number is refused with the message in `Error` (one line, shown under
+// the edit).
 struct TMarkInput {
   bool Valid = false;
   bool Empty = false;

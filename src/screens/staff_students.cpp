@@ -8,7 +8,9 @@
 #include "rgn/core/edit.h"
 #include "rgn/core/label.h"
 #include "rgn/core/screen.h"
+#include "platform/text/functions.h"
 #include "rgn/widgets/combo_box.h"
+#include "screens/dialog_checks.h"
 #include "testing/test_windows.h"
 
 namespace {
@@ -61,27 +63,34 @@ std::unique_ptr<TVeskWindow> PageDialog(int width, int height, const std::string
 void CreateGroup(const TState& state) {
   auto owned = std::make_unique<TVeskAddGroupWnd>(400, 240, 10, 10);
   TVeskAddGroupWnd& window = *owned;
-  auto& speciality = static_cast<TRgnComboBox&>(*window.Body->FindByName("ID_Faculty"));
-  speciality.SetListWidth(400);
-  if (!RunUserOperation([&] { FillCombo(speciality, TFacultiesStore(state->Db()).Specialities()); },
+  window.SpecialityCombo->SetListWidth(400);
+  if (!RunUserOperation([&] { FillCombo(*window.SpecialityCombo, TFacultiesStore(state->Db()).Specialities()); },
                         TFailureNotice::Load))
     return;
-  window.OnOK = [state, &window](TRgnObject*) {
-    auto& faculty = static_cast<TRgnComboBox&>(*window.Body->FindByName("ID_Faculty"));
-    auto& name = static_cast<TRgnEdit&>(*window.Body->FindByName("GName"));
-    auto& date = static_cast<TRgnEdit&>(*window.Body->FindByName("CDate"));
-    RunUserOperation(
-        [&] { TFacultiesStore(state->Db()).CreateGroup(name.Text(), faculty.SelectedId(), date.Text()); },
-        TFailureNotice::Save);
+  // Wrong input and a refused write keep the dialog open with what was typed.
+  window.OnAccept = [state, &window, errors = std::make_shared<TFieldErrors>(*window.Body)](TRgnObject*) {
+    const int speciality = window.SpecialityCombo->SelectedId();
+    TNamedIds groups;
+    if (!RunUserOperation([&] { groups = TFacultiesStore(state->Db()).Groups(); }, TFailureNotice::Load))
+      return false;
+    if (!errors->Show(CheckNewGroup(speciality, window.NameEdit->Text(), window.DateEdit->Text(), groups)))
+      return false;
+    const std::string name = TrimChars(window.NameEdit->Text(), " \t\r\n");
+    if (!RunUserOperation(
+            [&] { TFacultiesStore(state->Db()).CreateGroup(name, speciality, TrimChars(window.DateEdit->Text(), " ")); },
+            TFailureNotice::Save))
+      return false;
     // The group shown stays chosen; the new one is among the items now.
-    TRgnComboBox& groups = *state->Page.GroupCombo;
-    const int shown = groups.SelectedId();
+    TRgnComboBox& shownGroups = *state->Page.GroupCombo;
+    const int shown = shownGroups.SelectedId();
     RunUserOperation(
         [&] {
-          FillCombo(groups, TFacultiesStore(state->Db()).Groups());
-          groups.SelectById(shown);
+          FillCombo(shownGroups, TFacultiesStore(state->Db()).Groups());
+          shownGroups.SelectById(shown);
         },
         TFailureNotice::Load);
+    ShowMessage("Группа \"" + name + "\" создана (" + window.SpecialityCombo->Text() + ").");
+    return true;
   };
   ShowCentred(state->Screen(), std::move(owned));
 }
@@ -116,11 +125,22 @@ void MoveStudent(const TState& state) {
   window.Body->AddObject(std::move(combo));
   if (!RunUserOperation([&] { FillCombo(group, TFacultiesStore(state->Db()).Groups()); }, TFailureNotice::Load))
     return;
-  group.SelectById(CurrentInt(students, "id_group"));
-  window.OnOK = [state, &group, accountId](TRgnObject*) {
-    RunUserOperation([&] { TAccountsStore(state->Db()).MoveStudent(accountId, group.SelectedId()); },
-                     TFailureNotice::Save);
+  const int fromGroup = CurrentInt(students, "id_group");
+  group.SelectById(fromGroup);
+  const std::string fullName = CurrentText(students, "Full_Name");
+  window.OnAccept = [state, &group, accountId, fromGroup, fullName,
+                     errors = std::make_shared<TFieldErrors>(*window.Body)](TRgnObject*) {
+    const int toGroup = group.SelectedId();
+    TFieldProblems problems;
+    if (toGroup <= 0) problems.push_back({"Group", "Выберите группу."});
+    else if (toGroup == fromGroup) problems.push_back({"Group", "Студент уже в этой группе."});
+    if (!errors->Show(problems)) return false;
+    if (!RunUserOperation([&] { TAccountsStore(state->Db()).MoveStudent(accountId, toGroup); },
+                          TFailureNotice::Save))
+      return false;
     state->RefreshStudents();
+    ShowMessage(fullName + " переведён(а) в группу \"" + group.Text() + "\".");
+    return true;
   };
   ShowCentred(state->Screen(), std::move(owned));
 }
@@ -144,10 +164,12 @@ void ToggleLock(const TState& state) {
   edit->FontRef().Size = 11;
   TRgnEdit& cause = *edit;
   window.Body->AddObject(std::move(edit));
-  window.OnOK = [state, &cause, accountId](TRgnObject*) {
-    RunUserOperation([&] { TAccountsStore(state->Db()).SetLock(accountId, true, cause.Text()); },
-                     TFailureNotice::Save);
+  window.OnAccept = [state, &cause, accountId](TRgnObject*) {
+    if (!RunUserOperation([&] { TAccountsStore(state->Db()).SetLock(accountId, true, cause.Text()); },
+                          TFailureNotice::Save))
+      return false;
     state->RefreshStudents();
+    return true;
   };
   ShowCentred(state->Screen(), std::move(owned));
   cause.SetFocus();

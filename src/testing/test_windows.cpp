@@ -89,11 +89,12 @@ TVeskAddGroupWnd::TVeskAddGroupWnd(int width, int height, int cornerW, int corne
   speciality->SetFont(SpecialityLabel->Font());
   SpecialityCombo = &AddToBody(std::move(speciality));
   const int inputLeft = SpecialityCombo->Left();
-  NameLabel = &AddToBody(LabelAt(16, SpecialityLabel->Bottom() + 8, 160, "Номер группы:"));
+  // Rows 40 apart: under each input a line stays free for what is wrong with it.
+  NameLabel = &AddToBody(LabelAt(16, SpecialityLabel->Bottom() + 16, 160, "Номер группы:"));
   auto name = Placed<TRgnEdit>(inputLeft, NameLabel->Top(), 120, 24);
   name->Name = "GName";
   NameEdit = &AddToBody(std::move(name));
-  DateLabel = &AddToBody(LabelAt(16, NameLabel->Bottom() + 8, 160, "Дата начала обучения:"));
+  DateLabel = &AddToBody(LabelAt(16, NameLabel->Bottom() + 16, 160, "Дата начала обучения:"));
   auto date = Placed<TRgnEdit>(inputLeft, DateLabel->Top(), 120, 24);
   date->Name = "CDate";
   DateEdit = &AddToBody(std::move(date));

@@ -45,6 +45,8 @@ void TVeskWindow::CloseOnce() {
 
 void TVeskWindow::PressOK() {
   const auto life = Life();
+  if (OnAccept && !OnAccept(this)) return;
+  if (life.expired()) return;
   if (OnOK) OnOK(this);
   if (!life.expired()) CloseOnce();
 }

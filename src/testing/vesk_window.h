@@ -1,10 +1,12 @@
 // TVeskWindow: the testing domain's dialog window: a scrolling body for the widgets that its
 // descendants lay out, and an OK and a Cancel button under it. OK calls OnOK, Cancel calls
-// OnCancel, then each closes the window. Enter presses OK and Escape presses Cancel while they
+// OnCancel, then each closes the window; OnAccept, when set, runs first on OK and keeps the
+// window open by returning false (input to correct, a write refused). Enter presses OK and Escape presses Cancel while they
 // are shown, unless the focused object takes the key itself (a button, a check box, a
 // multi-line edit) or the window refuses (a running test).
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "rgn/core/button.h"
@@ -26,6 +28,8 @@ class TVeskWindow : public TRgnWindow {
   TRgnButton* CancelButton = nullptr;  // "Отмена", tag 2
   TNotifyEvent OnOK;
   TNotifyEvent OnCancel;
+  // Checks and saves what the dialog holds; false leaves the window open and OnOK unfired.
+  std::function<bool(TRgnObject* sender)> OnAccept;
 
   // What a click on the button does: the handler if assigned, then Close.
   void PressOK();

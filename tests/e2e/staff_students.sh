@@ -84,8 +84,8 @@ e2e_click 550 308       # the speciality combo
 e2e_screenshot new-group-drop >/dev/null
 e2e_click 550 328       # its first item
 sleep 0.3
-e2e_click 560 342; e2e_click 560 342; e2e_type "ЯЯ-e2e"
-e2e_click 560 374; e2e_type "01.09.2025"
+e2e_click 560 350; e2e_click 560 350; e2e_type "ЯЯ-e2e"
+e2e_click 560 390; e2e_type "01.09.2025"
 e2e_screenshot new-group >/dev/null
 e2e_click 544 448       # OK
 sleep 0.5

@@ -62,6 +62,29 @@ TEST(VeskWindow, OKAndCancelCallTheirHandlerThenClose) {
     }
 }
 
+TEST(VeskWindow, AcceptRefusingKeepsTheWindowOpenAndOKUnfired) {
+  TRgnScreen screen(1024, 720);
+  auto owned = std::make_unique<TVeskWindow>(500, 300, 10, 10);
+  TVeskWindow* window = owned.get();
+  screen.AddWindow(std::move(owned));
+  bool accept = false;
+  std::vector<std::string> calls;
+  window->OnAccept = [&](TRgnObject*) {
+    calls.push_back(accept ? "accepted" : "refused");
+    return accept;
+  };
+  window->OnOK = [&](TRgnObject*) { calls.push_back("ok"); };
+  char enter = '\r';
+  window->KeyPreview(enter);  // Enter goes the same way as the button
+  EXPECT_EQ(calls, std::vector<std::string>{"refused"});
+  EXPECT_EQ(screen.Windows().size(), 1u);
+  accept = true;
+  window->OKButton->Click();
+  EXPECT_EQ(calls, (std::vector<std::string>{"refused", "accepted", "ok"}));
+  EXPECT_TRUE(screen.Windows().empty());
+  screen.FlushClosed();
+}
+
 TEST(VeskWindow, AHandlerThatClosesTheWindowItselfClosesItOnce) {
   TRgnScreen screen(1024, 720);
   auto owned = std::make_unique<TVeskWindow>(500, 300, 10, 10);
@@ -87,8 +110,8 @@ TEST(VeskWindow, NewGroupWindowFindsItsThreeInputsByName) {
   }
   EXPECT_EQ(window.SpecialityCombo->Left(), 184);
   EXPECT_EQ(window.SpecialityCombo->Width(), 552 - 176 - 24);
-  EXPECT_EQ(window.NameEdit->Top(), 48);
-  EXPECT_EQ(window.DateEdit->Top(), 80);
+  EXPECT_EQ(window.NameEdit->Top(), 56);
+  EXPECT_EQ(window.DateEdit->Top(), 96);
   EXPECT_EQ(window.DateEdit->Left(), 184);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/host/headless_host.h"
 #include "platform/text/encoding.h"
 #include "rgn/core/edit.h"
+#include "rgn/core/label.h"
 #include "rgn/core/screen.h"
 #include "rgn/widgets/combo_box.h"
 #include "screens/main_screen.h"
@@ -115,6 +116,7 @@ class StaffPagesDb : public ::testing::Test {
              "delete from ravn.accounts_info where id_account in (9001, 9002)",
              "delete from ravn.accounts_list where id in (9001, 9002)",
              "delete from ravn.groups where gname like 'ЯЯ-%'",
+             "delete from ravn.faculties where id = 9001",
              "delete from ravn.tests where id = 9001",
              "delete from ravn.test_to where id_discipline_to = 4",
              "delete from ravn.discipline_attach where id_discipline_to = 4",
@@ -285,6 +287,61 @@ TEST_F(StaffPagesDb, CreateGroupConvertsTheDateAndAddsItToTheCombo) {
   for (int i = 0; i < page.GroupCombo->List->Count(); ++i) listed |= page.GroupCombo->List->ItemAt(i)->Text == "ЯЯ-новая";
   EXPECT_TRUE(listed);
   EXPECT_EQ(page.GroupCombo->SelectedId(), kGroup);  // the group shown stays chosen
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Shown()[0].rfind("Группа \"ЯЯ-новая\" создана (", 0), 0u) << Shown()[0];
+}
+
+// Each bad input keeps the dialog open with what was typed, says what is wrong under its input
+// and writes nothing; a write the server refuses is told in plain words, the dialog still open.
+TEST_F(StaffPagesDb, NewGroupDialogRefusesBadInputBesideTheField) {
+  Connection& db = Session.MainConnection;
+  Exec(db, "delete from ravn.faculties where id = 9001");
+  Exec(db, "insert into ravn.faculties(id, fname, id_parent) values (9001, 'ЯЯ-специальность', 1)");
+  Build(TRole::Administrator);
+  TStudentsPage& page = StudentsOfTestGroup();
+  Click(page.CreateGroupButton);
+  auto* dialog = dynamic_cast<TVeskAddGroupWnd*>(TopDialog());
+  ASSERT_NE(dialog, nullptr);
+  auto problem = [&](const char* field) {
+    auto* line = dynamic_cast<TRgnLabel*>(dialog->Body->FindByName(std::string(field) + "/problem"));
+    return line ? line->Text() : std::string();
+  };
+  struct {
+    const char* id;
+    int speciality;
+    const char* name;
+    const char* date;
+    const char* field;
+    const char* message;
+  } cases[] = {
+      {"nothing typed", 0, "", "", "GName", "Введите номер группы."},
+      {"no speciality", 0, "ЯЯ-1", "01.09.2025", "ID_Faculty", "Выберите специальность."},
+      {"no such day", 9001, "ЯЯ-1", "31.02.2026", "CDate", "Такой даты нет; формат дд.мм.гггг."},
+      {"taken", 9001, "яя-ТЕСТ", "01.09.2025", "GName", "Группа с таким номером уже есть."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    dialog->SpecialityCombo->SetItemIndex(-1);
+    if (c.speciality) ChooseById(*dialog->SpecialityCombo, c.speciality);
+    dialog->NameEdit->SetText(c.name);
+    dialog->DateEdit->SetText(c.date);
+    PressOK();
+    ASSERT_EQ(TopDialog(), dialog);
+    EXPECT_EQ(problem(c.field), c.message);
+    EXPECT_EQ(dialog->NameEdit->Text(), c.name);
+  }
+  EXPECT_TRUE(Shown().empty());
+  // The speciality goes while the dialog is open: the server refuses the missing reference.
+  dialog->NameEdit->SetText("ЯЯ-1");
+  dialog->DateEdit->SetText("01.09.2025");
+  Exec(db, "delete from ravn.faculties where id = 9001");
+  PressOK();
+  ASSERT_EQ(TopDialog(), dialog);
+  EXPECT_EQ(problem("GName"), "");
+  EXPECT_EQ(problem("CDate"), "");
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Shown()[0].rfind("Ошибка при сохранении данных:\rУказанная запись", 0), 0u) << Shown()[0];
+  EXPECT_EQ(Sql("select count(*) from ravn.groups where gname like 'ЯЯ-1'"), "0");
 }
 
 TEST_F(StaffPagesDb, ImportAndReportButtonsCallTheirHooks) {
@@ -349,13 +406,13 @@ TEST_F(StaffMarksDb, EditMarkStoresAMarkAndEmptyStoresNull) {
     Answers("");
     EditMarkTo(marks, c.typed);
     EXPECT_EQ(Sql("select mark from ravn.marks where id_account = 9001 and id_discipline_to = 1"), c.stored);
+    EXPECT_TRUE(Shown().empty());
     if (c.refused) {
-      ASSERT_EQ(Shown().size(), 1u);
-      EXPECT_EQ(Shown()[0], "Оценка должна быть числом от 2 до 5.\rОставьте поле пустым, чтобы убрать оценку.");
-      ASSERT_NE(TopDialog(), nullptr);  // kept open for a correction
+      ASSERT_NE(TopDialog(), nullptr);  // kept open for a correction, the reason under the edit
+      auto* problem = dynamic_cast<TRgnLabel*>(TopDialog()->Body->FindByName("Mark/problem"));
+      ASSERT_NE(problem, nullptr);
+      EXPECT_EQ(problem->Text(), "Число от 2 до 5; пустое поле убирает оценку.");
       Click(TopDialog()->CancelButton);
-    } else {
-      EXPECT_TRUE(Shown().empty());
     }
     Screen.FlushClosed();
     EXPECT_EQ(TopDialog(), nullptr);
@@ -446,14 +503,18 @@ TEST_F(StaffDisciplinesDb, ChangingTheSpecialityEmptiesTheLowerBoxes) {
 
 TEST_F(StaffDisciplinesDb, AttachTwiceIsListedTwiceAndDetachRemovesOne) {
   TDisciplinesPage& page = OnPlanRow4();
-  for (int i = 0; i < 2; ++i) {
-    Click(page.Tests->Button(0));
-    TVeskWindow* dialog = TopDialog();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->Caption(), "Выбор теста");
-    PressOK();  // the discipline's test (id_discipline 4 has none: the combo holds tests of discipline 4)
-  }
-  // Discipline 4 has no tests of its own: nothing to choose, nothing written.
+  Click(page.Tests->Button(0));
+  TVeskWindow* dialog = TopDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->Caption(), "Выбор теста");
+  PressOK();
+  // Discipline 4 has no tests of its own: nothing to choose, nothing written, the dialog says so.
+  ASSERT_EQ(TopDialog(), dialog);
+  auto* problem = dynamic_cast<TRgnLabel*>(dialog->Body->FindByName("Test/problem"));
+  ASSERT_NE(problem, nullptr);
+  EXPECT_EQ(problem->Text(), "У дисциплины нет тестов: сначала импортируйте тест.");
+  Click(dialog->CancelButton);
+  Screen.FlushClosed();
   EXPECT_EQ(Sql("select count(*) from ravn.test_to where id_discipline_to = 4"), "0");
   Exec(Session.MainConnection, "update ravn.tests set id_discipline = 4 where id = 9001");
   for (int i = 0; i < 2; ++i) {

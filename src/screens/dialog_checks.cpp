@@ -1,0 +1,124 @@
+#include "screens/dialog_checks.h"
+
+#include <memory>
+
+#include "platform/db/db_error.h"
+#include "platform/text/case_mapping.h"
+#include "platform/text/encoding.h"
+#include "platform/text/functions.h"
+#include "rgn/core/label.h"
+#include "rgn/widgets/scroll_box.h"
+
+namespace {
+
+constexpr std::size_t kGroupNameLength = 64;  // groups.gname VARCHAR(64)
+constexpr TWinColor kProblemColor = TWinColor(0x0000B0);  // dark red (0x00BBGGRR)
+
+// Digits only, 1 to `most` of them.
+bool ReadNumber(const std::string& text, std::size_t& at, std::size_t most, int& value) {
+  std::size_t digits = 0;
+  value = 0;
+  while (at < text.size() && digits < most && text[at] >= '0' && text[at] <= '9') {
+    value = value * 10 + (text[at] - '0');
+    ++at;
+    ++digits;
+  }
+  return digits > 0;
+}
+
+int DaysInMonth(int year, int month) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : days[month - 1];
+}
+
+// The server's error numbers that have a meaning the user can act on.
+struct TKnownError {
+  int Native;
+  const char* Plain;
+};
+const TKnownError kKnownErrors[] = {
+    {1062, "Такая запись уже есть: повторять её нельзя."},
+    {1452, "Указанная запись (специальность, группа, дисциплина или тест) не найдена в базе: "
+           "возможно, её удалили. Обновите список и выберите снова."},
+    {1451, "Запись используется другими данными (группами, студентами, оценками) и не может быть "
+           "удалена или изменена."},
+    {1048, "Не заполнено обязательное поле."},
+    {1406, "Значение слишком длинное для этого поля."},
+    {1292, "Неверное значение даты или числа."},
+    {1366, "Неверное значение даты или числа."},
+    {1411, "Неверное значение даты."},
+};
+
+}  // namespace
+
+bool IsDateText(const std::string& text) {
+  std::size_t at = 0;
+  int day = 0, month = 0, year = 0;
+  if (!ReadNumber(text, at, 2, day) || at >= text.size() || text[at++] != '.') return false;
+  if (!ReadNumber(text, at, 2, month) || at >= text.size() || text[at++] != '.') return false;
+  const std::size_t yearStart = at;
+  if (!ReadNumber(text, at, 4, year) || at - yearStart != 4 || at != text.size()) return false;
+  return year >= 1900 && year <= 2099 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
+}
+
+TFieldProblems CheckNewGroup(int specialityId, const std::string& name, const std::string& date,
+                             const TNamedIds& groups) {
+  TFieldProblems problems;
+  if (specialityId <= 0) problems.push_back({"ID_Faculty", "Выберите специальность."});
+  const std::string trimmed = TrimChars(name, " \t\r\n");
+  if (trimmed.empty()) {
+    problems.push_back({"GName", "Введите номер группы."});
+  } else if (CharCount(trimmed) > kGroupNameLength) {
+    problems.push_back({"GName", "Не длиннее 64 знаков."});
+  } else {
+    for (const TNamedId& group : groups)
+      if (SameText(TrimChars(group.Name, " "), trimmed)) {
+        problems.push_back({"GName", "Группа с таким номером уже есть."});
+        break;
+      }
+  }
+  const std::string day = TrimChars(date, " ");
+  if (day.empty())
+    problems.push_back({"CDate", "Введите дату: дд.мм.гггг."});
+  else if (!IsDateText(day))
+    problems.push_back({"CDate", "Такой даты нет; формат дд.мм.гггг."});
+  return problems;
+}
+
+std::string SaveErrorText(const std::exception& error) {
+  if (const auto* db = dynamic_cast<const DbError*>(&error))
+    for (const TDbErrorRecord& record : db->Records())
+      for (const TKnownError& known : kKnownErrors)
+        if (record.NativeError == known.Native) return known.Plain;
+  return error.what();
+}
+
+bool TFieldErrors::Show(const TFieldProblems& problems) {
+  for (auto& [field, line] : lines_) line->SetText("");
+  for (const TFieldProblem& problem : problems) {
+    TRgnLabel* line = Line(problem.Field);
+    if (!line) {
+      const TRgnObject* input = body_.FindByName(problem.Field);
+      if (!input) continue;
+      auto label = std::make_unique<TRgnLabel>(body_.Width() - input->Left() - 8, 15);
+      label->Name = problem.Field + "/problem";
+      label->SetPos(input->Left(), input->Bottom() + 1);
+      label->FontRef().Size = 8;
+      label->FontRef().Color = kProblemColor;
+      label->SetLineAlignment(saNear);
+      line = label.get();
+      body_.AddObject(std::move(label));
+      lines_.emplace_back(problem.Field, line);
+    }
+    // Two problems of one input: the first is the one to correct first.
+    if (line->Text().empty()) line->SetText(problem.Message);
+  }
+  return problems.empty();
+}
+
+TRgnLabel* TFieldErrors::Line(const std::string& field) const {
+  for (const auto& [name, line] : lines_)
+    if (name == field) return line;
+  return nullptr;
+}

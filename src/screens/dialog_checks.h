@@ -1,0 +1,51 @@
+// What the staff dialogs check before they write: the typed values (a date that exists, a name
+// that is not taken, a choice made), each problem told in Russian under the input it concerns,
+// and a refused write of the server told in plain words where its error number has a meaning
+// the user can act on.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "data/rows.h"
+
+class TRgnLabel;
+class TRgnScrollBox;
+
+// A problem with one input of a dialog, named as the widget is named ("GName").
+struct TFieldProblem {
+  std::string Field;
+  std::string Message;
+};
+using TFieldProblems = std::vector<TFieldProblem>;
+
+// A calendar date typed as "дд.мм.гггг" (day and month of one or two digits, years 1900-2099):
+// the text the server's STR_TO_DATE(..., '%d.%m.%Y') turns into that date. False for a day the
+// month lacks (31.02.2026), for anything else and for trailing text.
+bool IsDateText(const std::string& text);
+
+// The new group: speciality chosen, a name of at most 64 characters that no group in `groups`
+// has (letters compared without case, blanks around it ignored), and a real start date.
+TFieldProblems CheckNewGroup(int specialityId, const std::string& name, const std::string& date,
+                             const TNamedIds& groups);
+
+// The text that "Ошибка при сохранении данных:" is followed by: plain words for a duplicate,
+// a missing or a still used reference, a value that does not fit; the error's own text otherwise.
+std::string SaveErrorText(const std::exception& error);
+
+// The problem lines of one dialog: a small red label under each named input of `body`, made when
+// a problem is first shown there and emptied when the input is right again (the dialog's body).
+class TFieldErrors {
+ public:
+  explicit TFieldErrors(TRgnScrollBox& body) : body_(body) {}
+  // Shows `problems` (each under its input) and empties the lines of the other inputs; true when
+  // there are none.
+  bool Show(const TFieldProblems& problems);
+  // The line under `field`, null before a problem was shown there.
+  TRgnLabel* Line(const std::string& field) const;
+
+ private:
+  TRgnScrollBox& body_;
+  std::vector<std::pair<std::string, TRgnLabel*>> lines_;
+};
