@@ -65,14 +65,14 @@ TStaffHooks StaffHooks() {
   };
   hooks.AttemptSheet = [](Connection& db, int accountId, int testId, int tryNum) {
     try {
-      ReportAttemptSheet(db, {accountId, testId, tryNum});
+      ReportAttemptSheet(db, {accountId, testId, tryNum}, ShownDelivery());
     } catch (const std::exception& error) {
       ShowMessage(error.what());
     }
   };
   hooks.ItemAnalysis = [](Connection& db, int testId) {
     try {
-      ReportItemAnalysis(db, testId);
+      ReportItemAnalysis(db, testId, ShownDelivery());
     } catch (const std::exception& error) {
       ShowMessage(error.what());
     }

@@ -2,8 +2,10 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "data/marks_store.h"
+#include "data/stored_attempts_store.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/debug_log.h"
 #include "platform/text/functions.h"
@@ -72,6 +74,58 @@ void ClearTesting(TMarksState& state) {
   RunUserOperation([&] { TMarksStore(*state.Context->Db).ClearTesting(state.AccountId, testId, disciplineTo); },
                    TFailureNotice::Silent);
   state.Reopen();
+}
+
+// The sheet of an attempt of the discipline's test, for an appeal: with one attempt at once,
+// with several the director picks one (buttons "try<n>" in the window "attempts").
+void ChooseAttemptSheet(const std::shared_ptr<TMarksState>& state) {
+  if (state->AccountId == 0 || !HasCurrentRow(*state->Box)) return;
+  const int testId = CurrentInt(*state->Box, "id_test");
+  std::vector<TAttemptStart> attempts;
+  if (testId > 0 &&
+      !RunUserOperation([&] { attempts = TStoredAttemptsStore(*state->Context->Db).AttemptsOf(state->AccountId, testId); },
+                        TFailureNotice::Load))
+    return;
+  if (attempts.empty()) {
+    ShowMessage("Студент не начинал тест по этому предмету.");
+    return;
+  }
+  if (!state->Context->Hooks.AttemptSheet) {
+    ShowMessage(kNotAvailable);
+    return;
+  }
+  const int accountId = state->AccountId;
+  auto sheet = [context = state->Context, accountId, testId](int tryNum) {
+    context->Hooks.AttemptSheet(*context->Db, accountId, testId, tryNum);
+  };
+  if (attempts.size() == 1) {
+    sheet(attempts.front().TryNum);
+    return;
+  }
+  const int rowHeight = 34;
+  auto owned = std::make_unique<TRgnWindow>(360, 56 + rowHeight * int(attempts.size()), 10, 10);
+  TRgnWindow& chooser = *owned;
+  chooser.Name = "attempts";
+  chooser.SetCaption("Лист какой попытки?");
+  chooser.SetStyle(TRgnWindow::StyleModal);
+  chooser.SetColor(0xFF404040);
+  int top = 40;
+  for (const TAttemptStart& attempt : attempts) {
+    auto& button = chooser.Add<TRgnButton>(324, rowHeight - 6, 6, 14);
+    button.Name = "try" + std::to_string(attempt.TryNum);
+    button.SetPos(18, top);
+    button.FontRef().Size = 11;
+    button.FontRef().Color = TWinColor(0xFFFFFF);
+    button.SetColor(0xFF606080);
+    button.SetCaption("Попытка " + std::to_string(attempt.TryNum) + ", " + attempt.Started +
+                      (attempt.Finished ? "" : ", ответов нет"));
+    button.OnClick = [sheet, &chooser, tryNum = attempt.TryNum](TRgnObject*) {
+      chooser.Close();
+      sheet(tryNum);
+    };
+    top += rowHeight;
+  }
+  ShowCentred(*state->Context->Screen, std::move(owned));
 }
 
 void EditMark(const std::shared_ptr<TMarksState>& state) {
@@ -157,25 +211,13 @@ TMarksBox BuildMarksBox(TRgnContainer& page, int top, const TStaffContextPtr& co
     clear.SetHint("Удалить информацию о тестировании\n\r(для пересдачи)");
     clear.OnClick = [state](TRgnObject*) { ClearTesting(*state); };
     built.ClearButton = state->ClearButton = &clear;
-    // The sheet of the student's last attempt of the discipline's test, for an appeal.
+    // The sheet of one of the student's attempts of the discipline's test, for an appeal.
     auto& sheet = box.ToolBar->AddNewButton<TRgnButton>(24, 24, 4, 4);
+    sheet.Name = "sheet";
     sheet.SetColor(TVeskDBRecordListBox::kButtonColor);
     sheet.SetImageFile(ImgDir + "Btn/stu_rep.png");
-    sheet.SetHint("Лист последней попытки теста\n\r(для апелляции)");
-    sheet.OnClick = [state](TRgnObject*) {
-      if (state->AccountId == 0 || !HasCurrentRow(*state->Box)) return;
-      const int testId = CurrentInt(*state->Box, "id_test"), tryNum = CurrentInt(*state->Box, "PCnt");
-      if (testId <= 0 || tryNum <= 0) {
-        ShowMessage("Студент не начинал тест по этому предмету.");
-        return;
-      }
-      const TStaffHooks& hooks = state->Context->Hooks;
-      if (!hooks.AttemptSheet) {
-        ShowMessage(kNotAvailable);
-        return;
-      }
-      hooks.AttemptSheet(*state->Context->Db, state->AccountId, testId, tryNum);
-    };
+    sheet.SetHint("Лист попытки теста\n\r(для апелляции)");
+    sheet.OnClick = [state](TRgnObject*) { ChooseAttemptSheet(state); };
     box.RecordList->OnRecordDblClick = [state](TRgnObject*, int) { EditMark(state); };
   }
   TRgnDBRecordList& list = *box.RecordList;

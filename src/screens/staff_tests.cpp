@@ -157,6 +157,7 @@ void AskRegrade(const TStaffContextPtr& context, int testId, const std::string& 
 TVeskDBRecordListBox& BuildTestsPage(TRgnContainer& page, const TStaffContextPtr& context) {
   TVeskDBRecordListBox& tests = AddStaffListBox(page, TTestsStore(*context->Db).TestRows(), 4, 4,
                                                 page.Width() - 8, page.Height() - 8, true);
+  tests.Name = "tests";
   TVeskDBRecordListBox* box = &tests;
   tests.ToolBar->DeleteButton(1);
   tests.Button(0)->SetHint("Добавление нового теста, либо\n\rдополнение существующего");
