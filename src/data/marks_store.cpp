@@ -123,6 +123,12 @@ void TMarksStore::ClearTesting(int accountId, int testId, int disciplineToId) co
     command.Execute();
     command.SetSQL("UPDATE ravn.log_test_passing SET try_num=0 WHERE id_account=:id_account and id_test=:id_test");
     command.Execute();
+    // The cleared attempts' answers stay as their log rows do, numbered 0: the retake numbers
+    // its attempts from 1 again and must not find them as its own.
+    command.SetSQL(
+        "UPDATE ravn.test_answers_from SET try_num=0 WHERE id_account=:id_account and id_test_to in (select id "
+        "from ravn.test_to where id_test=:id_test)");
+    command.Execute();
     command.SetSQL("DELETE FROM ravn.marks WHERE id_account=:id_account and id_discipline_to=:id_discipline_to");
     command.SetIntegerParam("id_discipline_to", disciplineToId);
     command.Execute();

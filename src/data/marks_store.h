@@ -43,7 +43,8 @@ class TMarksStore {
   // Several marks, each as SetMark writes it, in one transaction: all of them or none.
   void SetMarks(const std::vector<TMarkSetting>& marks) const;
   // What a retake must not meet, in one transaction: the drawn question sets of the test, the
-  // attempt numbers (0, so the next attempt is number 1) and the mark.
+  // attempt numbers of its log rows and stored answers (0, so the next attempt is number 1 and
+  // finds no answers of a cleared one) and the mark.
   void ClearTesting(int accountId, int testId, int disciplineToId) const;
 
  private:

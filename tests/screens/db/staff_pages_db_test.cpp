@@ -427,6 +427,14 @@ TEST_F(StaffMarksDb, ClearTestingLeavesTheNextAttemptNumberOne) {
   Exec(db, "insert into ravn.test_quests_to(id_test_quests, id_account, try_num) select id, 9001, 2 from "
            "ravn.test_quests where id_test = 1 limit 3");
   Exec(db, "insert into ravn.marks(mark, id_account, id_discipline_to) values (3, 9001, 1)");
+  // The answers of the cleared attempt stay, numbered 0 like its log row: the retake's attempt 2
+  // must not find them as its own. Another test's answers keep their number.
+  Exec(db, "insert into ravn.test_answers_from(id_answer, try_num, id_account, id_test_to) select a.id, 2, 9001, "
+           "tt.id from ravn.test_to tt join ravn.test_quests q on q.id_test = tt.id_test join ravn.tq_answers a on "
+           "a.id_quest = q.id where tt.id_test in (1, 2) and q.gr_num = 1");
+  const std::string answersOfTest2 = Sql(
+      "select count(*) from ravn.test_answers_from af join ravn.test_to tt on tt.id = af.id_test_to where "
+      "af.id_account = 9001 and tt.id_test = 2 and af.try_num = 2");
   TMarksBox& marks = MarksOnFirstDiscipline();
   EXPECT_EQ(CurrentText(*marks.Box, "attempts"), "2");
   Answers("1");
@@ -435,6 +443,15 @@ TEST_F(StaffMarksDb, ClearTestingLeavesTheNextAttemptNumberOne) {
   EXPECT_EQ(Sql("select count(*) from ravn.test_quests_to where id_account = 9001"), "0");
   EXPECT_EQ(Sql("select count(*) from ravn.marks where id_account = 9001"), "0");
   EXPECT_EQ(Sql("select Max(try_num) + 1 from ravn.log_test_passing where id_account = 9001 and id_test = 1"), "1");
+  EXPECT_EQ(Sql("select count(*) from ravn.test_answers_from af join ravn.test_to tt on tt.id = af.id_test_to where "
+                "af.id_account = 9001 and tt.id_test = 1 and af.try_num <> 0"),
+            "0");
+  EXPECT_NE(Sql("select count(*) from ravn.test_answers_from af join ravn.test_to tt on tt.id = af.id_test_to where "
+                "af.id_account = 9001 and tt.id_test = 1"),
+            "0");
+  EXPECT_EQ(Sql("select count(*) from ravn.test_answers_from af join ravn.test_to tt on tt.id = af.id_test_to where "
+                "af.id_account = 9001 and tt.id_test = 2 and af.try_num = 2"),
+            answersOfTest2);
   ASSERT_TRUE(GoToRow(*marks.Box, "id", 1));
   EXPECT_EQ(CurrentText(*marks.Box, "attempts"), "0");
   EXPECT_EQ(CurrentText(*marks.Box, "mark_text"), "");
