@@ -17,10 +17,9 @@
 #include "reports/attempt_sheet.h"
 #include "reports/item_report.h"
 #include "reports/student_reports.h"
+#include "screens/import_dialogs.h"
 #include "screens/main_screen.h"
 #include "screens/student_cabinet.h"
-#include "testing/plan_import.h"
-#include "testing/student_import.h"
 
 namespace {
 

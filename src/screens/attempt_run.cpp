@@ -13,7 +13,7 @@
 #include "platform/text/encoding.h"
 #include "platform/text/functions.h"
 #include "rgn/core/screen.h"
-#include "screens/info_window.h"
+#include "rgn/widgets/busy_scope.h"
 #include "screens/result_file.h"
 #include "testing/attempt_result.h"
 #include "testing/question_set.h"
@@ -104,7 +104,7 @@ void TAttemptRun::StartTest(const TTestRow& row, bool checkMark) {
 
     auto window = NewTestWindow(tryNum);
 
-    TInfoWindow loading(Screen, 240, 80, "Загрузка теста...", true);
+    TBusyScope loading(&Screen, "Загрузка теста...", 240, 80, true);
     int built = -1;
     try {
       built = BuildQuestionSet(Session.MainConnection, row.TestId, Session.AccountId);
@@ -176,7 +176,7 @@ void TAttemptRun::FinishTest() {
   // so the centre can still enter it.
   bool markLost = false;
   if (mark >= 3) {
-    TInfoWindow saving(Screen, 240, 80, "Сохранение результата...");
+    TBusyScope saving(&Screen, "Сохранение результата...");
     markLost = true;
     if (Session.CheckConnection()) {
       try {
@@ -190,7 +190,7 @@ void TAttemptRun::FinishTest() {
   }
 
   {
-    TInfoWindow saving(Screen, 240, 80, "Сохранение ответов...");
+    TBusyScope saving(&Screen, "Сохранение ответов...");
     std::vector<int> answerIds;
     for (const TVeskAnswer* answer : test.MarkedAnswers()) answerIds.push_back(answer->Id);
     bool answersSaved = false;

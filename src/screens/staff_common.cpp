@@ -15,7 +15,10 @@ TVeskDBRecordListBox& AddStaffListBox(TRgnContainer& page, std::unique_ptr<TQuer
   box.RecordList->SetRowHeight(26);
   box.ToolBar->SetColor(0x20000000);
   box.ToolBar->SetBorderColor(0x80000000);
-  if (toolbar) box.SetupToolbar();
+  if (toolbar) {
+    box.SetupToolbar();
+    box.OnRefreshFailed = ShowLoadFailure;
+  }
   return box;
 }
 
@@ -29,9 +32,13 @@ bool ReopenWith(TVeskDBRecordListBox& box, const std::string& param, long long v
       TFailureNotice::Load);
 }
 
-bool ReopenList(TVeskDBRecordListBox& box) {
-  if (box.RecordList->Reload(true)) return true;
+void ShowLoadFailure(const TVeskDBRecordListBox& box) {
   ShowMessage("Ошибка при загрузке данных:\r" + box.RecordList->LoadFailure());
+}
+
+bool ReopenList(TVeskDBRecordListBox& box) {
+  if (box.Refresh()) return true;
+  ShowLoadFailure(box);
   return false;
 }
 
@@ -83,17 +90,4 @@ void CentreAndAdd(TRgnScreen& screen, std::unique_ptr<TRgnWindow> window) {
   screen.AddWindow(std::move(window));
 }
 
-TInfoScope::TInfoScope(TRgnScreen* screen, const std::string& text, int width, int height) : screen_(screen) {
-  if (!screen_) return;
-  auto window = std::make_unique<TRgnInfoWnd>(width, height, 8, 8);
-  window->SetStyle(TRgnWindow::StyleModal);
-  window->SetText(text);
-  window_ = window.get();
-  CentreAndAdd(*screen_, std::move(window));
-  // The operation holds the GUI thread: show the window now, not after it.
-  screen_->ShowNow();
-}
 
-TInfoScope::~TInfoScope() {
-  if (window_) window_->Close();
-}

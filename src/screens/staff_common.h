@@ -50,6 +50,8 @@ TVeskDBRecordListBox& AddStaffListBox(TRgnContainer& page, std::unique_ptr<TQuer
 // Sets an integer parameter of the list's query and opens it again. A failure is shown by the
 // list (its notice and the message box); false then.
 bool ReopenWith(TVeskDBRecordListBox& box, const std::string& param, long long value);
+// "Ошибка при загрузке данных:" with why the list's last query failed.
+void ShowLoadFailure(const TVeskDBRecordListBox& box);
 // Closes and opens the list's query again, keeping the record number.
 bool ReopenList(TVeskDBRecordListBox& box);
 
@@ -87,16 +89,4 @@ T& ShowCentred(TRgnScreen& screen, std::unique_ptr<T> window) {
   return shown;
 }
 
-// A small information window ("Загрузка данных...") centred on the screen for the length of a
-// scope: modal, closed however the scope ends.
-class TInfoScope {
- public:
-  TInfoScope(TRgnScreen* screen, const std::string& text, int width, int height);
-  ~TInfoScope();
-  TInfoScope(const TInfoScope&) = delete;
-  TInfoScope& operator=(const TInfoScope&) = delete;
 
- private:
-  TRgnScreen* screen_;
-  TRgnInfoWnd* window_ = nullptr;
-};

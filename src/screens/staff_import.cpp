@@ -7,6 +7,7 @@
 #include "rgn/core/container.h"
 #include "rgn/core/label.h"
 #include "rgn/widgets/check_box.h"
+#include "rgn/widgets/busy_scope.h"
 #include "screens/staff_tests.h"
 
 namespace {
@@ -58,7 +59,7 @@ TImportPage BuildImportPage(TRgnContainer& page, const TStaffContextPtr& context
   built.TestButton->OnClick = [context, tests](TRgnObject*) { ChooseImport(context, tests); };
   TRgnCheckBox* mode = &checkMode;
   built.PlanButton->OnClick = [context, mode](TRgnObject*) {
-    TInfoScope info(context->Screen, "Загрузка данных...", 160, 40);
+    TBusyScope busy(context->Screen, "Загрузка данных...", 160, 40, true);
     if (context->Hooks.ImportPlan)
       context->Hooks.ImportPlan(*context->Db, mode->Checked());
     else

@@ -10,6 +10,7 @@
 #include "rgn/core/screen.h"
 #include "platform/text/functions.h"
 #include "rgn/widgets/combo_box.h"
+#include "rgn/widgets/busy_scope.h"
 #include "screens/dialog_checks.h"
 #include "testing/test_windows.h"
 
@@ -97,7 +98,7 @@ void CreateGroup(const TState& state) {
 
 void StartStudentImport(const TState& state) {
   {
-    TInfoScope info(&state->Screen(), "Загрузка данных...", 160, 40);
+    TBusyScope busy(&state->Screen(), "Загрузка данных...", 160, 40, true);
     if (state->Context->Hooks.ImportStudents)
       state->Context->Hooks.ImportStudents(state->Db());
     else

@@ -9,8 +9,9 @@
 #include "rgn/core/screen.h"
 #include "rgn/core/edit.h"
 #include "rgn/core/label.h"
+#include "rgn/widgets/busy_scope.h"
+#include "screens/test_loader.h"
 #include "testing/regrade.h"
-#include "testing/test_loader.h"
 #include "testing/test_windows.h"
 #include "testing/vesk_window.h"
 
@@ -70,7 +71,7 @@ void ChooseImport(const TStaffContextPtr& context, TVeskDBRecordListBox* tests) 
 void ViewTest(const TStaffContextPtr& context, int testId) {
   std::unique_ptr<TVeskTestViewWnd> owned;
   {
-    TInfoScope info(context->Screen, "Загрузка теста...", 240, 80);
+    TBusyScope busy(context->Screen, "Загрузка теста...", 240, 80, true);
     owned = std::make_unique<TVeskTestViewWnd>(800, 600, 10, 10);
     owned->Test->LoadTest(*context->Db, testId, 0, 0);
     owned->OKButton->SetVisible(false);
@@ -91,7 +92,7 @@ void RegradeTest(const TStaffContextPtr& context, int testId, const std::vector<
   try {
     std::optional<TRegradeInput> input;
     {
-      TInfoScope info(context->Screen, "Пересчёт оценок...", 240, 80);
+      TBusyScope busy(context->Screen, "Пересчёт оценок...", 240, 80, true);
       input = ReadRegradeInput(db, testId);
     }
     if (!input) return;

@@ -14,8 +14,9 @@
 #include "rgn/core/label.h"
 #include "rgn/core/screen.h"
 #include "rgn/core/window.h"
+#include "rgn/widgets/busy_scope.h"
 #include "rgn/widgets/page_control.h"
-#include "screens/info_window.h"
+#include "screens/staff_common.h"
 #include "testing/record_list_box.h"
 
 namespace {
@@ -212,8 +213,8 @@ TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, const TRolePages& roleP
   };
   run_.ReopenLists = [this] { ReopenClosedLists(); };
   run_.RefreshLists = [this] {
-    CurrentDisciplines->Refresh();
-    Debts->Refresh();
+    for (TVeskDBRecordListBox* box : {CurrentDisciplines, Debts})
+      if (!box->Refresh()) ShowLoadFailure(*box);
     LogRows("current", *CurrentDisciplines);
     LogRows("debts", *Debts);
   };
@@ -260,16 +261,7 @@ void TStudentCabinet::ReloadDetails(TVeskDBRecordListBox& disciplines, TVeskDBRe
     }
   } clearBusy{Busy, click};
 
-  TRgnContainer& page = *disciplines.ParentObject()->AsContainer();
-  auto& cover = page.Add<TRgnInfoWnd>(disciplines.Width(), disciplines.Height());
-  cover.SetPos(disciplines.Left(), disciplines.Top());
-  cover.SetColor(0x80FFFFFF);
-  TRgnLabel& label = *cover.TextLabel();
-  label.SetBounds((cover.Width() - 240) / 2, (cover.Height() - 60) / 2, 240, 60);
-  label.SetColor(0xB0E0E0E0);
-  label.SetBorderColor(0xB0404040);
-  cover.SetText("Загрузка данных...");
-  Screen.RefreshObject(&cover);
+  TBusyScope busy(disciplines, "Загрузка данных...");
 
   try {
     for (TVeskDBRecordListBox* detail : {&attachments, &tests}) {
@@ -279,10 +271,9 @@ void TStudentCabinet::ReloadDetails(TVeskDBRecordListBox& disciplines, TVeskDBRe
       if (Session.CheckConnection()) QueryOf(*detail).Open();
     }
   } catch (const std::exception& error) {
+    busy.Close();
     ShowMessage(error.what());
   }
-  page.RemoveAndFree(&cover);
-  Screen.Update();
 }
 
 void TStudentCabinet::DownloadFile(TVeskDBRecordListBox& attachments, int recNo) {
@@ -297,7 +288,7 @@ void TStudentCabinet::DownloadFile(TVeskDBRecordListBox& attachments, int recNo)
   const std::string fileName = list.FieldByName("attach_fname").AsString();
   const std::optional<std::string> path = Dialogs().SaveFile("Сохранить файл", "Все файлы|*.*", fileName);
   if (!path) return;
-  TInfoWindow saving(Screen, 280, 80, "Выполняется сохранение файла...");
+  TBusyScope saving(&Screen, "Выполняется сохранение файла...", 280, 80);
   try {
     if (!Session.CheckConnection()) return;
     const std::optional<std::string> body = TPlanStore(Session.MainConnection).AttachmentBody(id);
@@ -325,6 +316,5 @@ void TStudentCabinet::StartFrom(TVeskDBRecordListBox& tests, int recNo, bool che
 void TStudentCabinet::ReopenClosedLists() {
   for (TVeskDBRecordListBox* box : {PastDisciplines, PastAttachments, CurrentDisciplines, CurrentAttachments,
                                     CurrentTests, Debts, DebtAttachments, DebtTests})
-    if (box && !QueryOf(*box).Active() && !box->RecordList->Reload(true))
-      ShowMessage("Ошибка при загрузке данных:\r" + box->RecordList->LoadFailure());
+    if (box && !QueryOf(*box).Active() && !box->Refresh()) ShowLoadFailure(*box);
 }

@@ -8,7 +8,6 @@
 #include "platform/db/command.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
-#include "platform/dialogs/dialogs.h"
 #include "platform/office/office_error.h"
 #include "platform/text/encoding.h"
 #include "platform/office/word_document.h"
@@ -188,10 +187,4 @@ std::string PlanImportSummary(const TPlanImportResult& result) {
   else if (result.CheckOnly || !result.Saving.Saved)
     text += "\r" + SavingLine(result.Saving);
   return text;
-}
-
-void ImportDisciplinePlan(Connection& connection, bool checkOnly) {
-  const std::optional<std::string> file = Dialogs().OpenFile(kPlanDialogTitle, kWordDocumentsFilter);
-  if (!file) return;
-  ShowMessage(PlanImportSummary(ImportPlanFile(connection, *file, checkOnly)));
 }

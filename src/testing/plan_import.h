@@ -47,7 +47,3 @@ TPlanImportResult ImportPlanFile(Connection& connection, const std::string& utf8
 // created, or in checking mode the cells coloured; each skipped row with its reason; where the
 // document was saved.
 std::string PlanImportSummary(const TPlanImportResult& result);
-
-// The window program's import: asks for the file (no filter), imports or checks it, and shows
-// the summary through Dialogs().
-void ImportDisciplinePlan(Connection& connection, bool checkOnly);

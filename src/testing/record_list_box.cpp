@@ -1,7 +1,6 @@
 #include "testing/record_list_box.h"
 
 #include "app/query_rows.h"
-#include "platform/dialogs/dialogs.h"
 
 TVeskDBRecordListBox::TVeskDBRecordListBox(int width, int height, Connection* connection)
     : TRgnContainer(width, height) {
@@ -23,12 +22,12 @@ void TVeskDBRecordListBox::SetupToolbar() {
   }
   TRgnButton* refresh = Button(3);
   refresh->SetHint("Обновить список");
-  refresh->OnClick = [this](TRgnObject*) { Refresh(); };
+  refresh->OnClick = [this](TRgnObject*) {
+    if (!Refresh() && OnRefreshFailed) OnRefreshFailed(*this);
+  };
 }
 
-void TVeskDBRecordListBox::Refresh() {
-  if (!RecordList->Reload(true)) ShowMessage("Ошибка при загрузке данных:\r" + RecordList->LoadFailure());
-}
+bool TVeskDBRecordListBox::Refresh() { return RecordList->Reload(true); }
 
 void TVeskDBRecordListBox::TakeRows(std::unique_ptr<TQueryRows> rows) {
   OwnQuery = &rows->Sql();

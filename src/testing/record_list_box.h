@@ -3,12 +3,13 @@
 // screens bind the other three and give the list its query and columns.
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include "rgn/core/button.h"
 #include "rgn/core/container.h"
 #include "rgn/widgets/record_list.h"
 #include "rgn/widgets/toolbar.h"
-
-#include <memory>
 
 class Connection;
 class Query;
@@ -23,8 +24,9 @@ class TVeskDBRecordListBox : public TRgnContainer {
 
   // Tool bar 32 high with buttons 24 x 24 in 28-pixel cells: add, edit, delete, refresh.
   void SetupToolbar();
-  // Re-queries the list and returns to the record number it was on.
-  void Refresh();
+  // Re-queries the list and returns to the record number it was on. False when the query
+  // failed: RecordList->LoadFailure() says why, and the caller tells the user.
+  bool Refresh();
 
   // The list shows `rows` (a store's query): OwnQuery becomes theirs.
   void TakeRows(std::unique_ptr<TQueryRows> rows);
@@ -34,4 +36,6 @@ class TVeskDBRecordListBox : public TRgnContainer {
   TRgnToolBar* ToolBar = nullptr;
   TRgnDBRecordList* RecordList = nullptr;
   Query* OwnQuery = nullptr;  // the list's own query: made with a connection, or taken with TakeRows
+  // Runs when the tool bar's refresh button could not re-query the list (the screen shows why).
+  std::function<void(TVeskDBRecordListBox&)> OnRefreshFailed;
 };

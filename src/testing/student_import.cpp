@@ -9,7 +9,6 @@
 #include "platform/db/command.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
-#include "platform/dialogs/dialogs.h"
 #include "platform/office/office_error.h"
 #include "platform/office/word_document.h"
 #include "platform/text/case_mapping.h"
@@ -283,17 +282,4 @@ std::string StudentImportSummary(const TStudentImportResult& result, bool withAc
       text += "\rстрока " + std::to_string(issued.Row) + ": " + issued.Login + " " + issued.Password;
   }
   return text;
-}
-
-void ImportStudents(Connection& connection) {
-  TRandom random = TRandom::FromClock();
-  const std::optional<std::string> file = Dialogs().OpenFile(kStudentListDialogTitle, kWordDocumentsFilter);
-  if (!file) return;
-  // One window at the end instead of one per row: the refused rows stand in the summary with
-  // their reasons, the other messages (a regional office created) as notes.
-  std::vector<std::string> notes;
-  const TStudentImportResult result = ImportStudentList(connection, *file, random, [&](const std::string& message) {
-    if (message.find("Строка пропущена") == std::string::npos) notes.push_back(message);
-  });
-  ShowMessage(StudentImportSummary(result, true, notes));
 }

@@ -57,10 +57,6 @@ TStudentImportResult ImportStudentList(Connection& connection, const std::string
 std::string StudentImportSummary(const TStudentImportResult& result, bool withAccounts = false,
                                  const std::vector<std::string>& notes = {});
 
-// The window program's import: asks for the Word document, seeds the generator from the
-// clock, imports, and shows one summary window through Dialogs() with the new accounts.
-void ImportStudents(Connection& connection);
-
 // --- The rules, for tests ---------------------------------------------------------------
 
 // The Latin letter (or '`' for hard and soft sign) of a Cyrillic letter of either case; empty

@@ -4,6 +4,7 @@
 // as the stored question set of one attempt, and scores the answers checked in it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -73,8 +74,11 @@ class TVeskTest : public TRgnContainer {
   // Writes the questions shown, in one transaction: testId 0 makes a new test of the config
   // panel's header and DisciplineCombo's discipline; otherwise the questions are added to test
   // testId. Ok when written; otherwise nothing was written and Error is the message for the
-  // user (no questions, a header number that is not one, the database's refusal).
-  TTestOutcome SaveToDB(Connection& connection, int testId);
+  // user (no questions, a header number that is not one, the database's refusal). A new test
+  // whose sets would hold more questions than it has is written only when `confirm`, asked the
+  // question, says yes (without `confirm` it is written).
+  TTestOutcome SaveToDB(Connection& connection, int testId,
+                        const std::function<bool(const std::string& question)>& confirm = {});
 
   void Clear();  // frees every question
   // Places the question 8 pixels below the lowest one and adds it to the question area.

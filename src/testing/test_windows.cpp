@@ -42,8 +42,6 @@ TVeskTestLoaderWnd::TVeskTestLoaderWnd(int width, int height, int cornerW, int c
   const int reportLeft = ReportButton->Right() + 8;
   ReportLabel = &AddToBody(LabelAt(reportLeft, 8, Body->Width() - reportLeft - 16, "", 10));
   ReportLabel->SetHeight(32);
-  LoadButton->OnClick = [this](TRgnObject*) { LoadFromFile(); };
-  ReportButton->OnClick = [this](TRgnObject*) { ShowReport(); };
 }
 
 TVeskTestViewWnd::TVeskTestViewWnd(int width, int height, int cornerW, int cornerH)

@@ -15,20 +15,13 @@
 class TVeskTestLoaderWnd : public TVeskWindow {
  public:
   TVeskTestLoaderWnd(int width, int height, int cornerW, int cornerH);
-  TRgnButton* LoadButton = nullptr;  // "Загрузить...", tag 1: LoadFromFile
+  TRgnButton* LoadButton = nullptr;  // "Загрузить...", tag 1
   TRgnLabel* DisciplineLabel = nullptr;
   TVeskTest* Test = nullptr;
   TRgnComboBox* DisciplineCombo = nullptr;
   TRgnLabel* ReportLabel = nullptr;    // what the last document gave and how many remarks
   TRgnButton* ReportButton = nullptr;  // "Замечания...": the remarks; shown only when there are any
   std::string ReportText;              // the remarks of the last document, one per line ("\r")
-
-  // Asks for a Word document and reads it into the test view, under the information window
-  // "Загрузка теста..."; the view is shown again and the window closed in every case.
-  // Cancelling the file dialog changes nothing.
-  void LoadFromFile();
-  // The remarks in a message; they never keep the test from being saved.
-  void ShowReport();
 };
 
 // "Просмотр теста": one test filling the body; also the window of a running test.

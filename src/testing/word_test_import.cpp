@@ -2,7 +2,6 @@
 // reader found, with the sizes of the import, and the test as shown written back out.
 #include <algorithm>
 
-#include "platform/dialogs/dialogs.h"
 #include "rgn/widgets/combo_box.h"
 #include "testing/imported_test_writer.h"
 #include "testing/test.h"
@@ -107,7 +106,8 @@ TImportedTest TVeskTest::ImportedFromView(bool withHeader) const {
   return test;
 }
 
-TTestOutcome TVeskTest::SaveToDB(Connection& connection, int testId) {
+TTestOutcome TVeskTest::SaveToDB(Connection& connection, int testId,
+                                 const std::function<bool(const std::string& question)>& confirm) {
   // A test without questions would reach the students empty: there is nothing to write.
   if (QuestionCount() == 0) return {false, "Нет вопросов для сохранения: загрузите тест из файла."};
   // A new test takes its header from the panel; a number there that is not one would give
@@ -116,12 +116,9 @@ TTestOutcome TVeskTest::SaveToDB(Connection& connection, int testId) {
   if (testId == 0 && !ConfigPanel->GetTime()) return {false, "Ошибка во времени тестирования!"};
   const TImportedTest test = ImportedFromView(testId == 0);
   // A set larger than the test gives every student the whole test: asked before it is written.
-  if (testId == 0 && test.QCount > int(test.Questions.size()) &&
-      Dialogs().Message(TDialogKind::Warning, "Сохранение теста",
-                        "Вопросов на вариант (" + std::to_string(test.QCount) + ") больше, чем вопросов в тесте (" +
-                            std::to_string(test.Questions.size()) +
-                            "): каждый вариант будет содержать все вопросы теста.\rСохранить тест?",
-                        YesNoButtons()) != mrYes)
+  if (testId == 0 && test.QCount > int(test.Questions.size()) && confirm &&
+      !confirm("Вопросов на вариант (" + std::to_string(test.QCount) + ") больше, чем вопросов в тесте (" +
+               std::to_string(test.Questions.size()) + "): каждый вариант будет содержать все вопросы теста.\rСохранить тест?"))
     return {false, {}};
   const int disciplineId = DisciplineCombo ? DisciplineCombo->SelectedId() : 0;
   try {

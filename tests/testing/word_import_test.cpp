@@ -6,6 +6,7 @@
 
 #include "platform/dialogs/scripted_dialogs.h"
 #include "rgn/core/screen.h"
+#include "screens/test_loader.h"
 #include "testing/test_windows.h"
 #include "platform/office/word_document.h"
 #include "testing/word_test_reader.h"
@@ -316,6 +317,7 @@ TEST(WordTestImportView, LoadButtonShowsTheViewAgainInEveryCase) {
     TRgnScreen screen(1024, 720);
     auto owned = std::make_unique<TVeskTestLoaderWnd>(800, 600, 10, 10);
     TVeskTestLoaderWnd* loader = owned.get();
+    WireTestLoader(*loader);
     screen.AddWindow(std::move(owned));
     ScriptDialogs({Fixture("pictures.docx")});
     loader->LoadButton->Click();

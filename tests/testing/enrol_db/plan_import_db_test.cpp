@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/dialogs/scripted_dialogs.h"
+#include "screens/import_dialogs.h"
 #include "platform/text/encoding.h"
 #include "testing/enrol_db/enrol_db.h"
 #include "testing/import_commands.h"

@@ -16,6 +16,7 @@
 #include "app/session.h"
 #include "platform/db/test_database.h"
 #include "platform/dialogs/scripted_dialogs.h"
+#include "screens/import_dialogs.h"
 #include "platform/office/word_document.h"
 #include "platform/text/encoding.h"
 #include "platform/text/functions.h"

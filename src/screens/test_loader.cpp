@@ -1,41 +1,23 @@
-#include "testing/test_loader.h"
+#include "screens/test_loader.h"
 
 #include "data/plan_store.h"
 #include "rgn/widgets/combo_box.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/debug_log.h"
 #include "rgn/core/screen.h"
+#include "rgn/widgets/busy_scope.h"
 #include "testing/word_test_reader.h"
 
 namespace {
 
-// The information window of a long operation, centred on the screen; closed (and the test
-// view shown again) when the scope ends, however it ends.
-class TLoadingScope {
- public:
-  TLoadingScope(TRgnScreen* screen, TVeskTest& test) : screen_(screen), test_(test) {
-    if (screen_) {
-      auto info = std::make_unique<TRgnInfoWnd>(240, 80, 8, 8);
-      info->SetPos((screen_->Width() - info->Width()) / 2, (screen_->Height() - info->Height()) / 2);
-      info->SetText("Загрузка теста...");
-      info_ = info.get();
-      screen_->AddWindow(std::move(info));
-      screen_->RefreshObject(info_);
-    }
-    test_.SetVisible(false);
-  }
-  ~TLoadingScope() {
-    test_.SetVisible(true);
-    if (info_) info_->Close();
-    if (screen_) screen_->RefreshObject(&test_);
-  }
-  TLoadingScope(const TLoadingScope&) = delete;
-  TLoadingScope& operator=(const TLoadingScope&) = delete;
-
- private:
-  TRgnScreen* screen_;
-  TVeskTest& test_;
-  TRgnInfoWnd* info_ = nullptr;
+// The test view is hidden while a document is read into it (half-built questions are not
+// shown) and shown again however the reading ends.
+struct THiddenWhileLoading {
+  TVeskTest& Test;
+  explicit THiddenWhileLoading(TVeskTest& test) : Test(test) { Test.SetVisible(false); }
+  ~THiddenWhileLoading() { Test.SetVisible(true); }
+  THiddenWhileLoading(const THiddenWhileLoading&) = delete;
+  THiddenWhileLoading& operator=(const THiddenWhileLoading&) = delete;
 };
 
 std::string RowList(const std::vector<TImportRemark>& report) {
@@ -64,44 +46,56 @@ std::string ViewSummary(const TVeskTest& test) {
 
 }  // namespace
 
-void TVeskTestLoaderWnd::LoadFromFile() {
+void LoadTestDocument(TVeskTestLoaderWnd& window) {
   const std::optional<std::string> file = Dialogs().OpenFile("Загрузка теста", "Документы Word|*.doc*");
   if (!file) return;
   std::vector<TImportRemark> report;
   TTestOutcome read;
   {
-    TLoadingScope loading(OwnerScreen(), *Test);
-    read = Test->ParseWordTest(*file, &report);
+    THiddenWhileLoading hidden(*window.Test);
+    TBusyScope loading(window.OwnerScreen(), "Загрузка теста...");
+    read = window.Test->ParseWordTest(*file, &report);
   }
   if (!read) ShowMessage(read.Error);
-  ReportText = ::ReportText(report);
+  window.ReportText = ReportText(report);
   std::string summary;
   if (read) {
-    summary = "Прочитано. " + ViewSummary(*Test);
+    summary = "Прочитано. " + ViewSummary(*window.Test);
     summary += report.empty() ? ". Замечаний нет."
                               : ". Замечаний: " + std::to_string(report.size()) + " (строки " + RowList(report) + ").";
   } else {
     summary = "Тест не прочитан.";
   }
   DebugLog("loader: " + summary);
-  ReportLabel->SetText(summary);
-  ReportButton->SetVisible(!report.empty());
+  window.ReportLabel->SetText(summary);
+  window.ReportButton->SetVisible(!report.empty());
 }
 
-void TVeskTestLoaderWnd::ShowReport() {
-  if (ReportText.empty()) return;
-  Dialogs().Message(TDialogKind::Information, "Замечания по документу", ReportText, OkButtons());
+void WireTestLoader(TVeskTestLoaderWnd& window) {
+  window.LoadButton->OnClick = [&window](TRgnObject*) { LoadTestDocument(window); };
+  // The remarks never keep the test from being saved: they are only shown.
+  window.ReportButton->OnClick = [&window](TRgnObject*) {
+    if (window.ReportText.empty()) return;
+    Dialogs().Message(TDialogKind::Information, "Замечания по документу", window.ReportText, OkButtons());
+  };
+}
+
+TTestOutcome SaveLoadedTest(TVeskTest& test, Connection& connection, int testId) {
+  return test.SaveToDB(connection, testId, [](const std::string& question) {
+    return Dialogs().Message(TDialogKind::Warning, "Сохранение теста", question, YesNoButtons()) == mrYes;
+  });
 }
 
 TVeskTestLoaderWnd& OpenTestLoader(TRgnScreen& screen, Connection& connection, int testId,
                                    const std::string& testName, std::function<void()> onSaved) {
   auto owned = std::make_unique<TVeskTestLoaderWnd>(800, 600, 10, 10);
   TVeskTestLoaderWnd& window = *owned;
+  WireTestLoader(window);
   if (testId != 0) window.SetCaption("Дополнение теста \"" + testName + "\"");
   for (const TNamedId& discipline : TPlanStore(connection).Disciplines())
     window.DisciplineCombo->List->AddItem(discipline.Id, discipline.Name);
   window.OKButton->OnClick = [&window, &connection, testId, onSaved = std::move(onSaved)](TRgnObject*) {
-    const TTestOutcome saved = window.Test->SaveToDB(connection, testId);
+    const TTestOutcome saved = SaveLoadedTest(*window.Test, connection, testId);
     if (!saved) {
       if (!saved.Error.empty()) ShowMessage(saved.Error);
       return;

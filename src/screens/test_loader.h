@@ -11,6 +11,14 @@
 class Connection;
 class TRgnScreen;
 
+// Binds the loader's buttons: "Загрузить..." asks for a Word document and reads it into the test
+// view under "Загрузка теста..." (the view hidden meanwhile and shown again in every case, a
+// cancelled dialog changes nothing); "Замечания..." shows the document's remarks.
+void WireTestLoader(TVeskTestLoaderWnd& window);
+
+// Saves the test shown, asking first (yes/no) when its sets would hold more questions than it has.
+TTestOutcome SaveLoadedTest(TVeskTest& test, Connection& connection, int testId);
+
 // Opens the 800 x 600 loader centred on the screen. testId 0: OK saves a new test; otherwise
 // OK adds the questions to test testId (named testName in the caption). After a successful
 // save `onSaved` runs and the window closes; after a failed one the message was shown and
