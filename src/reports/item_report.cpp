@@ -71,7 +71,8 @@ TMemoryDataSet ItemAnalysisData(const TItemAnalysis& analysis) {
     for (const TItemAnswerStats& answer : q.Answers) {
       records.push_back(question);
       records.back().insert(records.back().end(),
-                            {V::OfText(answer.IsTrue ? "верный" : ""), V::OfText(CutText(answer.Text, 100)),
+                            {V::OfText("код " + std::to_string(answer.Id) + (answer.IsTrue ? ", верный" : "")),
+                             V::OfText(CutText(answer.Text, 100)),
                              q.Attempts > 0 ? V::OfNumber(answer.Share * 100) : V::Null(),
                              V::OfText(answer.ChosenTooRarely ? "выбран реже неверного" : "")});
     }

@@ -51,7 +51,9 @@ TEST_F(ItemReportDb, SheetShowsTheStatisticsOfTheStoredAttempts) {
   EXPECT_EQ(sheet.CellText(12, 2), "Вопрос 1");
   EXPECT_EQ(sheet.Cell(12, 3).Number, 7);
   EXPECT_NEAR(sheet.Cell(13, 4).Number, 600.0 / 7, 1e-9);
-  EXPECT_EQ(sheet.CellText(13, 1), "верный");
+  // Each answer with its code, which the regrade takes for a corrected key.
+  EXPECT_EQ(sheet.CellText(13, 1), "код " + std::to_string(answers_[0][0]) + ", верный");
+  EXPECT_EQ(sheet.CellText(14, 1), "код " + std::to_string(answers_[0][1]));
   EXPECT_EQ(sheet.CellText(13, 2), "a");
   EXPECT_NEAR(sheet.Cell(12, 4).Number, 600.0 / 7, 1e-9);
   EXPECT_EQ(sheet.CellText(14, 2), "b");
