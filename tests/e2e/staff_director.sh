@@ -32,34 +32,6 @@ export VESK_DEBUG=1 VESK_DIALOG_SCRIPT="$E2E_TMP/dialogs.script" VESK_DIALOG_REC
 e2e_start_display 1280x800x24
 FINISH=(826 628)  # "Завершить тест" of the test window
 
-shot() {  # name: a page for the README, when asked for
-  [ -n "${E2E_SHOTS:-}" ] || return 0
-  import -window "$E2E_WINDOW" "$E2E_SHOTS/$1.png"
-}
-# Waits up to 30 s for the query $2 to give $1 (a write lands after its dialog closes; a loaded
-# machine runs the program slowly).
-db_becomes() {
-  local i
-  for i in $(seq 300); do
-    [ "$(db_value "$2")" = "$1" ] && return 0
-    sleep 0.1
-  done
-  e2e_fail "\"$2\" gave \"$(db_value "$2")\", expected \"$1\""
-}
-# "x y" of the marks row of discipline_to $1 and test $2: its number from the last listing the
-# program logged (the order of rows of one session may change from one listing to the next),
-# its place from the widget tree. Waits for the row's line, which follows the listing's first line.
-marks_place() {
-  local log="$E2E_ARTIFACTS/program.log" from n i
-  for i in $(seq 100); do
-    from=$(grep -n "^vesk: marks: list" "$log" | tail -n 1 | cut -d: -f1)
-    n=$(tail -n +"$from" "$log" | awk -v d="$1" -v t="$2" '
-      $2 == "marks:" && $3 == "row" && $5 == d && $6 == t { print $4; exit }')
-    [ -n "$n" ] && { e2e_wait_place "marks/row$n"; return 0; }
-    sleep 0.1
-  done
-  e2e_fail "no marks row of $1 and $2 in the last listing"
-}
 clear_place() { e2e_wait_place "marks/clear"; }
 
 # --- The director. ---
@@ -73,13 +45,7 @@ e2e_key Return
 wait_for_log "^vesk: pages: Студенты"
 # The click lists the student's marks again.
 wait_for_log "^vesk: marks: row [0-9]* $D3 $T2 3 -\$"
-listings=$(grep -c "^vesk: marks: list" "$E2E_ARTIFACTS/program.log" || true)
-e2e_click 272 185  # the group's one student
-for i in $(seq 300); do
-  [ "$(grep -c "^vesk: marks: list" "$E2E_ARTIFACTS/program.log" || true)" -gt "$listings" ] && break
-  [ "$i" -lt 300 ] || e2e_fail "the click on the student listed no marks"
-  sleep 0.1
-done
+show_student_marks 272 185  # the group's one student
 wait_for_log "^vesk: marks: row [0-9]* $D3 $T2 3 -\$"
 sleep 0.5
 shot staff-marks-director

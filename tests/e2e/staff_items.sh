@@ -43,18 +43,6 @@ export PATH="$E2E_TMP/bin:$PATH"
 export VESK_DEBUG=1 VESK_DIALOG_SCRIPT="$E2E_TMP/dialogs.script" VESK_DIALOG_RECORD="$E2E_TMP/dialogs.record"
 e2e_start_display 1280x800x24
 
-shot() {  # name: a window for the README, when asked for
-  [ -n "${E2E_SHOTS:-}" ] || return 0
-  import -window "$E2E_WINDOW" "$E2E_SHOTS/$1.png"
-}
-db_becomes() {  # expected query: waits up to 30 s (a write lands after its dialog closes)
-  local i
-  for i in $(seq 300); do
-    [ "$(db_value "$2")" = "$1" ] && return 0
-    sleep 0.1
-  done
-  e2e_fail "\"$2\" gave \"$(db_value "$2")\", expected \"$1\""
-}
 # Waits for the opener to be given its $1-th file and prints that file's path.
 opened() {
   local i
@@ -107,17 +95,8 @@ printf '%s\n' OK OK >"$VESK_DIALOG_SCRIPT"
 login direktor direktor2026
 wait_for_log "^vesk: pages: Студенты"
 wait_for_log "^vesk: marks: row [0-9]* $D1 $T1 2 5\$"
-listings=$(grep -c "^vesk: marks: list" "$E2E_ARTIFACTS/program.log" || true)
-e2e_click 272 185  # the group's one student
-for i in $(seq 300); do
-  [ "$(grep -c "^vesk: marks: list" "$E2E_ARTIFACTS/program.log" || true)" -gt "$listings" ] && break
-  [ "$i" -lt 300 ] || e2e_fail "the click on the student listed no marks"
-  sleep 0.1
-done
-row=$(tail -n +"$(grep -n "^vesk: marks: list" "$E2E_ARTIFACTS/program.log" | tail -n 1 | cut -d: -f1)" \
-  "$E2E_ARTIFACTS/program.log" | awk -v d=$D1 -v t=$T1 '$2 == "marks:" && $3 == "row" && $5 == d && $6 == t { print $4; exit }')
-[ -n "$row" ] || e2e_fail "no marks row of $D1 and $T1"
-e2e_click $(e2e_wait_place "marks/row$row")
+show_student_marks 272 185  # the group's one student
+e2e_click $(marks_place $D1 $T1)
 e2e_click $(e2e_wait_place "marks/sheet")
 e2e_wait_place "attempts/try2" >/dev/null
 shot staff-attempt-picker

@@ -62,19 +62,6 @@ for group, question, answers in (("1", "Сколько будет 2 + 2?", ["+4"
 d.save(path)
 PY
 
-shot() {  # name: a window for the README, when asked for
-  [ -n "${E2E_SHOTS:-}" ] || return 0
-  import -window "$E2E_WINDOW" "$E2E_SHOTS/$1.png"
-}
-db_becomes() {  # expected query: waits up to 30 s (a write lands after its window closes)
-  local i
-  for i in $(seq 300); do
-    [ "$(db_value "$2")" = "$1" ] && return 0
-    sleep 0.1
-  done
-  e2e_fail "\"$2\" gave \"$(db_value "$2")\", expected \"$1\""
-}
-
 # The form (1024 x 720) lies at (128, 40) of the display; coordinates below are the form's.
 TAB_DISCIPLINES=(549 89); TAB_TESTS=(622 89)
 BTN_FIRST=(249 123)               # first tool-bar button of a page's upper list

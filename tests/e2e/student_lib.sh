@@ -182,3 +182,44 @@ score = round(total / set_size * 100) if set_size else 0
 mark = 2 if score < 50 else 3 if score < 70 else 4 if score < 90 else 5
 print(score, mark)' "$4" "$(db_value "SELECT COUNT(*) FROM test_quests_to tqt JOIN test_quests tq ON tq.id = tqt.id_test_quests WHERE tqt.id_account = $1 AND tqt.try_num = $3 AND tq.id_test = $2")"
 }
+
+# The staff tests' shared steps.
+shot() {  # name: the program's window for the README, when asked for
+  [ -n "${E2E_SHOTS:-}" ] || return 0
+  import -window "$E2E_WINDOW" "$E2E_SHOTS/$1.png"
+}
+# Waits up to 30 s for the query $2 to give $1 (a write lands after its dialog closes; a loaded
+# machine runs the program slowly).
+db_becomes() {
+  local i
+  for i in $(seq 300); do
+    [ "$(db_value "$2")" = "$1" ] && return 0
+    sleep 0.1
+  done
+  e2e_fail "\"$2\" gave \"$(db_value "$2")\", expected \"$1\""
+}
+# Clicks the student row at window place "$1 $2" and waits until the marks list is listed again.
+show_student_marks() {
+  local listings i
+  listings=$(grep -c "^vesk: marks: list" "$E2E_ARTIFACTS/program.log" || true)
+  e2e_click "$1" "$2"
+  for i in $(seq 300); do
+    [ "$(grep -c "^vesk: marks: list" "$E2E_ARTIFACTS/program.log" || true)" -gt "$listings" ] && return 0
+    sleep 0.1
+  done
+  e2e_fail "the click on the student listed no marks"
+}
+# "x y" of the marks row of discipline_to $1 and test $2: its number from the last listing the
+# program logged (the order of rows of one session may change from one listing to the next),
+# its place from the widget tree. Waits for the row's line, which follows the listing's first line.
+marks_place() {
+  local log="$E2E_ARTIFACTS/program.log" from n i
+  for i in $(seq 100); do
+    from=$(grep -n "^vesk: marks: list" "$log" | tail -n 1 | cut -d: -f1)
+    n=$(tail -n +"$from" "$log" | awk -v d="$1" -v t="$2" '
+      $2 == "marks:" && $3 == "row" && $5 == d && $6 == t { print $4; exit }')
+    [ -n "$n" ] && { e2e_wait_place "marks/row$n"; return 0; }
+    sleep 0.1
+  done
+  e2e_fail "no marks row of $1 and $2 in the last listing"
+}
