@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/db/command.h"
+#include "platform/db/db_error.h"
 #include "platform/db/transaction.h"
 
 namespace {
@@ -108,7 +109,26 @@ void TMarksStore::SetMark(int accountId, int disciplineToId, std::optional<int> 
 
 void TMarksStore::SetMarks(const std::vector<TMarkSetting>& marks) const {
   RunTransaction(Db_, [&] {
-    for (const TMarkSetting& m : marks) SetMark(m.AccountId, m.DisciplineToId, m.Mark, m.How);
+    for (const TMarkSetting& m : marks) {
+      if (m.How != TMarkWrite::Replace || !m.Expected) {
+        SetMark(m.AccountId, m.DisciplineToId, m.Mark, m.How);
+        continue;
+      }
+      Command command(Db_);
+      command.SetSQL(
+          "UPDATE ravn.marks SET mark=:mark WHERE id_account=:id_account and id_discipline_to=:id_discipline_to "
+          "and mark=:expected");
+      if (m.Mark)
+        command.SetIntegerParam("mark", *m.Mark);
+      else
+        command.SetNullParam("mark", TDataType::Integer);
+      command.SetIntegerParam("id_account", m.AccountId);
+      command.SetIntegerParam("id_discipline_to", m.DisciplineToId);
+      command.SetIntegerParam("expected", *m.Expected);
+      if (command.Execute() == 0)
+        throw DbError("оценка студента с кодом " + std::to_string(m.AccountId) + " уже не " +
+                      std::to_string(*m.Expected) + ": её изменили, пересчитайте заново");
+    }
   });
 }
 

@@ -20,6 +20,9 @@ struct TMarkSetting {
   int DisciplineToId = 0;
   std::optional<int> Mark;
   TMarkWrite How = TMarkWrite::Replace;
+  // Replace only: the mark the pair must still hold, when the write was decided on it; a pair
+  // that holds another one (staff changed it meanwhile) refuses the write.
+  std::optional<int> Expected;
 };
 
 class TMarksStore {
@@ -40,7 +43,8 @@ class TMarksStore {
 
   // The mark of `accountId` for the plan row `disciplineToId`; no value empties it (Replace only).
   void SetMark(int accountId, int disciplineToId, std::optional<int> mark, TMarkWrite how) const;
-  // Several marks, each as SetMark writes it, in one transaction: all of them or none.
+  // Several marks, each as SetMark writes it, in one transaction: all of them or none (a
+  // refused one, or one whose pair no longer holds its Expected mark, throws DbError).
   void SetMarks(const std::vector<TMarkSetting>& marks) const;
   // What a retake must not meet, in one transaction: the drawn question sets of the test, the
   // attempt numbers of its log rows and stored answers (0, so the next attempt is number 1 and

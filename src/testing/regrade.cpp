@@ -104,7 +104,8 @@ void ApplyRegrade(Connection& connection, const TRegradePlan& plan) {
   std::vector<TMarkSetting> writes;
   for (const TRegradeMark& mark : plan.Marks) {
     const TMarkWrite how = mark.Action == TMarkAction::Insert ? TMarkWrite::FillEmpty : TMarkWrite::Replace;
-    if (mark.Writes()) writes.push_back({mark.AccountId, mark.DisciplineToId, mark.After, how});
+    // A change or an emptying was decided on the mark on record: it must still be there.
+    if (mark.Writes()) writes.push_back({mark.AccountId, mark.DisciplineToId, mark.After, how, mark.OnRecord});
   }
   if (!writes.empty()) TMarksStore(connection).SetMarks(writes);
 }

@@ -77,8 +77,9 @@ TRegradePlan PlanRegrade(const TTestAttempts& rows, const std::vector<int>& fixe
                          const std::map<int, int>& disciplineOfTestTo, const std::vector<TMarkRow>& marks);
 
 // Every mark the plan changes, empties or inserts, in one transaction (TMarksStore::SetMarks):
-// changes and empties as staff write a mark, inserts as the end of a test does. Throws DbError
-// with nothing written.
+// changes and empties as staff write a mark, where the pair still holds the mark the plan saw;
+// inserts as the end of a test does, where the pair still has none. Throws DbError with
+// nothing written, also when a mark was set meanwhile.
 void ApplyRegrade(Connection& connection, const TRegradePlan& plan);
 
 // The plan as lines for a person: one per attempt whose score or mark changes, one per

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "testing/stored_attempts_fixture.h"
 
@@ -88,22 +89,35 @@ TEST_F(RegradeDb, KeyFixedInTheDatabaseRescoresAttemptsAndMarks) {
   for (const TRegradeAttempt& a : Plan({}).Attempts) EXPECT_EQ(a.OldScore, a.NewScore);
 }
 
+// The second of two changes fails: the server refuses its mark (out of TINYINT), or staff
+// set that student's mark after the plan was made. The first change is rolled back too.
 TEST_F(RegradeDb, AFailedApplyLeavesEveryMark) {
   MakeTest(3);
   const int first = AddStudent("Жукова"), second = AddStudent("Зуева");
   AddAttempt(first, 1, "aaa");
   AddAttempt(second, 1, "aaa");
-  SetMark(first, 5);
-  SetMark(second, 5);
   FixKeyOfLastQuestion();
-  TRegradePlan plan = Plan(Fixed());
-  ASSERT_EQ(plan.Marks.size(), 2u);
-  ASSERT_EQ(plan.Marks[0].Action, TMarkAction::Change);
-  // The second mark is one the server refuses (out of TINYINT): the first is rolled back too.
-  plan.Marks[1].After = 1000;
-  EXPECT_ANY_THROW(ApplyRegrade(db_, plan));
-  EXPECT_EQ(MarkOf(first), 5);
-  EXPECT_EQ(MarkOf(second), 5);
+  struct TCase {
+    const char* Name;
+    std::function<void(TRegradePlan&)> Spoil;
+    int SecondAfter;
+  } cases[] = {
+      {"refused", [](TRegradePlan& plan) { plan.Marks[1].After = 1000; }, 5},
+      {"changed meanwhile", [&](TRegradePlan&) { SetMark(second, 4); }, 4},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetMark(first, 5);
+    SetMark(second, 5);
+    TRegradePlan plan = Plan(Fixed());
+    ASSERT_EQ(plan.Marks.size(), 2u);
+    ASSERT_EQ(plan.Marks[0].Action, TMarkAction::Change);
+    ASSERT_EQ(plan.Marks[1].Action, TMarkAction::Change);
+    c.Spoil(plan);
+    EXPECT_ANY_THROW(ApplyRegrade(db_, plan));
+    EXPECT_EQ(MarkOf(first), 5);
+    EXPECT_EQ(MarkOf(second), c.SecondAfter);
+  }
 }
 
 }  // namespace
