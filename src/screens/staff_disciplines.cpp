@@ -11,7 +11,7 @@
 #include "platform/text/encoding.h"
 #include "rgn/core/screen.h"
 #include "rgn/widgets/combo_box.h"
-#include "screens/dialog_checks.h"
+#include "screens/form_dialog.h"
 #include "testing/test_windows.h"
 
 namespace {
@@ -88,19 +88,21 @@ void AttachTest(const TState& state) {
     return;
   if (window.TestCombo->List->Count() > 0) window.TestCombo->SetItemIndex(0);
   window.TestCombo->Name = "Test";
-  window.OnAccept = [state, &window, planRow, errors = std::make_shared<TFieldErrors>(*window.Body)](TRgnObject*) {
-    const int testId = window.TestCombo->SelectedId();
-    TFieldProblems problems;
-    if (testId == 0)
-      problems.push_back({"Test", window.TestCombo->List->Count() == 0
-                                      ? "У дисциплины нет тестов: сначала импортируйте тест."
-                                      : "Выберите тест."});
-    if (!errors->Show(problems)) return false;
-    if (!RunUserOperation([&] { TPlanStore(state->Db()).AttachTest(planRow, testId); }, TFailureNotice::ErrorBox))
-      return false;
-    ReopenList(*state->Page.Tests);
-    return true;
-  };
+  AcceptWhenChecked(
+      window,
+      [&window] {
+        if (window.TestCombo->SelectedId() != 0) return TFieldProblems{};
+        return TFieldProblems{{"Test", window.TestCombo->List->Count() == 0
+                                           ? "У дисциплины нет тестов: сначала импортируйте тест."
+                                           : "Выберите тест."}};
+      },
+      [state, &window, planRow] {
+        const int testId = window.TestCombo->SelectedId();
+        if (!RunUserOperation([&] { TPlanStore(state->Db()).AttachTest(planRow, testId); }, TFailureNotice::ErrorBox))
+          return false;
+        ReopenList(*state->Page.Tests);
+        return true;
+      });
   ShowCentred(*state->Context->Screen, std::move(owned));
 }
 

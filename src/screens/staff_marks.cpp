@@ -12,7 +12,7 @@
 #include "rgn/core/edit.h"
 #include "rgn/core/label.h"
 #include "rgn/core/screen.h"
-#include "screens/dialog_checks.h"
+#include "screens/form_dialog.h"
 #include "testing/vesk_window.h"
 
 namespace {
@@ -161,17 +161,23 @@ void EditMark(const std::shared_ptr<TMarksState>& state) {
 
   const int disciplineTo = CurrentInt(*state->Box, "id");
   // A mark outside the scale and a refused write keep the dialog open for a correction.
-  window.OnAccept = [state, &markEdit, disciplineTo,
-                     errors = std::make_shared<TFieldErrors>(*window.Body)](TRgnObject*) {
-    const TMarkInput input = ParseMarkInput(markEdit.Text());
-    if (!errors->Show(input.Valid ? TFieldProblems{} : TFieldProblems{{"Mark", input.Error}})) return false;
-    const std::optional<int> mark = input.Empty ? std::nullopt : std::optional<int>(input.Mark);
-    const bool saved = RunUserOperation(
-        [&] { TMarksStore(*state->Context->Db).SetMark(state->AccountId, disciplineTo, mark, TMarkWrite::Replace); },
-        TFailureNotice::Save);
-    state->Reopen();
-    return saved;
-  };
+  AcceptWhenChecked(
+      window,
+      [&markEdit] {
+        const TMarkInput input = ParseMarkInput(markEdit.Text());
+        return input.Valid ? TFieldProblems{} : TFieldProblems{{"Mark", input.Error}};
+      },
+      [state, &markEdit, disciplineTo] {
+        const TMarkInput input = ParseMarkInput(markEdit.Text());
+        const std::optional<int> mark = input.Empty ? std::nullopt : std::optional<int>(input.Mark);
+        const bool saved = RunUserOperation(
+            [&] {
+              TMarksStore(*state->Context->Db).SetMark(state->AccountId, disciplineTo, mark, TMarkWrite::Replace);
+            },
+            TFailureNotice::Save);
+        state->Reopen();
+        return saved;
+      });
   ShowCentred(screen, std::move(owned));
   markEdit.SetFocus();
 }

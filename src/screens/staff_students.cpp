@@ -11,7 +11,7 @@
 #include "platform/text/functions.h"
 #include "rgn/widgets/combo_box.h"
 #include "rgn/widgets/busy_scope.h"
-#include "screens/dialog_checks.h"
+#include "screens/form_dialog.h"
 #include "testing/test_windows.h"
 
 namespace {
@@ -42,16 +42,6 @@ void SelectGroup(const TState& state) {
   state->ShowMarks();
 }
 
-TRgnLabel& AddBodyLabel(TVeskWindow& window, int left, int top, int width, const std::string& text) {
-  auto label = std::make_unique<TRgnLabel>(width, 24);
-  label->SetPos(left, top);
-  label->FontRef().Size = 11;
-  label->SetText(text);
-  TRgnLabel& added = *label;
-  window.Body->AddObject(std::move(label));
-  return added;
-}
-
 // A modal dark dialog of the page, made before its widgets are laid out.
 std::unique_ptr<TVeskWindow> PageDialog(int width, int height, const std::string& caption) {
   auto window = std::make_unique<TVeskWindow>(width, height, 10, 10);
@@ -69,30 +59,34 @@ void CreateGroup(const TState& state) {
                         TFailureNotice::Load))
     return;
   // Wrong input and a refused write keep the dialog open with what was typed.
-  window.OnAccept = [state, &window, errors = std::make_shared<TFieldErrors>(*window.Body)](TRgnObject*) {
-    const int speciality = window.SpecialityCombo->SelectedId();
-    TNamedIds groups;
-    if (!RunUserOperation([&] { groups = TFacultiesStore(state->Db()).Groups(); }, TFailureNotice::Load))
-      return false;
-    if (!errors->Show(CheckNewGroup(speciality, window.NameEdit->Text(), window.DateEdit->Text(), groups)))
-      return false;
-    const std::string name = TrimChars(window.NameEdit->Text(), " \t\r\n");
-    if (!RunUserOperation(
-            [&] { TFacultiesStore(state->Db()).CreateGroup(name, speciality, TrimChars(window.DateEdit->Text(), " ")); },
-            TFailureNotice::Save))
-      return false;
-    // The group shown stays chosen; the new one is among the items now.
-    TRgnComboBox& shownGroups = *state->Page.GroupCombo;
-    const int shown = shownGroups.SelectedId();
-    RunUserOperation(
-        [&] {
-          FillCombo(shownGroups, TFacultiesStore(state->Db()).Groups());
-          shownGroups.SelectById(shown);
-        },
-        TFailureNotice::Load);
-    ShowMessage("Группа \"" + name + "\" создана (" + window.SpecialityCombo->Text() + ").");
-    return true;
-  };
+  AcceptWhenChecked(
+      window,
+      [state, &window] {
+        TNamedIds groups;
+        if (!RunUserOperation([&] { groups = TFacultiesStore(state->Db()).Groups(); }, TFailureNotice::Load))
+          return TFieldProblems{{"GName", "Список групп не прочитан: нажмите ОК ещё раз."}};
+        return CheckNewGroup(window.SpecialityCombo->SelectedId(), window.NameEdit->Text(), window.DateEdit->Text(),
+                             groups);
+      },
+      [state, &window] {
+        const int speciality = window.SpecialityCombo->SelectedId();
+        const std::string name = TrimChars(window.NameEdit->Text(), " \t\r\n");
+        const std::string date = TrimChars(window.DateEdit->Text(), " ");
+        if (!RunUserOperation([&] { TFacultiesStore(state->Db()).CreateGroup(name, speciality, date); },
+                              TFailureNotice::Save))
+          return false;
+        // The group shown stays chosen; the new one is among the items now.
+        TRgnComboBox& shownGroups = *state->Page.GroupCombo;
+        const int shown = shownGroups.SelectedId();
+        RunUserOperation(
+            [&] {
+              FillCombo(shownGroups, TFacultiesStore(state->Db()).Groups());
+              shownGroups.SelectById(shown);
+            },
+            TFailureNotice::Load);
+        ShowMessage("Группа \"" + name + "\" создана (" + window.SpecialityCombo->Text() + ").");
+        return true;
+      });
   ShowCentred(state->Screen(), std::move(owned));
 }
 
@@ -113,36 +107,29 @@ void MoveStudent(const TState& state) {
   const int accountId = CurrentInt(students, "id_account");
   auto owned = PageDialog(380, 200, "Перемещение студента");
   TVeskWindow& window = *owned;
-  const int panelWidth = window.Body->Width();
-  TRgnLabel& name = AddBodyLabel(window, 8, 16, panelWidth - 18, CurrentText(students, "Full_Name"));
-  TRgnLabel& label = AddBodyLabel(window, 8, name.Bottom() + 8, 160, "Новая группа:");
-  auto combo = std::make_unique<TRgnComboBox>(140, 24);
-  combo->Name = "Group";
-  combo->SetPos(label.Right() + 2, label.Top());
-  combo->FontRef().Size = 11;
-  combo->FontChanged();
-  combo->SetListWidth(180);
-  TRgnComboBox& group = *combo;
-  window.Body->AddObject(std::move(combo));
+  TFormRows rows(window, 16, 160);
+  const std::string fullName = CurrentText(students, "Full_Name");
+  rows.AddText(fullName);
+  TRgnComboBox& group = rows.AddCombo("Group", "Новая группа:", 140, 180);
   if (!RunUserOperation([&] { FillCombo(group, TFacultiesStore(state->Db()).Groups()); }, TFailureNotice::Load))
     return;
   const int fromGroup = CurrentInt(students, "id_group");
   group.SelectById(fromGroup);
-  const std::string fullName = CurrentText(students, "Full_Name");
-  window.OnAccept = [state, &group, accountId, fromGroup, fullName,
-                     errors = std::make_shared<TFieldErrors>(*window.Body)](TRgnObject*) {
-    const int toGroup = group.SelectedId();
-    TFieldProblems problems;
-    if (toGroup <= 0) problems.push_back({"Group", "Выберите группу."});
-    else if (toGroup == fromGroup) problems.push_back({"Group", "Студент уже в этой группе."});
-    if (!errors->Show(problems)) return false;
-    if (!RunUserOperation([&] { TAccountsStore(state->Db()).MoveStudent(accountId, toGroup); },
-                          TFailureNotice::Save))
-      return false;
-    state->RefreshStudents();
-    ShowMessage(fullName + " переведён(а) в группу \"" + group.Text() + "\".");
-    return true;
-  };
+  AcceptWhenChecked(
+      window,
+      [&group, fromGroup] {
+        if (group.SelectedId() <= 0) return TFieldProblems{{"Group", "Выберите группу."}};
+        if (group.SelectedId() == fromGroup) return TFieldProblems{{"Group", "Студент уже в этой группе."}};
+        return TFieldProblems{};
+      },
+      [state, &group, accountId, fullName] {
+        if (!RunUserOperation([&] { TAccountsStore(state->Db()).MoveStudent(accountId, group.SelectedId()); },
+                              TFailureNotice::Save))
+          return false;
+        state->RefreshStudents();
+        ShowMessage(fullName + " переведён(а) в группу \"" + group.Text() + "\".");
+        return true;
+      });
   ShowCentred(state->Screen(), std::move(owned));
 }
 
@@ -157,21 +144,19 @@ void ToggleLock(const TState& state) {
   }
   auto owned = PageDialog(340, 200, "Блокировка пользователя");
   TVeskWindow& window = *owned;
-  const int width = window.Body->Width() - 18;
-  TRgnLabel& label = AddBodyLabel(window, 8, 16, width, "Причина блокировки:");
-  auto edit = std::make_unique<TRgnEdit>(width, 24);
-  edit->Name = "lock_cause";
-  edit->SetPos(8, label.Bottom() + 4);
-  edit->FontRef().Size = 11;
-  TRgnEdit& cause = *edit;
-  window.Body->AddObject(std::move(edit));
-  window.OnAccept = [state, &cause, accountId](TRgnObject*) {
-    if (!RunUserOperation([&] { TAccountsStore(state->Db()).SetLock(accountId, true, cause.Text()); },
-                          TFailureNotice::Save))
-      return false;
-    state->RefreshStudents();
-    return true;
-  };
+  TFormRows rows(window, 16, 0);
+  rows.AddText("Причина блокировки:", 4);
+  TRgnEdit& cause = rows.AddEdit("lock_cause", "", 0);
+  // Any reason, an empty one too, may be stored.
+  AcceptWhenChecked(window, [] { return TFieldProblems{}; },
+                    [state, &cause, accountId] {
+                      if (!RunUserOperation(
+                              [&] { TAccountsStore(state->Db()).SetLock(accountId, true, cause.Text()); },
+                              TFailureNotice::Save))
+                        return false;
+                      state->RefreshStudents();
+                      return true;
+                    });
   ShowCentred(state->Screen(), std::move(owned));
   cause.SetFocus();
 }

@@ -265,8 +265,12 @@ TEST_F(StaffPagesDb, MoveStudentToAnotherGroup) {
   EXPECT_EQ(dialog->Caption(), "Перемещение студента");
   auto* group = static_cast<TRgnComboBox*>(dialog->Body->FindByName("Group"));
   EXPECT_EQ(group->SelectedId(), kGroup);  // starts at the student's group
+  PressOK();  // to the same group: refused under the combo, the dialog stays
+  ASSERT_EQ(TopDialog(), dialog);
+  EXPECT_EQ(static_cast<TRgnLabel*>(dialog->Body->FindByName("Group/problem"))->Text(), "Студент уже в этой группе.");
   ChooseById(*group, kOtherGroup);
   PressOK();
+  EXPECT_EQ(Shown(), std::vector<std::string>{"Тестов Пётр Ильич переведён(а) в группу \"ЯЯ-тест-2\"."});
   EXPECT_EQ(Sql("select id_group from ravn.group_struct where id_account = 9001"), "9002");
   EXPECT_FALSE(GoToRow(*page.Students, "id_account", kStudent));  // gone from this group's list
 }
