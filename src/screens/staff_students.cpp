@@ -26,9 +26,25 @@ struct TStudentsState {
   TRgnScreen& Screen() const { return *Context->Screen; }
   TVeskDBRecordListBox& Students() const { return *Page.Students; }
 
-  // The marks follow the student the list stands on.
+  // The account of the highlighted student, the query put on that record; 0 when none is.
+  int ChosenStudent() const {
+    const int recNo = Students().RecordList->SelectedRecNo();
+    if (recNo <= 0 || !HasCurrentRow(Students()) || recNo > Students().OwnQuery->RecordCount()) return 0;
+    Students().OwnQuery->SetRecNo(recNo);
+    return CurrentInt(Students(), "id_account");
+  }
+  // The same, and when no student is highlighted the user is asked to choose one.
+  int StudentToActOn() const {
+    const int accountId = ChosenStudent();
+    if (accountId == 0) ShowMessage("Выберите студента в списке.");
+    return accountId;
+  }
+  // The marks are those of the highlighted student, named over them; none when no one is.
   void ShowMarks() const {
-    Page.Marks.ShowStudent(CurrentInt(Students(), "id_account"), CurrentText(Students(), "Full_Name"));
+    const int accountId = ChosenStudent();
+    const std::string fullName = accountId ? CurrentText(Students(), "Full_Name") : std::string();
+    Page.MarksLabel->SetText(accountId ? "Предметы и оценки: " + fullName : "Предметы и оценки: выберите студента");
+    Page.Marks.ShowStudent(accountId, fullName);
   }
   void RefreshStudents() const {
     ReopenList(Students());
@@ -103,8 +119,8 @@ void StartStudentImport(const TState& state) {
 
 void MoveStudent(const TState& state) {
   TVeskDBRecordListBox& students = state->Students();
-  if (!HasCurrentRow(students)) return;
-  const int accountId = CurrentInt(students, "id_account");
+  const int accountId = state->StudentToActOn();
+  if (accountId == 0) return;
   auto owned = PageDialog(380, 200, "Перемещение студента");
   TVeskWindow& window = *owned;
   TFormRows rows(window, 16, 160);
@@ -135,8 +151,8 @@ void MoveStudent(const TState& state) {
 
 void ToggleLock(const TState& state) {
   TVeskDBRecordListBox& students = state->Students();
-  if (!HasCurrentRow(students)) return;
-  const int accountId = CurrentInt(students, "id_account");
+  const int accountId = state->StudentToActOn();
+  if (accountId == 0) return;
   if (CurrentInt(students, "is_active") != 1) {
     RunUserOperation([&] { TAccountsStore(state->Db()).SetLock(accountId, false); }, TFailureNotice::Save);
     state->RefreshStudents();
@@ -194,7 +210,7 @@ TStudentsPage BuildStudentsPage(TRgnContainer& page, const TStaffContextPtr& con
       [state](TRgnObject*) { ToggleLock(state); };
   AppendButton(toolbar, "Btn/stu_rep.png", "Вывод в Excel карточки успеваемости\n\rстудента").OnClick =
       [state](TRgnObject*) {
-        const int accountId = CurrentInt(state->Students(), "id_account");
+        const int accountId = state->StudentToActOn();
         if (accountId != 0 && state->Context->Hooks.StudentCard) state->Context->Hooks.StudentCard(state->Db(), accountId);
       };
   AppendButton(toolbar, "Btn/grp_rep.png", "Вывод в Excel ведомости успеваемости\n\rтекущей группы").OnClick =
@@ -240,7 +256,7 @@ TStudentsPage BuildStudentsPage(TRgnContainer& page, const TStaffContextPtr& con
   list.OnRecordClick = [state](TRgnObject*, int) { state->ShowMarks(); };
   list.OnCurrentChange = [state](TRgnObject*) { state->ShowMarks(); };
 
-  auto& marksLabel = page.Add<TRgnLabel>(200, 28);
+  auto& marksLabel = page.Add<TRgnLabel>(width - 8, 28);
   marksLabel.SetPos(4, students.Bottom() + 16);
   marksLabel.FontRef().Size = 11;
   marksLabel.SetText("Предметы и оценки");

@@ -43,8 +43,9 @@ e2e_click 588 334; e2e_type direktor
 e2e_click 588 364; e2e_type direktor2026
 e2e_key Return
 wait_for_log "^vesk: pages: Студенты"
-# The click lists the student's marks again.
-wait_for_log "^vesk: marks: row [0-9]* $D3 $T2 3 -\$"
+# No student is highlighted yet: the marks are empty until the click lists the student's.
+wait_for_log "^vesk: marks: list"
+grep -q "^vesk: marks: row" "$E2E_ARTIFACTS/program.log" && e2e_fail "marks listed before a student was chosen"
 show_student_marks 272 185  # the group's one student
 wait_for_log "^vesk: marks: row [0-9]* $D3 $T2 3 -\$"
 sleep 0.5

@@ -68,7 +68,7 @@ void TRgnDBRecordItem::Draw() {
   const int w = Width(), h = Height();
   const auto& labels = Owner->Header->Items();
   const std::size_t cells = std::min(Values.size(), labels.size());
-  const bool focused = IsFocused();
+  const bool focused = Highlighted();
   // An unfocused row starts from the shared picture of its separators: the texts never touch
   // them (a cell's text is clipped 3 pixels short of its separator and 2 above the bottom line),
   // so drawing them first gives the same pixels as drawing them after the texts.
@@ -128,7 +128,7 @@ bool TRgnDBRecordItem::UpdateCells() {
   const auto& labels = Owner->Header->Items();
   const std::size_t cells = std::min(Values.size(), labels.size());
   const TArgb textColor = TextColor();
-  const bool focused = IsFocused();
+  const bool focused = Highlighted();
   if (!buffer_ || buffer_->Width() != w || buffer_->Height() != h || drawnGround_ == 0 ||
       focused != drawnFocused_ || cells != drawn_.size() || !(font_ == drawnFont_) || textColor != drawnColor_)
     return false;
@@ -177,6 +177,10 @@ bool TRgnDBRecordItem::UpdateCells() {
   return true;
 }
 
+bool TRgnDBRecordItem::Highlighted() const {
+  return IsFocused() || (RecNo > 0 && RecNo == Owner->SelectedRecNo());
+}
+
 bool TRgnDBRecordItem::IsFirst() const {
   const auto& items = Owner->RowsPanel->Items();
   return !items.empty() && items.front().get() == this;
@@ -189,6 +193,7 @@ bool TRgnDBRecordItem::IsLast() const {
 
 void TRgnDBRecordItem::DoEnter() {
   TRgnInputObject::DoEnter();
+  if (RecNo > 0) Owner->Select(RecNo);
   if (TRgnRowSource* q = Owner->DataSet(); q && q->Active() && RecNo > 0) q->SetRecNo(RecNo);
   TRgnPanel* panel = Owner->RowsPanel;
   if (IsFirst() && Top() < 0) panel->OffsetChildren(0, -Top());
@@ -373,8 +378,13 @@ void TRgnDBRecordList::FillRows() {
     for (int i = 0; i < RowCount(); ++i) Row(i)->Load(TopRecord + i + 1);
   }
   // Loading walked the query over every row; the focused row's record is the current one.
-  if (auto* focused = dynamic_cast<TRgnDBRecordItem*>(RowsPanel->FindFocused()); focused && focused->RecNo > 0)
+  // The focused row's record is the chosen one, else the record chosen before stays current.
+  if (auto* focused = dynamic_cast<TRgnDBRecordItem*>(RowsPanel->FindFocused()); focused && focused->RecNo > 0) {
     dataSet_->SetRecNo(focused->RecNo);
+    Select(focused->RecNo);
+  } else if (selected_ > 0 && selected_ <= records) {
+    dataSet_->SetRecNo(selected_);
+  }
   VertBar->SetPositionEx(TopRecord, false);
   RefreshRows();
 }
@@ -408,6 +418,7 @@ void TRgnDBRecordList::Opened() {
     Invalidate();
   }
   TopRecord = 0;
+  selected_ = 0;  // other records now: none is chosen yet
   BuildHeader();
   FillRows();
   VertBar->Max = dataSet_->RecordCount();
@@ -497,6 +508,14 @@ void TRgnDBRecordList::RowWheel(TRgnDBRecordItem* row, bool down) {
   TopRecord = down ? std::min(TopRecord + step, records - n) : std::max(TopRecord - step, 0);
   SetBarPosition();
   if (event) event(row);
+}
+
+void TRgnDBRecordList::Select(int recNo) {
+  if (recNo == selected_) return;
+  const int before = selected_;
+  selected_ = recNo;
+  for (int i = 0; i < RowCount(); ++i)
+    if (const int shown = Row(i)->RecNo; shown > 0 && (shown == before || shown == recNo)) Row(i)->Draw();
 }
 
 void TRgnDBRecordList::GotoRecord(int recNo) {

@@ -58,6 +58,8 @@ class TRgnDBRecordItem : public TRgnInputObject {
 
   // The cells joined with "|".
   std::string ShownText() const override;
+  // Drawn in the focus colour: focused, or showing the list's selected record.
+  bool Highlighted() const;
   bool IsFirst() const;  // first / last child of the rows panel
   bool IsLast() const;
 
@@ -116,6 +118,9 @@ class TRgnDBRecordList : public TRgnContainer {
   bool Reload(bool reopen);
   void GotoRecord(int recNo);  // into view and focused; nothing outside 1 .. RecordCount
   int CurrentRecNo() const;
+  // The record the user chose: the one whose row was last focused. Its row stays highlighted
+  // while the focus is in another list; 0 until a row is chosen after the query opened.
+  int SelectedRecNo() const { return selected_; }
   // The notice shown instead of rows after a failed re-open; empty when the rows are current.
   const std::string& LoadError() const { return loadError_; }
   // The reason of the last failed re-open (the error's text); empty after a successful one.
@@ -137,6 +142,8 @@ class TRgnDBRecordList : public TRgnContainer {
   // Used by the rows.
   void RowKey(TRgnDBRecordItem* row, int key);
   void RowWheel(TRgnDBRecordItem* row, bool down);
+  // The row showing `recNo` became the chosen one (it took the focus).
+  void Select(int recNo);
   // The rows panel on the screen, once per user action: the rows draw themselves as they load,
   // so only the changed ones are copied into the panel and up to the screen.
   void RefreshRows();
@@ -165,7 +172,8 @@ class TRgnDBRecordList : public TRgnContainer {
   std::unique_ptr<TRgnRowSource> ownDataSet_;
   std::string loadError_;
   std::string loadFailure_;
-  int recNoBeforeError_ = 0;  // record to return to once a failed re-query succeeds
+  int recNoBeforeError_ = 0;
+  int selected_ = 0;   // SelectedRecNo  // record to return to once a failed re-query succeeds
   int quiet_ = 0;      // nesting of user actions under way
   TBitmap ground_;                  // RowGround's picture ...
   std::vector<int> groundKey_;      // ... for this width, height, cell count and column places

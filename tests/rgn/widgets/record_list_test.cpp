@@ -339,6 +339,42 @@ TEST_F(RecordList, ClickMovesTheQueryBeforeTheEventsFire) {
   EXPECT_EQ(Focused(list), 7);
 }
 
+// Two lists in one window (students over their marks): the row chosen in the first stays
+// highlighted and current while the focus works in the second; a new query chooses nothing.
+TEST_F(RecordList, TheChosenRowStaysHighlightedWhileAnotherListHasTheFocus) {
+  TRgnDBRecordList& master = Make(20);
+  TRgnMemoryRows* masterRows = Rows;
+  TRgnDBRecordList& detail = Make(5);
+  detail.SetPos(20, 330);
+  Screen.Compose(true);
+  auto highlighted = [](const TRgnDBRecordList& list) {
+    std::vector<int> rows;
+    for (int i = 0; i < list.RowCount(); ++i)
+      if (list.Row(i)->Highlighted()) rows.push_back(list.Row(i)->RecNo);
+    return rows;
+  };
+  EXPECT_EQ(master.SelectedRecNo(), 0);  // opened: nothing chosen, nothing highlighted
+  EXPECT_TRUE(highlighted(master).empty());
+  Click(master.Row(3));
+  Click(detail.Row(1));
+  EXPECT_EQ(master.SelectedRecNo(), 4);
+  EXPECT_EQ(highlighted(master), std::vector<int>{4});
+  EXPECT_EQ(highlighted(detail), std::vector<int>{2});
+  EXPECT_EQ(masterRows->Integer(0), 4);
+  EXPECT_TRUE(ShowsWhatAWholeRepaintShows(master));
+  // Scrolling the master by its bar while it lacks the focus keeps the chosen record.
+  master.VertBar->SetPositionEx(2, true);
+  EXPECT_EQ(master.SelectedRecNo(), 4);
+  EXPECT_EQ(masterRows->Integer(0), 4);
+  Click(master.Row(6));
+  EXPECT_EQ(highlighted(master), std::vector<int>{master.Row(6)->RecNo});
+  EXPECT_TRUE(ShowsWhatAWholeRepaintShows(master));
+  masterRows->Close();
+  masterRows->Open();
+  EXPECT_EQ(master.SelectedRecNo(), 0);
+  EXPECT_TRUE(highlighted(master).empty());
+}
+
 TEST_F(RecordList, WithoutDeclaredColumnsTheHeaderNamesEveryFieldAndRowsShowNoValues) {
   TRgnDBRecordList& list = MakeWith({"id", "name", "kind"}, {{"1", "a", "2"}}, false);
   const auto& labels = list.Header->Items();

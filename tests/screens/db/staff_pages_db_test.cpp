@@ -366,6 +366,41 @@ TEST_F(StaffPagesDb, ImportAndReportButtonsCallTheirHooks) {
   EXPECT_EQ(sheet, kGroup);
 }
 
+// The marks beside the students list are those of the highlighted student, through a click in
+// the marks themselves and a refresh; with no one highlighted they are empty and ask for one.
+TEST_F(StaffPagesDb, MarksPaneShowsTheHighlightedStudentOrAsksForOne) {
+  int card = 0;
+  TStaffHooks hooks;
+  hooks.StudentCard = [&](Connection&, int accountId) { card = accountId; };
+  Session.Role = TRole::Administrator;
+  Main = BuildMainScreen(Screen, Session, {}, nullptr, nullptr, hooks);
+  TStudentsPage& page = StudentsOfTestGroup();
+  auto marksOf = [&] { return page.Marks.Box->OwnQuery->Active() ? page.Marks.Box->OwnQuery->RecordCount() : 0; };
+  auto asksForAStudent = [&] {
+    EXPECT_EQ(page.MarksLabel->Text(), "Предметы и оценки: выберите студента");
+    EXPECT_EQ(marksOf(), 0);
+  };
+  asksForAStudent();
+  Click(page.Students->Button(sbCard));
+  EXPECT_EQ(card, 0);
+  EXPECT_EQ(Shown(), std::vector<std::string>{"Выберите студента в списке."});
+
+  ASSERT_TRUE(GoToRow(*page.Students, "id_account", kStudent));
+  EXPECT_EQ(page.MarksLabel->Text(), "Предметы и оценки: Тестов Пётр Ильич");
+  EXPECT_EQ(marksOf(), 4);
+  const int chosen = page.Students->RecordList->SelectedRecNo();
+  ASSERT_TRUE(GoToRow(*page.Marks.Box, "id", 1));  // the focus goes into the marks
+  Click(page.Students->Button(sbRefresh));
+  EXPECT_EQ(page.Students->RecordList->SelectedRecNo(), chosen);
+  EXPECT_EQ(page.MarksLabel->Text(), "Предметы и оценки: Тестов Пётр Ильич");
+  Click(page.Students->Button(sbCard));
+  EXPECT_EQ(card, kStudent);
+
+  ChooseById(*page.GroupCombo, kOtherGroup);
+  ChooseById(*page.GroupCombo, kGroup);
+  asksForAStudent();
+}
+
 class StaffMarksDb : public StaffPagesDb {
  protected:
   // The director on the test student's marks, on the row of discipline-in-session 1 (test 1).
