@@ -94,7 +94,7 @@ printf '%s\n' OK OK >"$VESK_DIALOG_SCRIPT"
 : >"$VESK_DIALOG_RECORD"
 login direktor direktor2026
 wait_for_log "^vesk: pages: Студенты"
-wait_for_log "^vesk: marks: row [0-9]* $D1 $T1 2 5\$"
+wait_for_log "^vesk: marks: list"  # empty until a student is chosen
 show_student_marks 272 185  # the group's one student
 e2e_click $(marks_place $D1 $T1)
 e2e_click $(e2e_wait_place "marks/sheet")
