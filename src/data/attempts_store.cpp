@@ -39,6 +39,20 @@ TServerDeadline TAttemptsStore::Deadline(int testId, int accountId, int tryNum, 
   return deadline;
 }
 
+TServerDeadline TAttemptsStore::StartClock(int testId, int accountId, int tryNum, int minutes) const {
+  RunStatement(Db_, [&] {
+    Command update(Db_);
+    update.SetSQL(
+        "update ravn.log_test_passing set tdate=Now() "
+        "where id_test=:id_test and id_account=:id_account and try_num=:try_num");
+    update.SetIntegerParam("id_test", testId);
+    update.SetIntegerParam("id_account", accountId);
+    update.SetIntegerParam("try_num", tryNum);
+    update.Execute();
+  });
+  return Deadline(testId, accountId, tryNum, minutes);
+}
+
 std::optional<TLoggedAttempt> TAttemptsStore::LoggedAttempt(int accountId, int testToId, int tryNum) const {
   Query query(Db_);
   query.SetSQL(

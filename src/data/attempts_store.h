@@ -37,6 +37,11 @@ class TAttemptsStore {
   // in one statement, so the computer's clock plays no part; an attempt whose start was not
   // logged starts now.
   TServerDeadline Deadline(int testId, int accountId, int tryNum, int minutes) const;
+  // Starts the attempt's time now: the log row written when the attempt was loaded (which
+  // counts the attempt) takes the server's time of this moment, when the student has seen the
+  // message that the test is loaded and pressed OK. Returns the deadline that follows. The start
+  // lives in the database, not in the student's journal, so a restart finds it as it was.
+  TServerDeadline StartClock(int testId, int accountId, int tryNum, int minutes) const;
   // Whether the attempt began: its log row was written. The question sets alone are drawn for
   // every attempt at the first start and prove nothing.
   bool Started(int testId, int accountId, int tryNum) const;

@@ -125,23 +125,16 @@ void TAttemptRun::StartTest(const TTestRow& row, bool checkMark) {
       Error("Возникла ошибка при загрузке вопросов.\n\rПопробуйте загрузить тест ещё раз.");
       return;
     }
-    // The deadline follows the server's clock from the logged start; when the server cannot
-    // say, the test's own time counts from now.
-    long long secondsLeft = 60LL * window->Test->TestTime;
-    try {
-      const TServerDeadline deadline = TAttemptsStore(Session.MainConnection)
-                                            .Deadline(row.TestId, Session.AccountId, tryNum, window->Test->TestTime);
-      secondsLeft = deadline.SecondsLeft();
-      SetServerClock(deadline.Now);
-    } catch (const std::exception& error) {
-      DebugLog(std::string("test: no deadline from the server: ") + error.what());
-      SetServerClock(std::time(nullptr));
-    }
-    window->Test->Timer->SetRemaining(secondsLeft);
     window->Test->OnTimeOut = [this](TRgnObject*) { FinishTest(); };
     window->OKButton->OnClick = [this](TRgnObject*) { AskToFinish(); };
     window->OnClose = [this](TRgnObject*) { TestWindow = nullptr; };
     loading.Close();
+    // The time starts when the student presses OK, so the questions come in sight only then.
+    DebugLog("test: loaded " + std::to_string(TestToId) + " attempt " + std::to_string(tryNum));
+    Dialogs().Message(TDialogKind::Information, "Информация",
+                      "Тест загружен.\rНажмите \"ОК\" для начала тестирования.", OkButtons());
+    const long long secondsLeft = StartClock(row.TestId, tryNum, window->Test->TestTime);
+    window->Test->Timer->SetRemaining(secondsLeft);
     TestWindow = window.get();
     windowLife_ = TestWindow->Life();
     finished_ = false;
@@ -149,9 +142,7 @@ void TAttemptRun::StartTest(const TTestRow& row, bool checkMark) {
     Screen.AddWindow(std::move(window));
     DebugLog("test: started " + std::to_string(TestToId) + " attempt " + std::to_string(tryNum) +
              " seconds left " + std::to_string(secondsLeft));
-    Dialogs().Message(TDialogKind::Information, "Информация",
-                      "Тест загружен.\rНажмите \"ОК\" для начала тестирования.", OkButtons());
-    if (Running()) TestWindow->Test->SetTimerActive(true);
+    TestWindow->Test->SetTimerActive(true);
   } catch (const std::exception& error) {
     // A query of the attempt rules failed outside the connection check.
     if (journalOpened && !Running()) DropJournal();
@@ -272,6 +263,20 @@ bool TAttemptRun::OpenJournal(const TAttemptKeys& keys) {
 void TAttemptRun::DropJournal() {
   if (journal_) journal_->Remove();
   journal_.reset();
+}
+
+long long TAttemptRun::StartClock(int testId, int tryNum, int minutes) {
+  try {
+    const TServerDeadline deadline =
+        TAttemptsStore(Session.MainConnection).StartClock(testId, Session.AccountId, tryNum, minutes);
+    SetServerClock(deadline.Now);
+    return deadline.SecondsLeft();
+  } catch (const std::exception& error) {
+    // The server was there a moment ago; without it now the test's own time counts from here.
+    DebugLog(std::string("test: the server did not start the clock: ") + error.what());
+    SetServerClock(std::time(nullptr));
+    return 60LL * minutes;
+  }
 }
 
 void TAttemptRun::SetServerClock(long long serverNow) {

@@ -81,6 +81,9 @@ class TAttemptRun {
   // answers will not survive a crash and chooses whether to start. False: do not start.
   bool OpenJournal(const TAttemptKeys& keys);
   void DropJournal();
+  // Starts the attempt's time on the server (TAttemptsStore::StartClock) and sets the server's
+  // clock from it; the seconds left.
+  long long StartClock(int testId, int tryNum, int minutes);
   // The server's clock as this computer reckons it: its time at the last look plus the boot
   // clock since. Journaled changes are dated by it.
   void SetServerClock(long long serverNow);

@@ -13,6 +13,7 @@ TVeskTest::TVeskTest(int width, int height) : TRgnContainer(width, height) {
   TitleLabel->SetAutoHeight(true);
   TitleLabel->SetText("Заголовок теста");
   Timer = &Add<TRgnTimerBox>(80, TitleLabel->Height());
+  Timer->Name = "countdown";  // the end-to-end tests read the time left from it
   Timer->SetLeft(width - 80);
   Timer->OnTimeOut = [this](TRgnObject*) {
     if (OnTimeOut) OnTimeOut(this);

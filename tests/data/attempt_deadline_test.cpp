@@ -69,6 +69,20 @@ TEST_F(AttemptDeadlineDb, TheLoggedStartPlusTheTestsTimeLessTheServersNow) {
   }
 }
 
+// The time starts when the student presses OK on the loaded test: the attempt's log row takes
+// the server's time of that moment, so a wait at the message costs nothing and a restart reads
+// the same deadline. Other attempts keep their start.
+TEST_F(AttemptDeadlineDb, TheClockStartsWhenTheStudentIsReady) {
+  Run("insert into ravn.log_test_passing(id_test, id_account, try_num, tdate) values(" + std::to_string(kTest) +
+      ", " + std::to_string(kAccount) + ", 1, Now() - interval 10 minute), (" + std::to_string(kTest) + ", " +
+      std::to_string(kAccount) + ", 2, Now() - interval 10 minute)");
+  const TServerDeadline started = TAttemptsStore(Db).StartClock(kTest, kAccount, 2, 30);
+  EXPECT_NEAR(double(started.SecondsLeft()), 30.0 * 60, 1.0);
+  const TServerDeadline later = TAttemptsStore(Db).Deadline(kTest, kAccount, 2, 30);
+  EXPECT_EQ(later.Deadline, started.Deadline);
+  EXPECT_NEAR(double(TAttemptsStore(Db).Deadline(kTest, kAccount, 1, 30).SecondsLeft()), 20.0 * 60, 1.0);
+}
+
 TEST_F(AttemptDeadlineDb, AnAttemptIsStoredWhenItsAnswersAre) {
   EXPECT_FALSE(TAttemptsStore(Db).Stored(kAccount, kTestTo, 1));
   TAttemptsStore(Db).SaveAnswers({5}, 1, kAccount, kTestTo);

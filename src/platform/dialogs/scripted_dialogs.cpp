@@ -1,6 +1,10 @@
 #include "platform/dialogs/scripted_dialogs.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <string_view>
+#include <thread>
 
 #include "platform/text/case_mapping.h"
 #include "platform/text/encoding.h"
@@ -35,11 +39,21 @@ void TScriptedDialogs::Record(TShownDialog dialog) {
   Shown_.push_back(std::move(dialog));
 }
 
+void TScriptedDialogs::Wait() {
+  constexpr std::string_view kWait = "wait ";
+  while (!Answers.empty() && Answers.front().starts_with(kWait)) {
+    const std::string seconds = Answers.front().substr(kWait.size());
+    Answers.pop_front();
+    std::this_thread::sleep_for(std::chrono::duration<double>(std::strtod(seconds.c_str(), nullptr)));
+  }
+}
+
 int TScriptedDialogs::Message(TDialogKind, const std::string& caption, const std::string& text,
                               const TDialogButtons& buttons) {
   TShownDialog shown{"message", caption, text, {}};
   for (const auto& button : buttons) shown.Buttons.push_back(button.Caption);
   Record(std::move(shown));
+  Wait();
   if (buttons.empty()) return mrNone;
   if (Answers.empty()) return buttons.front().Result;
   const std::string answer = Answers.front();
@@ -52,6 +66,7 @@ int TScriptedDialogs::Message(TDialogKind, const std::string& caption, const std
 
 std::optional<std::string> TScriptedDialogs::FileAnswer(const char* kind, const std::string& title) {
   Record({kind, title, "", {}});
+  Wait();
   if (Answers.empty()) return std::nullopt;
   const std::string answer = Answers.front();
   Answers.pop_front();

@@ -3,7 +3,8 @@
 //   a button's result number ("1", "2", "6", "7") or its caption ("OK", "Отмена") for a message,
 //   a path for a file dialog, "cancel" for a cancelled file dialog; for a dialog that takes
 //   several files, their paths on one line separated by "|".
-// Blank lines and lines starting with '#' are skipped. When the script runs out, a message gets
+// A line "wait N" holds the next dialog open N seconds (a person reading it) before it takes
+// its answer. Blank lines and lines starting with '#' are skipped. When the script runs out, a message gets
 // its first button and a file dialog is cancelled. Every dialog shown is appended to the record
 // file named by VESK_DIALOG_RECORD (when set) as one line "kind|caption|text|buttons" in UTF-8,
 // line breaks of the text written as "\r".
@@ -35,6 +36,8 @@ class TScriptedDialogs : public TDialogs {
 
  private:
   void Record(TShownDialog dialog);
+  // Sleeps the "wait N" lines at the head of the script away.
+  void Wait();
   std::optional<std::string> FileAnswer(const char* kind, const std::string& title);
 
   std::deque<std::string> Answers;

@@ -45,6 +45,7 @@ class TRgnTimerBox : public TRgnObject {
   void Tick();
   // "MM:SS" of the time left; minutes are not wrapped at 60 ("120:00").
   std::string Text() const;
+  std::string ShownText() const override { return Text(); }
 
   void Draw() override;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "platform/text/encoding.h"
 
 TEST(ScriptedDialogs, AnswersInOrderAndRecords) {
@@ -27,4 +29,12 @@ TEST(ScriptedDialogs, SeveralFilesOnOneLine) {
   EXPECT_TRUE(dialogs.OpenFiles("Импорт", "").empty());
   EXPECT_TRUE(dialogs.OpenFiles("Импорт", "").empty());  // the script ran out
   EXPECT_EQ(dialogs.Shown().size(), 4u);
+}
+
+TEST(ScriptedDialogs, AWaitHoldsTheNextDialogOpenBeforeItsAnswer) {
+  TScriptedDialogs dialogs({"wait 0.3", "Отмена"});
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(dialogs.Message(TDialogKind::Information, "", "x", OkCancelButtons()), mrCancel);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_EQ(dialogs.Shown().size(), 1u);
 }

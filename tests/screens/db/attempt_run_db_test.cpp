@@ -1,5 +1,6 @@
-// At login the journals left on the computer are sorted out against the database: a journal
-// says only which answers were checked and when. The attempt, its test, its discipline and its
+// The start of an attempt and the journals left on the computer, against the database. The time
+// starts when the student presses OK on the loaded test, and the questions come in sight then.
+// At login the journals are sorted out: a journal says only which answers were checked and when. The attempt, its test, its discipline and its
 // deadline are the database's; a journal of an attempt that never began, of a test outside the
 // student's plan or of a stored attempt goes without a question, and a change dated after the
 // deadline does not count. Another account's journal and a file that is no journal stay.
@@ -19,6 +20,7 @@
 #include "rgn/core/screen.h"
 #include "screens/attempt_run.h"
 #include "testing/question_set.h"
+#include "testing/test_windows.h"
 
 namespace {
 
@@ -33,7 +35,7 @@ constexpr int kForeign = A * 10 + 3;  // of the other faculty's plan
 constexpr int kRight = A * 100 + 1;
 constexpr int kWrong = A * 100 + 2;
 
-class AttemptResumeDb : public ::testing::Test {
+class AttemptRunDb : public ::testing::Test {
  protected:
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
@@ -130,7 +132,7 @@ class AttemptResumeDb : public ::testing::Test {
 
 // Journals a student may plant or edit, each finished at login with "Завершить сейчас" when it
 // is offered at all: what the database then holds.
-TEST_F(AttemptResumeDb, AnEditedJournalMovesNoMark) {
+TEST_F(AttemptRunDb, AnEditedJournalMovesNoMark) {
   struct Case {
     const char* name;
     std::optional<int> startedAgo;  // seconds; none: the attempt's start is not logged
@@ -192,7 +194,43 @@ TEST_F(AttemptResumeDb, AnEditedJournalMovesNoMark) {
   }
 }
 
-TEST_F(AttemptResumeDb, StoredAttemptsGoWithoutAQuestionOthersStay) {
+// The dialogs of a start, with a look at the screen and a long wait at "Тест загружен".
+class TStartDialogs : public TDialogs {
+ public:
+  explicit TStartDialogs(std::function<void()> atLoaded) : AtLoaded(std::move(atLoaded)) {}
+  int Message(TDialogKind, const std::string&, const std::string& text, const TDialogButtons& buttons) override {
+    if (text.starts_with("Тест загружен")) AtLoaded();
+    return buttons.front().Result;
+  }
+  std::optional<std::string> OpenFile(const std::string&, const std::string&) override { return std::nullopt; }
+  std::optional<std::string> SaveFile(const std::string&, const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
+  std::function<void()> AtLoaded;
+};
+
+TEST_F(AttemptRunDb, TheTimeStartsWhenTheStudentPressesOk) {
+  bool questionsInSight = true;
+  SetDialogs(std::make_unique<TStartDialogs>([&] {
+    questionsInSight = false;
+    for (const auto& window : Screen.Windows())
+      if (window->Visible() && window->ShownText() == "Выполнение теста") questionsInSight = true;
+    // Ten minutes at the message: the attempt was logged when it was loaded.
+    Exec("update ravn.log_test_passing set tdate=tdate - interval 10 minute where id_account=" + std::to_string(A));
+  }));
+  TAttemptRun run(Session, Screen, Folder);
+  run.JournalFolder = Folder;
+  run.StartTest({kCurrent, kCurrent, kTest}, true);
+
+  EXPECT_FALSE(questionsInSight);
+  ASSERT_NE(run.TestWindow, nullptr);
+  EXPECT_EQ(run.TestWindow->Test->Timer->Text(), "01:00");
+  // A restart reads the same start: the moment of OK.
+  EXPECT_NEAR(double(TAttemptsStore(Session.MainConnection).Deadline(kTest, A, 1, 1).SecondsLeft()), 60.0, 1.0);
+  EXPECT_EQ(ListAttemptJournals(Folder).size(), 1u);
+}
+
+TEST_F(AttemptRunDb, StoredAttemptsGoWithoutAQuestionOthersStay) {
   LogStart(1, 10);
   TAttemptsStore(Session.MainConnection).SaveAnswers({kWrong}, 1, A, kDebt);  // stored under the debt's row
   const std::string stored = TAttemptJournal::Create(Folder, {A, kCurrent, 1}).Path();
