@@ -177,8 +177,10 @@ void ToggleLock(const TState& state) {
   cause.SetFocus();
 }
 
-TRgnButton& AppendButton(TRgnToolBar& toolbar, const std::string& image, const std::string& hint) {
+TRgnButton& AppendButton(TRgnToolBar& toolbar, const std::string& name, const std::string& image,
+                         const std::string& hint) {
   auto& button = toolbar.AddNewButton<TRgnButton>(24, 24, 4, 4);
+  button.Name = name;
   button.SetColor(TVeskDBRecordListBox::kButtonColor);
   button.SetImageFile(ImgDir + image);
   button.SetHint(hint);
@@ -186,6 +188,10 @@ TRgnButton& AppendButton(TRgnToolBar& toolbar, const std::string& image, const s
 }
 
 }  // namespace
+
+bool ChangesStudents(TRole role) {
+  return role == TRole::Administrator || role == TRole::Methodologist || role == TRole::Director;
+}
 
 TStudentsPage BuildStudentsPage(TRgnContainer& page, const TStaffContextPtr& context) {
   auto state = std::make_shared<TStudentsState>();
@@ -197,23 +203,32 @@ TStudentsPage BuildStudentsPage(TRgnContainer& page, const TStaffContextPtr& con
       AddStaffListBox(page, TAccountsStore(*context->Db).StudentRows(), 4, 4, width - 8, height / 2 - 8, true);
   built.Students = &students;
   TRgnToolBar& toolbar = *students.ToolBar;
-  TRgnButton& import = *students.Button(0);
-  import.SetImageFile(ImgDir + "Btn/open_file.png");
-  import.SetHint("Импорт списка студентов");
-  import.OnClick = [state](TRgnObject*) { StartStudentImport(state); };
-  TRgnButton& move = *students.Button(1);
-  move.SetImageFile(ImgDir + "Btn/stu_move.png");
-  move.SetHint("Перенести студента в другую\n\rгруппу");
-  move.OnClick = [state](TRgnObject*) { MoveStudent(state); };
-  toolbar.DeleteButton(2);  // no delete: the refresh button moves up to third
-  AppendButton(toolbar, "Btn/lock.png", "Заблокировать/разблокировать\n\rстудента").OnClick =
-      [state](TRgnObject*) { ToggleLock(state); };
-  AppendButton(toolbar, "Btn/stu_rep.png", "Вывод в Excel карточки успеваемости\n\rстудента").OnClick =
+  const bool changes = ChangesStudents(context->Role);
+  if (changes) {
+    TRgnButton& import = *students.Button(0);
+    import.Name = "import";
+    import.SetImageFile(ImgDir + "Btn/open_file.png");
+    import.SetHint("Импорт списка студентов");
+    import.OnClick = [state](TRgnObject*) { StartStudentImport(state); };
+    TRgnButton& move = *students.Button(1);
+    move.Name = "move";
+    move.SetImageFile(ImgDir + "Btn/stu_move.png");
+    move.SetHint("Перенести студента в другую\n\rгруппу");
+    move.OnClick = [state](TRgnObject*) { MoveStudent(state); };
+    toolbar.DeleteButton(2);  // no delete: the refresh button moves up to third
+  } else {
+    for (int i = 0; i < 3; ++i) toolbar.DeleteButton(0);  // the refresh button alone
+  }
+  students.Button(changes ? 2 : 0)->Name = "refresh";
+  if (changes)
+    AppendButton(toolbar, "lock", "Btn/lock.png", "Заблокировать/разблокировать\n\rстудента").OnClick =
+        [state](TRgnObject*) { ToggleLock(state); };
+  AppendButton(toolbar, "card", "Btn/stu_rep.png", "Вывод в Excel карточки успеваемости\n\rстудента").OnClick =
       [state](TRgnObject*) {
         const int accountId = state->StudentToActOn();
         if (accountId != 0 && state->Context->Hooks.StudentCard) state->Context->Hooks.StudentCard(state->Db(), accountId);
       };
-  AppendButton(toolbar, "Btn/grp_rep.png", "Вывод в Excel ведомости успеваемости\n\rтекущей группы").OnClick =
+  AppendButton(toolbar, "sheet", "Btn/grp_rep.png", "Вывод в Excel ведомости успеваемости\n\rтекущей группы").OnClick =
       [state](TRgnObject*) {
         const int groupId = state->Page.GroupCombo->SelectedId();
         if (groupId != 0 && state->Context->Hooks.GroupSheet) state->Context->Hooks.GroupSheet(state->Db(), groupId);
@@ -233,15 +248,18 @@ TStudentsPage BuildStudentsPage(TRgnContainer& page, const TStaffContextPtr& con
   groups.FontChanged();
   built.GroupCombo = &groups;
 
-  auto& create = toolbar.Add<TRgnButton>(24, 24, 4, 4);
-  create.SetBounds(groups.Right() + 4, (toolbar.Height() - toolbar.ButtonSize()) / 2, toolbar.ButtonSize(),
-                   toolbar.ButtonSize());
-  create.SetTabStop(false);
-  create.SetColor(TVeskDBRecordListBox::kButtonColor);
-  create.SetImageFile(ImgDir + "Btn/add.png");
-  create.SetHint("Создать группу");
-  create.OnClick = [state](TRgnObject*) { CreateGroup(state); };
-  built.CreateGroupButton = &create;
+  if (changes) {
+    auto& create = toolbar.Add<TRgnButton>(24, 24, 4, 4);
+    create.Name = "create-group";
+    create.SetBounds(groups.Right() + 4, (toolbar.Height() - toolbar.ButtonSize()) / 2, toolbar.ButtonSize(),
+                     toolbar.ButtonSize());
+    create.SetTabStop(false);
+    create.SetColor(TVeskDBRecordListBox::kButtonColor);
+    create.SetImageFile(ImgDir + "Btn/add.png");
+    create.SetHint("Создать группу");
+    create.OnClick = [state](TRgnObject*) { CreateGroup(state); };
+    built.CreateGroupButton = &create;
+  }
 
   TRgnDBRecordList& list = *students.RecordList;
   list.AddColumn("id_account", "ID", 40);

@@ -366,6 +366,41 @@ TEST_F(StaffPagesDb, ImportAndReportButtonsCallTheirHooks) {
   EXPECT_EQ(sheet, kGroup);
 }
 
+// A role sees the buttons it may use and no others: the consultant looks and prints.
+TEST_F(StaffPagesDb, EachRoleSeesOnlyTheButtonsItMayUse) {
+  using TNames = std::vector<std::string>;
+  const TNames all = {"import", "move", "refresh", "lock", "card", "sheet", "create-group"};
+  struct {
+    TRole role;
+    TNames students;
+    TNames marks;
+    bool importPage;
+  } cases[] = {
+      {TRole::Administrator, all, {""}, true},
+      {TRole::Methodologist, all, {""}, false},
+      {TRole::Director, all, {"", "clear", "sheet"}, false},
+      {TRole::Consultant, {"refresh", "card", "sheet"}, {""}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.role));
+    Build(c.role);
+    TStudentsPage& page = Main.Staff.Students;
+    auto names = [](const TRgnToolBar& toolbar) {
+      TNames found;
+      for (int i = 0; i < toolbar.ButtonCount(); ++i) found.push_back(toolbar.ButtonAt(i)->Name);
+      return found;
+    };
+    TNames students = names(*page.Students->ToolBar);
+    if (page.CreateGroupButton) students.push_back(page.CreateGroupButton->Name);
+    EXPECT_EQ(students, c.students);
+    EXPECT_EQ(names(*page.Marks.Box->ToolBar), c.marks);  // the refresh button is unnamed there
+    EXPECT_EQ(Main.Staff.Import.TestButton != nullptr, c.importPage);
+    // The group label follows the last button, whichever it is.
+    const auto& toolbar = *page.Students->ToolBar;
+    EXPECT_EQ(page.GroupLabel->Left(), toolbar.ButtonAt(toolbar.ButtonCount() - 1)->Right() + 16);
+  }
+}
+
 // The marks beside the students list are those of the highlighted student, through a click in
 // the marks themselves and a refresh; with no one highlighted they are empty and ask for one.
 TEST_F(StaffPagesDb, MarksPaneShowsTheHighlightedStudentOrAsksForOne) {
