@@ -11,6 +11,7 @@
 #include "rgn/core/label.h"
 #include "rgn/widgets/busy_scope.h"
 #include "screens/test_loader.h"
+#include "screens/dialog_checks.h"
 #include "testing/regrade.h"
 #include "testing/test_windows.h"
 #include "testing/vesk_window.h"
@@ -123,7 +124,7 @@ void RegradeTest(const TStaffContextPtr& context, int testId, const std::vector<
 
 // Asks which answers' keys were corrected since the attempts, then regrades.
 void AskRegrade(const TStaffContextPtr& context, int testId, const std::string& testName) {
-  auto owned = std::make_unique<TVeskWindow>(460, 230, 10, 10);
+  auto owned = std::make_unique<TVeskWindow>(460, 270, 10, 10);
   TVeskWindow& window = *owned;
   window.Name = "regradeAsk";
   window.SetCaption("Пересчёт оценок");
@@ -140,15 +141,14 @@ void AskRegrade(const TStaffContextPtr& context, int testId, const std::string& 
   edit->FontRef().Size = 11;
   TRgnEdit& codes = *edit;
   window.Body->AddObject(std::move(edit));
-  window.OKButton->OnClick = [context, testId, &window, &codes](TRgnObject*) {
-    const std::optional<std::vector<int>> fixed = ParseAnswerIds(codes.Text());
-    if (!fixed) {
-      ShowMessage("Коды ответов пишутся целыми числами через пробел или запятую.");
-      return;
-    }
-    window.Close();
-    RegradeTest(context, testId, *fixed);
+  // Codes that are not numbers keep the dialog open with the problem under them.
+  auto fixed = std::make_shared<std::vector<int>>();
+  window.OnAccept = [&codes, fixed, errors = std::make_shared<TFieldErrors>(*window.Body)](TRgnObject*) {
+    const std::optional<std::vector<int>> ids = ParseAnswerIds(codes.Text());
+    if (ids) *fixed = *ids;
+    return errors->Show(ids ? TFieldProblems{} : TFieldProblems{{"fixed", "Коды: целые числа через пробел или запятую."}});
   };
+  window.OnOK = [context, testId, fixed](TRgnObject*) { RegradeTest(context, testId, *fixed); };
   ShowCentred(*context->Screen, std::move(owned));
   codes.SetFocus();
 }

@@ -3,7 +3,7 @@
 # test database. A student took a test twice (the second attempt passed with 3); then the key of
 # one question was corrected in the database. A methodologist on "Тесты" writes the test's item
 # analysis ("Анализ теста") and regrades it ("Пересчитать оценки", the corrected answers typed):
-# the mark becomes 5. The director on "Студенты" picks the first of the student's two attempts
+# a code that is no number is refused in the dialog, the mark becomes 5. The director on "Студенты" picks the first of the student's two attempts
 # for its sheet. The written workbook and document are read back; the opener is a stand-in that
 # notes the file it was given.
 # Usage: staff_items.sh PATH/TO/vesk   (run under scripts/with-test-db)
@@ -81,6 +81,12 @@ PY
 
 e2e_click $(e2e_wait_place "regrade")
 e2e_click $(e2e_wait_place "regradeAsk/fixed")
+# A code that is not a number keeps the dialog open, told under the input.
+e2e_type "x"
+e2e_key Return
+sleep 0.5
+e2e_wait_place "regradeAsk/fixed" >/dev/null
+e2e_key BackSpace
 e2e_type "$A21, $B21"
 shot staff-regrade-ask
 e2e_key Return
