@@ -2,7 +2,7 @@
 // mark, access) opened and drawn on a screen, then scrolled page by page to the end with
 // Page Down, against the bare fetch of the same rows (the query opened alone, every row in
 // memory) in the same run on the same server. Prints the best of several runs of each and the
-// ratios: open-and-draw / bare fetch (target <= 2) and one page / open-and-draw (target < 1/50).
+// ratios: open-and-draw / bare fetch (target <= 1.25) and one page / open-and-draw (target < 1/50).
 // Every page shows 23 records not shown before and reaches the screen's back buffer. Its id and
 // name cells are texts never shown before; its faculty, mark and access values repeat, as such
 // columns do, and a cell whose text stays the same from one page to the next is not redrawn.
@@ -117,7 +117,7 @@ int main() {
   std::printf("record list, 10000 rows x 5 columns, %d row objects, %d Page Down presses; best of %d\n",
               rows, pages, kRuns);
   std::printf("  bare fetch (query open)     %8.2f ms\n", fetch * 1e3);
-  std::printf("  open and draw the list      %8.2f ms   ratio to the fetch %.2f (target <= 2)\n",
+  std::printf("  open and draw the list      %8.2f ms   ratio to the fetch %.2f (target <= 1.25)\n",
               open * 1e3, open / fetch);
   std::printf("  one page down (Page Down)   %8.3f ms   ratio to the open  1/%.0f (target < 1/50)\n",
               page * 1e3, open / page);

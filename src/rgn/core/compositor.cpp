@@ -133,8 +133,10 @@ void TRgnCompositor::DrawChildren(TRgnContainer& c, bool blankBase) {
   c.baseBlank_ = blankBase;
   if (blankBase)
     c.base_.reset();
-  else if (!SameSize(c.base_.get(), &picture))
+  else if (!c.base_)
     c.base_ = std::make_unique<TBitmap>(picture);
+  else if (!SameSize(c.base_.get(), &picture))
+    *c.base_ = picture;  // into the memory it has (a list's rows panel narrowed to its columns)
   else
     std::copy(picture.Data(), picture.Data() + std::size_t(picture.Width()) * picture.Height(), c.base_->Data());
   c.plainRuns_.clear();

@@ -343,8 +343,13 @@ void TRgnDBRecordList::BuildHeader() {
   } else {
     for (const TRgnDBRecListColumn& column : Columns) add(column.Width, column.Caption);
   }
-  Header->SetWidth(x);
-  RowsPanel->SetWidth(x);
+  {
+    // The header is painted below and the rows panel whole with the rows filled next: painting
+    // them now, at their new width, would be done for nothing.
+    TRgnPaintLater later;
+    Header->SetWidth(x);
+    RowsPanel->SetWidth(x);
+  }
   HorzBar->Max = x;
   HorzBar->PageSize = Width() - 10;
   HorzBar->FitThumb();
