@@ -54,6 +54,8 @@ TServerDeadline TAttemptsStore::StartClock(int testId, int accountId, int tryNum
 }
 
 std::optional<TLoggedAttempt> TAttemptsStore::LoggedAttempt(int accountId, int testToId, int tryNum) const {
+  // Attempts are numbered from 1; the rows of attempts cleared for a retake are numbered 0.
+  if (tryNum < 1) return std::nullopt;
   Query query(Db_);
   query.SetSQL(
       "select tt.id_test, tt.id_discipline_to, Unix_Timestamp(Min(l.tdate)) + 60 * t.test_time as DEADLINE, "

@@ -47,7 +47,7 @@ class TAttemptsStore {
   bool Started(int testId, int accountId, int tryNum) const;
   // The attempt `tryNum` of the account at the test of `testToId`, when that test is in the plan
   // of the account's group up to its current session and the attempt's start is logged; nullopt
-  // otherwise. Stored counts the answers stored for that attempt of the test under any of its
+  // otherwise, and for the number 0 of attempts cleared for a retake. Stored counts the answers stored for that attempt of the test under any of its
   // test_to rows, as the attempt counter counts attempts by test.
   std::optional<TLoggedAttempt> LoggedAttempt(int accountId, int testToId, int tryNum) const;
   // Whether the database holds the attempt's answers (its result was stored).

@@ -135,10 +135,11 @@ class AttemptRunDb : public ::testing::Test {
 TEST_F(AttemptRunDb, AnEditedJournalMovesNoMark) {
   struct Case {
     const char* name;
+    int tryNum;
     std::optional<int> startedAgo;  // seconds; none: the attempt's start is not logged
     std::function<std::string(long long start)> journal;  // given the logged start (server time)
     bool offered;
-    std::string answers;  // stored for attempt 1
+    std::string answers;  // stored for the attempt
     std::string marks;    // "discipline_to=mark" of the account
   };
   const auto line = [](int answer, int state, long long time) {
@@ -146,23 +147,25 @@ TEST_F(AttemptRunDb, AnEditedJournalMovesNoMark) {
   };
   const std::string header = "vesk-attempt 2 " + std::to_string(A) + " ";
   const std::vector<Case> cases = {
-      {"a planted attempt that never began", std::nullopt,
+      {"a planted attempt that never began", 1, std::nullopt,
        [&](long long t) { return header + std::to_string(kCurrent) + " 1\n" + line(kRight, 1, t + 1); }, false, "", ""},
-      {"a test of another faculty's plan", 10,
+      {"an attempt cleared for a retake (number 0)", 0, 10,
+       [&](long long t) { return header + std::to_string(kCurrent) + " 0\n" + line(kRight, 1, t + 1); }, false, "", ""},
+      {"a test of another faculty's plan", 1, 10,
        [&](long long t) { return header + std::to_string(kForeign) + " 1\n" + line(kRight, 1, t + 1); }, false, "", ""},
-      {"changes written after the deadline", 300,
+      {"changes written after the deadline", 1, 300,
        [&](long long t) {
          return header + std::to_string(kCurrent) + " 1\n" + line(kWrong, 1, t + 30) + line(kWrong, 0, t + 70) +
                 line(kRight, 1, t + 70);
        },
        true, std::to_string(kWrong), ""},
-      {"an older journal naming the debt's discipline", 10,
+      {"an older journal naming the debt's discipline", 1, 10,
        [&](long long) {
          return "vesk-attempt 1 " + std::to_string(A) + " " + std::to_string(kCurrent) + " " + std::to_string(kDebt) +
                 " " + std::to_string(kTest) + " 1 99999999999\n" + std::to_string(kRight) + " 1\n";
        },
        true, std::to_string(kRight), std::to_string(kCurrent) + "=5"},
-      {"an older journal found after the deadline", 300,
+      {"an older journal found after the deadline", 1, 300,
        [&](long long) {
          return "vesk-attempt 1 " + std::to_string(A) + " " + std::to_string(kCurrent) + " 0 0 1 0\n" +
                 std::to_string(kRight) + " 1\n";
@@ -174,7 +177,7 @@ TEST_F(AttemptRunDb, AnEditedJournalMovesNoMark) {
     Exec("delete from ravn.log_test_passing where id_account=" + std::to_string(A));
     Exec("delete from ravn.test_answers_from where id_account=" + std::to_string(A));
     Exec("delete from ravn.marks where id_account=" + std::to_string(A));
-    if (c.startedAgo) LogStart(1, *c.startedAgo);
+    if (c.startedAgo) LogStart(c.tryNum, *c.startedAgo);
     const long long start = ServerNow() - c.startedAgo.value_or(0);
     const std::string path = Write("planted.journal", c.journal(start));
 
@@ -184,7 +187,7 @@ TEST_F(AttemptRunDb, AnEditedJournalMovesNoMark) {
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(ListAttemptJournals(Folder).empty());
     EXPECT_EQ(Value("select coalesce(group_concat(id_answer order by id_answer), '') as V from ravn.test_answers_from "
-                    "where id_account=" + std::to_string(A) + " and try_num=1"),
+                    "where id_account=" + std::to_string(A)),
               c.answers);
     EXPECT_EQ(Value("select coalesce(group_concat(concat(id_discipline_to, '=', mark)), '') as V from ravn.marks "
                     "where id_account=" + std::to_string(A)),
