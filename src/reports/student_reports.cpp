@@ -37,6 +37,16 @@ std::string TemplatePath(const std::string& folder, const char* name) {
 
 std::string ReportStudentCard(Connection& connection, int accountId, const std::string& fullName,
                               TReportDelivery delivery, const std::string& templateFolder) {
+  // The student's group and its speciality, for the card's head; empty outside any group.
+  Query group(connection);
+  group.SetSQL("select g.gname, f.fname from ravn.group_struct gs join ravn.groups g on g.id = gs.id_group left join "
+               "ravn.faculties f on g.id_faculty = f.id where gs.id_account = :user_id");
+  group.SetIntegerParam("user_id", accountId);
+  group.Open();
+  const std::string groupName = group.Eof() ? std::string() : group.FieldByName("gname").AsString();
+  const std::string speciality = group.Eof() ? std::string() : group.FieldByName("fname").AsString();
+  group.Close();
+
   Query query(connection);
   query.SetSQL(kStudentCardSql);
   query.SetIntegerParam("user_id", accountId);
@@ -44,7 +54,10 @@ std::string ReportStudentCard(Connection& connection, int accountId, const std::
   TQueryDataSet data(query);
   if (delivery.Title == TReportDelivery().Title) delivery.Title = "Карточка успеваемости " + fullName;
   return ExcelReport(TemplatePath(templateFolder, "rep_stu.xlsx"), {&data},
-                     {{"FullName", TReportValue::OfText(fullName)}}, true, delivery);
+                     {{"FullName", TReportValue::OfText(fullName)},
+                      {"GroupName", TReportValue::OfText(groupName)},
+                      {"FName", TReportValue::OfText(speciality)}},
+                     true, delivery);
 }
 
 std::string ReportGroupSheet(Connection& connection, int groupId, TReportDelivery delivery,
@@ -63,6 +76,16 @@ std::string ReportGroupSheet(Connection& connection, int groupId, TReportDeliver
   query.SetSQL(kGroupSheetSql);
   query.SetIntegerParam("gr_id", groupId);
   query.Open();
+  // An empty sheet would be a file with a heading and nothing to print.
+  if (query.Eof()) {
+    Query students(connection);
+    students.SetSQL("select count(*) as n from ravn.group_struct where id_group = :gr_id");
+    students.SetIntegerParam("gr_id", groupId);
+    students.Open();
+    if (students.FieldByName("n").AsInteger() == 0)
+      throw ReportError("В группе " + groupName + " нет студентов: ведомость не составлена.");
+    throw ReportError("В плане специальности группы " + groupName + " нет дисциплин: ведомость не составлена.");
+  }
   TQueryDataSet data(query);
   if (delivery.Title == TReportDelivery().Title) delivery.Title = "Ведомость успеваемости " + groupName;
   const std::vector<TConst> params = {{"GroupName", TReportValue::OfText(groupName)},

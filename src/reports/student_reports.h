@@ -21,11 +21,13 @@ extern const char* const kStudentCardSql;
 extern const char* const kGroupSheetSql;
 
 // The card of account `accountId`; `fullName` is the students row's Full_Name, the
-// named value "FullName". The delivery's title defaults to the report and the name.
+// named value "FullName"; "GroupName" and "FName" are the student's group and its speciality.
+// The delivery's title defaults to the report and the name.
 std::string ReportStudentCard(Connection& connection, int accountId, const std::string& fullName,
                               TReportDelivery delivery = {}, const std::string& templateFolder = {});
 
 // The sheet of group `groupId`, with the named values "GroupName", "FName" (its speciality)
-// and "Date" (today). Throws ReportError when there is no such group.
+// and "Date" (today). Throws ReportError, with nothing written, when there is no such group, or
+// nothing to list: no students in it, or no disciplines in its speciality's plan.
 std::string ReportGroupSheet(Connection& connection, int groupId, TReportDelivery delivery = {},
                              const std::string& templateFolder = {});

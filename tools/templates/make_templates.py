@@ -24,8 +24,9 @@ TITLE = Font(name="Arial", size=14, bold=True)
 WRAP = Alignment(wrap_text=True, vertical="center")
 CENTRE = Alignment(horizontal="center", vertical="center")
 
-# The columns of both tables: heading, width.
-TABLE = [("Сессия", 8), ("Дисциплина", 40), ("Форма контроля", 16), ("К/р", 8), ("Оценка", 10)]
+# The columns of both tables: heading, width. The first also holds the labels of the head
+# ("Специальность:") and, on the group sheet, the student's city: it is as wide as they are.
+TABLE = [("Сессия", 17), ("Дисциплина", 48), ("Форма контроля", 16), ("К/р", 7), ("Оценка", 10)]
 DETAIL_FIELDS = "{B}[ses_num]{C}[dname]{D}[mname]{E}[project]{F}[mark]"
 
 
@@ -36,6 +37,25 @@ def sheet_setup(book, title):
     for i, (_, width) in enumerate(TABLE):
         sheet.column_dimensions[chr(ord("B") + i)].width = width
     return sheet
+
+
+def print_setup(sheet, landscape, title_row, last_row):
+    """A4, one page wide (as many pages down as it takes), the table's heading repeated on every
+    page, margins of 1.5 cm at the sides and 2 cm at the top and bottom. The print area spans the
+    columns the user sees (B..F, A..E once the control column is gone) down to the <END> row, so
+    that every row the engine inserts (a block's spare copy goes in just above that row) lies
+    inside it and grows it."""
+    sheet.page_setup.orientation = "landscape" if landscape else "portrait"
+    sheet.page_setup.paperSize = sheet.PAPERSIZE_A4
+    sheet.page_setup.fitToWidth = 1
+    sheet.page_setup.fitToHeight = 0
+    sheet.sheet_properties.pageSetUpPr.fitToPage = True
+    sheet.print_options.horizontalCentered = True
+    sheet.page_margins.left = sheet.page_margins.right = 0.6
+    sheet.page_margins.top = sheet.page_margins.bottom = 0.8
+    sheet.page_margins.header = sheet.page_margins.footer = 0.3
+    sheet.print_title_rows = "%d:%d" % (title_row, title_row)
+    sheet.print_area = "B1:F%d" % last_row
 
 
 def table_row(sheet, row, values, font=PLAIN):
@@ -55,14 +75,21 @@ def student_card():
     # Row 2 is filled from the named value FullName.
     sheet["A2"] = "{C}[FullName]"
     sheet["B2"] = "Студент:"
-    sheet["B2"].font = BOLD
-    sheet["C2"].font = BOLD
-    sheet.merge_cells("C2:F2")
-    table_row(sheet, 4, [h for h, _ in TABLE], BOLD)
+    # Rows 3 and 4: the student's group and its speciality.
+    sheet["A3"] = "{C}[GroupName]"
+    sheet["B3"] = "Группа:"
+    sheet["A4"] = "{C}[FName]"
+    sheet["B4"] = "Специальность:"
+    for row in (2, 3, 4):
+        sheet["B%d" % row].font = BOLD
+        sheet["C%d" % row].font = BOLD
+        sheet.merge_cells("C%d:F%d" % (row, row))
+    table_row(sheet, 6, [h for h, _ in TABLE], BOLD)
     # One row per discipline of the plan.
-    sheet["A5"] = "<OutTbl{0}>" + DETAIL_FIELDS
-    table_row(sheet, 5, [None] * len(TABLE))
-    sheet["A6"] = "<END>"
+    sheet["A7"] = "<OutTbl{0}>" + DETAIL_FIELDS
+    table_row(sheet, 7, [None] * len(TABLE))
+    sheet["A8"] = "<END>"
+    print_setup(sheet, landscape=False, title_row=6, last_row=8)
     book.save(os.path.join(OUT, "rep_stu.xlsx"))
 
 
@@ -102,6 +129,7 @@ def group_sheet():
     sheet["F9"].font = BOLD
     sheet["F9"].alignment = CENTRE
     sheet["A10"] = "<END>"
+    print_setup(sheet, landscape=True, title_row=5, last_row=10)
     book.save(os.path.join(OUT, "rep_grp.xlsx"))
 
 

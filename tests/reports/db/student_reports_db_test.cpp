@@ -14,8 +14,10 @@
 #include "platform/office/office_convert.h"
 #include "platform/office/office_test_util.h"
 #include "platform/office/workbook.h"
+#include "platform/office/zip_package.h"
 #include "platform/text/encoding.h"
 #include "reports/report_commands.h"
+#include "reports/report_text.h"
 
 namespace {
 
@@ -120,7 +122,9 @@ class StudentReportsDb : public ::testing::Test {
     EXPECT_EQ(ReportStudentCard(db_, account, name, delivery, Templates()), delivery.OutFile);
     std::vector<std::string> lines = ReportLines(delivery.OutFile);
     EXPECT_EQ(lines.at(1), "Студент:|" + name);
-    std::vector<std::string> rows(lines.begin() + 4, lines.end());
+    EXPECT_EQ(lines.at(2), "Группа:|ОТЧ-1");
+    EXPECT_EQ(lines.at(3), "Специальность:|Отчеты: специальность");
+    std::vector<std::string> rows(lines.begin() + 6, lines.end());
     std::sort(rows.begin(), rows.end());
     return rows;
   }
@@ -174,6 +178,57 @@ TEST_F(StudentReportsDb, GroupSheetCommandWritesABlockPerStudent) {
       FileBytes(ConvertWithOffice(out, "csv:Text - txt - csv (StarCalc):44,34,76", folder_.Path() + "/csv", ""));
   EXPECT_NE(csv.find("Долгов:,4\n"), std::string::npos) << csv;  // Абрамов: no marks at all
   EXPECT_NE(csv.find("Долгов:,2\n"), std::string::npos) << csv;  // Ёлкина: a 2 and no mark
+}
+
+// What printing needs, read back from the saved workbooks: A4 one page wide (the group sheet
+// landscape), the table's heading on every page, the print area over the filled rows of the
+// columns the user sees, and a first column wide enough for "Специальность:" and a city.
+TEST_F(StudentReportsDb, ReportsKeepTheirPageSetupForPrinting) {
+  struct {
+    const char* id;
+    std::string sheetName, orientation, titleRows;
+  } cases[] = {
+      {"card", "Карточка", "portrait", "6:6"},
+      {"sheet", "Ведомость", "landscape", "5:5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TReportDelivery delivery;
+    delivery.OutFile = folder_.Path() + "/" + c.id + ".xlsx";
+    if (std::string(c.id) == "card")
+      ReportStudentCard(db_, accounts_[0], "Ёлкина Ольга Ивановна", delivery, Templates());
+    else
+      ReportGroupSheet(db_, group_, delivery, Templates());
+    const TZipPackage package = TZipPackage::OpenFile(delivery.OutFile, TPackageKind::Excel);
+    const std::string book = package.Read("xl/workbook.xml"), sheet = package.Read("xl/worksheets/sheet1.xml");
+    for (const std::string& setup : {"orientation=\"" + c.orientation + "\"", std::string("paperSize=\"9\""),
+                                     std::string("fitToWidth=\"1\""), std::string("fitToHeight=\"0\""),
+                                     std::string("fitToPage=\"1\"")})
+      EXPECT_NE(sheet.find(setup), std::string::npos) << setup;
+    EXPECT_NE(sheet.find("<pageMargins "), std::string::npos);
+    EXPECT_NE(book.find("'" + c.sheetName + "'!" + c.titleRows + "</definedName>"), std::string::npos) << book;
+    // Down to the row under the last one filled (the template's end row, empty now).
+    const int lastRow = Workbook(delivery.OutFile).Sheet(1).UsedRange().LastRow;
+    EXPECT_NE(book.find("'" + c.sheetName + "'!$A$1:$E$" + std::to_string(lastRow + 1) + "</definedName>"),
+              std::string::npos)
+        << book;
+    EXPECT_GE(Workbook(delivery.OutFile).Sheet(1).ColumnWidth(1), 15.0);
+  }
+}
+
+TEST_F(StudentReportsDb, GroupWithNothingToListGetsAMessageAndNoFile) {
+  const int empty = Insert(db_, "insert into ravn.`groups`(gname, id_faculty, cdate) values ('ОТЧ-пусто', " +
+                                    std::to_string(speciality_) + ", '2025-09-01')");
+  TReportDelivery delivery;
+  delivery.OutFile = folder_.Path() + "/empty.xlsx";
+  try {
+    ReportGroupSheet(db_, empty, delivery, Templates());
+    ADD_FAILURE() << "no error";
+  } catch (const ReportError& error) {
+    EXPECT_STREQ(error.what(), "В группе ОТЧ-пусто нет студентов: ведомость не составлена.");
+  }
+  EXPECT_FALSE(std::filesystem::exists(delivery.OutFile));
+  Exec(db_, "delete from ravn.`groups` where id = " + std::to_string(empty));
 }
 
 TEST_F(StudentReportsDb, CommandsSayWhatIsMissing) {
