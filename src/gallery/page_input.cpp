@@ -159,10 +159,10 @@ void MessageBoxes(TRgnScreen& screen, TRgnWindow& win) {
   for (const TKindButton& k : kinds) {
     TRgnButton& b = Button(win, 500 + (i % 3) * 150, 280 + (i / 3) * 38, 140, k.caption);
     b.OnClick = [&screen, &result, &k](TRgnObject*) {
-      const int r = Dialogs().Message(k.kind, k.title, k.text, k.buttons);
-      std::printf("message box: %d\n", r);  // read by the end-to-end test
+      const TModalResult r = Dialogs().Message(k.kind, k.title, k.text, k.buttons);
+      std::printf("message box: %d\n", int(r));  // read by the end-to-end test
       std::fflush(stdout);
-      result.SetText("Результат: " + std::to_string(r));
+      result.SetText("Результат: " + std::to_string(int(r)));
       screen.RefreshObject(&result);
     };
     ++i;

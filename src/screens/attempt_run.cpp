@@ -360,7 +360,7 @@ void TAttemptRun::Resume(const std::string& path, const TAttemptRecord& record, 
     bool carryOn = false;
     if (secondsLeft > 0) {
       const TDialogButtons buttons{{"Продолжить", mrYes}, {"Завершить сейчас", mrNo}};
-      const int choice = Dialogs().Message(TDialogKind::Question, "Незавершённый тест",
+      const TModalResult choice = Dialogs().Message(TDialogKind::Question, "Незавершённый тест",
                                            attemptText + "\rОтветы сохранены. Продолжить тест или завершить его сейчас?",
                                            buttons);
       // A prompt closed without a choice decides nothing: the attempt waits for the next login.

@@ -23,7 +23,7 @@ class THookedDialogs : public TScriptedDialogs {
  public:
   using TScriptedDialogs::TScriptedDialogs;
   std::function<void(std::size_t shownBefore)> BeforeAnswer;
-  int Message(TDialogKind kind, const std::string& caption, const std::string& text,
+  TModalResult Message(TDialogKind kind, const std::string& caption, const std::string& text,
               const TDialogButtons& buttons) override {
     if (BeforeAnswer) BeforeAnswer(Shown().size());
     return TScriptedDialogs::Message(kind, caption, text, buttons);

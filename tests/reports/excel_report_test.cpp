@@ -27,7 +27,7 @@ struct TShown {
 class TRecordingDialogs : public TDialogs {
  public:
   explicit TRecordingDialogs(std::vector<TShown>& shown) : shown_(shown) {}
-  int Message(TDialogKind kind, const std::string& caption, const std::string& text, const TDialogButtons&) override {
+  TModalResult Message(TDialogKind kind, const std::string& caption, const std::string& text, const TDialogButtons&) override {
     shown_.push_back({kind, caption, text});
     return mrOk;
   }

@@ -35,7 +35,7 @@ namespace {
 // first button, so nothing blocks.
 class TConsoleDialogs : public TDialogs {
  public:
-  int Message(TDialogKind, const std::string& caption, const std::string& text,
+  TModalResult Message(TDialogKind, const std::string& caption, const std::string& text,
               const TDialogButtons& buttons) override {
     std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
     return buttons.empty() ? mrNone : buttons.front().Result;

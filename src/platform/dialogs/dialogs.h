@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-// Modal results, as the platform numbers them.
-enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+#include "platform/dialogs/modal_result.h"
+
 
 // The program's name, the title of its window and of a message that has no caption of its own.
 inline constexpr const char* kProgramTitle = "ВЕСК РАВН";
@@ -20,7 +20,7 @@ enum class TDialogKind { Error, Warning, Question, Information };
 
 struct TDialogButton {
   std::string Caption;
-  int Result = mrNone;
+  TModalResult Result = mrNone;
 };
 using TDialogButtons = std::vector<TDialogButton>;
 
@@ -43,7 +43,7 @@ class TDialogs {
   virtual ~TDialogs() = default;
   // Shows a modal message and returns the result of the button pressed; mrNone when the
   // dialog was closed without a button or could not be shown. "\r" breaks lines.
-  virtual int Message(TDialogKind kind, const std::string& caption, const std::string& text,
+  virtual TModalResult Message(TDialogKind kind, const std::string& caption, const std::string& text,
                       const TDialogButtons& buttons) = 0;
   // A file to open or save as (UTF-8 path), or nullopt when cancelled. `filter` is a list of
   // "Description|*.ext;*.ext2" entries separated by "|", as the screens write them.

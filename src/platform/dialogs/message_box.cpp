@@ -81,13 +81,13 @@ TMessageBoxLayout MessageBoxLayout(int icon, std::string_view text, const TDialo
   return layout;
 }
 
-int MessageBoxCancelResult(const TDialogButtons& buttons) {
+TModalResult MessageBoxCancelResult(const TDialogButtons& buttons) {
   for (const TDialogButton& b : buttons)
     if (b.Result == mrCancel) return mrCancel;
   return mrNone;
 }
 
-std::optional<int> MessageBoxKeyDown(TMessageBoxState& state, int key, bool shift,
+std::optional<TModalResult> MessageBoxKeyDown(TMessageBoxState& state, int key, bool shift,
                                      const TDialogButtons& buttons) {
   const int count = int(buttons.size());
   const bool valid = state.Focused >= 0 && state.Focused < count;
@@ -114,7 +114,7 @@ std::optional<int> MessageBoxKeyDown(TMessageBoxState& state, int key, bool shif
   }
 }
 
-std::optional<int> MessageBoxKeyUp(TMessageBoxState& state, int key, const TDialogButtons& buttons) {
+std::optional<TModalResult> MessageBoxKeyUp(TMessageBoxState& state, int key, const TDialogButtons& buttons) {
   if (key != vk::Space || state.Pressed < 0) return std::nullopt;
   const int pressed = state.Pressed;
   state.Pressed = -1;
@@ -319,7 +319,7 @@ bool PollForSdlEvent(SDL_Event& event) {
 // The modal loop: the dialog's own events, the keyboard wherever it was typed (the dialog is
 // modal), the program's timers. Window events of the other windows wait until the dialog is
 // gone and are then handed back to the main loop, so its window repaints what the dialog hid.
-int RunMessageBox(int icon, const std::string& caption, const std::string& text,
+TModalResult RunMessageBox(int icon, const std::string& caption, const std::string& text,
                   const TDialogButtons& buttons) {
   const TMessageBoxLayout layout = MessageBoxLayout(icon, text, buttons);
   TDialogWindow window(caption, layout.ClientWidth, layout.ClientHeight);
@@ -327,7 +327,7 @@ int RunMessageBox(int icon, const std::string& caption, const std::string& text,
   TMessageBoxState state;
   TBitmap frame;
   bool dirty = true;
-  std::optional<int> result;
+  std::optional<TModalResult> result;
   std::vector<SDL_Event> deferred;
   while (!result) {
     if (dirty) {
@@ -402,7 +402,7 @@ void PrintLines(std::string text) {
 
 }  // namespace
 
-int ShowMessageBox(int icon, const std::string& caption, const std::string& text,
+TModalResult ShowMessageBox(int icon, const std::string& caption, const std::string& text,
                    const TDialogButtons& buttons) {
   try {
     return RunMessageBox(icon, caption, text, buttons);

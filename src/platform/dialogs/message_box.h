@@ -54,12 +54,12 @@ struct TMessageBoxState {
 };
 
 // The result of closing without a button: the Cancel button's result when the set has one, else 0.
-int MessageBoxCancelResult(const TDialogButtons& buttons);
+TModalResult MessageBoxCancelResult(const TDialogButtons& buttons);
 // Keyboard of the dialog (virtual key codes): the result when the key closes it, else nullopt
 // (the state may change: focus, pressed look).
-std::optional<int> MessageBoxKeyDown(TMessageBoxState& state, int key, bool shift,
+std::optional<TModalResult> MessageBoxKeyDown(TMessageBoxState& state, int key, bool shift,
                                      const TDialogButtons& buttons);
-std::optional<int> MessageBoxKeyUp(TMessageBoxState& state, int key, const TDialogButtons& buttons);
+std::optional<TModalResult> MessageBoxKeyUp(TMessageBoxState& state, int key, const TDialogButtons& buttons);
 // Index of the button under (x, y), or -1.
 int MessageBoxButtonAt(const TMessageBoxLayout& layout, int x, int y);
 
@@ -72,7 +72,7 @@ void DrawMessageBox(TBitmap& target, const TMessageBoxLayout& layout, int icon,
 // pressed (see the key table for closing without one). The program's timers keep running while
 // it is open. When no window can be opened (no display) the message and the reason go to stderr
 // and the result is 0; it never throws.
-int ShowMessageBox(int icon, const std::string& caption, const std::string& text,
+TModalResult ShowMessageBox(int icon, const std::string& caption, const std::string& text,
                    const TDialogButtons& buttons);
 
 // What ShowMessageBox reports when it cannot show a message.

@@ -31,7 +31,7 @@ int MessageIconOf(TDialogKind kind) {
 }
 
 // A message without a caption of its own is titled with the program's name, as its window is.
-int TPlatformDialogs::Message(TDialogKind kind, const std::string& caption, const std::string& text,
+TModalResult TPlatformDialogs::Message(TDialogKind kind, const std::string& caption, const std::string& text,
                               const TDialogButtons& buttons) {
   if (BeforeModal) BeforeModal();
   return ShowMessageBox(MessageIconOf(kind), caption.empty() ? kProgramTitle : caption, text, buttons);

@@ -16,7 +16,7 @@ class TPlatformDialogs : public TDialogs {
 
   // Error, Warning and Question show their icons; Information (the simple message box) none.
   // An empty caption shows the program's name.
-  int Message(TDialogKind kind, const std::string& caption, const std::string& text,
+  TModalResult Message(TDialogKind kind, const std::string& caption, const std::string& text,
               const TDialogButtons& buttons) override;
   // When zenity cannot run, its reason is shown in an error message and nothing is chosen.
   std::optional<std::string> OpenFile(const std::string& title, const std::string& filter) override;

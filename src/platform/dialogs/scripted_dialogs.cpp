@@ -48,7 +48,7 @@ void TScriptedDialogs::Wait() {
   }
 }
 
-int TScriptedDialogs::Message(TDialogKind, const std::string& caption, const std::string& text,
+TModalResult TScriptedDialogs::Message(TDialogKind, const std::string& caption, const std::string& text,
                               const TDialogButtons& buttons) {
   TShownDialog shown{"message", caption, text, {}};
   for (const auto& button : buttons) shown.Buttons.push_back(button.Caption);
@@ -59,7 +59,7 @@ int TScriptedDialogs::Message(TDialogKind, const std::string& caption, const std
   const std::string answer = Answers.front();
   Answers.pop_front();
   for (const auto& button : buttons)
-    if (SameText(button.Caption, answer) || std::to_string(button.Result) == answer)
+    if (SameText(button.Caption, answer) || std::to_string(int(button.Result)) == answer)
       return button.Result;
   return mrNone;
 }

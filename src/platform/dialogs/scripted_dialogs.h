@@ -24,7 +24,7 @@ class TScriptedDialogs : public TDialogs {
   static std::unique_ptr<TScriptedDialogs> FromFile(const std::string& scriptFile,
                                                     const std::string& recordFile);
 
-  int Message(TDialogKind kind, const std::string& caption, const std::string& text,
+  TModalResult Message(TDialogKind kind, const std::string& caption, const std::string& text,
               const TDialogButtons& buttons) override;
   std::optional<std::string> OpenFile(const std::string& title, const std::string& filter) override;
   std::optional<std::string> SaveFile(const std::string& title, const std::string& filter,

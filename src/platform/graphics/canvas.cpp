@@ -294,7 +294,7 @@ void TCanvas::DrawBitmap(const TBitmap& image, int x, int y) {
 }
 
 TRect DrawTextOnBitmap(TBitmap& target, const TFont& font, std::string_view text, TRect rect,
-                       const TTextStyle& style, int hint) {
+                       const TTextStyle& style, TTextHint hint) {
   if (text.empty()) return TRect{};
   TRect inked;
   if (DrawPlainLine(target, font, hint, text, rect, style, inked)) return inked;

@@ -61,7 +61,7 @@ class TCanvas {
   TCanvas& operator=(const TCanvas&) = delete;
 
   TFont Font;                      // the font "selected into the device context"
-  int TextHint = TextRenderingHint;
+  TTextHint TextHint = TextRenderingHint;
 
   TBitmap& Target() { return target_; }
   void SetAntialias(bool on);
@@ -110,4 +110,4 @@ class TCanvas {
 // Text drawn on a picture as a throw-away canvas would draw it (the DrawTextOnDC form); a plain
 // line needs no canvas. Returns what DrawTextInRect returns.
 TRect DrawTextOnBitmap(TBitmap& target, const TFont& font, std::string_view text, TRect rect,
-                       const TTextStyle& style, int hint = TextRenderingHint);
+                       const TTextStyle& style, TTextHint hint = TextRenderingHint);

@@ -11,7 +11,7 @@
 #include "platform/graphics/font_pango.h"
 #include "platform/text/encoding.h"
 
-int TextRenderingHint = 4;
+TTextHint TextRenderingHint = TTextHint::AntiAlias;
 
 // fontconfig and pango keep process-wide caches that they never free; LeakSanitizer is told so
 // (weak, so that another layer may define the same hook), quietly.
@@ -37,16 +37,17 @@ std::string ExeDir() {
   return std::filesystem::path(buf).parent_path().string();
 }
 
-cairo_font_options_t* FontOptions(int hint) {
+cairo_font_options_t* FontOptions(TTextHint hint) {
   // Kept for the life of the process (a plain array, so leak checkers still see them).
   static cairo_font_options_t* cache[8] = {};
-  hint = hint < 0 || hint > 7 ? 4 : hint;
-  if (cache[hint]) return cache[hint];
+  const int index = int(hint) < 0 || int(hint) > 7 ? int(TTextHint::AntiAlias) : int(hint);
+  if (cache[index]) return cache[index];
   cairo_font_options_t* o = cairo_font_options_create();
   cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_antialias(o, (hint == 1 || hint == 2) ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
-  cairo_font_options_set_hint_style(o, hint == 4 || hint == 2 ? CAIRO_HINT_STYLE_SLIGHT : CAIRO_HINT_STYLE_NONE);
-  cache[hint] = o;
+  cairo_font_options_set_antialias(o, (Aliased(hint)) ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
+  const bool fitted = hint == TTextHint::AntiAlias || hint == TTextHint::SingleBitPerPixel;
+  cairo_font_options_set_hint_style(o, fitted ? CAIRO_HINT_STYLE_SLIGHT : CAIRO_HINT_STYLE_NONE);
+  cache[index] = o;
   return o;
 }
 
@@ -91,7 +92,7 @@ void ConfigureLayout(PangoLayout* layout, const TFont& font, std::string_view te
   }
 }
 
-PangoContext* TPangoContext::For(int hint) {
+PangoContext* TPangoContext::For(TTextHint hint) {
   if (!Context) Context = pango_font_map_create_context(pango_cairo_font_map_get_default());
   if (Hint != hint) {
     pango_cairo_context_set_font_options(Context, FontOptions(hint));
@@ -106,9 +107,9 @@ namespace {
 TPangoContext gDrawing;
 }  // namespace
 
-PangoContext* DrawingContext(int hint) { return gDrawing.For(hint); }
+PangoContext* DrawingContext(TTextHint hint) { return gDrawing.For(hint); }
 
-PangoContext* DrawingContextForImages(int hint) {
+PangoContext* DrawingContextForImages(TTextHint hint) {
   static cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   static cairo_t* cr = cairo_create(probe);
   PangoContext* context = gDrawing.For(hint);

@@ -7,9 +7,23 @@
 
 #include "platform/graphics/color.h"
 
-// Global text-rendering hint: 4 = anti-aliased, grid-fitted (the start-up value). 1 and 2 draw
-// without anti-aliasing; other values anti-alias.
-extern int TextRenderingHint;
+// How text is rasterised, numbered as the platform numbers its rendering hints. The two
+// single-bit ones draw without anti-aliasing; AntiAlias and SingleBitPerPixel fit the glyphs
+// slightly to the pixel grid.
+enum class TTextHint {
+  SystemDefault = 0,
+  SingleBitPerPixelGridFit = 1,
+  SingleBitPerPixel = 2,
+  AntiAliasGridFit = 3,
+  AntiAlias = 4,
+  ClearTypeGridFit = 5,
+};
+inline bool Aliased(TTextHint hint) {
+  return hint == TTextHint::SingleBitPerPixelGridFit || hint == TTextHint::SingleBitPerPixel;
+}
+
+// The global text-rendering hint; AntiAlias at start-up.
+extern TTextHint TextRenderingHint;
 
 // A platform font: family name, size in points at 96 dpi, Windows colour, style.
 struct TFont {

@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <optional>
 #include <string_view>
 
 #include "platform/graphics/color.h"
@@ -22,16 +23,16 @@ void ConfigureLayout(PangoLayout* layout, const TFont& font, std::string_view te
 // text-rendering hint of its latest use.
 struct TPangoContext {
   PangoContext* Context = nullptr;
-  int Hint = -1;
-  PangoContext* For(int hint);
+  std::optional<TTextHint> Hint;  // none before the first use
+  PangoContext* For(TTextHint hint);
 };
 
 // The context pango draws with, for every canvas.
-PangoContext* DrawingContext(int hint);
+PangoContext* DrawingContext(TTextHint hint);
 // The drawing context as a picture's canvas brings it up to date (all our pictures are image
 // surfaces of one kind, so one small surface stands for them): what the glyph pictures of plain
 // lines are learnt with.
-PangoContext* DrawingContextForImages(int hint);
+PangoContext* DrawingContextForImages(TTextHint hint);
 
 // The colour as cairo's source (straight ARGB to cairo's doubles).
 void SetSource(cairo_t* cr, TArgb c);

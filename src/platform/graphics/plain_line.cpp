@@ -44,7 +44,7 @@ struct TGlyphPicture {
 
 struct TLineFont {
   TFont Font;
-  int Hint = 0;
+  TTextHint Hint = TTextHint::AntiAlias;
   PangoFont* Pango = nullptr;       // the font pango draws these characters with (referenced)
   int LineHeight = 0, Baseline = 0; // pango units
   struct TChar {
@@ -177,7 +177,7 @@ TGlyphPicture& GlyphPicture(TLineFont& f, PangoGlyph glyph) {
   return p;
 }
 
-TLineFont& LineFont(const TFont& font, int hint) {
+TLineFont& LineFont(const TFont& font, TTextHint hint) {
   static std::vector<std::unique_ptr<TLineFont>> fonts;
   for (const auto& f : fonts)
     if (f->Hint == hint && f->Font == font) return *f;
@@ -279,8 +279,8 @@ bool PlaceChars(TLineFont& f, std::string_view text, int* places, int& lineWidth
 
 void SetTextFastPath(bool on) { gTextFastPath = on; }
 
-bool PlainLineExtents(const TFont& font, int hint, std::string_view utf8, int& width, int& height) {
-  if (!gTextFastPath || utf8.empty() || font.Underline || font.StrikeOut || hint == 1 || hint == 2) return false;
+bool PlainLineExtents(const TFont& font, TTextHint hint, std::string_view utf8, int& width, int& height) {
+  if (!gTextFastPath || utf8.empty() || font.Underline || font.StrikeOut || Aliased(hint)) return false;
   static std::string buffer;
   std::string_view text;
   if (!CodePageLine(utf8, buffer, text)) return false;
@@ -292,11 +292,11 @@ bool PlainLineExtents(const TFont& font, int hint, std::string_view utf8, int& w
 }
 std::uint64_t PlainLinesDrawn() { return gPlainLines; }
 
-bool DrawPlainLine(TBitmap& target, const TFont& font, int hint, std::string_view utf8, TRect rect,
+bool DrawPlainLine(TBitmap& target, const TFont& font, TTextHint hint, std::string_view utf8, TRect rect,
                    const TTextStyle& style, TRect& inked) {
   const TArgb color = style.Color;
   inked = TRect{};
-  if (!gTextFastPath || font.Underline || font.StrikeOut || hint == 1 || hint == 2 || utf8.size() > 1024)
+  if (!gTextFastPath || font.Underline || font.StrikeOut || Aliased(hint) || utf8.size() > 1024)
     return false;
   static std::string buffer;
   std::string_view text;

@@ -22,12 +22,12 @@ std::uint64_t PlainLinesDrawn();
 // drawn with here. It is the full layout's, except after a run of kerned pairs ("1111"), where
 // pango rounds the kerning of the whole line at once and comes out up to a pixel per pair
 // narrower than the pairs learnt one by one. False for any other text, measured in full.
-bool PlainLineExtents(const TFont& font, int hint, std::string_view text, int& width, int& height);
+bool PlainLineExtents(const TFont& font, TTextHint hint, std::string_view text, int& width, int& height);
 
 // For the canvas: DrawTextInRect for one plain line that fits its box; false (nothing drawn)
 // for anything else. `inked` receives the changed part of the picture.
 // The caller flushes and marks the picture for cairo when a canvas is open on it.
 struct TTextStyle;
 
-bool DrawPlainLine(TBitmap& target, const TFont& font, int hint, std::string_view text, TRect rect,
+bool DrawPlainLine(TBitmap& target, const TFont& font, TTextHint hint, std::string_view text, TRect rect,
                    const TTextStyle& style, TRect& inked);

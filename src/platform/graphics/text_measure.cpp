@@ -1,6 +1,7 @@
 #include "platform/graphics/text_measure.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -11,7 +12,7 @@
 namespace {
 
 // A layout on the shared measuring context (GUI thread only).
-PangoLayout* MeasureLayout(const TFont& font, std::string_view text, int hint) {
+PangoLayout* MeasureLayout(const TFont& font, std::string_view text, TTextHint hint) {
   EnsureFontConfig();
   static TPangoContext measuring;
   PangoLayout* layout = pango_layout_new(measuring.For(hint));
@@ -24,12 +25,12 @@ PangoLayout* MeasureLayout(const TFont& font, std::string_view text, int hint) {
 // full layout costs tens of microseconds where a look-up costs nothing. The colour plays no part.
 class TMeasuredTexts {
  public:
-  const PangoRectangle* Find(const TFont& font, int hint, int wrapWidth, std::string_view text) const {
+  const PangoRectangle* Find(const TFont& font, TTextHint hint, int wrapWidth, std::string_view text) const {
     for (const TEntry& e : entries_)
       if (e.Hint == hint && e.WrapWidth == wrapWidth && e.Text == text && SameShape(e.Font, font)) return &e.Logical;
     return nullptr;
   }
-  void Keep(const TFont& font, int hint, int wrapWidth, std::string_view text, const PangoRectangle& logical) {
+  void Keep(const TFont& font, TTextHint hint, int wrapWidth, std::string_view text, const PangoRectangle& logical) {
     TEntry& e = entries_[next_];
     next_ = (next_ + 1) % kEntries;
     e.Font = font;
@@ -43,7 +44,8 @@ class TMeasuredTexts {
   static constexpr std::size_t kEntries = 8;
   struct TEntry {
     TFont Font;
-    int Hint = -1, WrapWidth = 0;
+    std::optional<TTextHint> Hint;
+    int WrapWidth = 0;
     std::string Text;
     PangoRectangle Logical{};
   };
@@ -58,7 +60,7 @@ class TMeasuredTexts {
 // The logical extents of a text, unwrapped (wrapWidth 0) or wrapped at wrapWidth pango units.
 // A plain line that fits the width is measured from the glyph widths learnt for the drawing of
 // plain lines, which give what the layout gives.
-PangoRectangle LogicalExtents(const TFont& font, std::string_view text, int hint, int wrapWidth = 0) {
+PangoRectangle LogicalExtents(const TFont& font, std::string_view text, TTextHint hint, int wrapWidth = 0) {
   int width = 0, height = 0;
   if (PlainLineExtents(font, hint, text, width, height) && (wrapWidth <= 0 || width <= wrapWidth))
     return PangoRectangle{0, 0, width, height};
@@ -78,23 +80,23 @@ PangoRectangle LogicalExtents(const TFont& font, std::string_view text, int hint
 
 }  // namespace
 
-float TextWidth(const TFont& font, std::string_view text, int hint) {
+float TextWidth(const TFont& font, std::string_view text, TTextHint hint) {
   if (text.empty()) return 0;
   return float(LogicalExtents(font, text, hint).width) / PANGO_SCALE;
 }
 
-float TextHeight(const TFont& font, std::string_view text, int hint) {
+float TextHeight(const TFont& font, std::string_view text, TTextHint hint) {
   if (text.empty()) return 0;
   return float(LogicalExtents(font, text, hint).height) / PANGO_SCALE;
 }
 
-float MeasureTextHeight(const TFont& font, std::string_view text, float layoutWidth, int hint) {
+float MeasureTextHeight(const TFont& font, std::string_view text, float layoutWidth, TTextHint hint) {
   if (text.empty()) return 0;
   const int wrapWidth = layoutWidth > 0 ? std::max(1, int(layoutWidth * PANGO_SCALE)) : 0;
   return float(LogicalExtents(font, text, hint, wrapWidth).height) / PANGO_SCALE;
 }
 
-int CharIndexAt(const TFont& font, std::string_view text, int x, int hint) {
+int CharIndexAt(const TFont& font, std::string_view text, int x, TTextHint hint) {
   const int n = int(CharCount(text));
   if (TextWidth(font, text, hint) < float(x)) return n;
   // Prefix widths grow with N (characters), so the first N with width >= x is found by bisection.
@@ -106,7 +108,7 @@ int CharIndexAt(const TFont& font, std::string_view text, int x, int hint) {
   return lo;
 }
 
-TRectF CharacterRangeBounds(const TFont& font, std::string_view text, int first, int length, int hint) {
+TRectF CharacterRangeBounds(const TFont& font, std::string_view text, int first, int length, TTextHint hint) {
   const int n = int(CharCount(text));
   first = std::clamp(first, 0, n);
   length = std::clamp(length, 0, n - first);

@@ -5,7 +5,7 @@
 
 #include "platform/text/functions.h"
 
-int WrappedMaxWidth(const TFont& font, std::string_view text, int maxCol, int hint) {
+int WrappedMaxWidth(const TFont& font, std::string_view text, int maxCol, TTextHint hint) {
   float widest = 0;
   for (const std::string& line : WrapLines(text, maxCol))
     widest = std::max(widest, TextWidth(font, line, hint));
@@ -16,7 +16,7 @@ int WrappedMaxWidth(const TCanvas& canvas, std::string_view text, int maxCol) {
   return WrappedMaxWidth(canvas.Font, text, maxCol, canvas.TextHint);
 }
 
-int WrappedLineStep(const TFont& font, int lineSpacing, int hint) {
+int WrappedLineStep(const TFont& font, int lineSpacing, TTextHint hint) {
   const int h = int(std::nearbyint(TextHeight(font, "1", hint)));
   return h + int(std::nearbyint(lineSpacing * 0.1 * h));
 }

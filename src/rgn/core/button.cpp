@@ -89,7 +89,7 @@ void TRgnButton::Draw() {
 }
 
 void TRgnButton::Click() {
-  if (ModalResult != 0)
+  if (ModalResult != mrNone)
     if (TRgnWindow* w = OwnerWindow()) w->ModalResult = ModalResult;
   TRgnObject::Click();
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/dialogs/modal_result.h"
 #include "rgn/core/input_object.h"
 #include "rgn/core/object.h"
 
@@ -21,7 +22,7 @@ class TRgnButton : public TRgnInputObject {
   bool HideImage = false;
   bool Gradient = true;
   TArgb HoverColor = 0xFFFFFFFF;
-  int ModalResult = 0;
+  TModalResult ModalResult = mrNone;
 
   bool Down() const { return down_; }  // drawn pressed
   void SetDown(bool down);            // if different: store, Draw

@@ -6,6 +6,7 @@
 #include "platform/text/encoding.h"
 #include "platform/text/functions.h"
 #include "rgn/core/container.h"
+#include "rgn/core/event.h"
 #include "rgn/core/screen.h"
 
 namespace {
@@ -26,20 +27,20 @@ TCaret::TCaret(TRgnEdit* owner) : Owner(owner) {
 void TCaret::SetCol(int n) {
   if (n == col_) return;
   col_ = n;
-  if (OnMove) OnMove(Owner);
+  Fire(OnMove, Owner);
 }
 
 void TCaret::SetLine(int n) {
   if (n == line_) return;
   line_ = n;
-  if (OnMove) OnMove(Owner);
+  Fire(OnMove, Owner);
 }
 
 void TCaret::SetActive(bool active) {
   Shown = active;
   Timer.SetEnabled(active);
   if (active) {
-    if (OnShow) OnShow(Owner);
+    Fire(OnShow, Owner);
   } else if (OnHide) {
     OnHide(Owner);
   }
@@ -53,7 +54,7 @@ void TCaret::Blink() {
   }
   Shown = !Shown;
   if (Shown) {
-    if (OnShow) OnShow(Owner);
+    Fire(OnShow, Owner);
   } else if (OnHide) {
     OnHide(Owner);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "rgn/core/event.h"
 #include "rgn/core/window.h"
 
 // --- TRgnInputObject -----------------------------------------------------------------------
@@ -15,11 +16,11 @@ void TRgnInputObject::FocusOnPress() {
 }
 
 void TRgnInputObject::DoEnter() {
-  if (OnEnter) OnEnter(this);
+  Fire(OnEnter, this);
 }
 
 void TRgnInputObject::DoExit() {
-  if (OnExit) OnExit(this);
+  Fire(OnExit, this);
 }
 
 void TRgnInputObject::ArrowKeyDown(TKeyMsg&) {}

@@ -13,7 +13,7 @@ class TRgnInputObject : public TRgnAutoHeightObject {
   TRgnInputObject(int width, int height);
   ~TRgnInputObject() override;
 
-  int TextHint = 4;        // text-rendering hint for own text
+  TTextHint TextHint = TTextHint::AntiAlias;  // how its own text is drawn
   bool ShiftDown = false;  // Shift was down at the last key-down
   TNotifyEvent OnExit, OnEnter, OnDownKey, OnUpKey;
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "rgn/core/compositor.h"
+#include "rgn/core/event.h"
 
 std::string ImgDir;
 
@@ -108,7 +109,7 @@ void TRgnObject::SetBounds(int left, int top, int width, int height) {
 void TRgnObject::SetVisible(bool v) {
   if (v == visible_) return;
   visible_ = v;
-  if (OnVisibleChange) OnVisibleChange(this);
+  Fire(OnVisibleChange, this);
   Draw();
 }
 
@@ -282,11 +283,11 @@ void TRgnObject::PaintDue() {
 void TRgnObject::Draw() { BeginDraw(); }
 
 void TRgnObject::Click() {
-  if (OnClick) OnClick(this);
+  Fire(OnClick, this);
 }
 
 void TRgnObject::DblClick() {
-  if (OnDblClick) OnDblClick(this);
+  Fire(OnDblClick, this);
 }
 
 void TRgnObject::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
@@ -297,23 +298,23 @@ void TRgnObject::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 }
 
 void TRgnObject::MouseMove(TShiftState shift, int x, int y) {
-  if (OnMouseMove) OnMouseMove(this, shift, x, y);
+  Fire(OnMouseMove, this, shift, x, y);
 }
 
 void TRgnObject::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   pressed_ = false;
-  if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
+  Fire(OnMouseUp, this, button, shift, x, y);
 }
 
 // The hint pop-up of Hint is shown and closed by the screen, which knows what is hovered.
 void TRgnObject::MouseEnter() {
   hovered_ = true;
-  if (OnMouseEnter) OnMouseEnter(this);
+  Fire(OnMouseEnter, this);
 }
 
 void TRgnObject::MouseLeave() {
   hovered_ = false;
-  if (OnMouseLeave) OnMouseLeave(this);
+  Fire(OnMouseLeave, this);
 }
 
 void TRgnObject::UpdateRegion() { region_ = TRegion::Rect(0, 0, width_, height_); }
@@ -339,7 +340,7 @@ void TRgnAutoHeightObject::SetText(const std::string& s) {
 
 int TRgnAutoHeightObject::MeasureHeight(int layoutWidth) {
   int extra = 0;
-  if (OnMeasureExtra) OnMeasureExtra(this, extra);
+  Fire(OnMeasureExtra, this, extra);
   const float w = float(layoutWidth == 0 ? width_ : layoutWidth);
   const float h = MeasureTextHeight(font_, text_.empty() ? std::string("Aq") : text_, w, TextRenderingHint);
   return int(std::nearbyint(h)) + extra;

@@ -7,6 +7,7 @@
 
 #include "platform/text/encoding.h"
 #include "rgn/core/compositor.h"
+#include "rgn/core/event.h"
 #include "rgn/core/window.h"
 
 TRgnScreen::TRgnScreen(int width, int height, THost* host)
@@ -429,16 +430,16 @@ void TRgnScreen::HostPreKeyUp(TKeyMsg& msg) {
 
 void TRgnScreen::HostKeyDown(int& key, TShiftState shift) {
   if (TRgnInputObject* f = FocusedObject()) f->KeyDown(key, shift);
-  if (OnKeyDown) OnKeyDown(key, shift);
+  Fire(OnKeyDown, key, shift);
 }
 
 void TRgnScreen::HostKeyUp(int& key, TShiftState shift) {
-  if (OnKeyUp) OnKeyUp(key, shift);
+  Fire(OnKeyUp, key, shift);
   if (TRgnInputObject* f = FocusedObject()) f->KeyUp(key, shift);
 }
 
 void TRgnScreen::HostKeyPress(char& ch) {
-  if (OnKeyPress) OnKeyPress(ch);
+  Fire(OnKeyPress, ch);
   if (TRgnWindow* w = TopWindow() ? TopWindow()->AsWindow() : nullptr; w && ch != 0) {
     w->KeyPreview(ch);
     if (ch == 0) return;  // taken by the window, which may be closed by now

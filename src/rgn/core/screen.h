@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "rgn/core/event.h"
 #include "rgn/core/input_object.h"
 #include "rgn/core/object.h"
 
@@ -127,7 +128,7 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   // Each ASCII character as a key press, each other character to the focused object's CharInput.
   void HostTextInput(std::string_view text) override;
   void HostIdle() override {
-    if (OnIdle) OnIdle();
+    Fire(OnIdle);
     Update();
   }
 

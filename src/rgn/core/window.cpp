@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "rgn/core/button.h"
+#include "rgn/core/event.h"
 #include "rgn/core/label.h"
 #include "rgn/core/screen.h"
 
@@ -123,7 +124,7 @@ void TRgnWindow::SetStyle(TWindowStyle s) {
 }
 
 void TRgnWindow::Close() {
-  if (OnClose) OnClose(this);
+  Fire(OnClose, this);
   if (Shade) {
     TRgnWindow* shade = Shade;
     Shade = nullptr;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/dialogs/modal_result.h"
 #include "rgn/core/container.h"
 
 class TRgnButton;
@@ -36,7 +37,7 @@ class TRgnWindow : public TRgnContainer {
   std::uint16_t CornerW = 0;
   std::uint16_t CornerH = 0;
   bool ShowClose = true;
-  int ModalResult = 0;
+  TModalResult ModalResult = mrNone;
   TRgnWindow* Shade = nullptr;
   TRgnObject* HintOf = nullptr;  // for a hint pop-up: the object that showed it
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "rgn/core/event.h"
 #include "rgn/widgets/combo_box.h"
 
 const TDayNameRec DayNames[7] = {
@@ -123,7 +124,7 @@ void TRgnCalendar::BuildDays() {
     TStamp stamp{shown.Year, shown.Month, std::uint16_t(d), 999, 59, 59, 23};
     cell.Date = EncodeStamp(stamp);
     cell.OnClick = [this](TRgnObject* sender) {
-      if (OnDayClick) OnDayClick(sender);
+      Fire(OnDayClick, sender);
     };
     const int weekday = DayOfWeek(cell.Date);
     if (d > 1 && weekday == 1) ++row;

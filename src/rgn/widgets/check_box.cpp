@@ -1,5 +1,6 @@
 #include "rgn/widgets/check_box.h"
 
+#include "rgn/core/event.h"
 
 namespace {
 // The tick on a 48 x 48 picture: two strokes with round caps meeting at the bottom point. Drawn
@@ -34,7 +35,7 @@ void TRgnCheckBox::SetCaption(const std::string& s) {
 void TRgnCheckBox::SetChecked(bool b) {
   checked_ = b;
   Draw();
-  if (OnChange) OnChange(this);
+  Fire(OnChange, this);
 }
 
 void TRgnCheckBox::SetBoxSize(int n) {
@@ -50,7 +51,7 @@ void TRgnCheckBox::SetBoxSize(int n) {
 bool TRgnCheckBox::Toggle() {
   checked_ = !checked_;
   const auto life = Life();
-  if (OnChange) OnChange(this);
+  Fire(OnChange, this);
   return !life.expired();
 }
 

@@ -3,6 +3,7 @@
 // outside it; both ways the return handler brings the list back into the box.
 #include "rgn/widgets/combo_box.h"
 
+#include "rgn/core/event.h"
 #include "rgn/core/screen.h"
 
 TRgnComboBox::TRgnComboBox(int width, int height) : TRgnContainer(width, height) {
@@ -81,7 +82,7 @@ void TRgnComboBox::SelectQuietly(int index) {
 
 void TRgnComboBox::SetItemIndex(int index) {
   SelectQuietly(index);
-  if (OnChange) OnChange(this);
+  Fire(OnChange, this);
 }
 
 void TRgnComboBox::SelectById(int id) {
@@ -137,7 +138,7 @@ void TRgnComboBox::Chosen() {
   const TRgnListItem* item = SelectedItem();
   Label->SetText(item ? item->Text : std::string());
   Label->Draw();
-  if (OnChange) OnChange(this);
+  Fire(OnChange, this);
 }
 
 void TRgnComboBox::Returned() {

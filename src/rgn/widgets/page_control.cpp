@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/text/case_mapping.h"
+#include "rgn/core/event.h"
 
 // --- TRgnPageItem ----------------------------------------------------------------------------
 
@@ -44,7 +45,7 @@ void TRgnPageItem::SetActive(bool b) {
       previous = tab;
     }
     const auto life = Life();
-    if (OnActivate) OnActivate(nullptr, previous, this);
+    Fire(OnActivate, nullptr, previous, this);
     if (life.expired()) return;
   }
   Draw();

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "platform/text/encoding.h"
+#include "rgn/core/event.h"
 #include "rgn/core/label.h"
 #include "rgn/core/screen.h"
 
@@ -366,13 +367,13 @@ void TRgnDBRecordList::FillRows() {
       TRgnDBRecordItem* row = owned.get();
       row->FontRef() = font_;
       row->OnClick = [this, row](TRgnObject*) {
-        if (OnRecordClick) OnRecordClick(this, row->RecNo);
+        Fire(OnRecordClick, this, row->RecNo);
       };
       row->OnDblClick = [this, row](TRgnObject*) {
-        if (OnRecordDblClick) OnRecordDblClick(this, row->RecNo);
+        Fire(OnRecordDblClick, this, row->RecNo);
       };
       row->OnWheelDown = row->OnWheelUp = [this](TRgnObject*) {
-        if (OnCurrentChange) OnCurrentChange(this);
+        Fire(OnCurrentChange, this);
       };
       row->Load(TopRecord + i + 1, false);  // AddChild draws it
       row->SetTop(y);

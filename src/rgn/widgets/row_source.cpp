@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/text/case_mapping.h"
+#include "rgn/core/event.h"
 
 int TRgnRowSource::FieldByName(const std::string& name) const {
   const int field = FieldIndex(name);
@@ -16,13 +17,13 @@ TRgnMemoryRows::TRgnMemoryRows(std::vector<std::string> fieldNames) : FieldNames
 void TRgnMemoryRows::Open() {
   active_ = true;
   current_ = 0;
-  if (OnOpened) OnOpened();
+  Fire(OnOpened);
 }
 
 void TRgnMemoryRows::Close() {
   active_ = false;
   current_ = 0;
-  if (OnClosed) OnClosed();
+  Fire(OnClosed);
 }
 
 void TRgnMemoryRows::SetRecNo(int recNo) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "rgn/core/event.h"
 #include "rgn/core/screen.h"
 
 // --- TRgnScroller ----------------------------------------------------------------------------
@@ -45,7 +46,7 @@ void TRgnScroller::MouseMove(TShiftState shift, int x, int y) {
     SetLeft(std::clamp(Left() + (p.X - last_.X), 0, std::max(limit, 0)));
   }
   last_ = p;
-  if (OnMove) OnMove(this);
+  Fire(OnMove, this);
   Draw();
 }
 
@@ -119,7 +120,7 @@ void TRgnScrollBar::SetPositionEx(double value, bool notify) {
   if (range * track > 0) offset = std::clamp(int(Position / range * track), 0, track);
   if (vertical_) Thumb->SetTop(offset);
   else Thumb->SetLeft(offset);
-  if (notify && OnChange) OnChange(this);
+  FireIf(notify, OnChange, this);
   // Only the thumb moved: its old and new places are repainted, not the whole track.
   RedrawChanges();
 }

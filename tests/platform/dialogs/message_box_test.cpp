@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -79,9 +81,9 @@ TEST(MessageBoxLayout, ButtonsRightAlignedInOrder) {
   }
   EXPECT_EQ(MessageBoxButtonAt(layout, b[1].Left + 5, b[1].Top + 5), 1);
   EXPECT_EQ(YesNoCancelButtons()[1].Caption, "Нет");
-  EXPECT_EQ(YesNoCancelButtons()[1].Result, 7);
+  EXPECT_EQ(YesNoCancelButtons()[1].Result, mrNo);
   // A long caption widens its button: caption width + 16.
-  const TMessageBoxLayout wide = MessageBoxLayout(miNone, "x", {{"Сохранить как новый файл", 9}});
+  const TMessageBoxLayout wide = MessageBoxLayout(miNone, "x", {{"Сохранить как новый файл", TModalResult(9)}});
   EXPECT_GT(wide.Buttons[0].Width(), 64);
   EXPECT_EQ(wide.TextOrigin.X, 16);  // no icon column
 }
@@ -91,7 +93,7 @@ TEST(MessageBoxKeys, Table) {
     const char* id;
     const TDialogButtons& buttons;
     std::vector<int> keys;  // key-downs; Space is also released
-    int result;             // -1: still open
+    std::optional<TModalResult> result;  // none: still open
   } cases[] = {
       {"Enter presses the first button", YesNoCancelButtons(), {vk::Return}, mrYes},
       {"Escape with a Cancel button", YesNoCancelButtons(), {vk::Escape}, mrCancel},
@@ -101,12 +103,12 @@ TEST(MessageBoxKeys, Table) {
       {"Right wraps round", YesNoButtons(), {vk::Right, vk::Right, vk::Return}, mrYes},
       {"Left from the first: the last", YesNoCancelButtons(), {vk::Left, vk::Return}, mrCancel},
       {"Space presses the focused one", OkCancelButtons(), {vk::Tab, vk::Space}, mrCancel},
-      {"other keys do nothing", OkButtons(), {'A', vk::Up}, -1},
+      {"other keys do nothing", OkButtons(), {'A', vk::Up}, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     TMessageBoxState state;
-    int result = -1;
+    std::optional<TModalResult> result;
     for (int key : c.keys) {
       auto r = MessageBoxKeyDown(state, key, false, c.buttons);
       if (key == vk::Space) {
@@ -164,7 +166,7 @@ TEST_F(OffscreenDialog, KeysAnswerTheRealWindowWhileTimersRun) {
     const char* id;
     const TDialogButtons& buttons;
     std::vector<int> keys;
-    int result;
+    TModalResult result;
   } cases[] = {
       {"Enter", YesNoCancelButtons(), {vk::Return}, mrYes},
       {"Tab, Enter: Нет", YesNoCancelButtons(), {vk::Tab, vk::Return}, mrNo},
@@ -183,7 +185,7 @@ TEST_F(OffscreenDialog, KeysAnswerTheRealWindowWhileTimersRun) {
     };
     timer.SetEnabled(true);
     testing::internal::CaptureStderr();
-    const int result = ShowMessageBox(miQuestion, "Вопрос", "Удалить запись?", c.buttons);
+    const TModalResult result = ShowMessageBox(miQuestion, "Вопрос", "Удалить запись?", c.buttons);
     const std::string err = testing::internal::GetCapturedStderr();
     if (err.find("Ошибка при выводе") != std::string::npos) GTEST_SKIP() << err;
     EXPECT_EQ(result, c.result);
@@ -194,10 +196,10 @@ TEST_F(OffscreenDialog, KeysAnswerTheRealWindowWhileTimersRun) {
 TEST(MessageBoxFallback, NoDisplayPrintsAndReturnsZero) {
   setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
   testing::internal::CaptureStderr();
-  const int result = TPlatformDialogs().Message(TDialogKind::Error, "Ошибка", "Нет связи", OkButtons());
+  const TModalResult result = TPlatformDialogs().Message(TDialogKind::Error, "Ошибка", "Нет связи", OkButtons());
   const std::string err = testing::internal::GetCapturedStderr();
   unsetenv("SDL_VIDEODRIVER");
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(result, mrNone);
   EXPECT_NE(err.find("Нет связи"), std::string::npos);
   EXPECT_NE(err.find("Ошибка при выводе сообщения: \n"), std::string::npos);
   EXPECT_NE(err.find("\nСообщите об ошибке разработчику."), std::string::npos);
@@ -216,7 +218,7 @@ TEST(PlatformDialogs, ScriptChosenByTheEnvironmentStaysInCharge) {
   setenv("VESK_DIALOG_SCRIPT", script.c_str(), 1);
   setenv("SDL_VIDEODRIVER", "no-such-driver", 1);  // a window, were one opened, would answer 0
   SetDialogs(std::make_unique<TPlatformDialogs>());
-  const int result = Dialogs().Message(TDialogKind::Question, "Сохранение", "Сохранить?", YesNoCancelButtons());
+  const TModalResult result = Dialogs().Message(TDialogKind::Question, "Сохранение", "Сохранить?", YesNoCancelButtons());
   unsetenv("SDL_VIDEODRIVER");
   unsetenv("VESK_DIALOG_SCRIPT");
   EXPECT_EQ(result, mrNo);

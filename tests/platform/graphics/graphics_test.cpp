@@ -511,7 +511,7 @@ TEST(Text, PlainLinesGiveTheSamePixelsAsTheFullLayout) {
   const TArgb colors[] = {0xFF000000, 0xFF2050A0, 0x80FF8000};
   int compared = 0;
   const std::uint64_t plainBefore = PlainLinesDrawn();
-  for (int hint : {4, 0, 5})
+  for (TTextHint hint : {TTextHint::AntiAlias, TTextHint::SystemDefault, TTextHint::ClearTypeGridFit})
   for (const TFont& font : fonts)
     for (const char* text : texts)
       for (const auto& b : boxes)
@@ -531,7 +531,7 @@ TEST(Text, PlainLinesGiveTheSamePixelsAsTheFullLayout) {
             for (int y = 0; y < full.Height(); ++y)
               for (int x = 0; x < full.Width(); ++x)
                 ASSERT_EQ(quick.Row(y)[x], full.Row(y)[x])
-                    << "hint " << hint << " text \"" << text << "\" font " << font.Size
+                    << "hint " << int(hint) << " text \"" << text << "\" font " << font.Size
                     << (font.Bold ? " bold" : "") << (font.Italic ? " italic" : "") << " box " << b.Rect.Left << ","
                     << b.Rect.Top << " align " << int(b.Style.Alignment) << "/" << int(b.Style.LineAlignment)
                     << " colour " << std::hex << color << " background " << background << std::dec << " at (" << x
@@ -556,11 +556,11 @@ TEST(Text, PlainLinesMeasureAsTheFullLayout) {
   underlined.Underline = true;
   const char* texts[] = {"Вопрос #12 (несколько вариантов ответа)", "Ответ 3 на вопрос 217", "AVAWAY Ту То Уа",
                          "trailing  ", " x", "a, b; (c) - \"d\" №5", "fi fl ffi", "two\rlines", "Aq", "Ёё"};
-  for (int hint : {4, 0, 5})
+  for (TTextHint hint : {TTextHint::AntiAlias, TTextHint::SystemDefault, TTextHint::ClearTypeGridFit})
     for (const TFont& font : {question, caption, plain, underlined})
       for (const char* text : texts)
         for (float wrap : {0.0f, 40.0f, 600.0f}) {
-          SCOPED_TRACE(::testing::Message() << "hint " << hint << " size " << font.Size << " text \""
+          SCOPED_TRACE(::testing::Message() << "hint " << int(hint) << " size " << font.Size << " text \""
                                             << text << "\" wrap " << wrap);
           SetTextFastPath(false);
           const float fullWidth = TextWidth(font, text, hint), fullHeight = TextHeight(font, text, hint);

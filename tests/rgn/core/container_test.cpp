@@ -212,7 +212,7 @@ TEST(Button, ClickKeysAndModalResult) {
   auto bOwn = std::make_unique<TRgnButton>(60, 24, 4, 4);
   auto* b = bOwn.get();
   b->SetPos(20, 50);
-  b->ModalResult = 7;
+  b->ModalResult = mrNo;
   int clicks = 0;
   b->OnClick = [&](TRgnObject*) { ++clicks; };
   w->AddChild(std::move(bOwn));
@@ -223,7 +223,7 @@ TEST(Button, ClickKeysAndModalResult) {
   screen.HostMouseUp(TMouseButton::Left, 0, 30, 60);
   EXPECT_FALSE(b->Down());
   EXPECT_EQ(clicks, 1);
-  EXPECT_EQ(w->ModalResult, 7);
+  EXPECT_EQ(w->ModalResult, mrNo);
   int space = vk::Space;
   screen.HostKeyDown(space, 0);
   EXPECT_TRUE(b->Down());

@@ -194,9 +194,9 @@ TEST(Button, ModalResultIsSetBeforeOnClick) {
   TRgnWindow& window = *owned;
   screen.AddWindow(std::move(owned));
   auto& button = window.Add<TRgnButton>(60, 24, 4, 4);
-  button.ModalResult = 2;
-  int seen = -1;
+  button.ModalResult = mrCancel;
+  TModalResult seen = mrNone;
   button.OnClick = [&](TRgnObject*) { seen = window.ModalResult; };
   button.Click();
-  EXPECT_EQ(seen, 2);
+  EXPECT_EQ(seen, mrCancel);
 }

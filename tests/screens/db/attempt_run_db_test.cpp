@@ -201,7 +201,7 @@ TEST_F(AttemptRunDb, AnEditedJournalMovesNoMark) {
 class TStartDialogs : public TDialogs {
  public:
   explicit TStartDialogs(std::function<void()> atLoaded) : AtLoaded(std::move(atLoaded)) {}
-  int Message(TDialogKind, const std::string&, const std::string& text, const TDialogButtons& buttons) override {
+  TModalResult Message(TDialogKind, const std::string&, const std::string& text, const TDialogButtons& buttons) override {
     if (text.starts_with("Тест загружен")) AtLoaded();
     return buttons.front().Result;
   }
