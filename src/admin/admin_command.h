@@ -101,3 +101,4 @@ TAdminCommand ReportCommand();
 TAdminCommand VerifyResultCommand();
 TAdminCommand ImportResultCommand();
 TAdminCommand RegradeCommand();
+TAdminCommand ListCommand();

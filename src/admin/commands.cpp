@@ -12,6 +12,7 @@ const std::vector<TAdminCommand>& AdminCommands() {
       VerifyResultCommand(),
       ImportResultCommand(),
       RegradeCommand(),
+      ListCommand(),
   };
   return commands;
 }

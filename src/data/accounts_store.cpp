@@ -14,6 +14,20 @@ std::unique_ptr<TQueryRows> TAccountsStore::StudentRows() const {
       "AL.id_priv=4 and gs.id_group=:id_group ORDER BY AI.last_name, AI.first_name, AI.middle_name");
 }
 
+TTextTable TAccountsStore::StudentTable(int groupId) const {
+  const std::string sql =
+      "SELECT al.id, concat_ws(' ', ai.last_name, ai.first_name, ai.middle_name) as name, al.aname as login, "
+      "g.gname as grp, gs.id_group as group_id FROM ravn.accounts_list al left join ravn.accounts_info ai on "
+      "ai.id_account = al.id left join ravn.group_struct gs on gs.id_account = al.id left join ravn.groups g on "
+      "g.id = gs.id_group WHERE al.id_priv = 4" +
+      std::string(groupId ? " and gs.id_group = :id_group" : "") +
+      " ORDER BY g.gname, ai.last_name, ai.first_name, ai.middle_name, al.id";
+  Query query(Db_);
+  query.SetSQL(sql);
+  if (groupId) query.SetIntegerParam("id_group", groupId);
+  return ReadTextTable(query);
+}
+
 std::string TAccountsStore::FullName(int accountId) const {
   Query name(Db_);
   name.SetSQL("select concat(last_name, ' ', first_name, ' ', middle_name) as Full_Name "

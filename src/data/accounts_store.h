@@ -16,6 +16,10 @@ class TAccountsStore {
   static constexpr const char* kGroupParam = "id_group";
   std::unique_ptr<TQueryRows> StudentRows() const;
 
+  // The students for a listing, by group and name: id (the account), name, login, group (name),
+  // group_id; those of group `groupId` only when it is not 0.
+  TTextTable StudentTable(int groupId) const;
+
   // "Фамилия Имя Отчество" of the account's personal data; empty when it has none.
   std::string FullName(int accountId) const;
 

@@ -21,6 +21,15 @@ TNamedIds TFacultiesStore::Groups() const {
   return ReadNamedIds(query, "id", "gname");
 }
 
+TTextTable TFacultiesStore::GroupTable() const {
+  Query query(Db_);
+  query.SetSQL(
+      "SELECT g.id, g.gname as name, f.fname as speciality, (select count(*) from ravn.group_struct gs where "
+      "gs.id_group = g.id) as students FROM ravn.groups g left join ravn.faculties f on f.id = g.id_faculty "
+      "order by g.gname, g.id");
+  return ReadTextTable(query);
+}
+
 void TFacultiesStore::CreateGroup(const std::string& name, int facultyId, const std::string& date) const {
   RunTransaction(Db_, [&] {
     Command command(Db_);

@@ -17,6 +17,8 @@ class TFacultiesStore {
   TNamedIds Specialities() const;
   // Every group by name.
   TNamedIds Groups() const;
+  // Every group by name for a listing: id, name, speciality, students (how many).
+  TTextTable GroupTable() const;
 
   // A group of `facultyId` created on `date` (text "dd.mm.yyyy", converted by the server).
   void CreateGroup(const std::string& name, int facultyId, const std::string& date) const;

@@ -45,6 +45,14 @@ TNamedIds TPlanStore::Disciplines() const {
   return ReadNamedIds(query, "id", "dname");
 }
 
+TTextTable TPlanStore::DisciplineTable() const {
+  Query query(Db_);
+  query.SetSQL(
+      "SELECT d.id, d.dname as name, (select count(*) from ravn.tests t where t.id_discipline = d.id) as tests "
+      "FROM ravn.disciplines d ORDER BY d.dname, d.id");
+  return ReadTextTable(query);
+}
+
 bool TPlanStore::DisciplineExists(int disciplineId) const {
   return RowExists(Db_, "select id from ravn.disciplines where id=:id", disciplineId);
 }

@@ -24,6 +24,8 @@ class TPlanStore {
 
   // Every discipline by name; whether one is there; the tests made for one discipline.
   TNamedIds Disciplines() const;
+  // Every discipline for a listing, by name: id, name, tests (how many are made for it).
+  TTextTable DisciplineTable() const;
   bool DisciplineExists(int disciplineId) const;
   TNamedIds TestsOfDiscipline(int disciplineId) const;
 

@@ -15,6 +15,18 @@ TNamedIds ReadNamedIds(Query& query, const char* idField, const char* nameField)
   return items;
 }
 
+TTextTable ReadTextTable(Query& query) {
+  query.Open();
+  TTextTable table;
+  for (int i = 0; i < query.FieldCount(); ++i) table.Columns.push_back(query.Column(i).Name);
+  for (; !query.Eof(); query.Next()) {
+    std::vector<std::string>& row = table.Rows.emplace_back();
+    for (int i = 0; i < query.FieldCount(); ++i) row.push_back(query.Fields(i).AsString());
+  }
+  query.Close();
+  return table;
+}
+
 bool RowExists(Connection& connection, const char* sql, int id) {
   Query query(connection);
   query.SetSQL(sql);

@@ -30,5 +30,14 @@ std::unique_ptr<TQueryRows> RowsOf(Connection& connection, const char* sql);
 // Whether `sql` (with an integer parameter :id) returns a row.
 bool RowExists(Connection& connection, const char* sql, int id);
 
+// A query's result read whole, for printing: its column names and every row's values as text
+// (NULL as empty).
+struct TTextTable {
+  std::vector<std::string> Columns;
+  std::vector<std::vector<std::string>> Rows;
+};
+// Opens `query`, reads it into a table and closes it.
+TTextTable ReadTextTable(Query& query);
+
 // Reads (integer column `idField`, text column `nameField`) pairs of `query`, opening it.
 TNamedIds ReadNamedIds(Query& query, const char* idField, const char* nameField);

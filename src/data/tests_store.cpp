@@ -9,6 +9,15 @@ std::unique_ptr<TQueryRows> TTestsStore::TestRows() const {
                 "from ravn.tests t order by t.test_name");
 }
 
+TTextTable TTestsStore::TestTable() const {
+  Query query(Db_);
+  query.SetSQL(
+      "SELECT t.id, t.test_name as name, d.dname as discipline, t.id_discipline as discipline_id, (select "
+      "count(*) from ravn.test_quests q where q.id_test = t.id) as questions FROM ravn.tests t left join "
+      "ravn.disciplines d on d.id = t.id_discipline ORDER BY t.test_name, t.id");
+  return ReadTextTable(query);
+}
+
 bool TTestsStore::TestExists(int testId) const {
   return RowExists(Db_, "select id from ravn.tests where id=:id", testId);
 }

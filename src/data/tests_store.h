@@ -13,6 +13,8 @@ class TTestsStore {
   // Every test by name: its row and question_count.
   std::unique_ptr<TQueryRows> TestRows() const;
   bool TestExists(int testId) const;
+  // Every test for a listing, by name: id, name, discipline (name), discipline_id, questions.
+  TTextTable TestTable() const;
   void DeleteTest(int testId) const;
 
  private:
