@@ -2,7 +2,8 @@
 # End to end, a computer that cannot keep the journal of an attempt: before the count-down the
 # student is told that the answers will not survive a crash, and why. Refused, the attempt is not
 # counted and no file is left; accepted, the test runs as usual. Run as root, the journal folder
-# is a full tmpfs, then a read-only one; otherwise a folder without write permission.
+# is a full tmpfs, then a read-only one; otherwise a folder without write permission (or, for root
+# where nothing may be mounted, a file where the folder goes).
 # Usage: student_no_journal.sh PATH/TO/vesk   (under scripts/with-test-db)
 set -euo pipefail
 vesk_build=$(cd "$(dirname "$1")" && pwd)
@@ -22,21 +23,27 @@ prepare_app "$VESK_TEST_DB_PORT"
 export VESK_DEBUG=1 VESK_DIALOG_SCRIPT="$E2E_TMP/dialogs.script" VESK_DIALOG_RECORD="$E2E_TMP/dialogs.record"
 e2e_start_display 1280x800x24
 
-if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=4k,mode=0700 tmpfs "$state" 2>/dev/null; then
+if [ "$(id -u)" = 0 ] && [ -z "${E2E_NO_MOUNT:-}" ] && mount -t tmpfs -o size=4k,mode=0700 tmpfs "$state" 2>/dev/null; then
   mounted=1
   mkdir "$state/attempts"
   head -c 65536 /dev/zero >"$state/filler" 2>/dev/null || true  # as much as fits
   refused_reason="нет места на диске"
   accepted_reason="диск доступен только для чтения"
   make_read_only() { mount -o remount,ro "$state"; }
-else
+elif [ "$(id -u)" != 0 ]; then
   chmod 0500 "$state"
   refused_reason="нет прав на запись в папку $state/attempts"
   accepted_reason=$refused_reason
   make_read_only() { :; }
+else
+  # Root where nothing may be mounted writes anywhere: a file stands where the folder goes.
+  echo >"$state/attempts"
+  refused_reason="не удаётся создать папку $state/attempts"
+  accepted_reason=$refused_reason
+  make_read_only() { :; }
 fi
 logged() { db_value "SELECT COUNT(*) FROM log_test_passing WHERE id_account=$A AND id_test=$T1"; }
-files() { find "$state" -mindepth 1 ! -name filler ! -path "$state/attempts" | paste -sd' '; }
+files() { find "$state" -mindepth 1 ! -name filler ! -name attempts | paste -sd' '; }
 
 # --- Refused: no attempt counted, no file. ---
 start_as_student $A 1 Отказаться
