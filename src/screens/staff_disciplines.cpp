@@ -180,6 +180,7 @@ TDisciplinesPage BuildDisciplinesPage(TRgnContainer& page, const TStaffContextPt
   speciality.FontChanged();
   built.SpecialityCombo = &speciality;
   plan.RecordList->AddColumn("dname", "Дисциплина", 480);
+  plan.RecordList->HintFields = {{"id_discipline", 0, "id дисциплины"}, {"id_faculty", 0, "id специальности"}};
   plan.RecordList->AddColumn("session", "Сессия", 60);
   plan.RecordList->AddColumn("mname", "Оценка", 60);
   plan.RecordList->AddColumn("project", "К/р", 30);
@@ -204,6 +205,7 @@ TDisciplinesPage BuildDisciplinesPage(TRgnContainer& page, const TStaffContextPt
   TwoActionToolbar(tests, "Добавить тест", "Убрать тест", [state](TRgnObject*) { AttachTest(state); },
                    [state](TRgnObject*) { DetachTest(state); });
   tests.RecordList->AddColumn("test_name", "Название теста", 280);
+  tests.RecordList->HintFields = {{"id_test", 0, "id теста"}};
   tests.RecordList->AddColumn("question_count", "Всего вопр.", 100);
   tests.RecordList->AddColumn("qcount", "Вопр. на вариант", 120);
   tests.RecordList->AddColumn("test_time", "Время тестирования", 140);

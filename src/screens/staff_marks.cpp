@@ -229,6 +229,7 @@ TMarksBox BuildMarksBox(TRgnContainer& page, int top, const TStaffContextPtr& co
   TRgnDBRecordList& list = *box.RecordList;
   list.AddColumn("session", "Сессия", 60);
   list.AddColumn("dname", "Дисциплина", 420);
+  list.HintFields = {{"id_test", 0, "id теста"}};
   list.AddColumn("attempts", "Кол-во попыток", 60);
   list.AddColumn("mname", "Вид оценки", 70);
   list.AddColumn("project", "К/р", 30);

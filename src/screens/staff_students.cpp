@@ -263,6 +263,8 @@ TStudentsPage BuildStudentsPage(TRgnContainer& page, const TStaffContextPtr& con
 
   TRgnDBRecordList& list = *students.RecordList;
   list.AddColumn("id_account", "ID", 40);
+  // The ids vesk-admin asks for.
+  list.HintFields = {{"id_account", 0, "id студента"}, {"id_group", 0, "id группы"}};
   list.AddColumn("last_name", "Фамилия", 100);
   list.AddColumn("first_name", "Имя", 100);
   list.AddColumn("middle_name", "Отчество", 100);

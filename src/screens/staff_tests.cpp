@@ -190,6 +190,7 @@ TVeskDBRecordListBox& BuildTestsPage(TRgnContainer& page, const TStaffContextPtr
     };
   }
   tests.RecordList->AddColumn("test_name", "Название теста", 400);
+  tests.RecordList->HintFields = {{"id", 0, "id теста"}, {"id_discipline", 0, "id дисциплины"}};
   tests.RecordList->AddColumn("question_count", "Всего вопр.", 100);
   tests.RecordList->AddColumn("qcount", "Вопр. на вариант", 140);
   tests.RecordList->AddColumn("test_time", "Длит-ть теста (минут)", 180);

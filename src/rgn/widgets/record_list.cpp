@@ -57,6 +57,11 @@ void TRgnDBRecordItem::Load(int n, bool draw) {
         Values[i].Text = q->Text(field);
     }
   }
+  Hint.clear();
+  if (RecNo)
+    for (const TRgnDBRecListColumn& hint : Owner->HintFields)
+      if (const int field = q->FieldIndex(hint.FieldName); field >= 0)
+        Hint += (Hint.empty() ? "" : "\n") + hint.Caption + ": " + q->Text(field);
   Name = RecNo ? "row" + std::to_string(RecNo) : std::string();  // "row<n>" in the named-widget dump
   if (draw && !UpdateCells()) Draw();
 }

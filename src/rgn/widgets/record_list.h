@@ -100,6 +100,9 @@ class TRgnDBRecordList : public TRgnContainer {
   TRgnScrollBar* HorzBar = nullptr;  // columns
   int TopRecord = 0;   // records above the first row (the first row shows TopRecord + 1)
   int RowHeight = 24;  // height of rows created later
+  // The fields a row's hover hint names ("Caption: value" a line each), such as the ids that the
+  // list does not show as columns; none: rows have no hint.
+  std::vector<TRgnDBRecListColumn> HintFields;
   TRecordEvent OnRecordClick, OnRecordDblClick;
   TNotifyEvent OnCurrentChange;  // after a wheel move of the focus or of the rows
 

@@ -424,6 +424,11 @@ TEST_F(StaffPagesDb, MarksPaneShowsTheHighlightedStudentOrAsksForOne) {
   EXPECT_EQ(page.MarksLabel->Text(), "Предметы и оценки: Тестов Пётр Ильич");
   EXPECT_EQ(marksOf(), 4);
   const int chosen = page.Students->RecordList->SelectedRecNo();
+  // The row's hint gives the ids that vesk-admin asks for.
+  for (int i = 0; i < page.Students->RecordList->RowCount(); ++i) {
+    if (page.Students->RecordList->Row(i)->RecNo != chosen) continue;
+    EXPECT_EQ(page.Students->RecordList->Row(i)->Hint, "id студента: 9001\nid группы: 9001");
+  }
   ASSERT_TRUE(GoToRow(*page.Marks.Box, "id", 1));  // the focus goes into the marks
   Click(page.Students->Button(sbRefresh));
   EXPECT_EQ(page.Students->RecordList->SelectedRecNo(), chosen);
