@@ -39,6 +39,16 @@ TReportDelivery ShownDelivery() {
   delivery.Message = [](TDialogKind kind, const std::string& caption, const std::string& text) {
     Dialogs().Message(kind, caption, text, OkButtons());
   };
+
+  return delivery;
+}
+
+// The same, asking where the workbook goes: the documents folder and the report's name come first.
+TReportDelivery ChosenDelivery() {
+  TReportDelivery delivery = ShownDelivery();
+  delivery.ChooseFile = [](const std::string& proposed) {
+    return Dialogs().SaveFile("Сохранить отчёт", "Книга Excel|*.xlsx", proposed);
+  };
   return delivery;
 }
 
@@ -50,14 +60,14 @@ TStaffHooks StaffHooks() {
   // text is shown and the page stays as it was.
   hooks.StudentCard = [](Connection& db, int accountId) {
     try {
-      ReportStudentCard(db, accountId, TAccountsStore(db).FullName(accountId), ShownDelivery());
+      ReportStudentCard(db, accountId, TAccountsStore(db).FullName(accountId), ChosenDelivery());
     } catch (const std::exception& error) {
       ShowMessage(error.what());
     }
   };
   hooks.GroupSheet = [](Connection& db, int groupId) {
     try {
-      ReportGroupSheet(db, groupId, ShownDelivery());
+      ReportGroupSheet(db, groupId, ChosenDelivery());
     } catch (const std::exception& error) {
       ShowMessage(error.what());
     }

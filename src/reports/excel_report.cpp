@@ -80,16 +80,19 @@ std::string ExcelReport(const std::string& templateFile, const std::vector<TRepo
   }
   FillReportSheet(book->Sheet(1), dataSets, params);
 
-  if (!delivery.OutFile.empty()) {
-    // The program's own templates are never an output: the next report would start from this one.
+  // The program's own templates are never an output: the next report would start from this one.
+  auto inTemplates = [&](const std::string& path) {
     std::error_code error;
-    const fs::path out = fs::weakly_canonical(delivery.OutFile, error);
+    const fs::path out = fs::weakly_canonical(path, error);
     if (!error && out.parent_path() == fs::weakly_canonical(found, error).parent_path() && !error &&
         (out.extension() == ".xlsx" || out.extension() == ".xls")) {
-      Tell(delivery, TDialogKind::Error, "Ошибка!",
-                  "Отчёт не записан: " + delivery.OutFile + " лежит в папке шаблонов отчётов.");
-      return {};
+      Tell(delivery, TDialogKind::Error, "Ошибка!", "Отчёт не записан: " + path + " лежит в папке шаблонов отчётов.");
+      return true;
     }
+    return false;
+  };
+  if (!delivery.OutFile.empty()) {
+    if (inTemplates(delivery.OutFile)) return {};
     book->SaveAs(delivery.OutFile);
     return delivery.OutFile;
   }
@@ -103,6 +106,13 @@ std::string ExcelReport(const std::string& templateFile, const std::vector<TRepo
     shown = SaveAsNew(folder, delivery, ".pdf", [&](const std::string& path) {
       WriteFileAtomically(path, ReadWholeFile(pdf));
     });
+  } else if (delivery.ChooseFile) {
+    const std::optional<std::string> chosen = delivery.ChooseFile(
+        folder + "/" + ReportFileName(delivery.Title, delivery.Date ? delivery.Date : Now()) + ".xlsx");
+    if (!chosen || chosen->empty()) return {};
+    shown = fs::path(*chosen).extension().empty() ? *chosen + ".xlsx" : *chosen;
+    if (inTemplates(shown)) return {};
+    book->SaveAs(shown);
   } else {
     shown = SaveAsNew(folder, delivery, ".xlsx", [&](const std::string& path) { book->SaveAs(path); });
   }

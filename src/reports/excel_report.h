@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct TReportDelivery {
   // shows it in a dialog, vesk-admin prints it; empty: the message is dropped.
   std::function<void(TDialogKind kind, const std::string& caption, const std::string& text)> Message;
   double Date = 0;  // the date in the file name; 0: today
+  // When set, the workbook goes where this says, asked with the name proposed (the folder above,
+  // the title and the date); nullopt: the user cancelled and nothing is written. A name without
+  // an extension gets ".xlsx".
+  std::function<std::optional<std::string>(const std::string& proposed)> ChooseFile;
 };
 
 // The template to use for `templateFile`: the file itself when it exists; for a name ending

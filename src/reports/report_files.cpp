@@ -57,14 +57,18 @@ std::string DocumentsFolder() {
   return folder;
 }
 
-std::string NewReportFile(const std::string& folder, const std::string& title, const std::string& extension,
-                          double date) {
+std::string ReportFileName(const std::string& title, double date) {
   std::string name = title;
   for (char& c : name)
     if (c == '/' || (static_cast<unsigned char>(c) < 0x20)) c = '_';
   if (name.empty() || name.front() == '.') name.insert(0, "_");
   const TStamp day = DecodeStamp(date);
-  name += " " + TwoDigits(day.Day) + "." + TwoDigits(day.Month) + "." + std::to_string(day.Year);
+  return name + " " + TwoDigits(day.Day) + "." + TwoDigits(day.Month) + "." + std::to_string(day.Year);
+}
+
+std::string NewReportFile(const std::string& folder, const std::string& title, const std::string& extension,
+                          double date) {
+  const std::string name = ReportFileName(title, date);
   for (int copy = 1; copy < 10000; ++copy) {
     const std::string path =
         folder + "/" + name + (copy == 1 ? "" : " (" + std::to_string(copy) + ")") + extension;

@@ -12,6 +12,10 @@ std::string ProgramFolder();
 // `xdg-user-dir DOCUMENTS` when it names a folder that exists or can be made, else the home folder.
 std::string DocumentsFolder();
 
+// "<title> <dd.mm.yyyy>": the name of a report's file without folder and extension, the
+// characters a file name cannot hold ('/', control characters) made '_'.
+std::string ReportFileName(const std::string& title, double date);
+
 // "<title> <dd.mm.yyyy><extension>" in `folder`, or with " (2)", " (3)"... before the extension
 // when that file exists. The file is created empty on the spot, so that two reports made at
 // the same moment cannot take the same name; the caller writes over it (or removes it).

@@ -119,6 +119,41 @@ TEST_F(ExcelReportTest, NewFilesNeverReplaceOneAndAreOpened) {
   EXPECT_TRUE(shown_.empty());
 }
 
+// Asked where to save: the documents folder and the report's name are proposed; the file goes
+// where the user says (".xlsx" added to a bare name) and is opened; a cancel writes nothing.
+TEST_F(ExcelReportTest, TheUserChoosesWhereTheReportGoes) {
+  const std::string path = folder_.Path() + "/t.xlsx";
+  WriteTemplate(path, {{"<END>"}});
+  fs::create_directory(folder_.Path() + "/out");
+  struct {
+    const char* id;
+    std::optional<std::string> answer;
+    std::string written;
+  } cases[] = {
+      {"a name of the user's", folder_.Path() + "/out/ведомость", folder_.Path() + "/out/ведомость.xlsx"},
+      {"cancelled", std::nullopt, ""},
+      {"into the templates' folder", folder_.Path() + "/mine.xlsx", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    opened_.clear();
+    std::vector<std::string> proposed;
+    TReportDelivery delivery = Delivery();
+    delivery.ChooseFile = [&](const std::string& name) {
+      proposed.push_back(name);
+      return c.answer;
+    };
+    EXPECT_EQ(ExcelReport(path, {}, {}, true, delivery), c.written);
+    EXPECT_EQ(proposed, std::vector<std::string>{folder_.Path() + "/Карточка успеваемости Ёлкина_Ольга 08.03.2026.xlsx"});
+    EXPECT_EQ(opened_, c.written.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.written});
+    if (!c.written.empty()) {
+      EXPECT_TRUE(fs::exists(c.written));
+    }
+  }
+  EXPECT_FALSE(fs::exists(folder_.Path() + "/mine.xlsx"));
+  EXPECT_FALSE(fs::exists(folder_.Path() + "/Карточка успеваемости Ёлкина_Ольга 08.03.2026.xlsx"));
+}
+
 TEST_F(ExcelReportTest, FileThatNothingOpensIsNamedInAMessage) {
   const std::string path = folder_.Path() + "/t.xlsx";
   WriteTemplate(path, {{"<END>"}});
