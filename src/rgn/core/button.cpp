@@ -34,6 +34,7 @@ void TRgnButton::SetDown(bool down) {
 }
 
 void TRgnButton::SetCaption(const std::string& s) {
+  if (s == caption_) return;
   caption_ = s;
   Draw();
 }
@@ -50,11 +51,13 @@ void TRgnButton::SetImage(const TBitmap* image) {
 }
 
 void TRgnButton::SetBorderColor(TArgb c) {
+  if (c == borderColor_) return;
   borderColor_ = c;
   Draw();
 }
 
 void TRgnButton::SetImageMargin(int n) {
+  if (n == imageMargin_) return;
   imageMargin_ = n;
   Draw();
 }

@@ -19,6 +19,7 @@ void TRgnImage::SetImage(const TBitmap* image) {
 }
 
 void TRgnImage::SetScaleMode(std::uint8_t mode) {
+  if (mode == scaleMode_) return;
   scaleMode_ = mode;
   Draw();
 }

@@ -120,6 +120,7 @@ void TRgnObject::SetAlpha(std::uint16_t a) {
 }
 
 void TRgnObject::SetColor(TArgb c) {
+  if (c == color_) return;
   color_ = c;
   Draw();
 }

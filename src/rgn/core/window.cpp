@@ -222,6 +222,7 @@ TRgnPanel::TRgnPanel(int width, int height)
 }
 
 void TRgnPanel::SetBorderColor(TArgb c) {
+  if (c == BorderColor) return;
   BorderColor = c;
   Draw();
 }

@@ -28,6 +28,7 @@ TRgnCheckBox::~TRgnCheckBox() = default;
 void TRgnCheckBox::Refresh() { Draw(); }
 
 void TRgnCheckBox::SetCaption(const std::string& s) {
+  if (s == caption_) return;
   caption_ = s;
   Draw();
 }
@@ -39,6 +40,7 @@ void TRgnCheckBox::SetChecked(bool b) {
 }
 
 void TRgnCheckBox::SetBoxSize(int n) {
+  if (n == boxSize_) return;
   boxSize_ = n;
   if (Height() < n) SetHeight(n);
   Draw();

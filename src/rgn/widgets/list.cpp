@@ -35,6 +35,7 @@ void TRgnCommonItem::MouseLeave() {
 // --- TRgnListGraphicItem ---------------------------------------------------------------------
 
 void TRgnListGraphicItem::SetCaption(const std::string& text) {
+  if (text == caption_) return;
   caption_ = text;
   Draw();
 }

@@ -38,6 +38,7 @@ void TRgnToolBar::DeleteButton(int i) {
 }
 
 void TRgnToolBar::SetBorderColor(TArgb c) {
+  // Also the redraw after Borders, a plain field, was changed: no early return.
   borderColor_ = c;
   Draw();
 }
