@@ -87,7 +87,12 @@ void RunList(TAdminRun& run) {
   Connection& connection = run.Database();
   TTextTable table;
   if (name == "groups") table = TFacultiesStore(connection).GroupTable();
-  else if (name == "students") table = TAccountsStore(connection).StudentTable(groupId);
+  else if (name == "students") {
+    // A mistyped group would otherwise list a heading and nothing, as an empty group does.
+    if (groupId && !TFacultiesStore(connection).GroupExists(groupId))
+      throw TAdminError("группа с кодом " + std::to_string(groupId) + " не найдена");
+    table = TAccountsStore(connection).StudentTable(groupId);
+  }
   else if (name == "tests") table = TTestsStore(connection).TestTable();
   else table = TPlanStore(connection).DisciplineTable();
   PrintTable(run, *kind, table, args.Has("--csv"));

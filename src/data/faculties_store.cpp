@@ -42,3 +42,7 @@ void TFacultiesStore::CreateGroup(const std::string& name, int facultyId, const 
     command.Execute();
   });
 }
+
+bool TFacultiesStore::GroupExists(int groupId) const {
+  return RowExists(Db_, "select id from ravn.`groups` where id=:id", groupId);
+}

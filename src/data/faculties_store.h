@@ -19,6 +19,7 @@ class TFacultiesStore {
   TNamedIds Groups() const;
   // Every group by name for a listing: id, name, speciality, students (how many).
   TTextTable GroupTable() const;
+  bool GroupExists(int groupId) const;
 
   // A group of `facultyId` created on `date` (text "dd.mm.yyyy", converted by the server).
   void CreateGroup(const std::string& name, int facultyId, const std::string& date) const;

@@ -59,6 +59,7 @@ done <<'CASES'
 marks|нет списка "marks"
 groups --group 1|--group относится только к списку students
 students --group x|--group
+students --group 999999|группа с кодом 999999 не найдена
 CASES
 login_as listtest_stu
 run 1 list groups
