@@ -1,5 +1,6 @@
 #include "testing/answer.h"
 
+#include "platform/graphics/canvas.h"
 
 TVeskAnswer::TVeskAnswer(int width, int height) : TRgnContainer(width, height) {
   font_.Size = 12;
@@ -13,6 +14,29 @@ TVeskAnswer::TVeskAnswer(int width, int height) : TRgnContainer(width, height) {
   TextBlock->FontRef().Size = 12;
   TextBlock->FontRef().Color = TWinColor(0);
   TextBlock->SetAutoHeight(true);
+  // The ring round the answer follows the box's focus.
+  CheckBox->OnEnter = CheckBox->OnExit = [this](TRgnObject*) {
+    CheckBox->Draw();
+    Draw();
+  };
+  TextBlock->OnMouseDown = [this](TRgnObject*, TMouseButton button, TShiftState, int x, int y) {
+    if (button != TMouseButton::Left) return;
+    if (const TTextBlockPictureItem* picture = TextBlock->PictureAtPoint(x, y); picture && OnPictureClick) {
+      OnPictureClick(*picture->Picture());
+      return;
+    }
+    const auto life = Life();
+    CheckBox->SetFocus();
+    if (!life.expired()) SetChecked(!Checked());
+  };
+}
+
+bool TVeskAnswer::DrawOverChildren(TBitmap& picture, const TRect& area) {
+  if (!CheckBox || !CheckBox->IsFocused()) return false;
+  TCanvas g(picture);
+  g.SetClipRect(float(area.Left), float(area.Top), float(area.Width()), float(area.Height()));
+  g.FillRoundRect(1, 1, Width() - 3, Height() - 3, 6, 6, 2.0f, kFocusRingColor, 0);
+  return true;
 }
 
 void TVeskAnswer::SetChecked(bool value) {

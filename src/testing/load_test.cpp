@@ -66,6 +66,7 @@ std::unique_ptr<TVeskQuestion> TVeskTest::BuildQuestion(const TLoadedQuestion& r
   question->TextBlock->FontRef().Size = 11;
   question->Id = row.Id;
   question->Name = "question" + std::to_string(number);  // the end-to-end tests click "question1/answer<id>"
+  question->TextBlock->Name = "text";                     // ... and its pictures in "question1/text"
   AddPictures(*question->TextBlock, row.Pictures, "question", row.Id);
   FitTextBlock(*question->TextBlock);
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/host/host.h"
 #include "rgn/core/screen.h"
 #include "testing/attempt_result.h"
+#include "testing/picture_window.h"
 
 TVeskTest::TVeskTest(int width, int height) : TRgnContainer(width, height) {
   TitleLabel = &Add<TRgnLabel>(width - 80, 40);
@@ -79,11 +81,73 @@ void TVeskTest::AddQuestions(std::vector<std::unique_ptr<TVeskQuestion>> questio
     TRgnPaintLater later;
     const TPoint before = content.ContentSize();
     for (auto& question : questions) {
+      WatchPictures(*question);
       question->SetTop(content.ContentSize().Y + 8);
       content.AddChild(std::move(question));
     }
     // Laying the bars out resizes the content panel, which draws it.
     if (content.ContentSize() != before) QuestionArea->UpdateScrollBars();
+  }
+}
+
+void TVeskTest::WatchPictures(TVeskQuestion& question) {
+  auto show = [this](const TBitmap& picture) { ShowPicture(picture); };
+  TRgnTextBlock& text = *question.TextBlock;
+  text.OnMouseDown = [&text, show](TRgnObject*, TMouseButton button, TShiftState, int x, int y) {
+    if (button != TMouseButton::Left) return;
+    if (const TTextBlockPictureItem* picture = text.PictureAtPoint(x, y)) show(*picture->Picture());
+  };
+  for (int a = 0; a < question.AnswerCount(); ++a) question.Answers(a).OnPictureClick = show;
+}
+
+void TVeskTest::ShowPicture(const TBitmap& picture) {
+  if (TRgnScreen* screen = OwnerScreen()) ShowPictureWindow(*screen, picture);
+}
+
+std::vector<TVeskAnswer*> TVeskTest::AllAnswers() const {
+  std::vector<TVeskAnswer*> answers;
+  for (int q = 0; q < QuestionCount(); ++q)
+    for (int a = 0; a < Questions(q).AnswerCount(); ++a) answers.push_back(&Questions(q).Answers(a));
+  return answers;
+}
+
+TVeskAnswer* TVeskTest::FocusedAnswer() const {
+  for (TVeskAnswer* answer : AllAnswers())
+    if (answer->CheckBox->IsFocused()) return answer;
+  return nullptr;
+}
+
+void TVeskTest::FocusAnswer(TVeskAnswer& answer) {
+  // The answer's rows within the content: its question's place plus its own.
+  const int top = answer.ParentObject()->Top() + answer.Top();
+  QuestionArea->ScrollIntoView(top - 4, top + answer.Height() + 4);
+  answer.CheckBox->SetFocus();
+}
+
+bool TVeskTest::NavigationKey(int key) {
+  const int step = QuestionArea->WheelStep;
+  const int page = std::max(step, QuestionArea->ViewHeight() - step);
+  switch (key) {
+    case vk::Up:
+    case vk::Down:
+      if (TVeskAnswer* focused = FocusedAnswer()) {
+        const auto* question = static_cast<const TVeskQuestion*>(focused->ParentObject());
+        const int count = question->AnswerCount();
+        for (int a = 0; a < count; ++a)
+          if (&question->Answers(a) == focused) {
+            const int next = key == vk::Up ? a - 1 : a + 1;
+            if (next >= 0 && next < count) FocusAnswer(question->Answers(next));
+            break;
+          }
+      } else {
+        QuestionArea->ScrollTo(QuestionArea->ScrollTop() + (key == vk::Up ? -step : step));
+      }
+      return true;
+    case vk::Prior: QuestionArea->ScrollTo(QuestionArea->ScrollTop() - page); return true;
+    case vk::Next: QuestionArea->ScrollTo(QuestionArea->ScrollTop() + page); return true;
+    case vk::Home: QuestionArea->ScrollTo(0); return true;
+    case vk::End: QuestionArea->ScrollTo(QuestionArea->ContentSize().Y); return true;
+    default: return false;
   }
 }
 

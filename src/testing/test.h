@@ -96,12 +96,26 @@ class TVeskTest : public TRgnContainer {
   std::optional<int> Finish();
   bool Finished() const { return finished_; }
 
+  // The keyboard. Every answer of the test, questions in order; the one whose box has the focus
+  // (null when none); focusing an answer scrolls it into view.
+  std::vector<TVeskAnswer*> AllAnswers() const;
+  TVeskAnswer* FocusedAnswer() const;
+  void FocusAnswer(TVeskAnswer& answer);
+  // Up/Down move the focus to the answer above or below within its question (without a focused
+  // answer they scroll a wheel step); PageUp/PageDown scroll the question area by a view less a
+  // wheel step, Home/End to its top or bottom. True when the key is one of these.
+  bool NavigationKey(int key);
+  // Opens the picture enlarged in a window of its own over the screen (picture_window.h).
+  void ShowPicture(const TBitmap& picture);
+
   void SetTestingMode(bool on);
   void SetTestTime(int minutes);  // the timer gets that many minutes, ticking every 1000 ms
   void SetTimerActive(bool on);   // stopping fires OnTimeOut
   void Resize() override;         // applies the current mode again
 
  private:
+  // A click on a picture of the question or of its answers shows it enlarged.
+  void WatchPictures(TVeskQuestion& question);
   std::unique_ptr<TVeskQuestion> BuildQuestion(const TLoadedQuestion& row, int number) const;
   void AddQuestions(std::vector<std::unique_ptr<TVeskQuestion>> questions);
   bool finished_ = false;

@@ -1,5 +1,9 @@
 #include "testing/test_windows.h"
 
+#include <algorithm>
+
+#include "platform/host/host.h"
+
 namespace {
 
 template <class T, class... Args>
@@ -49,6 +53,33 @@ TVeskTestViewWnd::TVeskTestViewWnd(int width, int height, int cornerW, int corne
   SetCaption("Просмотр теста");
   FontRef().Size = 14;
   Test = &AddToBody(Placed<TVeskTest>(4, 8, Body->Width() - 12, Body->Height() - 16));
+}
+
+void TVeskTestViewWnd::KeyDownPreview(int& key, TShiftState shift) {
+  if (key == vk::Return && Test->TestingMode && !Test->Finished()) {
+    key = 0;
+    return;
+  }
+  if (key != vk::Tab) {
+    if (Test->NavigationKey(key)) key = 0;
+    return;
+  }
+  key = 0;
+  std::vector<TRgnInputObject*> ring;
+  for (TVeskAnswer* answer : Test->AllAnswers()) ring.push_back(answer->CheckBox);
+  if (OKButton->Visible()) ring.push_back(OKButton);
+  if (ring.empty()) return;
+  const int count = int(ring.size());
+  const auto at = std::find(ring.begin(), ring.end(), Focused);
+  const bool back = shift & ssShift;
+  int next = back ? count - 1 : 0;  // from outside the ring: its first or last place
+  if (at != ring.end()) next = (int(at - ring.begin()) + (back ? count - 1 : 1)) % count;
+  if (ring[std::size_t(next)] == OKButton) {
+    OKButton->SetFocus();
+    OKButton->Draw();
+  } else {
+    Test->FocusAnswer(*static_cast<TVeskAnswer*>(ring[std::size_t(next)]->ParentObject()));
+  }
 }
 
 TVeskPlanRowWnd::TVeskPlanRowWnd(int width, int height, int cornerW, int cornerH)

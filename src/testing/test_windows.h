@@ -25,11 +25,17 @@ class TVeskTestLoaderWnd : public TVeskWindow {
 };
 
 // "Просмотр теста": one test filling the body; also the window of a running test.
+// The keyboard: Tab and Shift+Tab move the focus answer by answer through the whole test and on
+// to the OK button when it is shown (then round again); Space toggles the focused answer;
+// Up/Down, PageUp/PageDown, Home/End as TVeskTest::NavigationKey says. While a test is taken
+// Enter does nothing at all.
 class TVeskTestViewWnd : public TVeskWindow {
  public:
   TVeskTestViewWnd(int width, int height, int cornerW, int cornerH);
   TVeskTest* Test = nullptr;
   int TryNum = 0;  // the attempt shown, stored by the run of a test
+
+  void KeyDownPreview(int& key, TShiftState shift) override;
 
  protected:
   // A stray Enter must not end a student's attempt: no keys while the test is taken.

@@ -429,6 +429,10 @@ void TRgnScreen::HostPreKeyUp(TKeyMsg& msg) {
 }
 
 void TRgnScreen::HostKeyDown(int& key, TShiftState shift) {
+  if (TRgnWindow* w = TopWindow() ? TopWindow()->AsWindow() : nullptr) {
+    w->KeyDownPreview(key, shift);
+    if (key == 0) return;  // taken by the window, which may be closed by now
+  }
   if (TRgnInputObject* f = FocusedObject()) f->KeyDown(key, shift);
   Fire(OnKeyDown, key, shift);
 }

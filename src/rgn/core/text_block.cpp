@@ -208,6 +208,24 @@ int TRgnTextBlock::Layout() {
   return total;
 }
 
+const TTextBlockPictureItem* TRgnTextBlock::PictureAtPoint(int x, int y) const {
+  // The places Draw gives the pieces.
+  int top = 0;
+  for (const TLine& line : lines_) {
+    int left = 0;
+    for (int i = line.FirstPiece; i < line.FirstPiece + line.PieceCount; ++i) {
+      const TTextBlockItem* piece = pieces_[std::size_t(i)];
+      const int pieceTop = top + (line.Height - piece->Height()) / 2;
+      if (x >= left && x < left + piece->Width() && y >= pieceTop && y < pieceTop + piece->Height())
+        for (const auto& picture : pictures_)
+          if (picture.get() == piece) return picture.get();
+      left += piece->Width();
+    }
+    top += line.Height;
+  }
+  return nullptr;
+}
+
 void TRgnTextBlock::Draw() {
   if (!BeginDraw()) return;
   int y = 0;

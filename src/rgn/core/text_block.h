@@ -103,6 +103,8 @@ class TRgnTextBlock : public TRgnObject {
   TTextBlockPictureItem& AddPicture(int position, TBitmap&& bitmap);  // the picture moved in
   int PictureCount() const { return int(pictures_.size()); }
   TTextBlockPictureItem& PictureAt(int i) { return *pictures_.at(std::size_t(i)); }
+  // The picture drawn at (x, y) of the block (own coordinates, as laid out last), or null.
+  const TTextBlockPictureItem* PictureAtPoint(int x, int y) const;
   // Lays Text and the pictures out into Lines; returns the total height (the caller sets it).
   int Layout();
   const std::vector<TTextBlockItem*>& Pieces() const { return pieces_; }

@@ -61,6 +61,12 @@ class TRgnWindow : public TRgnContainer {
   // A character typed while this is the active window, before its focused object sees it; a
   // window that takes it (a dialog's Enter or Escape) sets ch to 0. The base takes nothing.
   virtual void KeyPreview(char& ch) { (void)ch; }
+  // A key pressed while this is the active window, before its focused object sees it; a window
+  // that takes it sets key to 0, and no character follows. The base takes nothing.
+  virtual void KeyDownPreview(int& key, TShiftState shift) {
+    (void)key;
+    (void)shift;
+  }
 
   void Draw() override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;

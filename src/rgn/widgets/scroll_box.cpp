@@ -94,6 +94,23 @@ bool TRgnScrollBox::DrawOverChildren(TBitmap& picture, const TRect& area) {
   return true;
 }
 
+int TRgnScrollBox::ScrollTop() const { return VertBar ? int(std::nearbyint(VertBar->Position)) : 0; }
+
+void TRgnScrollBox::ScrollTo(int top) {
+  if (!VertBar) return;
+  const double last = std::max(0.0, VertBar->Max - VertBar->PageSize);
+  const double next = std::clamp(double(top), 0.0, last);
+  if (next != VertBar->Position) VertBar->SetPosition(next);
+}
+
+void TRgnScrollBox::ScrollIntoView(int top, int bottom) {
+  const int view = ScrollTop(), height = ViewHeight();
+  if (top < view || bottom - top > height)
+    ScrollTo(top);
+  else if (bottom > view + height)
+    ScrollTo(bottom - height);
+}
+
 bool TRgnScrollBox::MouseWheel(bool down, TShiftState shift) {
   TRgnScrollBar* bar = ((shift & ssShift) && HorzBar) || !VertBar ? HorzBar : VertBar;
   if (!bar) return false;

@@ -25,6 +25,15 @@ class TRgnScrollBox : public TRgnContainer {
   TPoint ContentSize() const;
   void UpdateScrollBars();
 
+  // The vertical view: the content's row at the top of the viewport (0 without a bar); moving it
+  // keeps it within 0 .. content height - viewport height.
+  int ScrollTop() const;
+  void ScrollTo(int top);
+  // Scrolls the least that brings content rows top .. bottom into view (their top when they are
+  // taller than the view).
+  void ScrollIntoView(int top, int bottom);
+  int ViewHeight() const { return Viewport ? Viewport->Height() : 0; }
+
   void Draw() override;
   // The wheel scrolls the content by WheelStep (with Shift, or without a vertical bar, sideways),
   // never past either end; taken whenever the box has a bar.
