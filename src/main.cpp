@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/main_form.h"
+#include "rgn/core/window.h"
 #include "data/accounts_store.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/platform_dialogs.h"
@@ -101,7 +102,7 @@ int main() {
       return 1;
     }
     const TFormPlacement placement = PlaceForm(desktopWidth, desktopHeight);
-    TSdlHost host("Form1", placement.Width, placement.Height, true);
+    TSdlHost host(kProgramTitle, placement.Width, placement.Height, true);
     // Messages and file choices through our own dialog window and zenity (unless a test script
     // answers them: VESK_DIALOG_SCRIPT).
     // Before a dialog holds the event loop, the screen as it stands is shown behind it.
@@ -117,11 +118,28 @@ int main() {
     form.OnCloseForm = [&host] { host.Quit(); };
     // The main screen lives until the program ends.
     std::optional<TMainScreen> mainScreen;
+    // The quit button and the window manager's close: a running test asks first.
+    const auto quit = [&host, &mainScreen] {
+      if (mainScreen && mainScreen->Cabinet && !mainScreen->Cabinet->Run().ConfirmLeave()) return;
+      host.Quit();
+    };
+    host.OnCloseQuery = quit;
     form.OnBuildMainScreen = [&](TSession& session) {
       TMainScreenSettings settings;
       settings.ProgramDir = ProgramDir();
       if (form.IniFile) settings.CentrePhone = form.IniFile->ReadString("Main", "CentrePhone", "");
-      mainScreen.emplace(BuildMainScreen(form.Screen(), session, settings, [&host] { host.Quit(); },
+      // Back to the login window with the connection kept; a running test asks first.
+      settings.OnSwitchUser = [&form, &mainScreen] {
+        if (!mainScreen || (mainScreen->Cabinet && !mainScreen->Cabinet->Run().ConfirmLeave())) return;
+        while (!form.Screen().Windows().empty()) {
+          TRgnWindow* window = form.Screen().Windows().back()->AsWindow();
+          if (!window) break;
+          window->Close();  // a modal window takes its shade with it
+        }
+        mainScreen.reset();
+        form.ShowLoginAgain();
+      };
+      mainScreen.emplace(BuildMainScreen(form.Screen(), session, settings, quit,
                                          [&host] { host.Minimize(); }, StaffHooks()));
       // An attempt that the last run of the program left unfinished on this computer.
       if (mainScreen->Cabinet) mainScreen->Cabinet->Run().ResumeAttempts();

@@ -44,12 +44,7 @@ void TForm1::CentreLoginWindow() {
                      Screen_->Height() / 2 - LoginWindow->Height() / 2);
 }
 
-void TForm1::FormCreate() {
-  Screen_ = std::make_unique<TRgnScreen>(Host.ClientWidth(), Host.ClientHeight(), &Host);
-  Screen_->SetBackgroundMode(TBackgroundMode::Stretched);
-  Screen_->SetBackgroundImage(ImgDir + "bg.jpg");
-  WidgetDump = std::make_unique<TWidgetDumpTrigger>(*Screen_);
-
+void TForm1::CreateLoginWindow() {
   auto login = std::make_unique<TWndLogin>();
   LoginWindow = login.get();
   CentreLoginWindow();
@@ -58,6 +53,25 @@ void TForm1::FormCreate() {
   LoginWindow->OnLoginCancel = [this] { OnLoginCancel(); };
   LoginWindow->OnClose = [this](TRgnObject*) { OnLoginClosed(); };
   Screen_->AddWindow(std::move(login));
+}
+
+void TForm1::ShowLoginAgain() {
+  if (!Screen_ || LoginWindow) return;
+  EnteredLogin.clear();
+  EnteredPassword.clear();
+  CreateLoginWindow();
+  CentreLoginWindow();
+  // The connection stays open; were it lost, "Вход" checks it first.
+  LoginWindow->ShowConnected();
+  DebugLog("login: shown again");
+}
+
+void TForm1::FormCreate() {
+  Screen_ = std::make_unique<TRgnScreen>(Host.ClientWidth(), Host.ClientHeight(), &Host);
+  Screen_->SetBackgroundMode(TBackgroundMode::Stretched);
+  Screen_->SetBackgroundImage(ImgDir + "bg.jpg");
+  WidgetDump = std::make_unique<TWidgetDumpTrigger>(*Screen_);
+  CreateLoginWindow();
   // Enter and Escape reach the login window before its focused edit or button.
   Screen_->OnKeyPress = [this](char& ch) {
     if (LoginWindow && Screen_->TopWindow() == LoginWindow) LoginWindow->DialogKey(ch);

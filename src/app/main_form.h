@@ -43,6 +43,10 @@ class TForm1 {
   static constexpr int kReconnectInterval = 3000;  // ms between attempts
   static constexpr int kReconnectConnectTimeout = 5;  // s an attempt may wait for the server
 
+  // "Сменить пользователя": the login window again over the emptied screen, the connection kept.
+  // The caller has closed the main screen's windows.
+  void ShowLoginAgain();
+
   // Login flow, bound to the login window.
   void OnLogin();
   void OnLoginCancel();
@@ -69,6 +73,7 @@ class TForm1 {
   std::function<double()> Clock;
 
  private:
+  void CreateLoginWindow();
   void CentreLoginWindow();
   void ShowConnectionFailure(const std::string& reason);
 

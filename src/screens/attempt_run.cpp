@@ -245,6 +245,14 @@ void TAttemptRun::AskToFinish() {
   FinishTest();
 }
 
+bool TAttemptRun::ConfirmLeave() {
+  if (!Running()) return true;
+  const std::string kept = journal_ ? "Ответы сохранены; тест можно продолжить при следующем входе."
+                                    : "Ответы не сохранены и будут потеряны.";
+  return Dialogs().Message(TDialogKind::Question, "Выход", "Тест не завершён. " + kept + " Выйти?",
+                           YesNoButtons()) == mrYes;
+}
+
 bool TAttemptRun::OpenJournal(const TAttemptKeys& keys) {
   journal_.reset();
   try {

@@ -57,6 +57,10 @@ class TAttemptRun {
   void StartTest(const TTestRow& row, bool checkMark);
   // The end of the attempt (finish button or time-out); runs once per attempt.
   void FinishTest();
+  // Whether the program may end or hand the screen to another user now: true at once without a
+  // running attempt; during one the student is asked (its journal keeps the answers for the next
+  // login; without a journal the question says they will be lost).
+  bool ConfirmLeave();
   // The finish button: asks first (FinishQuestion), ends the attempt only on "Завершить";
   // "Вернуться к тесту" or Escape goes back to the test with nothing changed.
   void AskToFinish();

@@ -76,6 +76,16 @@ TMainScreen BuildMainScreen(TRgnScreen& screen, TSession& session, const TMainSc
   minimize.OnClick = [onMinimize](TRgnObject*) {
     if (onMinimize) onMinimize();
   };
+  if (settings.OnSwitchUser) {
+    auto& switchUser = bar->Add<TRgnButton>(180, 32, 4, 4);
+    switchUser.Name = "switch-user";
+    switchUser.SetPos(minimize.Left() - 16 - 180, 16);
+    switchUser.SetColor(0xFF4080B0);
+    switchUser.FontRef().Color = TWinColor(0xFFFFFF);
+    switchUser.SetTabStop(false);
+    switchUser.SetCaption("Сменить пользователя");
+    switchUser.OnClick = [onSwitch = settings.OnSwitchUser](TRgnObject*) { onSwitch(); };
+  }
   const int barBottom = bar->Bottom();
   const int barHeight = bar->Height();
   built.TopBar = bar.get();

@@ -30,6 +30,8 @@ struct TMainScreen {
 struct TMainScreenSettings {
   std::string ProgramDir;   // UTF-8, with a trailing '/': result files go to its "Res" first
   std::string CentrePhone;  // main.ini [Main] CentrePhone: ends the notice on the debts page
+  // "Сменить пользователя" in the top bar: back to the login window (no button when unset).
+  std::function<void()> OnSwitchUser;
 };
 
 // Builds the three windows on `screen` (whose size is the form's) for the session's role and

@@ -40,15 +40,19 @@ e2e_start_display() {
 }
 
 # Starts a program in the background (its output goes to $E2E_ARTIFACTS/program.log) and
-# waits up to 20 s for its window with the given title.
+# waits up to 20 s for its window, which must have the given title. The window is found by the
+# program's process id: xdotool matches titles in the locale's encoding, and a Cyrillic title is
+# read right only from _NET_WM_NAME (UTF-8).
 e2e_start_program() {
-  local title=$1
+  local title=$1 shown
   shift
   "$@" >"$E2E_ARTIFACTS/program.log" 2>&1 &
   E2E_PROGRAM_PID=$!
   E2E_PIDS+=("$E2E_PROGRAM_PID")
-  E2E_WINDOW=$(timeout 20 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1) ||
-    e2e_fail "no window \"$title\" appeared"
+  E2E_WINDOW=$(timeout 20 xdotool search --sync --onlyvisible --pid "$E2E_PROGRAM_PID" | head -n 1) ||
+    e2e_fail "no window of the program appeared"
+  shown=$(xprop -id "$E2E_WINDOW" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p')
+  [ "$shown" = "$title" ] || e2e_fail "the window is titled \"$shown\", not \"$title\""
   # Without a window manager the window takes the keyboard only after a click on it.
   sleep 0.3
 }

@@ -31,7 +31,7 @@ CANCEL_BUTTON=(624 420)
 start_client() {  # port
   printf '[Main]\r\nServer=127.0.0.1\r\nPort=%s\r\n' "$1" >"$app/main.ini"
   : >"$VESK_DIALOG_RECORD"
-  e2e_start_program Form1 "$app/vesk"
+  e2e_start_program "ВЕСК РАВН" "$app/vesk"
   # Input only once the program runs its event loop: on a busy machine the window may be up
   # while the program still opens its connection.
   wait_for_log "^vesk: first frame shown"

@@ -37,7 +37,7 @@ clear_place() { e2e_wait_place "marks/clear"; }
 # --- The director. ---
 printf '%s\n' OK >"$VESK_DIALOG_SCRIPT"  # the confirmation of the clearing
 : >"$VESK_DIALOG_RECORD"
-e2e_start_program Form1 "$app/vesk"
+e2e_start_program "ВЕСК РАВН" "$app/vesk"
 wait_for_log "^vesk: first frame shown"
 e2e_click 588 334; e2e_type direktor
 e2e_click 588 364; e2e_type direktor2026

@@ -76,7 +76,7 @@ TESTS_ROW1=(700 487)
 # Every dialog takes the next answer: the document, then OK for the rest.
 printf '%s\n' "$document" >"$VESK_DIALOG_SCRIPT"
 : >"$VESK_DIALOG_RECORD"
-e2e_start_program Form1 "$app/vesk"
+e2e_start_program "ВЕСК РАВН" "$app/vesk"
 wait_for_log "^vesk: first frame shown"
 e2e_click 588 334; e2e_type metodist
 e2e_click 588 364; e2e_type metod2026

@@ -69,7 +69,7 @@ BTN_RESULTS=(299 205)
 # Every dialog takes the next answer: a file, the confirmation, each message's OK.
 printf '%s\n' "$good" OK OK "$good" OK "$damaged" OK "$other|$good|$damaged" OK OK >"$VESK_DIALOG_SCRIPT"
 : >"$VESK_DIALOG_RECORD"
-e2e_start_program Form1 "$app/vesk"
+e2e_start_program "ВЕСК РАВН" "$app/vesk"
 wait_for_log "^vesk: first frame shown"
 e2e_click 588 334; e2e_type admin
 e2e_click 588 364; e2e_type admin2026

@@ -51,7 +51,7 @@ wait_for_log() {
 }
 start_client() {
   : >"$VESK_DIALOG_RECORD"
-  e2e_start_program Form1 "$app/vesk"
+  e2e_start_program "ВЕСК РАВН" "$app/vesk"
   wait_for_log "^vesk: first frame shown"
 }
 log_in() {  # login password

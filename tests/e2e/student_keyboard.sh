@@ -4,6 +4,8 @@
 # тест" and Space presses it; the finish question is answered "Завершить". The stored answers
 # are the ones ticked and the mark is the one worked out here from the stored set. On the way a
 # question's picture is opened enlarged with a click and closed by Escape, then by a click.
+# Then "Сменить пользователя" leads back to the login window and in again, and another test is
+# left through the window manager's close (Alt+F4), which asks first.
 # Screenshots of the answered test and the enlarged picture go into $E2E_SHOTS when it is set.
 # Usage: student_keyboard.sh PATH/TO/vesk   (under scripts/with-test-db)
 set -euo pipefail
@@ -59,7 +61,7 @@ for closer in Escape click; do
   xdotool mousemove --window "$E2E_WINDOW" $((left + 10)) $((top + 10)) click 1
   size=$(e2e_wait_place picture >/dev/null; e2e_tree | awk '$1 == "picture" {print $4 "x" $5; exit}')
   [ "$size" = "128x96" ] || e2e_fail "the picture is shown at $size, not 128x96"
-  [ "$closer" = click ] || shot student-test-picture
+  [ "$closer" = click ] || shot student-picture-enlarged
   if [ "$closer" = Escape ]; then e2e_key Escape; else e2e_click $(e2e_place picture); fi
   sleep 0.5
   [ -z "$(e2e_place picture)" ] || e2e_fail "$closer left the picture open"
@@ -82,4 +84,34 @@ want=$(tr ' ' '\n' <<<"$chosen" | sed '/^$/d' | sort -n | paste -sd' ')
 [ "$(db_value "SELECT COALESCE(GROUP_CONCAT(mark), '') FROM marks WHERE id_account=$A AND id_discipline_to=$((A * 10 + 1))")" = "$mark" ] ||
   e2e_fail "the mark $mark was not stored"
 quit_client
+
+# --- Leaving during a test: the window manager's close asks; "Нет" stays in the test, "Да" ends
+# the program and leaves the attempt's journal for the next login. ---
+start_as_student $A OK OK Нет Да
+# "Сменить пользователя" first: the login window again, on the same connection, and back in.
+e2e_click $(e2e_wait_place switch-user)
+wait_for_log "^vesk: login: shown again"
+e2e_click 588 334
+e2e_type "e2e$A"
+e2e_click 588 364
+e2e_type "$STUDENT_PASSWORD"
+e2e_key Return
+for i in $(seq 100); do
+  [ "$(grep -c "^vesk: cabinet: shown" "$E2E_ARTIFACTS/program.log")" = 2 ] && break
+  [ "$i" -lt 100 ] || e2e_fail "the second login showed no cabinet: $(tail "$E2E_ARTIFACTS/program.log")"
+  sleep 0.2
+done
+sleep 1
+e2e_click $(tab_place 3)
+double_click $(row_place debt-tests 1)
+wait_for_log "^vesk: test: started $((A * 10 + 4)) attempt 2"
+sleep 0.5
+/usr/bin/python3 "$(dirname "$0")/close_window.py" "$E2E_WINDOW" || e2e_fail "could not ask the window to close"
+expect_dialog "Тест не завершён. Ответы сохранены; тест можно продолжить при следующем входе. Выйти?"
+sleep 1
+e2e_running || e2e_fail "the program ended although the student chose to stay"
+/usr/bin/python3 "$(dirname "$0")/close_window.py" "$E2E_WINDOW" || e2e_fail "could not ask the window to close"
+e2e_wait_exit 10 || e2e_fail "the program did not end after \"Да\""
+[ "$(grep -c "Тест не завершён" "$VESK_DIALOG_RECORD")" = 2 ] || e2e_fail "not asked twice: $(cat "$VESK_DIALOG_RECORD")"
+[ -e "$XDG_STATE_HOME/vesk/attempts/${A}_$((A * 10 + 4))_2.journal" ] || e2e_fail "the attempt's journal is gone"
 e2e_pass

@@ -101,7 +101,7 @@ start_as_student() {
   shift
   printf '%s\n' "$@" >"$VESK_DIALOG_SCRIPT"
   : >"$VESK_DIALOG_RECORD"
-  e2e_start_program Form1 "$app/vesk"
+  e2e_start_program "ВЕСК РАВН" "$app/vesk"
   wait_for_log "^vesk: first frame shown"
   e2e_click 588 334
   e2e_type "e2e$a"

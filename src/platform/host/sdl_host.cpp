@@ -82,6 +82,9 @@ TMouseButton ButtonOf(Uint8 b) {
 TSdlHost::TSdlHost(const std::string& title, int width, int height, bool borderless)
     : impl_(std::make_unique<TImpl>()) {
   TLeakCheckPause pause;
+  // The window manager's close (Alt+F4) comes as the window's close event alone, which
+  // OnCloseQuery may refuse, not also as a quit.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
   // The window's surface is plain memory that SDL hands to X (shared memory when it can): without
@@ -193,12 +196,16 @@ void TSdlHost::Run(THostEvents& sink) {
     while (got && !quit_) {
       switch (e.type) {
         case SDL_QUIT:
-          if (OnCloseQuery) OnCloseQuery(); else quit_ = true;
+          // Only a signal (SIGTERM, SIGINT) brings it, the last window's close being a window
+          // event here: the program ends at once, as it is told.
+          quit_ = true;
           break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) sink.HostResize(e.window.data1, e.window.data2);
           else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) sink.HostPaint();
-          else if (e.window.event == SDL_WINDOWEVENT_CLOSE && OnCloseQuery) OnCloseQuery();
+          else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+            if (OnCloseQuery) OnCloseQuery(); else quit_ = true;
+          }
           break;
         case SDL_MOUSEMOTION:
           cursor_ = {e.motion.x, e.motion.y};

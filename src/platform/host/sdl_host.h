@@ -30,7 +30,8 @@ class TSdlHost : public THost {
   void Minimize();
   void SetClientSize(int width, int height);
   void CenterOnDisplay();
-  // Called when the user closes the window; the default quits the loop.
+  // Called when the user closes the window (the window manager's close, Alt+F4); without it the
+  // loop quits. A signal that asks the program to end quits the loop without asking.
   std::function<void()> OnCloseQuery;
   // Called after each frame reached the display (start-up timing, tests).
   std::function<void()> OnFramePresented;
