@@ -39,6 +39,24 @@ std::unique_ptr<TQueryRows> TPlanStore::PlanTestRows() const {
                 "tt.`id_discipline_to`=:id_discipline_to");
 }
 
+std::unique_ptr<TQueryRows> TPlanStore::StudentTestRows(int maxTries) const {
+  // The attempts used are the largest attempt number logged, as the next attempt's number is
+  // counted from it; a mark emptied by the staff (NULL) is no mark.
+  const std::string used =
+      "(select coalesce(max(l.try_num), 0) from ravn.log_test_passing l where l.id_test=tt.id_test and "
+      "l.id_account=:id_account)";
+  const std::string tries = std::to_string(maxTries);
+  const std::string sql =
+      "SELECT tt.`id`,tt.`id_discipline_to`,tt.`id_test`,t.`test_name`,t.`qcount`,t.`test_time`, CASE "
+      "WHEN exists(select 1 from ravn.marks m where m.id_account=:id_account and "
+      "m.id_discipline_to=tt.id_discipline_to and m.mark is not null) THEN 'оценка уже получена' "
+      "WHEN " + used + " >= " + tries + " THEN 'попытки исчерпаны' "
+      "ELSE concat('попытка ', " + used + " + 1, ' из " + tries + "') END as status "
+      "FROM `ravn`.`test_to` tt left join `ravn`.`tests` t on tt.id_test = t.id WHERE "
+      "tt.`id_discipline_to`=:id_discipline_to";
+  return RowsOf(Db_, sql.c_str());
+}
+
 TNamedIds TPlanStore::Disciplines() const {
   Query query(Db_);
   query.SetSQL("select id, dname from ravn.disciplines order by dname");

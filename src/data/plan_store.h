@@ -21,6 +21,11 @@ class TPlanStore {
   static constexpr const char* kPlanRowParam = "id_discipline_to";
   std::unique_ptr<TQueryRows> AttachmentRows() const;
   std::unique_ptr<TQueryRows> PlanTestRows() const;
+  // The same tests as the student in kAccountParam sees them, each with "status": whether that
+  // student may still take it and, when not, why: the discipline's mark is there ("оценка уже
+  // получена"), the attempts are used up ("попытки исчерпаны"), or which of `maxTries` comes next.
+  static constexpr const char* kAccountParam = "id_account";
+  std::unique_ptr<TQueryRows> StudentTestRows(int maxTries) const;
 
   // Every discipline by name; whether one is there; the tests made for one discipline.
   TNamedIds Disciplines() const;

@@ -40,7 +40,9 @@ const TColumn kAttachmentsColumns[] = {{"attach_fname", "Имя файла (дв
                                        {"attach_size", "Размер (КБ)", 80},
                                        {"attach_date", "Дата изменения", 120}};
 
-const TColumn kTestsColumns[] = {{"test_name", "Название теста", 280},
+// Whether the test can still be taken stands next to its name, where it is read first.
+const TColumn kTestsColumns[] = {{"test_name", "Название теста", 200},
+                                 {"status", "Можно сдавать", 150},
                                  {"qcount", "Вопр. на вариант", 120},
                                  {"test_time", "Время тестирования", 140}};
 
@@ -142,8 +144,8 @@ TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, const TRolePages& roleP
   CurrentDisciplines = &AddList(*current, marks.CurrentDisciplineRows(), 4, 4, w - 8, h / 2 - 8, false);
   CurrentAttachments = &AddList(*current, plan.AttachmentRows(), 4, CurrentDisciplines->Bottom() + 8, w / 2 - 8,
                                 h - CurrentDisciplines->Bottom() - 12, true);
-  CurrentTests = &AddList(*current, plan.PlanTestRows(), CurrentAttachments->Right() + 8, CurrentAttachments->Top(),
-                          w / 2 - 8, CurrentAttachments->Height(), true);
+  CurrentTests = &AddList(*current, plan.StudentTestRows(kMaxTries), CurrentAttachments->Right() + 8,
+                          CurrentAttachments->Top(), w / 2 - 8, CurrentAttachments->Height(), true);
   // Academic debts.
   auto& notice = debts->Add<TRgnLabel>(w - 8, 16);
   notice.SetPos(4, 4);
@@ -156,8 +158,8 @@ TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, const TRolePages& roleP
   Debts = &AddList(*debts, marks.DebtRows(), 4, notice.Bottom() + 4, w - 8, (h - notice.Bottom()) / 2, false);
   DebtAttachments =
       &AddList(*debts, plan.AttachmentRows(), 4, Debts->Bottom() + 8, w / 2 - 8, h - Debts->Bottom() - 12, true);
-  DebtTests = &AddList(*debts, plan.PlanTestRows(), DebtAttachments->Right() + 8, DebtAttachments->Top(), w / 2 - 8,
-                       DebtAttachments->Height(), true);
+  DebtTests = &AddList(*debts, plan.StudentTestRows(kMaxTries), DebtAttachments->Right() + 8,
+                       DebtAttachments->Top(), w / 2 - 8, DebtAttachments->Height(), true);
 
   SetColumns(*PastDisciplines, kPastDisciplinesColumns);
     SetColumns(*CurrentDisciplines, kCurrentDisciplinesColumns);
@@ -170,6 +172,8 @@ TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, const TRolePages& roleP
     TMarksStore::ForStudent(QueryOf(*box), session.AccountId);
     OpenList(*box);
   }
+  for (TVeskDBRecordListBox* box : {CurrentTests, DebtTests})
+    QueryOf(*box).SetIntegerParam(TPlanStore::kAccountParam, session.AccountId);
   // The details of the discipline shown first.
   OpenDetail(*PastAttachments, IdAt(*PastDisciplines, 1));
   OpenDetail(*CurrentAttachments, IdAt(*CurrentDisciplines, 1));
@@ -213,10 +217,13 @@ TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, const TRolePages& roleP
   };
   run_.ReopenLists = [this] { ReopenClosedLists(); };
   run_.RefreshLists = [this] {
-    for (TVeskDBRecordListBox* box : {CurrentDisciplines, Debts})
+    // Whether the tests can still be taken changed with the attempt, as well as the marks.
+    for (TVeskDBRecordListBox* box : {CurrentDisciplines, Debts, CurrentTests, DebtTests})
       if (!box->Refresh()) ShowLoadFailure(*box);
     LogRows("current", *CurrentDisciplines);
     LogRows("debts", *Debts);
+    LogRows("current-tests", *CurrentTests);
+    LogRows("debt-tests", *DebtTests);
   };
 
   // The names the end-to-end tests click by ("tab2", "current-tests/row1"), and the debts.
@@ -230,6 +237,8 @@ TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, const TRolePages& roleP
                {"debt-files", DebtAttachments}, {"debt-tests", DebtTests}};
   for (const auto& list : named) list.Box->Name = list.Name;
   LogRows("debts", *Debts);
+  LogRows("current-tests", *CurrentTests);
+  LogRows("debt-tests", *DebtTests);
   DebugLog("cabinet: shown");
 }
 

@@ -5,7 +5,8 @@
 # question and a wrong one of the second and presses "Завершить тест" again, now finishing. The
 # score and mark worked out here from the stored set agree with the final message, the marks row
 # (only from 3 up), the stored answers, one log row and the 2 x 3 set rows; the refreshed list
-# shows the mark. Then, in a second run: a file downloaded through the scripted save dialog
+# shows the mark and the test's status. Then, in a second run: the debts' tests say which attempt
+# comes next or that none is left; a file downloaded through the scripted save dialog
 # equals the stored blob; a discipline with a mark refuses the start from "Текущая сессия", while
 # the same test from the debts page asks to start attempt 2; a test with three logged attempts
 # refuses the fourth.
@@ -64,7 +65,9 @@ marks=$(db_value "SELECT COALESCE(GROUP_CONCAT(mark), '') FROM marks WHERE id_ac
 if [ "$mark" -ge 3 ]; then
   [ "$marks" = "$mark" ] || e2e_fail "marks row \"$marks\", expected $mark"
   wait_for_log "^vesk: cabinet: current row 1 Высшая математика|экзамен||$mark\$"
+  wait_for_log "^vesk: cabinet: current-tests row 1 Тест 1 студента $A|оценка уже получена|"
 else
+  wait_for_log "^vesk: cabinet: current-tests row 1 Тест 1 студента $A|попытка 2 из 3|"
   [ -z "$marks" ] || e2e_fail "a failing mark was stored: $marks"
   expect_dialog "У Вас отрицательная оценка. Воспользуйтесь оставшимися попытками."
 fi
@@ -82,6 +85,9 @@ quit_client
 # --- Download, mark refusal, the debts page, the fourth attempt. ---
 saved="$E2E_TMP/Задание скачано.bin"
 start_as_student $A OK "$saved" OK Отмена OK
+# The debts' tests say whether they can still be taken.
+wait_for_log "^vesk: cabinet: debt-tests row 1 Тест 1 студента $A|попытка 2 из 3|"
+wait_for_log "^vesk: cabinet: debt-tests row 2 Тест 2 студента $A|попытки исчерпаны|"
 e2e_click $(tab_place 2)
 double_click $(row_place current-files 1)
 wait_for_log "^vesk: cabinet: file saved"

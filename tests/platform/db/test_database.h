@@ -49,6 +49,20 @@ inline void OpenTestDb(Connection& connection) {
   connection.Open(TestDbUser(), TestDbPassword());
 }
 
+// Runs one statement of a test's fixture; InsertTestRow also returns the id it inserted.
+inline void ExecTestSql(Connection& connection, const std::string& sql) {
+  Command command(connection);
+  command.SetSQL(sql);
+  command.Execute();
+}
+inline int InsertTestRow(Connection& connection, const std::string& sql) {
+  ExecTestSql(connection, sql);
+  Query query(connection);
+  query.SetSQL("select LAST_INSERT_ID() as id");
+  query.Open();
+  return query.FieldByName("id").AsInteger();
+}
+
 // The server's id of `connection`'s session.
 inline long long ConnectionId(Connection& connection) {
   Query id(connection);
