@@ -79,6 +79,9 @@ void TRgnScreen::CloseHint(TRgnObject* obj) {
 TRgnObject* TRgnScreen::AddWindow(std::unique_ptr<TRgnObject> obj) {
   if (!obj) return nullptr;
   TRgnObject* raw = obj.get();
+  // A window that opens over the pointer's object (the dialog its button opened) takes its hint
+  // away: the hint would stand over the new window.
+  if (TRgnWindow* w = raw->AsWindow(); w && !w->HintOf && Hovered && Hovered->HintWindow) CloseHint(Hovered);
   obj->SetParentLink(this);
   if (TRgnWindow* w = raw->AsWindow(); w && w->Style() == TRgnWindow::StyleModal && !w->Shade) {
     // The shade goes in first, directly under the modal window, and takes every click behind it.

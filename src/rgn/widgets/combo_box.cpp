@@ -15,7 +15,9 @@ TRgnComboBox::TRgnComboBox(int width, int height) : TRgnContainer(width, height)
   Label->SetLeft(2);
   Label->FontRef() = font_;
   Label->SetTrimming(TStringTrimming::EllipsisCharacter);
-  Label->SetAutoHeight(true);
+  // The text stands in the middle of the box at any font size: a label as tall as its text
+  // from the top sat low and lost the bottoms of its letters to the box's edge.
+  Label->SetLineAlignment(saCenter);
   Label->OnClick = [this](TRgnObject*) { DropDown(); };
   Label->Draw();
 

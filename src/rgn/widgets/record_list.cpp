@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/graphics/text_measure.h"
 #include "platform/text/encoding.h"
 #include "rgn/core/event.h"
 #include "rgn/core/label.h"
@@ -341,6 +342,8 @@ void TRgnDBRecordList::BuildHeader() {
     label->SetLineAlignment(saCenter);
     label->SetLeft(x);
     label->SetText(caption);
+    // A caption cut to its column shows whole as the header's hint.
+    if (TextWidth(label->Font(), caption) > float(width)) label->SetHint(caption);
     x += label->Width() + 8;
     Header->AddChild(std::move(label));
   };
@@ -435,12 +438,23 @@ void TRgnDBRecordList::Opened() {
   VertBar->Max = dataSet_->RecordCount();
   VertBar->PageSize = RowCount();
   VertBar->FitThumb();
+  NoteEmpty();
   dirty_ = true;
 }
 
 void TRgnDBRecordList::Closed() {
   TopRecord = 0;
   RowsPanel->ClearChildren();
+  NoteEmpty();
+}
+
+void TRgnDBRecordList::NoteEmpty() {
+  const bool empty = dataSet_ && dataSet_->Active() && dataSet_->RecordCount() == 0;
+  if (empty == shownEmpty_) return;
+  shownEmpty_ = empty;
+  // The notice lies over the rows: the list is drawn whole.
+  NeedsWholeRedraw();
+  Invalidate();
 }
 
 void TRgnDBRecordList::VertScrolled() {
@@ -567,6 +581,7 @@ bool TRgnDBRecordList::Reload(bool reopen) {
       loadFailure_.clear();
     }
     FillRows();
+    NoteEmpty();
     return true;
   } catch (const std::exception& e) {
     // The rows went with the close; the list says plainly that it holds nothing current.
@@ -616,6 +631,11 @@ bool TRgnDBRecordList::DrawOverChildren(TBitmap& picture, const TRect& area) {
   const int w = Width(), h = Height();
   TCanvas g(picture);
   g.SetClipRect(float(area.Left), float(area.Top), float(area.Width()), float(area.Height()));
+  if (shownEmpty_ && loadError_.empty()) {
+    g.Font = font_;
+    g.DrawTextInRect("нет данных", TRect{RowsPanel->Left() + 8, RowsPanel->Top() + 8, w - 18, RowsPanel->Bottom() - 8},
+                     TTextStyle{.Color = 0xFF808080, .Alignment = saCenter});
+  }
   if (!loadError_.empty()) {
     g.Font = font_;
     g.DrawTextInRect(

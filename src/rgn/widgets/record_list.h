@@ -161,6 +161,8 @@ class TRgnDBRecordList : public TRgnContainer {
  private:
   void Opened();
   void Closed();
+  // An open data set without records shows "нет данных" over the rows; a closed one shows nothing.
+  void NoteEmpty();
   void BuildHeader();
   void VertScrolled();
   void HorzScrolled();
@@ -175,6 +177,7 @@ class TRgnDBRecordList : public TRgnContainer {
   std::unique_ptr<TRgnRowSource> ownDataSet_;
   std::string loadError_;
   std::string loadFailure_;
+  bool shownEmpty_ = false;  // "нет данных" is over the rows
   int recNoBeforeError_ = 0;
   int selected_ = 0;   // SelectedRecNo  // record to return to once a failed re-query succeeds
   int quiet_ = 0;      // nesting of user actions under way

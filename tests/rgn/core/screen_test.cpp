@@ -149,7 +149,7 @@ TEST_F(Fixture, HoverEntersAndLeaves) {
   EXPECT_EQ(screen.Hovered, nullptr);
 }
 
-TEST_F(Fixture, HintPopsUpBelowAndClosesOnLeave) {
+TEST_F(Fixture, HintPopsUpBelowAndClosesOnLeaveOrUnderANewWindow) {
   TRgnWindow* win = AddWindow(0, 0, 300, 200);
   auto aOwn = std::make_unique<Recorder>(40, 20);
   auto* a = aOwn.get();
@@ -175,6 +175,14 @@ TEST_F(Fixture, HintPopsUpBelowAndClosesOnLeave) {
   EXPECT_NE(a->HintWindow, nullptr);
   Move(250, 150);
   screen.FlushClosed();
+  // A window that opens under the pointer (the dialog the object's click opened) takes it away.
+  Move(30, 55);
+  ASSERT_NE(a->HintWindow, nullptr);
+  TRgnWindow* dialog = AddWindow(10, 10, 200, 150);
+  EXPECT_EQ(a->HintWindow, nullptr);
+  EXPECT_EQ(screen.TopWindow(), dialog);
+  screen.FlushClosed();
+  EXPECT_EQ(screen.Windows().size(), 2u);
 }
 
 TEST_F(Fixture, ClickingALowerWindowBringsItToTopAndVeilsTheOther) {

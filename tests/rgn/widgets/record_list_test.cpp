@@ -454,3 +454,31 @@ TEST_F(RecordList, ComboFilledTwiceFromRowsListsEveryRecordTwice) {
   EXPECT_THROW(box.FillFromDataSet(q, "id", "title"), std::runtime_error);
   EXPECT_EQ(box.List->Count(), 6);
 }
+
+TEST_F(RecordList, AnOpenEmptyListSaysNoDataUntilItHasRecords) {
+  TRgnDBRecordList& list = Make(0);
+  // Grey text in the middle of the rows, where no column of a record reaches.
+  const auto notice = [&] {
+    Screen.Update();
+    const int midX = list.AbsLeft() + list.Width() / 2, top = list.RowsPanel->AbsTop() + 8;
+    int grey = 0;
+    for (int y = top; y < top + 20; ++y)
+      for (int x = midX - 40; x < midX + 40; ++x) {
+        const std::uint32_t c = Screen.BackBuffer.PixelColor(x, y).Value;
+        const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+        grey += r == g && g == b && r >= 0x60 && r <= 0xA0;
+      }
+    return grey > 10;
+  };
+  EXPECT_TRUE(notice());
+  Rows->Records = Numbered(3);
+  ASSERT_TRUE(list.Reload(true));
+  EXPECT_FALSE(notice());
+  EXPECT_TRUE(ShowsWhatAWholeRepaintShows(list));
+  Rows->Records.clear();
+  ASSERT_TRUE(list.Reload(true));
+  EXPECT_TRUE(notice());
+  EXPECT_TRUE(ShowsWhatAWholeRepaintShows(list));
+  Rows->Close();
+  EXPECT_FALSE(notice());  // a closed list holds nothing to speak of
+}
