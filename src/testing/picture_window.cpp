@@ -19,10 +19,11 @@ TPoint EnlargedPictureSize(int width, int height, TPoint room) {
   return {std::max(1, int(std::floor(width * zoom))), std::max(1, int(std::floor(height * zoom)))};
 }
 
+// The room is the screen less the window's margins and caption and a little air around it.
 TVeskPictureWnd::TVeskPictureWnd(const TBitmap& picture, int screenW, int screenH)
-    : TVeskPictureWnd(picture,
-                      EnlargedPictureSize(picture.Width(), picture.Height(),
-                                          TPoint{screenW - 2 * kMargin - 16, screenH - 2 * kMargin - kCaptionRoom - 16})) {}
+    : TVeskPictureWnd(picture, EnlargedPictureSize(picture.Width(), picture.Height(),
+                                                   TPoint{screenW - 2 * kMargin - 16,
+                                                          screenH - 2 * kMargin - kCaptionRoom - 16})) {}
 
 TVeskPictureWnd::TVeskPictureWnd(const TBitmap& picture, TPoint shown)
     : TRgnWindow(std::max(shown.X + 2 * kMargin, kMinWidth), shown.Y + 2 * kMargin + kCaptionRoom, 10, 10) {

@@ -633,7 +633,8 @@ bool TRgnDBRecordList::DrawOverChildren(TBitmap& picture, const TRect& area) {
   g.SetClipRect(float(area.Left), float(area.Top), float(area.Width()), float(area.Height()));
   if (shownEmpty_ && loadError_.empty()) {
     g.Font = font_;
-    g.DrawTextInRect("нет данных", TRect{RowsPanel->Left() + 8, RowsPanel->Top() + 8, w - 18, RowsPanel->Bottom() - 8},
+    g.DrawTextInRect("нет данных",
+                     TRect{RowsPanel->Left() + 8, RowsPanel->Top() + 8, w - 18, RowsPanel->Bottom() - 8},
                      TTextStyle{.Color = 0xFF808080, .Alignment = saCenter});
   }
   if (!loadError_.empty()) {
