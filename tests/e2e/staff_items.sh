@@ -53,7 +53,7 @@ opened() {
   e2e_fail "no report was opened; dialogs: $(cat "$VESK_DIALOG_RECORD")"
 }
 login() {
-  e2e_start_program Form1 "$app/vesk"
+  e2e_start_program "ВЕСК РАВН" "$app/vesk"
   wait_for_log "^vesk: first frame shown"
   e2e_click 588 334; e2e_type "$1"
   e2e_click 588 364; e2e_type "$2"
