@@ -19,8 +19,10 @@ TVeskAnswer::TVeskAnswer(int width, int height) : TRgnContainer(width, height) {
     CheckBox->Draw();
     Draw();
   };
-  TextBlock->OnMouseDown = [this](TRgnObject*, TMouseButton button, TShiftState, int x, int y) {
-    if (button != TMouseButton::Left) return;
+  TextBlock->OnMouseDown = [this](TRgnObject*, TMouseButton button, TShiftState shift, int x, int y) {
+    // The second press of a double click ticks nothing: the double click on a test in the
+    // cabinet opens the test under the pointer before that press arrives.
+    if (button != TMouseButton::Left || (shift & ssDouble)) return;
     if (const TTextBlockPictureItem* picture = TextBlock->PictureAtPoint(x, y); picture && OnPictureClick) {
       OnPictureClick(*picture->Picture());
       return;

@@ -151,6 +151,10 @@ TEST_F(TestKeyboard, TheFocusedAnswerHasARingAndAClickOnItsTextTogglesIt) {
   EXPECT_FALSE(ringAt());
   Click(*Answer(0, 0).TextBlock, 2, Answer(0, 0).TextBlock->Height() / 2);
   EXPECT_TRUE(CheckedIds().empty());
+  // The second press of a double click (the one that opened the test from the cabinet) ticks nothing.
+  const TRgnTextBlock& text = *Answer(0, 0).TextBlock;
+  Screen.HostMouseDown(TMouseButton::Left, ssDouble, text.AbsLeft() + 2, text.AbsTop() + text.Height() / 2);
+  EXPECT_TRUE(CheckedIds().empty());
 }
 
 TEST_F(TestKeyboard, APictureOpensEnlargedAndEscapeEnterOrAClickClosesIt) {
