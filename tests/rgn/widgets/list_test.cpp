@@ -126,7 +126,7 @@ TEST(List, ClickOnARowSelectsItsItemOnce) {
 TEST(CommonItem, HighlightedLookWhenHoveredOrSelected) {
   TRgnListGraphicItem row(100, 20);
   row.HighlightColor = 0xFF00FF00;
-  row.SetCaption("");
+  row.Draw();  // the first picture of the row
   EXPECT_EQ(row.Buffer()->Pixel(50, 10), 0u);
   row.SetSelected(true);
   EXPECT_EQ(row.Buffer()->Pixel(50, 10), 0xFF00FF00u);
