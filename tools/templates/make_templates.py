@@ -54,7 +54,8 @@ def print_setup(sheet, landscape, title_row, last_row):
     sheet.page_margins.left = sheet.page_margins.right = 0.6
     sheet.page_margins.top = sheet.page_margins.bottom = 0.8
     sheet.page_margins.header = sheet.page_margins.footer = 0.3
-    sheet.print_title_rows = "%d:%d" % (title_row, title_row)
+    # Absolute rows, as spreadsheet programs write them: LibreOffice repeats nothing for "5:5".
+    sheet.print_title_rows = "$%d:$%d" % (title_row, title_row)
     sheet.print_area = "B1:F%d" % last_row
 
 

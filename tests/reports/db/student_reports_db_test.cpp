@@ -181,15 +181,16 @@ TEST_F(StudentReportsDb, GroupSheetCommandWritesABlockPerStudent) {
 }
 
 // What printing needs, read back from the saved workbooks: A4 one page wide (the group sheet
-// landscape), the table's heading on every page, the print area over the filled rows of the
-// columns the user sees, and a first column wide enough for "Специальность:" and a city.
+// landscape), the table's heading on every page (as absolute rows: LibreOffice repeats nothing
+// for "5:5"), the print area over the filled rows of the columns the user sees, and a first
+// column wide enough for "Специальность:" and a city.
 TEST_F(StudentReportsDb, ReportsKeepTheirPageSetupForPrinting) {
   struct {
     const char* id;
     std::string sheetName, orientation, titleRows;
   } cases[] = {
-      {"card", "Карточка", "portrait", "6:6"},
-      {"sheet", "Ведомость", "landscape", "5:5"},
+      {"card", "Карточка", "portrait", "$6:$6"},
+      {"sheet", "Ведомость", "landscape", "$5:$5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
