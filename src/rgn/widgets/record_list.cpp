@@ -486,6 +486,7 @@ void TRgnDBRecordList::RowKey(TRgnDBRecordItem* row, int key) {
   if (!dataSet_ || !dataSet_->Active()) return;
   TQuiet quiet(*this);
   const int n = RowCount(), records = dataSet_->RecordCount();
+  const int before = selected_;
   auto move = [&](int top) {
     TopRecord = top;
     SetBarPosition();
@@ -514,6 +515,8 @@ void TRgnDBRecordList::RowKey(TRgnDBRecordItem* row, int key) {
     default:
       break;
   }
+  // A detail that follows the chosen record (a student's marks) follows the keys too.
+  if (selected_ != before) Fire(OnCurrentChange, this);
 }
 
 void TRgnDBRecordList::RowWheel(TRgnDBRecordItem* row, bool down) {

@@ -104,7 +104,7 @@ class TRgnDBRecordList : public TRgnContainer {
   // list does not show as columns; none: rows have no hint.
   std::vector<TRgnDBRecListColumn> HintFields;
   TRecordEvent OnRecordClick, OnRecordDblClick;
-  TNotifyEvent OnCurrentChange;  // after a wheel move of the focus or of the rows
+  TNotifyEvent OnCurrentChange;  // after a key or wheel move of the focus or of the rows
 
   // Shows the rows of `dataSet` (not owned; null: none) and takes its OnOpened and OnClosed.
   void SetDataSet(TRgnRowSource* dataSet);

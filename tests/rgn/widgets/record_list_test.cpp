@@ -123,10 +123,14 @@ TEST_F(RecordList, FewRecordsMakeFewRowsAndAFullThumb) {
   EXPECT_EQ(list.CurrentRecNo(), 3);
 }
 
+// Every move to another record also tells the list's detail (OnCurrentChange); a key that moves
+// nothing tells nothing.
 TEST_F(RecordList, KeysMoveTheFocusWithinTheRowsAndScrollAtTheirEdges) {
   TRgnDBRecordList& list = Make(100);
   ASSERT_EQ(list.RowCount(), 10);
   Click(list.Row(0));
+  int changes = 0;
+  list.OnCurrentChange = [&](TRgnObject*) { ++changes; };
   struct {
     const char* Id;
     int Key, TopRecord, FocusedRow;
@@ -142,9 +146,13 @@ TEST_F(RecordList, KeysMoveTheFocusWithinTheRowsAndScrollAtTheirEdges) {
       {"Page Up at the very top: nothing", vk::Prior, 0, 0},
       {"Up inside", vk::Down, 0, 1},
   };
+  int recordBefore = list.CurrentRecNo();
   for (const auto& s : steps) {
     SCOPED_TRACE(s.Id);
+    changes = 0;
     Press(s.Key);
+    EXPECT_EQ(changes, s.TopRecord + s.FocusedRow + 1 == recordBefore ? 0 : 1);
+    recordBefore = s.TopRecord + s.FocusedRow + 1;
     EXPECT_EQ(list.TopRecord, s.TopRecord);
     ASSERT_EQ(Focused(list), s.FocusedRow);
     const int recNo = s.TopRecord + s.FocusedRow + 1;
