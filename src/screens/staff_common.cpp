@@ -85,9 +85,4 @@ void FillCombo(TRgnComboBox& combo, const TNamedIds& items) {
   for (const TNamedId& item : items) combo.List->AddItem(item.Id, item.Name);
 }
 
-void CentreAndAdd(TRgnScreen& screen, std::unique_ptr<TRgnWindow> window) {
-  window->SetPos((screen.Width() - window->Width()) / 2, (screen.Height() - window->Height()) / 2);
-  screen.AddWindow(std::move(window));
-}
-
 

@@ -10,10 +10,10 @@
 
 #include "app/session.h"
 #include "data/rows.h"
+#include "rgn/core/screen.h"
 #include "testing/record_list_box.h"
 
 class TRgnContainer;
-class TRgnScreen;
 class TRgnWindow;
 class TRgnComboBox;
 class TRgnInfoWnd;
@@ -80,12 +80,11 @@ void FillCombo(TRgnComboBox& combo, const TNamedIds& items);
 // Centres the window on the screen, adds it and returns it.
 template <class T>
 T& ShowCentred(TRgnScreen& screen, std::unique_ptr<T> window);
-void CentreAndAdd(TRgnScreen& screen, std::unique_ptr<TRgnWindow> window);
 
 template <class T>
 T& ShowCentred(TRgnScreen& screen, std::unique_ptr<T> window) {
   T& shown = *window;
-  CentreAndAdd(screen, std::move(window));
+  screen.AddWindowCentred(std::move(window));
   return shown;
 }
 

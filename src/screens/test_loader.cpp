@@ -103,7 +103,6 @@ TVeskTestLoaderWnd& OpenTestLoader(TRgnScreen& screen, Connection& connection, i
     if (onSaved) onSaved();
     window.Close();
   };
-  window.SetPos((screen.Width() - window.Width()) / 2, (screen.Height() - window.Height()) / 2);
-  screen.AddWindow(std::move(owned));
+  screen.AddWindowCentred(std::move(owned));
   return window;
 }

@@ -48,6 +48,5 @@ void TVeskPictureWnd::MouseDown(TMouseButton, TShiftState, int, int) { Close(); 
 
 void ShowPictureWindow(TRgnScreen& screen, const TBitmap& picture) {
   auto window = std::make_unique<TVeskPictureWnd>(picture, screen.Width(), screen.Height());
-  window->SetPos((screen.Width() - window->Width()) / 2, (screen.Height() - window->Height()) / 2);
-  screen.AddWindow(std::move(window));
+  screen.AddWindowCentred(std::move(window));
 }

@@ -97,6 +97,11 @@ TRgnObject* TRgnScreen::AddWindow(std::unique_ptr<TRgnObject> obj) {
   return raw;
 }
 
+TRgnObject* TRgnScreen::AddWindowCentred(std::unique_ptr<TRgnObject> obj) {
+  if (obj) obj->SetPos((width_ - obj->Width()) / 2, (height_ - obj->Height()) / 2);
+  return AddWindow(std::move(obj));
+}
+
 void TRgnScreen::AddWindow(TRgnObject* obj) {
   if (!obj) return;
   std::unique_ptr<TRgnObject> owned = obj->DetachFromParent();

@@ -64,6 +64,8 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
 
   // Puts a new top-level object on top (a modal window gets its shade first); returns it.
   TRgnObject* AddWindow(std::unique_ptr<TRgnObject> obj);
+  // The same, the object first centred on the screen.
+  TRgnObject* AddWindowCentred(std::unique_ptr<TRgnObject> obj);
   // The same for an object that a container or this screen owns already (it is moved), or a
   // fresh one that no parent holds (made with new: the screen takes it over).
   void AddWindow(TRgnObject* obj);

@@ -9,12 +9,11 @@ TBusyScope::TBusyScope(TRgnScreen* screen, const std::string& text, int width, i
     : screen_(screen) {
   if (!screen_) return;
   auto window = std::make_unique<TRgnInfoWnd>(width, height, 8, 8);
-  window->SetPos((screen_->Width() - width) / 2, (screen_->Height() - height) / 2);
   if (modal) window->SetStyle(TRgnWindow::StyleModal);
   window->SetText(text);
   shown_ = window.get();
   life_ = shown_->Life();
-  screen_->AddWindow(std::move(window));
+  screen_->AddWindowCentred(std::move(window));
   // The operation holds the event loop: the message must be on the screen before it starts.
   screen_->RefreshObject(shown_);
 }
