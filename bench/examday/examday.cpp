@@ -45,6 +45,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../bench_db.h"
 #include "data/attempts_store.h"
 #include "data/marks_store.h"
 #include "platform/db/command.h"
@@ -63,11 +64,6 @@ constexpr int kGroups = 10;          // one question of each group per set
 constexpr int kPerGroup = 3;         // questions per group: three sets without a repeat
 constexpr int kAnswers = 4;          // answers per question, the first one correct
 constexpr int kTries = 3;
-
-std::string Env(const char* name, const char* fallback = "") {
-  const char* value = std::getenv(name);
-  return value && *value ? value : fallback;
-}
 
 std::string DriverName() {
   for (const auto& name : OdbcDriverNames()) {
@@ -91,13 +87,7 @@ void OpenClient(Connection& connection, const std::string& server) {
       "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"Driver=" +
       DriverName() + ";" + where + ";DATABASE=ravn;COLUMN_SIZE_S32=1\"";
   connection.CommandTimeout = 120;
-  connection.Open(Env("VESK_TEST_DB_USER", "vesk"), Env("VESK_TEST_DB_PASSWORD", "vesk-client-2026"));
-}
-
-void Exec(Connection& connection, const std::string& sql) {
-  Command command(connection);
-  command.SetSQL(sql);
-  command.Execute();
+  connection.Open(BenchSetting("VESK_TEST_DB_USER", "vesk"), BenchSetting("VESK_TEST_DB_PASSWORD", "vesk-client-2026"));
 }
 
 int InsertId(Connection& connection) {
@@ -107,23 +97,16 @@ int InsertId(Connection& connection) {
   return query.FieldByName("id").AsInteger();
 }
 
-long long Scalar(Connection& connection, const std::string& sql) {
-  Query query(connection);
-  query.SetSQL(sql);
-  query.Open();
-  return query.Fields(0).AsLargeInt();
-}
-
 // Raises the server's connection limit through root on the socket, when one is given.
 void RaiseConnectionLimit(int needed) {
-  const std::string socket = Env("VESK_TEST_DB_SOCKET");
+  const std::string socket = BenchSetting("VESK_TEST_DB_SOCKET");
   if (socket.empty()) return;
   Connection root;
   root.ConnectionString = "Provider=MSDASQL.1;Extended Properties=\"Driver=" + DriverName() +
                           ";SOCKET=" + socket + ";DATABASE=ravn\"";
   root.Open("root", "");
   if (Scalar(root, "select @@max_connections") < needed)
-    Exec(root, "SET GLOBAL max_connections=" + std::to_string(needed));
+    Execute(root, "SET GLOBAL max_connections=" + std::to_string(needed));
 }
 
 struct TExam {
@@ -138,23 +121,23 @@ TExam CreateExam(Connection& db, int students) {
   const std::string tag = "examday-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(getpid());
   RunTransaction(db, [&] {
     exam = {};
-    Exec(db, "insert into ravn.faculties(fname) values('" + tag + "')");
+    Execute(db, "insert into ravn.faculties(fname) values('" + tag + "')");
     const int faculty = InsertId(db);
-    Exec(db, "insert into ravn.disciplines(dname) values('" + tag + "')");
+    Execute(db, "insert into ravn.disciplines(dname) values('" + tag + "')");
     const int discipline = InsertId(db);
-    Exec(db, "insert into ravn.discipline_to(id_faculty, session, id_discipline, id_mark_type) values(" +
+    Execute(db, "insert into ravn.discipline_to(id_faculty, session, id_discipline, id_mark_type) values(" +
                  std::to_string(faculty) + ", 1, " + std::to_string(discipline) + ", 2)");
     exam.DisToId = InsertId(db);
-    Exec(db, "insert into ravn.tests(test_name, qcount, test_time, id_discipline, try_count) values('" +
+    Execute(db, "insert into ravn.tests(test_name, qcount, test_time, id_discipline, try_count) values('" +
                  tag + "', " + std::to_string(kGroups) + ", 60, " + std::to_string(discipline) +
                  ", " + std::to_string(kTries) + ")");
     exam.TestId = InsertId(db);
-    Exec(db, "insert into ravn.test_to(id_discipline_to, id_test) values(" +
+    Execute(db, "insert into ravn.test_to(id_discipline_to, id_test) values(" +
                  std::to_string(exam.DisToId) + ", " + std::to_string(exam.TestId) + ")");
     exam.TestToId = InsertId(db);
     for (int g = 1; g <= kGroups; ++g)
       for (int k = 1; k <= kPerGroup; ++k) {
-        Exec(db, "insert into ravn.test_quests(id_test, qtext, gr_num) values(" +
+        Execute(db, "insert into ravn.test_quests(id_test, qtext, gr_num) values(" +
                      std::to_string(exam.TestId) + ", 'Question " + std::to_string(g) + "." +
                      std::to_string(k) + "', " + std::to_string(g) + ")");
         const int quest = InsertId(db);
@@ -162,12 +145,12 @@ TExam CreateExam(Connection& db, int students) {
         for (int a = 0; a < kAnswers; ++a)
           sql += std::string(a ? "," : "") + "(" + std::to_string(quest) + ", 'Answer " +
                  std::to_string(a + 1) + "', " + (a == 0 ? "1" : "0") + ")";
-        Exec(db, sql);
+        Execute(db, sql);
       }
     // The students are not meant to log in: their hash is an arbitrary one. Sixteen zeros, the
     // hash of every password whose length leaves 3 when divided by 4, would let anyone in.
     for (int i = 0; i < students; ++i) {
-      Exec(db, "insert into ravn.accounts_list(aname, apsw, id_priv) values('" + tag + "-" +
+      Execute(db, "insert into ravn.accounts_list(aname, apsw, id_priv) values('" + tag + "-" +
                    std::to_string(i) + "', 'F00DF00DF00DF00D', 4)");
       exam.Accounts.push_back(InsertId(db));
     }
@@ -284,7 +267,7 @@ double ProcessCpu(pid_t pid) {
 }
 
 double ServerCpu() {
-  const std::string dir = Env("VESK_TEST_DB_DIR");
+  const std::string dir = BenchSetting("VESK_TEST_DB_DIR");
   if (dir.empty()) return -1;
   std::FILE* pidFile = std::fopen((dir + "/mysqld.pid").c_str(), "r");
   if (!pidFile) return -1;
@@ -578,11 +561,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (servers.empty()) {
-    if (Env("VESK_TEST_DB_PORT").empty()) {
+    if (BenchSetting("VESK_TEST_DB_PORT").empty()) {
       std::fprintf(stderr, "examday: no server: VESK_TEST_DB_PORT is not set (run under scripts/with-test-db)\n");
       return 77;  // skipped
     }
-    servers.push_back("127.0.0.1:" + Env("VESK_TEST_DB_PORT"));
+    servers.push_back("127.0.0.1:" + BenchSetting("VESK_TEST_DB_PORT"));
   }
   try {
     RaiseConnectionLimit(count + 50);
@@ -699,7 +682,7 @@ int main(int argc, char** argv) {
       Connection& node = *nodes[n];
       const std::string name = servers.size() > 1 ? " on " + servers[n] : "";
       if (IsClusterNode(node)) {
-        Exec(node, "SET SESSION wsrep_sync_wait=1");
+        Execute(node, "SET SESSION wsrep_sync_wait=1");
         std::printf("conflicts between nodes%s: %lld\n", name.c_str(), NodeConflicts(node) - conflictsBefore[n]);
       }
       const auto faults = Verify(node, exam, all);

@@ -18,8 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/db/query.h"
-#include "platform/text/case_mapping.h"
+#include "../bench_db.h"
 #include "platform/text/encoding.h"
 
 namespace {
@@ -41,12 +40,6 @@ std::filesystem::path RepositoryRoot() {
   for (; dir != dir.root_path(); dir = dir.parent_path())
     if (std::filesystem::exists(dir / "scripts" / "db")) return dir;
   return {};
-}
-
-std::string OdbcDriver() {
-  for (const auto& name : OdbcDriverNames())
-    if (UpperCase(name).find("MYSQL") != std::string::npos) return name;
-  return "MariaDB Unicode";
 }
 
 double Seconds(std::chrono::steady_clock::duration d) {
@@ -110,7 +103,7 @@ int main() {
   }
 
   Connection db;
-  db.ConnectionString = "Provider=MSDASQL.1;Extended Properties=\"Driver=" + OdbcDriver() +
+  db.ConnectionString = "Provider=MSDASQL.1;Extended Properties=\"Driver=" + BenchDriver() +
                         ";SERVER=localhost;SOCKET=" + socket + ";DATABASE=vesk_bench\"";
   double ours = 1e9;
   double peer = 1e9;

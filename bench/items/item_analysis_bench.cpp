@@ -14,39 +14,13 @@
 #include <functional>
 #include <string>
 
-#include "platform/db/command.h"
-#include "platform/db/query.h"
-#include "platform/text/case_mapping.h"
-#include "reports/item_report.h"
+#include "../bench_db.h"
 #include "data/stored_attempts_store.h"
+#include "reports/item_report.h"
 
 namespace {
 
 constexpr int kGroups = 30, kPerGroup = 10, kAnswers = 4, kStudents = 10000, kTries = 2, kRuns = 3;
-
-std::string Env(const char* name, const char* fallback = "") {
-  const char* value = std::getenv(name);
-  return value && *value ? value : fallback;
-}
-
-std::string OdbcDriver() {
-  for (const auto& name : OdbcDriverNames())
-    if (UpperCase(name).find("MYSQL") != std::string::npos) return name;
-  return "MariaDB Unicode";
-}
-
-long long Scalar(Connection& db, const std::string& sql) {
-  Query q(db);
-  q.SetSQL(sql);
-  q.Open();
-  return q.Fields(0).AsLargeInt();
-}
-
-void Execute(Connection& db, const std::string& sql) {
-  Command c(db);
-  c.SetSQL(sql);
-  c.Execute();
-}
 
 double BestSeconds(const std::function<void()>& run) {
   double best = 1e9;
@@ -122,19 +96,16 @@ void Remove(Connection& db, const TMade& made) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string port = Env("VESK_TEST_DB_PORT");
-  if (port.empty()) {
+  if (BenchSetting("VESK_TEST_DB_PORT").empty()) {
     std::fprintf(stderr, "bench_items: run it under scripts/with-test-db (VESK_TEST_DB_PORT is not set)\n");
     return 1;
   }
   const std::string peer = argc > 1 ? argv[1] : VESK_BENCH_SOURCE "/item_analysis_peer.py";
   Connection db;
-  db.ConnectionString = "Provider=MSDASQL.1;Extended Properties=\"Driver=" + OdbcDriver() +
-                        ";SERVER={127.0.0.1};DATABASE=ravn;PORT=" + port + ";COLUMN_SIZE_S32=1\"";
   TMade made;
   int code = 0;
   try {
-    db.Open(Env("VESK_TEST_DB_USER", "vesk"), Env("VESK_TEST_DB_PASSWORD", "vesk-client-2026"));
+    OpenBenchDb(db);
     Remove(db, made);  // what an interrupted run left
     const auto makeStart = std::chrono::steady_clock::now();
     made = Make(db);

@@ -16,9 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/db/command.h"
-#include "platform/db/query.h"
-#include "platform/text/case_mapping.h"
+#include "../bench_db.h"
 #include "platform/text/encoding.h"
 #include "testing/test.h"
 
@@ -26,30 +24,6 @@ namespace {
 
 constexpr int kQuestions = 300, kAnswers = 4, kPictureEvery = 10, kSetSize = 40, kRuns = 15;
 constexpr int kAccount = 101;  // a demo student
-
-std::string Env(const char* name, const char* fallback = "") {
-  const char* value = std::getenv(name);
-  return value && *value ? value : fallback;
-}
-
-std::string OdbcDriver() {
-  for (const auto& name : OdbcDriverNames())
-    if (UpperCase(name).find("MYSQL") != std::string::npos) return name;
-  return "MariaDB Unicode";
-}
-
-long long Scalar(Connection& db, const std::string& sql) {
-  Query q(db);
-  q.SetSQL(sql);
-  q.Open();
-  return q.Fields(0).AsLargeInt();
-}
-
-void Execute(Connection& db, const std::string& sql) {
-  Command c(db);
-  c.SetSQL(sql);
-  c.Execute();
-}
 
 // A 96 x 64 24-bit BMP (18 kB), as the import stores pictures.
 std::string Picture() {
@@ -183,17 +157,14 @@ double BestSeconds(const std::function<void()>& run) {
 }  // namespace
 
 int main() {
-  const std::string port = Env("VESK_TEST_DB_PORT");
-  if (port.empty()) {
+  if (BenchSetting("VESK_TEST_DB_PORT").empty()) {
     std::fprintf(stderr, "bench_loadtest: run it under scripts/with-test-db (VESK_TEST_DB_PORT is not set)\n");
     return 1;
   }
   Connection db;
-  db.ConnectionString = "Provider=MSDASQL.1;Extended Properties=\"Driver=" + OdbcDriver() +
-                        ";SERVER={127.0.0.1};DATABASE=ravn;PORT=" + port + ";COLUMN_SIZE_S32=1\"";
   int testId = 0;
   try {
-    db.Open(Env("VESK_TEST_DB_USER", "vesk"), Env("VESK_TEST_DB_PASSWORD", "vesk-client-2026"));
+    OpenBenchDb(db);
     testId = MakeTest(db, Picture());
     std::printf("test: %d questions x %d answers, a 96x64 BMP on every %dth question and answer; "
                 "attempt: %d questions; best of %d runs\n",
