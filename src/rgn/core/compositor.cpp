@@ -248,7 +248,9 @@ bool TRgnCompositor::RedrawChangedChildren(TRgnContainer& c, TDamage& damage) {
         flatChanged = flatChanged || f.childrenChanged_ || f.drawnSinceBlend_;
       });
   if (flatChanged) return false;
-  ForEachPiece(c, [&](const TPiece& piece) { AddChangesTo(*piece.Object, damage, piece.Place()); });
+  ForEachPiece(c, [&](const TPiece& piece) {
+    AddChangesTo(*piece.Object, damage, piece.Place(), piece.Dx, piece.Dy);
+  });
   ForEachPiece(c, [&](const TPiece& piece) { MarkBlended(*piece.Object, piece.Place()); });
   // Only a child with an opaque picture, or any child over an opaque picture of this container,
   // can take an area over (never through a child drawing into this container).
@@ -394,12 +396,12 @@ void TRgnCompositor::UpdatePending(TRgnObject& top) {
   top.pending_ = false;
 }
 
-void TRgnCompositor::AddChangesTo(const TRgnObject& o, TDamage& damage, const TRect& place) {
+void TRgnCompositor::AddChangesTo(const TRgnObject& o, TDamage& damage, const TRect& place, int dx, int dy) {
   if (o.drawnSinceBlend_ || !(place == o.blendedRect_)) {
     damage.Add(o.blendedRect_);
     damage.Add(place);
   } else if (!o.changedArea_.Empty()) {
-    damage.Add(o.changedArea_, o.Left(), o.Top(), place);
+    damage.Add(o.changedArea_, o.Left() + dx, o.Top() + dy, place);
   }
 }
 

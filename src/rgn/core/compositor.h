@@ -39,7 +39,9 @@ class TRgnCompositor {
   static void UpdatePending(TRgnObject& top);
   // Adds to `damage` (parent coordinates) what the parent must copy again of o's picture, placed
   // at `place` now: its old and new place when it was drawn anew or moved, else what changed.
-  static void AddChangesTo(const TRgnObject& o, TDamage& damage, const TRect& place);
+  // (dx, dy): how far o's parent lies inside the one composing it, when o's parent draws into
+  // its own parent (a scroll box's content, scrolled); the changed area is o's own coordinates.
+  static void AddChangesTo(const TRgnObject& o, TDamage& damage, const TRect& place, int dx = 0, int dy = 0);
   // The parent copied o's picture at `place`: nothing of it is pending any more.
   static void MarkBlended(TRgnObject& o, const TRect& place);
 

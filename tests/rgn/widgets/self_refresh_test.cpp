@@ -146,4 +146,39 @@ TEST_F(SelfRefresh, ScrolledContentPaintsOnlyWhatComesIntoSight) {
   });
 }
 
+// A test's questions: containers in the scroll box's content, each holding containers (the
+// answers) that hold the check boxes. A tick two levels below the content, in a question wholly
+// or partly in sight, shows without any scrolling.
+TEST_F(SelfRefresh, ChangesInsideContainersOfScrolledContentShow) {
+  auto& box = Window->Add<TRgnScrollBox>(300, 200);
+  box.SetPos(20, 20);
+  std::vector<TRgnCheckBox*> boxes;
+  for (int q = 0; q < 6; ++q) {
+    auto question = std::make_unique<TRgnContainer>(260, 90);
+    question->SetPos(8, q * 120);  // the second one is cut by the box's lower edge
+    for (int a = 0; a < 2; ++a) {
+      auto answer = std::make_unique<TRgnContainer>(240, 36);
+      answer->SetPos(10, 8 + a * 40);
+      auto check = std::make_unique<TRgnCheckBox>(200, 30);
+      check->SetCaption("Ответ " + std::to_string(q + 1) + "." + std::to_string(a + 1));
+      boxes.push_back(check.get());
+      answer->AddChild(std::move(check));
+      question->AddChild(std::move(answer));
+    }
+    box.Content->AddChild(std::move(question));
+  }
+  box.UpdateScrollBars();
+  Screen.HostIdle();  // the first frame
+  ASSERT_TRUE(box.VertBar);
+
+  ExpectEachShownAsAWholeRedraw({
+      {"a box in the first question checked", [&] { boxes[1]->SetChecked(true); }},
+      {"a box in the partly shown question checked", [&] { boxes[2]->SetChecked(true); }},
+      {"scrolled to the end", [&] { box.VertBar->SetPosition(box.VertBar->Max - box.VertBar->PageSize); }},
+      {"a box in the last question checked", [&] { boxes[11]->SetChecked(true); }},
+      {"a box in the last question unchecked", [&] { boxes[11]->SetChecked(false); }},
+      {"a box in the question before checked", [&] { boxes[8]->SetChecked(true); }},
+  });
+}
+
 }  // namespace
