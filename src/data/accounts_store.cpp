@@ -28,14 +28,17 @@ TTextTable TAccountsStore::StudentTable(int groupId) const {
   return ReadTextTable(query);
 }
 
-std::string TAccountsStore::FullName(int accountId) const {
+std::optional<std::string> TAccountsStore::FindFullName(int accountId) const {
   Query name(Db_);
   name.SetSQL("select concat(last_name, ' ', first_name, ' ', middle_name) as Full_Name "
               "from ravn.accounts_info where id_account = :id");
   name.SetIntegerParam("id", accountId);
   name.Open();
-  return name.RecordCount() > 0 ? name.FieldByName("Full_Name").AsString() : "";
+  if (name.RecordCount() == 0) return std::nullopt;
+  return name.FieldByName("Full_Name").AsString();
 }
+
+std::string TAccountsStore::FullName(int accountId) const { return FindFullName(accountId).value_or(""); }
 
 void TAccountsStore::MoveStudent(int accountId, int groupId) const {
   RunTransaction(Db_, [&] {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "data/rows.h"
@@ -20,7 +21,9 @@ class TAccountsStore {
   // group_id; those of group `groupId` only when it is not 0.
   TTextTable StudentTable(int groupId) const;
 
-  // "Фамилия Имя Отчество" of the account's personal data; empty when it has none.
+  // "Фамилия Имя Отчество" of the account's personal data (the students list's Full_Name);
+  // nothing, or empty from FullName, when the account has no personal data.
+  std::optional<std::string> FindFullName(int accountId) const;
   std::string FullName(int accountId) const;
 
   void MoveStudent(int accountId, int groupId) const;

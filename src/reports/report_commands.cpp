@@ -6,7 +6,7 @@
 
 #include "app/config.h"
 #include "app/session.h"
-#include "platform/db/query.h"
+#include "data/accounts_store.h"
 #include "platform/office/office_error.h"
 #include "platform/text/encoding.h"
 #include "platform/text/functions.h"
@@ -93,17 +93,6 @@ std::optional<TReportRequest> ParseRequest(std::vector<std::string> args, std::s
   return request;
 }
 
-// The students row's Full_Name of an account; nothing when the account has no personal data.
-std::optional<std::string> FullNameOf(Connection& connection, int accountId) {
-  Query query(connection);
-  query.SetSQL("select concat_ws(' ', last_name, first_name, middle_name) as Full_Name from ravn.accounts_info "
-               "where id_account = :id");
-  query.SetIntegerParam("id", accountId);
-  query.Open();
-  if (query.Eof()) return std::nullopt;
-  return query.FieldByName("Full_Name").AsString();
-}
-
 }  // namespace
 
 int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -147,7 +136,7 @@ int RunReportCommand(Connection& connection, const std::vector<std::string>& arg
     std::string written;
     if (request->Report == "student-card") {
       const int accountId = request->Id("--account");
-      const std::optional<std::string> name = FullNameOf(connection, accountId);
+      const std::optional<std::string> name = TAccountsStore(connection).FindFullName(accountId);
       if (!name) {
         err << ("Студент с кодом " + std::to_string(accountId) + " не найден.")
             << "\n";
