@@ -1,55 +1,46 @@
 #include "testing/imported_test_writer.h"
 
-#include "app/session.h"
-#include "platform/db/command.h"
+#include <functional>
+
+#include "data/imports_store.h"
+#include "data/plan_store.h"
 #include "platform/db/db_error.h"
-#include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/graphics/bmp_file.h"
 
 namespace {
 
+// Writes a test statement by statement, keeping in Step() what it was doing, for the message
+// of a failure.
 class TWriter {
  public:
-  explicit TWriter(Connection& connection) : connection_(connection), command_(connection) {}
+  explicit TWriter(Connection& connection) : store_(connection) {}
 
   int InsertTest(const TImportedTest& test, int disciplineId) {
     step_ = "записать заголовок теста";
-    command_.SetSQL("INSERT INTO ravn.tests(test_name, test_note, qcount, test_time, id_discipline) "
-                    "VALUES(:test_name, :test_note, :qcount, :test_time, :id_discipline)");
-    command_.SetStringParam("test_name", test.Name);
-    command_.SetStringParam("test_note", test.Note);
-    command_.SetIntegerParam("qcount", test.QCount);
-    command_.SetIntegerParam("test_time", test.Time);
-    command_.SetIntegerParam("id_discipline", disciplineId);
-    command_.Execute();
-    return LastInsertId(connection_);
+    return store_.AddTest({.Name = test.Name,
+                           .Note = test.Note,
+                           .QuestionsPerSet = test.QCount,
+                           .Minutes = test.Time,
+                           .DisciplineId = disciplineId});
   }
 
   void InsertQuestion(int testId, const TImportedQuestion& question, int number) {
     const std::string n = std::to_string(number);
     step_ = "записать вопрос #" + n;
-    command_.SetSQL("INSERT INTO ravn.test_quests(id_test, qtext, gr_num) VALUES(:id_test, :qtext, :gr_num)");
-    command_.SetIntegerParam("id_test", testId);
-    command_.SetStringParam("qtext", question.Text);
-    command_.SetIntegerParam("gr_num", question.GroupNum);
-    command_.Execute();
-    const int questionId = LastInsertId(connection_);
-    InsertPictures("INSERT INTO ravn.test_quests_img (id_quest, img, letter) VALUES (:id_quest, :img, :letter)",
-                   questionId, question.Pictures, "записать рисунок {} к вопросу #" + n);
+    const int questionId = store_.AddQuestion(testId, question.Text, question.GroupNum);
+    InsertPictures(question.Pictures, "записать рисунок {} к вопросу #" + n, [&](std::string bytes, int position) {
+      store_.AddQuestionPicture(questionId, std::move(bytes), position);
+    });
     int answerNumber = 0;
     for (const TImportedAnswer& answer : question.Answers) {
       const std::string a = std::to_string(++answerNumber);
       step_ = "записать ответ " + a + " к вопросу #" + n;
-      command_.SetSQL("INSERT INTO ravn.tq_answers(id_quest, atext, is_true) VALUES(:id_quest, :atext, :is_true)");
-      command_.SetIntegerParam("id_quest", questionId);
-      command_.SetStringParam("atext", answer.Text);
-      command_.SetIntegerParam("is_true", answer.Checked ? 1 : 0);
-      command_.Execute();
-      const int answerId = LastInsertId(connection_);
-      // The answer's id travels in the parameter named id_quest, as the statement is written.
-      InsertPictures("INSERT INTO ravn.tq_answers_img (id_answer, img, letter) VALUES (:id_quest, :img, :letter)",
-                     answerId, answer.Pictures, "записать рисунок {} к ответу " + a + " вопроса #" + n);
+      const int answerId = store_.AddAnswer(questionId, answer.Text, answer.Checked);
+      InsertPictures(answer.Pictures, "записать рисунок {} к ответу " + a + " вопроса #" + n,
+                     [&](std::string bytes, int position) {
+                       store_.AddAnswerPicture(answerId, std::move(bytes), position);
+                     });
     }
   }
 
@@ -57,22 +48,18 @@ class TWriter {
   const std::string& Step() const { return step_; }
 
  private:
-  void InsertPictures(const char* sql, int ownerId, const std::vector<TImportedPicture>& pictures,
-                      const std::string& stepPattern) {
+  // Each picture stored as a 24-bit BMP file, through `add`.
+  void InsertPictures(const std::vector<TImportedPicture>& pictures, const std::string& stepPattern,
+                      const std::function<void(std::string, int)>& add) {
     int number = 0;
     for (const TImportedPicture& picture : pictures) {
       step_ = stepPattern;
       step_.replace(step_.find("{}"), 2, std::to_string(++number));
-      command_.SetSQL(sql);
-      command_.SetIntegerParam("id_quest", ownerId);
-      command_.SetBlobParam("img", EncodeBmp24(*picture.Picture));
-      command_.SetIntegerParam("letter", picture.Position);
-      command_.Execute();
+      add(EncodeBmp24(*picture.Picture), picture.Position);
     }
   }
 
-  Connection& connection_;
-  Command command_;
+  TImportsStore store_;
   std::string step_;
 };
 
@@ -81,12 +68,9 @@ class TWriter {
 // showing one large picture many times would fill the database. Such a test is refused before
 // anything is written, naming the row.
 void CheckPictureSizes(Connection& connection, const TImportedTest& test) {
-  Query limit(connection);
-  limit.SetSQL("select @@max_allowed_packet as packet");
-  limit.Open();
   constexpr std::uint64_t kStatementRoom = 64 * 1024;  // the statement and the other parameters
   constexpr std::uint64_t kMegabyte = 1 << 20;
-  const std::uint64_t packet = std::uint64_t(std::max<long long>(0, limit.FieldByName("packet").AsLargeInt()));
+  const std::uint64_t packet = std::uint64_t(std::max<long long>(0, TPlanStore(connection).PacketLimit()));
   const std::uint64_t allowed = packet > kStatementRoom ? packet - kStatementRoom : 0;
   constexpr std::uint64_t kAllowedInAll = 256 * kMegabyte;
   std::uint64_t total = 0;

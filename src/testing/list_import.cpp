@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include "platform/db/db_error.h"
-#include "platform/db/query.h"
 #include "platform/office/office_error.h"
 #include "platform/office/word_document.h"
 #include "platform/text/encoding.h"
@@ -131,14 +130,6 @@ std::string SavingLine(const TDocumentSaving& saving) {
   if (saving.Saved)
     return saving.Problem + "\rДокумент сохранён в копию: " + saving.Path;
   return saving.Problem + "\rКопию документа сохранить тоже не удалось.";
-}
-
-int FindId(Connection& connection, std::string_view sql, std::string_view name, std::string_view value) {
-  Query query(connection);
-  query.SetSQL(sql);
-  query.SetStringParam(name, value);
-  query.Open();
-  return query.RecordCount() > 0 ? query.FieldByName("id").AsInteger() : 0;
 }
 
 namespace {

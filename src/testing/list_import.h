@@ -11,7 +11,6 @@
 
 #include "platform/office/atomic_file.h"
 
-class Connection;
 class WordDocument;
 
 // A message of an import, shown to the user one at a time ("\r" breaks lines). The
@@ -65,10 +64,6 @@ extern const char* const kStudentListDialogTitle;  // "Список студен
 extern const char* const kPlanDialogTitle;         // "План дисциплин (документ Word)"
 
 // --- Rows and their report ------------------------------------------------------------------
-
-// The id of the first row of a "select id ..." with one string parameter `name` = `value`, 0
-// when there is none. Throws DbError.
-int FindId(Connection& connection, std::string_view sql, std::string_view name, std::string_view value);
 
 // Runs importRow(r) for the rows firstRow..rowCount of a document's table. A row whose import
 // throws is reported in `skipped` with the error's text and the next row goes on; when the error

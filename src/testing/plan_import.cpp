@@ -4,14 +4,11 @@
 #include <memory>
 #include <optional>
 
-#include "app/session.h"
-#include "platform/db/command.h"
-#include "platform/db/query.h"
+#include "data/imports_store.h"
 #include "platform/db/transaction.h"
 #include "platform/office/office_error.h"
 #include "platform/text/encoding.h"
 #include "platform/office/word_document.h"
-#include "platform/text/case_mapping.h"
 #include "platform/text/functions.h"
 
 namespace {
@@ -41,59 +38,25 @@ TPlanRow ReadRow(const TWordTable& table, int row) {
           PlanCell(table, row, 4), PlanCell(table, row, 5), PlanCell(table, row, 6)};
 }
 
-int FindDiscipline(Connection& connection, const std::string& name) {
-  return FindId(connection, "select id from ravn.disciplines where Lower(dname)=:dname", "dname", LowerCase(name));
-}
-
-int FindMarkType(Connection& connection, const std::string& name) {
-  return FindId(connection, "select id from ravn.mark_types where Lower(mname)=:mname", "mname", LowerCase(name));
-}
-
-// An empty cell goes to the server as NULL, not as an empty text.
-void SetTextOrNull(Command& command, const char* name, const std::string& text) {
-  if (text.empty()) command.SetNullParam(name, TDataType::String);
-  else command.SetStringParam(name, text);
-}
-
 // The row's plan entry, with its discipline when that is new, in one transaction.
 void WriteRow(Connection& connection, const TPlanRow& row, TPlanImportResult& result) {
+  const TImportsStore store(connection);
   Transaction transaction(connection);
-  int disciplineId = FindDiscipline(connection, row.Discipline);
+  int disciplineId = store.FindDiscipline(row.Discipline);
   const bool newDiscipline = disciplineId == 0;
-  Command command(connection);
-  if (newDiscipline) {
-    command.SetSQL("insert into ravn.disciplines(dname) values(:dname)");
-    command.SetStringParam("dname", row.Discipline);
-    command.Execute();
-    disciplineId = LastInsertId(connection);
+  if (newDiscipline) disciplineId = store.AddDiscipline(row.Discipline);
+  // A plan imported twice keeps one row per speciality, session and discipline.
+  if (!newDiscipline && store.PlanRowExists(row.Faculty, row.Session, disciplineId)) {
+    ++result.RowsAlreadyInPlan;
+    return;
   }
-  if (!newDiscipline) {
-    // A plan imported twice keeps one row per speciality, session and discipline.
-    Query existing(connection);
-    existing.SetSQL("select id from ravn.discipline_to where id_faculty=:id_faculty and session=:session and "
-                    "id_discipline=:id_discipline");
-    existing.SetStringParam("id_faculty", row.Faculty);
-    existing.SetStringParam("session", row.Session);
-    existing.SetIntegerParam("id_discipline", disciplineId);
-    existing.Open();
-    if (existing.RecordCount() > 0) {
-      ++result.RowsAlreadyInPlan;
-      return;
-    }
-  }
-  const int markTypeId = FindMarkType(connection, row.MarkType);
-  // The speciality and the session go as text, as the document has them; the server converts
-  // them, and refuses what is not a number.
-  command.SetSQL(
-      "insert into ravn.discipline_to(id_faculty, session, gr_num, id_discipline, project, id_mark_type) "
-      "values(:id_faculty, :session, :gr_num, :id_discipline, :project, :id_mark_type)");
-  command.SetStringParam("id_faculty", row.Faculty);
-  command.SetStringParam("session", row.Session);
-  SetTextOrNull(command, "gr_num", row.GroupNumber);
-  command.SetIntegerParam("id_discipline", disciplineId);
-  SetTextOrNull(command, "project", row.Project);
-  command.SetIntegerParam("id_mark_type", markTypeId);
-  command.Execute();
+  const int markTypeId = store.FindMarkType(row.MarkType);
+  store.AddPlanRow({.Faculty = row.Faculty,
+                    .Session = row.Session,
+                    .GroupNumber = row.GroupNumber,
+                    .DisciplineId = disciplineId,
+                    .Project = row.Project,
+                    .MarkTypeId = markTypeId});
   transaction.Commit();
   ++result.RowsWritten;
   if (newDiscipline) ++result.DisciplinesCreated;
@@ -103,8 +66,9 @@ void WriteRow(Connection& connection, const TPlanRow& row, TPlanImportResult& re
 // Colours what the database does not know; writes nothing to it.
 void CheckRow(Connection& connection, const TWordTable& table, int r, const TPlanRow& row,
               TPlanImportResult& result) {
-  const bool knownDiscipline = FindDiscipline(connection, row.Discipline) != 0;
-  const bool knownMarkType = FindMarkType(connection, row.MarkType) != 0;
+  const TImportsStore store(connection);
+  const bool knownDiscipline = store.FindDiscipline(row.Discipline) != 0;
+  const bool knownMarkType = store.FindMarkType(row.MarkType) != 0;
   ++result.RowsChecked;
   if (!knownDiscipline) {
     table.Cell(r, 4).SetColor(kRed);

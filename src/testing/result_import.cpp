@@ -2,11 +2,12 @@
 // here from the attempt's stored question set and the file's answers, by the same credit rule
 // as the test on screen; the file carries no score to trust.
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 #include "data/attempts_store.h"
+#include "data/imports_store.h"
 #include "data/marks_store.h"
-#include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/text/functions.h"
 #include "testing/attempt_result.h"
@@ -15,32 +16,6 @@
 #include "testing/test_data.h"
 
 namespace {
-
-struct TTestToRow {
-  int DisToId = 0;
-  int TestId = 0;
-};
-
-bool FindTestTo(Connection& connection, int testToId, TTestToRow& row) {
-  Query query(connection);
-  query.SetSQL("SELECT id_discipline_to, id_test FROM ravn.test_to WHERE id=:id");
-  query.SetIntegerParam("id", testToId);
-  query.Open();
-  if (query.RecordCount() == 0) return false;
-  row.DisToId = query.FieldByName("id_discipline_to").AsInteger();
-  row.TestId = query.FieldByName("id_test").AsInteger();
-  return true;
-}
-
-// Locks the account's row, so that two imports of the same attempt at once store it once (the
-// question sets lock the same row).
-bool LockAccount(Connection& connection, int accountId) {
-  Query query(connection);
-  query.SetSQL("SELECT id FROM ravn.accounts_list WHERE id=:id FOR UPDATE");
-  query.SetIntegerParam("id", accountId);
-  query.Open();
-  return query.RecordCount() > 0;
-}
 
 // As the test on screen decides it: more than one correct answer makes a multiple choice.
 bool Multiple(const TLoadedQuestion& question) {
@@ -116,13 +91,8 @@ int Score(const std::vector<TLoadedQuestion>& set, const std::vector<std::vector
 // Stores the mark as the end of a test does; a mark the account already has for the discipline
 // stays (staff may have set it), an emptied one (NULL) takes the new mark.
 std::string StoreMark(Connection& connection, int mark, int accountId, int disToId) {
-  Query existing(connection);
-  existing.SetSQL("SELECT mark FROM ravn.marks WHERE id_account=:a AND id_discipline_to=:d FOR UPDATE");
-  existing.SetIntegerParam("a", accountId);
-  existing.SetIntegerParam("d", disToId);
-  existing.Open();
-  if (existing.RecordCount() > 0 && !existing.FieldByName("mark").IsNull())
-    return "оценка не изменена: по этой дисциплине уже стоит " + existing.FieldByName("mark").AsString();
+  if (const std::optional<int> existing = TImportsStore(connection).LockMark(accountId, disToId))
+    return "оценка не изменена: по этой дисциплине уже стоит " + std::to_string(*existing);
   TMarksStore(connection).SetMark(accountId, disToId, mark, TMarkWrite::FillEmpty);  // a new row, or the emptied one filled
   return "оценка сохранена";
 }
@@ -146,19 +116,20 @@ TResultOutcome ImportResult(Connection& connection, const TResultRead& read, boo
     outcome.Detail = std::move(detail);
     return outcome;
   };
-  if (!LockAccount(connection, file.AccountId))
+  const TImportsStore imports(connection);
+  if (!imports.LockAccount(file.AccountId))
     return refuse(TResultVerdict::UnknownAccountOrTest,
                   "учётной записи " + std::to_string(file.AccountId) + " нет в базе");
-  TTestToRow testTo;
-  if (!FindTestTo(connection, file.TestToId, testTo))
+  const std::optional<TPlanTest> testTo = imports.PlanTest(file.TestToId);
+  if (!testTo)
     return refuse(TResultVerdict::UnknownAccountOrTest,
                   "теста " + std::to_string(file.TestToId) + " в дисциплинах сессий нет в базе");
   const TAttemptsStore attempts(connection);
-  if (!attempts.Started(testTo.TestId, file.AccountId, file.TryNum))
+  if (!attempts.Started(testTo->TestId, file.AccountId, file.TryNum))
     return refuse(TResultVerdict::NotStarted, "набор вопросов есть, а записи о начале попытки нет");
   if (attempts.Stored(file.AccountId, file.TestToId, file.TryNum))
     return refuse(TResultVerdict::AlreadyImported, "ответы этой попытки уже есть в базе");
-  const std::vector<TLoadedQuestion> set = FetchTestQuestions(connection, testTo.TestId, file.TryNum, file.AccountId);
+  const std::vector<TLoadedQuestion> set = FetchTestQuestions(connection, testTo->TestId, file.TryNum, file.AccountId);
   if (set.empty())
     return refuse(TResultVerdict::ForeignAnswers,
                   "у учётной записи нет набора вопросов попытки " + std::to_string(file.TryNum) + " этого теста");
@@ -180,7 +151,7 @@ TResultOutcome ImportResult(Connection& connection, const TResultRead& read, boo
   }
 
   TAttemptsStore(connection).SaveAnswers(file.AnswerIds, file.TryNum, file.AccountId, file.TestToId);
-  outcome.Detail = outcome.Mark >= 3 ? StoreMark(connection, outcome.Mark, file.AccountId, testTo.DisToId)
+  outcome.Detail = outcome.Mark >= 3 ? StoreMark(connection, outcome.Mark, file.AccountId, testTo->DisciplineToId)
                                      : "оценка 2 не сохраняется";
   transaction.Commit();
   outcome.Stored = true;

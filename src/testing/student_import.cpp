@@ -5,9 +5,8 @@
 #include <optional>
 
 #include "app/password_hash.h"
-#include "app/session.h"
-#include "platform/db/command.h"
-#include "platform/db/query.h"
+#include "data/imports_store.h"
+#include "platform/db/db_error.h"
 #include "platform/db/transaction.h"
 #include "platform/office/office_error.h"
 #include "platform/office/word_document.h"
@@ -69,58 +68,35 @@ TIssuedAccount WriteRow(Connection& connection, int& accountId, const std::vecto
                         const TStudentRow& row, int loginNumber, bool newCity, int dealershipId, int groupId,
                         TRandom& random) {
   TIssuedAccount issued;
+  const TImportsStore store(connection);
   Transaction transaction(connection);
-  Command command(connection);
   if (accountId == 0) {
     issued.Password = NewStudentPassword(random);
-    command.SetSQL("insert into ravn.accounts_list(aname, apsw, is_active, id_priv) values(:aname, :apsw, 1, 4)");
-    command.SetStringParam("apsw", PasswordHash(issued.Password));
+    const std::string hash = PasswordHash(issued.Password);
     // The number may be taken (an earlier import, an account made by hand): the next one is
     // tried. A refused insert leaves the transaction as it was.
     for (int attempt = 0;; ++attempt) {
       issued.Login = StudentLogin(words, loginNumber + attempt);
-      command.SetStringParam("aname", issued.Login);
       try {
-        command.Execute();
+        accountId = store.AddStudentAccount(issued.Login, hash);
         break;
       } catch (const DbError& error) {
         if (!IsDuplicateKey(error) || attempt >= kLoginAttempts) throw;
       }
     }
-    accountId = LastInsertId(connection);
   } else {
     // An existing account gets its personal data and group replaced, not a second copy of them.
-    for (const char* sql : {"delete from ravn.accounts_info where id_account=:id_account",
-                            "delete from ravn.group_struct where id_account=:id_account"}) {
-      command.SetSQL(sql);
-      command.SetIntegerParam("id_account", accountId);
-      command.Execute();
-    }
+    store.ForgetStudentData(accountId);
   }
-  if (newCity) {
-    command.SetSQL("insert into ravn.dealership(city) values(:t)");
-    command.SetStringParam("t", row.City);
-    command.Execute();
-    dealershipId = LastInsertId(connection);
-  }
-  command.SetSQL(
-      "insert into ravn.accounts_info(id_account, last_name, first_name, middle_name, home_address, phones, "
-      "id_dealership, contract) values(:id_account, :last_name, :first_name, :middle_name, :home_address, "
-      ":phones, :id_dealership, :contract)");
-  command.SetIntegerParam("id_account", accountId);
-  command.SetStringParam("last_name", words[0]);
-  command.SetStringParam("first_name", words[1]);
-  command.SetStringParam("middle_name", words[2]);
-  command.SetStringParam("home_address", row.Address);
-  command.SetStringParam("phones", row.Phones);
-  if (dealershipId > 0) command.SetIntegerParam("id_dealership", dealershipId);
-  else command.SetNullParam("id_dealership", TDataType::Integer);
-  command.SetStringParam("contract", row.Contract);
-  command.Execute();
-  command.SetSQL("insert into ravn.group_struct(id_account, id_group) values(:id_account, :id_group)");
-  command.SetIntegerParam("id_account", accountId);
-  command.SetIntegerParam("id_group", groupId);
-  command.Execute();
+  if (newCity) dealershipId = store.AddDealership(row.City);
+  store.AddStudentData(accountId, {.LastName = words[0],
+                                   .FirstName = words[1],
+                                   .MiddleName = words[2],
+                                   .Address = row.Address,
+                                   .Phones = row.Phones,
+                                   .Contract = row.Contract,
+                                   .DealershipId = dealershipId});
+  store.AddToGroup(accountId, groupId);
   transaction.Commit();
   return issued;
 }
@@ -175,24 +151,22 @@ void ImportRows(Connection& connection, const TWordTable& table, int base, TRand
       result.Skipped.push_back({r, kEmptyRowReason});
       return;
     }
+    const TImportsStore store(connection);
     int accountId = 0;
     if (!row.Login.empty()) {
-      Query account(connection);
-      account.SetSQL("select id, id_priv from ravn.accounts_list where lower(aname)=lower(:aname)");
-      account.SetStringParam("aname", row.Login);
-      account.Open();
-      if (account.RecordCount() == 0) {
+      const std::optional<TLoginOwner> account = store.FindLogin(row.Login);
+      if (!account) {
         message("Не найден логин " + Quoted(row.Login) + ". Строка пропущена.");
         result.Skipped.push_back({r, "не найден логин " + Quoted(row.Login)});
         return;
       }
       // A list of students never takes over a staff member's account.
-      if (account.FieldByName("id_priv").AsInteger() != kStudentPrivilege) {
+      if (account->Privilege != kStudentPrivilege) {
         message("Логин " + Quoted(row.Login) + " принадлежит сотруднику, а не студенту. Строка пропущена.");
         result.Skipped.push_back({r, "логин " + Quoted(row.Login) + " принадлежит сотруднику, а не студенту"});
         return;
       }
-      accountId = account.FieldByName("id").AsInteger();
+      accountId = account->AccountId;
     }
     const std::vector<std::string> words = NameWords(row.FullName);
     if (words.size() < 3) {
@@ -200,7 +174,7 @@ void ImportRows(Connection& connection, const TWordTable& table, int base, TRand
       return;
     }
     // A student outside every group could never be found by staff: the row waits for its group.
-    const int groupId = FindId(connection, "select id from ravn.groups where Lower(gname)=Lower(:t)", "t", row.Group);
+    const int groupId = store.FindGroup(row.Group);
     if (groupId == 0) {
       message("Не найдена группа " + Quoted(row.Group) + ". Строка пропущена.");
       result.Skipped.push_back({r, "не найдена группа " + Quoted(row.Group)});
@@ -210,7 +184,7 @@ void ImportRows(Connection& connection, const TWordTable& table, int base, TRand
     int dealershipId = 0;
     bool newCity = false;
     if (!row.City.empty()) {
-      dealershipId = FindId(connection, "select id from ravn.dealership where Lower(city)=Lower(:t)", "t", row.City);
+      dealershipId = store.FindDealership(row.City);
       newCity = dealershipId == 0;
       if (newCity) message("Не найдено РИА " + Quoted(row.City));
     }
@@ -247,10 +221,7 @@ TStudentImportResult ImportStudentList(Connection& connection, const std::string
   }
   result.Opened = true;
   try {
-    Query query(connection);
-    query.SetSQL("select Max(id) from ravn.accounts_list");
-    query.Open();
-    const int base = query.Fields(0).AsInteger() + 10000;
+    const int base = TImportsStore(connection).LargestAccountId() + 10000;
     ImportRows(connection, document->Table(1), base, random, message, issuedNow, result);
   } catch (const DbError& error) {
     result.StopReason = error.what();
