@@ -50,7 +50,7 @@ std::string FinishQuestion(int unanswered, int total) {
 }
 
 TAttemptRun::TAttemptRun(TSession& session, TRgnScreen& screen, std::string programDir)
-    : Session(session), Screen(screen), ProgramDir(std::move(programDir)) {}
+    : session_(session), screen_(screen), programDir_(std::move(programDir)) {}
 
 TAttemptRun::~TAttemptRun() {
   // The window belongs to the screen; it must not call back into a run that is gone.
@@ -64,7 +64,7 @@ TAttemptRun::~TAttemptRun() {
 std::unique_ptr<TVeskTestViewWnd> TAttemptRun::NewTestWindow(int tryNum) const {
   auto window = std::make_unique<TVeskTestViewWnd>(860, 600, 10, 10);
   window->TryNum = tryNum;
-  window->SetPos((Screen.Width() - window->Width()) / 2, (Screen.Height() - window->Height()) / 2);
+  window->SetPos((screen_.Width() - window->Width()) / 2, (screen_.Height() - window->Height()) / 2);
   window->SetCaption("Выполнение теста");
   window->Test->SetTestingMode(true);
   window->CancelButton->SetVisible(false);
@@ -85,12 +85,12 @@ void TAttemptRun::StartTest(const TTestRow& row, bool checkMark) {
   TestToId = row.Id;
   bool journalOpened = false;
   try {
-    if (!Session.CheckConnection()) return;
+    if (!session_.CheckConnection()) return;
     if (checkMark && CurrentDisciplineHasMark && CurrentDisciplineHasMark()) {
       Warning("У Вас уже есть оценка по данному предмету.\rДля пересдачи обратитесь в ВЕСК.");
       return;
     }
-    const int tryNum = NextTryNumber(Session.MainConnection, row.TestId, Session.AccountId);
+    const int tryNum = NextTryNumber(session_.MainConnection, row.TestId, session_.AccountId);
     if (tryNum > kMaxTries) {
       Error("Вы использовали все попытки. Обратитесь в ВЕСК.");
       return;
@@ -99,28 +99,28 @@ void TAttemptRun::StartTest(const TTestRow& row, bool checkMark) {
                    " из 3.\nПотребуется некоторое время для загрузки теста..."))
       return;
     // The journal comes first: a student who will not go on without it has not used the attempt.
-    if (!OpenJournal({Session.AccountId, TestToId, tryNum})) return;
+    if (!OpenJournal({session_.AccountId, TestToId, tryNum})) return;
     journalOpened = true;
 
     auto window = NewTestWindow(tryNum);
 
-    TBusyScope loading(&Screen, "Загрузка теста...", 240, 80, true);
+    TBusyScope loading(&screen_, "Загрузка теста...", 240, 80, true);
     int built = -1;
     try {
-      built = BuildQuestionSet(Session.MainConnection, row.TestId, Session.AccountId);
+      built = BuildQuestionSet(session_.MainConnection, row.TestId, session_.AccountId);
     } catch (const std::exception& error) {
       DebugLog(std::string("test: question set failed: ") + error.what());
     }
     if (built < 0) {
       DropJournal();
-      Session.CheckConnection();
+      session_.CheckConnection();
       loading.Close();
       Error("Возникла ошибка при формировании набора вопросов.\n\rПопробуйте загрузить тест ещё раз.");
       return;
     }
-    if (!window->Test->LoadTest(Session.MainConnection, row.TestId, tryNum, Session.AccountId)) {
+    if (!window->Test->LoadTest(session_.MainConnection, row.TestId, tryNum, session_.AccountId)) {
       DropJournal();
-      Session.CheckConnection();
+      session_.CheckConnection();
       loading.Close();
       Error("Возникла ошибка при загрузке вопросов.\n\rПопробуйте загрузить тест ещё раз.");
       return;
@@ -139,7 +139,7 @@ void TAttemptRun::StartTest(const TTestRow& row, bool checkMark) {
     windowLife_ = TestWindow->Life();
     finished_ = false;
     WatchAnswers();
-    Screen.AddWindow(std::move(window));
+    screen_.AddWindow(std::move(window));
     DebugLog("test: started " + std::to_string(TestToId) + " attempt " + std::to_string(tryNum) +
              " seconds left " + std::to_string(secondsLeft));
     TestWindow->Test->SetTimerActive(true);
@@ -148,7 +148,7 @@ void TAttemptRun::StartTest(const TTestRow& row, bool checkMark) {
     if (journalOpened && !Running()) DropJournal();
     Error(error.what());
   }
-  Screen.Update();
+  screen_.Update();
 }
 
 void TAttemptRun::FinishTest() {
@@ -167,11 +167,11 @@ void TAttemptRun::FinishTest() {
   // so the centre can still enter it.
   bool markLost = false;
   if (mark >= 3) {
-    TBusyScope saving(&Screen, "Сохранение результата...");
+    TBusyScope saving(&screen_, "Сохранение результата...");
     markLost = true;
-    if (Session.CheckConnection()) {
+    if (session_.CheckConnection()) {
       try {
-        TMarksStore(Session.MainConnection).SetMark(Session.AccountId, DisToId, mark, TMarkWrite::FillEmpty);
+        TMarksStore(session_.MainConnection).SetMark(session_.AccountId, DisToId, mark, TMarkWrite::FillEmpty);
         markLost = false;
       } catch (const std::exception& error) {
         DebugLog(std::string("test: mark not saved: ") + error.what());
@@ -181,18 +181,18 @@ void TAttemptRun::FinishTest() {
   }
 
   {
-    TBusyScope saving(&Screen, "Сохранение ответов...");
+    TBusyScope saving(&screen_, "Сохранение ответов...");
     std::vector<int> answerIds;
     for (const TVeskAnswer* answer : test.MarkedAnswers()) answerIds.push_back(answer->Id);
     bool answersSaved = false;
-    if (Session.CheckConnection()) {
+    if (session_.CheckConnection()) {
       try {
         if (ReopenLists) ReopenLists();
       } catch (const std::exception&) {
         // The lists show their own notice; the answers matter here.
       }
       try {
-        TAttemptsStore(Session.MainConnection).SaveAnswers(answerIds, tryNum, Session.AccountId, TestToId);
+        TAttemptsStore(session_.MainConnection).SaveAnswers(answerIds, tryNum, session_.AccountId, TestToId);
         answersSaved = true;
       } catch (const std::exception& error) {
         DebugLog(std::string("test: answers not saved: ") + error.what());
@@ -202,8 +202,8 @@ void TAttemptRun::FinishTest() {
     if (!answersSaved || markLost) {
       try {
         const std::string path =
-            WriteResultFile(ResultFileFolders(ProgramDir), Session.AccountId, TestToId, tryNum,
-                            ResultFileText(Session.AccountId, TestToId, tryNum, answerIds));
+            WriteResultFile(ResultFileFolders(programDir_), session_.AccountId, TestToId, tryNum,
+                            ResultFileText(session_.AccountId, TestToId, tryNum, answerIds));
         stored = true;
         DebugLog("test: result file " + path);
         ShowMessage("Нет связи с БД. Ответы сохранены в файл " + path +
@@ -228,7 +228,7 @@ void TAttemptRun::FinishTest() {
     TestWindow->OKButton->SetFocus();
     if (TestWindow->CloseButton) TestWindow->CloseButton->SetVisible(true);
   }
-  Screen.Update();
+  screen_.Update();
 }
 
 void TAttemptRun::AskToFinish() {
@@ -276,7 +276,7 @@ void TAttemptRun::DropJournal() {
 long long TAttemptRun::StartClock(int testId, int tryNum, int minutes) {
   try {
     const TServerDeadline deadline =
-        TAttemptsStore(Session.MainConnection).StartClock(testId, Session.AccountId, tryNum, minutes);
+        TAttemptsStore(session_.MainConnection).StartClock(testId, session_.AccountId, tryNum, minutes);
     SetServerClock(deadline.Now);
     return deadline.SecondsLeft();
   } catch (const std::exception& error) {
@@ -322,12 +322,12 @@ void TAttemptRun::ResumeAttempts() {
   if (Running()) return;
   for (const std::string& path : ListAttemptJournals(JournalFolder)) {
     const std::optional<TAttemptRecord> record = ReadAttemptJournal(path);
-    if (!record || record->Keys.AccountId != Session.AccountId) continue;
+    if (!record || record->Keys.AccountId != session_.AccountId) continue;
     const TAttemptKeys& keys = record->Keys;
     std::optional<TLoggedAttempt> attempt;
     try {
-      if (!Session.CheckConnection()) return;
-      attempt = TAttemptsStore(Session.MainConnection).LoggedAttempt(keys.AccountId, keys.TestToId, keys.TryNum);
+      if (!session_.CheckConnection()) return;
+      attempt = TAttemptsStore(session_.MainConnection).LoggedAttempt(keys.AccountId, keys.TestToId, keys.TryNum);
     } catch (const std::exception& error) {
       DebugLog(std::string("test: resume check failed: ") + error.what());
       return;
@@ -350,9 +350,9 @@ void TAttemptRun::Resume(const std::string& path, const TAttemptRecord& record, 
   TestToId = keys.TestToId;
   try {
     auto window = NewTestWindow(keys.TryNum);
-    if (!window->Test->LoadTest(Session.MainConnection, attempt.TestId, keys.TryNum, keys.AccountId, false) ||
+    if (!window->Test->LoadTest(session_.MainConnection, attempt.TestId, keys.TryNum, keys.AccountId, false) ||
         window->Test->QuestionCount() == 0) {
-      Session.CheckConnection();
+      session_.CheckConnection();
       Error("Возникла ошибка при загрузке вопросов.\n\rПопробуйте загрузить тест ещё раз.");
       return;
     }
@@ -406,7 +406,7 @@ void TAttemptRun::Resume(const std::string& path, const TAttemptRecord& record, 
     windowLife_ = TestWindow->Life();
     finished_ = false;
     WatchAnswers();
-    Screen.AddWindow(std::move(window));
+    screen_.AddWindow(std::move(window));
     if (!carryOn) {
       FinishTest();
       return;
@@ -420,5 +420,5 @@ void TAttemptRun::Resume(const std::string& path, const TAttemptRecord& record, 
   } catch (const std::exception& error) {
     Error(error.what());
   }
-  Screen.Update();
+  screen_.Update();
 }

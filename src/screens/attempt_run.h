@@ -97,9 +97,9 @@ class TAttemptRun {
   long long serverClock_ = 0;
   long long bootClockMs_ = 0;
 
-  TSession& Session;
-  TRgnScreen& Screen;
-  std::string ProgramDir;
+  TSession& session_;
+  TRgnScreen& screen_;
+  std::string programDir_;
   std::weak_ptr<void> windowLife_;
   bool finished_ = true;
 };

@@ -123,7 +123,7 @@ std::string DebtNoticeText(const std::string& centrePhone) {
 TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, const TRolePages& rolePages, TSession& session,
                                  TRgnScreen& screen,
                                  const std::string& programDir, const std::string& centrePhone)
-    : Session(session), Screen(screen), run_(session, screen, programDir) {
+    : session_(session), screen_(screen), run_(session, screen, programDir) {
   const int w = pages.PageWidth(), h = pages.PageHeight();
   const auto pageOf = [&rolePages](TPageId id) -> TRgnPagePanel* {
     const auto page = rolePages.find(id);
@@ -277,7 +277,7 @@ void TStudentCabinet::ReloadDetails(TVeskDBRecordListBox& disciplines, TVeskDBRe
       QueryOf(*detail).Close();
       if (!QueryOf(disciplines).Active()) QueryOf(disciplines).Open();
       QueryOf(*detail).SetIntegerParam(TPlanStore::kPlanRowParam, IdAt(disciplines, Chosen[&disciplines]));
-      if (Session.CheckConnection()) QueryOf(*detail).Open();
+      if (session_.CheckConnection()) QueryOf(*detail).Open();
     }
   } catch (const std::exception& error) {
     busy.Close();
@@ -297,10 +297,10 @@ void TStudentCabinet::DownloadFile(TVeskDBRecordListBox& attachments, int recNo)
   const std::string fileName = list.FieldByName("attach_fname").AsString();
   const std::optional<std::string> path = Dialogs().SaveFile("Сохранить файл", "Все файлы|*.*", fileName);
   if (!path) return;
-  TBusyScope saving(&Screen, "Выполняется сохранение файла...", 280, 80);
+  TBusyScope saving(&screen_, "Выполняется сохранение файла...", 280, 80);
   try {
-    if (!Session.CheckConnection()) return;
-    const std::optional<std::string> body = TPlanStore(Session.MainConnection).AttachmentBody(id);
+    if (!session_.CheckConnection()) return;
+    const std::optional<std::string> body = TPlanStore(session_.MainConnection).AttachmentBody(id);
     if (!body) throw std::runtime_error("файл не найден в базе данных");
     SaveBytes(*path, *body);
     DebugLog("cabinet: file saved " + *path);

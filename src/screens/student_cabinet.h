@@ -63,8 +63,8 @@ class TStudentCabinet {
   void StartFrom(TVeskDBRecordListBox& tests, int recNo, bool checkMark);
   void ReopenClosedLists();
 
-  TSession& Session;
-  TRgnScreen& Screen;
+  TSession& session_;
+  TRgnScreen& screen_;
   TAttemptRun run_;
 };
 

@@ -95,25 +95,25 @@ void TRgnEdit::TextChanged() { text_ = Text(); }
 
 std::string TRgnEdit::Text() const {
   std::string out;
-  for (std::size_t i = 0; i < Lines.size(); ++i) {
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
     if (i) out += "\r\n";
-    out += Lines[i];
+    out += lines_[i];
   }
   return out;
 }
 
 void TRgnEdit::SetText(const std::string& s) {
-  Lines.clear();
+  lines_.clear();
   // An empty text has no lines at all (the placeholder shows); typing makes the first.
   if (!s.empty())
-    for (std::string_view line : SplitLines(s)) Lines.emplace_back(line);
+    for (std::string_view line : SplitLines(s)) lines_.emplace_back(line);
   text_ = s;
   Caret.SetLine(1);
   // The column must stay inside the (new) first line.
-  Caret.SetCol(std::min<int>(Caret.Col(), Lines.empty() ? 0 : Length(Lines[0])));
+  Caret.SetCol(std::min<int>(Caret.Col(), lines_.empty() ? 0 : Length(lines_[0])));
   TopLine = 0;
   ScrollX = 0;
-  SelStart = SelEnd = {};
+  selStart_ = selEnd_ = {};
   if (autoHeight_) SetHeight(MeasureHeight(0));
   MeasureVisibleLines();
   RenderText();
@@ -142,8 +142,8 @@ float TRgnEdit::TextPixels(const std::string& shownText) const {
 }
 
 void TRgnEdit::EnsureLine() {
-  if (Lines.empty()) {
-    Lines.emplace_back();
+  if (lines_.empty()) {
+    lines_.emplace_back();
     Caret.SetLine(1);
     Caret.SetCol(0);
   }
@@ -157,7 +157,7 @@ void TRgnEdit::SetCaret(int col, int line) {
 std::size_t TRgnEdit::Offset(TEditPos pos) const {
   // Position in the whole text, a line break counting two characters.
   std::size_t offset = pos.Col;
-  for (int i = 0; i < pos.Line - 1 && i < int(Lines.size()); ++i) offset += Length(Lines[i]) + 2;
+  for (int i = 0; i < pos.Line - 1 && i < int(lines_.size()); ++i) offset += Length(lines_[i]) + 2;
   return offset;
 }
 
@@ -197,7 +197,7 @@ void TRgnEdit::Draw() {
   g.FillRoundRect(0, 0, w, h, 4, 4, 1.6f, 0xA0000000, 0);
   g.FillRoundRect(1, 1, w - 1, h - 1, 3, 3, 1.6f, 0x60000000, 0);
   const bool focused = IsFocused();
-  if (Lines.empty() && !focused)
+  if (lines_.empty() && !focused)
     g.DrawTextInRect("[пусто]", TRect{LeftMargin, TopMargin, Width() - LeftMargin, Height()},
                      TTextStyle{.Color = 0x48000000, .Flags = kFormatNoWrap});
   if (!TextImage || TextImage->Width() != Width() || TextImage->Height() != Height()) RenderText();
@@ -216,12 +216,12 @@ void TRgnEdit::RenderText() {
   const int visible = int(std::ceil(VisibleLines)) + 1;
   const TArgb selection = ColorRefToARGB(SelColor, std::uint8_t(std::clamp(SelAlpha, 0, 255)));
   // The selection as a range of whole-text offsets, start first.
-  TEditPos from = SelStart, to = SelEnd;
+  TEditPos from = selStart_, to = selEnd_;
   if (Offset(to) < Offset(from)) std::swap(from, to);
-  const bool selected = SelStart != SelEnd;
-  for (int i = TopLine; i < int(Lines.size()) && i < TopLine + visible; ++i) {
+  const bool selected = selStart_ != selEnd_;
+  for (int i = TopLine; i < int(lines_.size()) && i < TopLine + visible; ++i) {
     const int y = TopMargin + int(std::lround(float(i - TopLine) * LineHeight));
-    const std::string shown = Displayed(Lines[i]);
+    const std::string shown = Displayed(lines_[i]);
     const int line = i + 1;
     if (selected && line >= from.Line && line <= to.Line) {
       const int first = line == from.Line ? from.Col : 0;
@@ -236,7 +236,7 @@ void TRgnEdit::RenderText() {
   }
   if (Caret.Active() && Caret.Shown) {
     const std::string line =
-        Caret.Line() >= 1 && Caret.Line() <= int(Lines.size()) ? Displayed(Lines[Caret.Line() - 1]) : "";
+        Caret.Line() >= 1 && Caret.Line() <= int(lines_.size()) ? Displayed(lines_[Caret.Line() - 1]) : "";
     const int prefix = int(std::lround(TextPixels(line.substr(0, At(line, Caret.Col())))));
     // On the boundary after the prefix: the text is drawn from LeftMargin exactly.
     const float x = float(std::max(LeftMargin + 1, LeftMargin + prefix) - ScrollX);
@@ -249,24 +249,24 @@ void TRgnEdit::RenderText() {
 // --- Selection and scrolling -----------------------------------------------------------------
 
 bool TRgnEdit::ClearSelection() {
-  const bool had = SelStart != SelEnd;
-  SelStart = SelEnd = {};
+  const bool had = selStart_ != selEnd_;
+  selStart_ = selEnd_ = {};
   Selecting = false;
   return had;
 }
 
 bool TRgnEdit::DeleteSelection() {
-  if (SelStart == SelEnd || Offset(SelStart) == Offset(SelEnd)) return false;
-  TEditPos from = SelStart, to = SelEnd;
+  if (selStart_ == selEnd_ || Offset(selStart_) == Offset(selEnd_)) return false;
+  TEditPos from = selStart_, to = selEnd_;
   if (Offset(to) < Offset(from)) std::swap(from, to);
-  if (from.Line < 1 || to.Line > int(Lines.size())) {
+  if (from.Line < 1 || to.Line > int(lines_.size())) {
     ClearSelection();
     return false;
   }
-  std::string& first = Lines[from.Line - 1];
-  const std::string tail = Lines[to.Line - 1].substr(At(Lines[to.Line - 1], to.Col));
+  std::string& first = lines_[from.Line - 1];
+  const std::string tail = lines_[to.Line - 1].substr(At(lines_[to.Line - 1], to.Col));
   first = first.substr(0, At(first, from.Col)) + tail;
-  Lines.erase(Lines.begin() + from.Line, Lines.begin() + to.Line);
+  lines_.erase(lines_.begin() + from.Line, lines_.begin() + to.Line);
   SetCaret(from.Col, from.Line);
   ClearSelection();
   if (TopLine > Caret.Line() - 1) TopLine = Caret.Line() - 1;
@@ -277,11 +277,11 @@ bool TRgnEdit::DeleteSelection() {
 void TRgnEdit::ScrollToCaret() {
   const int v = int(std::lround(VisibleLines));
   const int line = Caret.Line();
-  if (float(line - TopLine) > VisibleLines) TopLine = std::min(int(Lines.size()) - v, line - v);
+  if (float(line - TopLine) > VisibleLines) TopLine = std::min(int(lines_.size()) - v, line - v);
   if (line - TopLine < 1) TopLine = std::max(line - 1, 0);
   TopLine = std::max(TopLine, 0);
-  if (Lines.empty() || line < 1 || line > int(Lines.size())) return;
-  const std::string shown = Displayed(Lines[line - 1]);
+  if (lines_.empty() || line < 1 || line > int(lines_.size())) return;
+  const std::string shown = Displayed(lines_[line - 1]);
   const float x = TextPixels(shown.substr(0, At(shown, Caret.Col())));
   const float w = TextPixels(shown);
   const float avail = float(Width() - 2 * LeftMargin - HScrollStep);
@@ -300,11 +300,11 @@ void TRgnEdit::MovedCaret(TShiftState shift, TEditPos before) {
   if (shift & ssShift) {
     // Shift may have gone down before the edit had the focus, or typing ended the last
     // selection while Shift stayed down: the selection then starts where the caret was.
-    if (!Selecting || SelStart == TEditPos{}) {
+    if (!Selecting || selStart_ == TEditPos{}) {
       Selecting = true;
-      SelStart = before;
+      selStart_ = before;
     }
-    SelEnd = CaretPos();
+    selEnd_ = CaretPos();
   } else {
     ClearSelection();
   }
@@ -324,7 +324,7 @@ void TRgnEdit::Paste() {
 
 void TRgnEdit::InsertText(std::string_view text) {
   EnsureLine();
-  std::string& line = Lines[Caret.Line() - 1];
+  std::string& line = lines_[Caret.Line() - 1];
   const int col = std::min(Caret.Col(), Length(line));
   line.insert(At(line, col), text);
   Caret.SetCol(col + Length(text));
@@ -335,10 +335,10 @@ void TRgnEdit::KeyDown(int& key, TShiftState shift) {
   auto life = Life();
   Caret.SetActive(false);
   const TEditPos before = CaretPos();
-  const int count = int(Lines.size());
+  const int count = int(lines_.size());
   const int line = Caret.Line();
   const int col = Caret.Col();
-  const int length = line >= 1 && line <= count ? Length(Lines[line - 1]) : 0;
+  const int length = line >= 1 && line <= count ? Length(lines_[line - 1]) : 0;
   const int page = int(std::lround(VisibleLines));
   bool moved = true;
   switch (key) {
@@ -346,7 +346,7 @@ void TRgnEdit::KeyDown(int& key, TShiftState shift) {
       moved = false;
       if (!Selecting) {
         Selecting = true;
-        SelStart = SelEnd = CaretPos();
+        selStart_ = selEnd_ = CaretPos();
       }
       break;
     case vk::Control:
@@ -355,7 +355,7 @@ void TRgnEdit::KeyDown(int& key, TShiftState shift) {
       break;
     case vk::Left:
       if (col > 0) Caret.SetCol(col - 1);
-      else if (line > 1) SetCaret(Length(Lines[line - 2]), line - 1);
+      else if (line > 1) SetCaret(Length(lines_[line - 2]), line - 1);
       break;
     case vk::Right:
       if (count == 0) break;
@@ -364,11 +364,11 @@ void TRgnEdit::KeyDown(int& key, TShiftState shift) {
       break;
     case vk::Up:
       if (!Multiline) break;
-      if (line > 1) SetCaret(std::min<int>(col, Length(Lines[line - 2])), line - 1);
+      if (line > 1) SetCaret(std::min<int>(col, Length(lines_[line - 2])), line - 1);
       break;
     case vk::Down:
       if (!Multiline) break;
-      if (line < count) SetCaret(std::min<int>(col, Length(Lines[line])), line + 1);
+      if (line < count) SetCaret(std::min<int>(col, Length(lines_[line])), line + 1);
       break;
     case vk::Home:
       Caret.SetCol(0);
@@ -379,22 +379,22 @@ void TRgnEdit::KeyDown(int& key, TShiftState shift) {
     case vk::Prior:
       Caret.SetLine(std::max(1, line - page));
       TopLine = std::max(0, TopLine - page);
-      if (Caret.Line() <= count) Caret.SetCol(std::min<int>(col, Length(Lines[Caret.Line() - 1])));
+      if (Caret.Line() <= count) Caret.SetCol(std::min<int>(col, Length(lines_[Caret.Line() - 1])));
       break;
     case vk::Next:
       Caret.SetLine(std::max(1, std::min(count, line + page)));
       TopLine = std::min(std::max(count - page, 0), TopLine + page);
-      if (Caret.Line() <= count) Caret.SetCol(std::min<int>(col, Length(Lines[Caret.Line() - 1])));
+      if (Caret.Line() <= count) Caret.SetCol(std::min<int>(col, Length(lines_[Caret.Line() - 1])));
       break;
     case vk::Delete:
       moved = false;
       if (DeleteSelection()) break;
       if (line < 1 || line > count) break;
       if (col >= length && line < count) {
-        Lines[line - 1] += Lines[line];
-        Lines.erase(Lines.begin() + line);
+        lines_[line - 1] += lines_[line];
+        lines_.erase(lines_.begin() + line);
       } else if (col < length) {
-        std::string& text = Lines[line - 1];
+        std::string& text = lines_[line - 1];
         text.erase(At(text, col), At(text, col + 1) - At(text, col));
       }
       TextChanged();
@@ -405,10 +405,10 @@ void TRgnEdit::KeyDown(int& key, TShiftState shift) {
       break;
     case 'A':  // select all; the caret goes to the end
       moved = false;
-      if ((shift & ssCtrl) && !Lines.empty()) {
-        SelStart = {0, 1};
-        SetCaret(Length(Lines.back()), count);
-        SelEnd = CaretPos();
+      if ((shift & ssCtrl) && !lines_.empty()) {
+        selStart_ = {0, 1};
+        SetCaret(Length(lines_.back()), count);
+        selEnd_ = CaretPos();
         Selecting = false;
         RenderText();
       }
@@ -416,13 +416,13 @@ void TRgnEdit::KeyDown(int& key, TShiftState shift) {
     case 'C':  // copy, and cut: never out of a password edit
     case 'X': {
       moved = false;
-      if (!(shift & ssCtrl) || passwordChar_ != 0 || SelStart == SelEnd) break;
-      TEditPos from = SelStart, to = SelEnd;
+      if (!(shift & ssCtrl) || passwordChar_ != 0 || selStart_ == selEnd_) break;
+      TEditPos from = selStart_, to = selEnd_;
       if (Offset(to) < Offset(from)) std::swap(from, to);
       if (from.Line < 1 || to.Line > count) break;
       std::string copied;
       for (int l = from.Line; l <= to.Line; ++l) {
-        const std::string& text = Lines[l - 1];
+        const std::string& text = lines_[l - 1];
         const std::size_t begin = l == from.Line ? At(text, from.Col) : 0;
         const std::size_t end = l == to.Line ? At(text, to.Col) : text.size();
         if (l > from.Line) copied += "\r\n";
@@ -464,17 +464,17 @@ void TRgnEdit::KeyPress(char& ch) {
     TypeChar(std::string_view(&ch, 1));
     return;
   } else if (ch == '\b') {
-    if (!DeleteSelection() && !Lines.empty()) {
+    if (!DeleteSelection() && !lines_.empty()) {
       const int line = Caret.Line();
       if (Caret.Col() > 0) {
-        std::string& text = Lines[line - 1];
+        std::string& text = lines_[line - 1];
         const std::size_t from = At(text, Caret.Col() - 1);
         text.erase(from, At(text, Caret.Col()) - from);
         Caret.SetCol(Caret.Col() - 1);
       } else if (line > 1) {
-        const int join = int(Lines[line - 2].size());
-        Lines[line - 2] += Lines[line - 1];
-        Lines.erase(Lines.begin() + (line - 1));
+        const int join = int(lines_[line - 2].size());
+        lines_[line - 2] += lines_[line - 1];
+        lines_.erase(lines_.begin() + (line - 1));
         SetCaret(join, line - 1);
         if (Caret.Line() <= TopLine) TopLine = std::max(TopLine - 1, 0);
       }
@@ -484,14 +484,14 @@ void TRgnEdit::KeyPress(char& ch) {
     DeleteSelection();
     EnsureLine();
     const int line = Caret.Line();
-    std::string& current = Lines[line - 1];
+    std::string& current = lines_[line - 1];
     const std::size_t col = At(current, Caret.Col());
     if (col > 0) {
       const std::string tail = current.substr(col);
       current.resize(col);
-      Lines.insert(Lines.begin() + line, tail);
+      lines_.insert(lines_.begin() + line, tail);
     } else {
-      Lines.insert(Lines.begin() + (line - 1), std::string());
+      lines_.insert(lines_.begin() + (line - 1), std::string());
     }
     SetCaret(0, line + 1);
     ClearSelection();
@@ -536,15 +536,15 @@ void TRgnEdit::PreKeyUp(TKeyMsg& msg) { ArrowKeyDown(msg); }
 // --- Mouse and focus -------------------------------------------------------------------------
 
 void TRgnEdit::PlaceCaretAt(int x, int y) {
-  if (Lines.empty()) {
+  if (lines_.empty()) {
     Caret.SetCol(0);
     return;
   }
   int line = 1;
   if (Multiline && LineHeight > 0)
-    line = std::clamp(int(std::trunc(float(y - TopMargin) / LineHeight)) + TopLine + 1, 1, int(Lines.size()));
+    line = std::clamp(int(std::trunc(float(y - TopMargin) / LineHeight)) + TopLine + 1, 1, int(lines_.size()));
   Caret.SetLine(line);
-  Caret.SetCol(CharIndexAt(font_, Displayed(Lines[line - 1]), x + ScrollX - LeftMargin, TextHint));
+  Caret.SetCol(CharIndexAt(font_, Displayed(lines_[line - 1]), x + ScrollX - LeftMargin, TextHint));
   ScrollToCaret();
 }
 
@@ -558,7 +558,7 @@ void TRgnEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   PlaceCaretAt(x, y);
   if (!IsFocused()) SetFocus();
   if (life.expired()) return;
-  SelStart = SelEnd = CaretPos();
+  selStart_ = selEnd_ = CaretPos();
   Caret.SetActive(true);
 }
 
@@ -569,7 +569,7 @@ void TRgnEdit::MouseMove(TShiftState shift, int x, int y) {
   const TEditPos before = CaretPos();
   PlaceCaretAt(x, y);
   if (CaretPos() != before) {
-    SelEnd = CaretPos();
+    selEnd_ = CaretPos();
     RenderText();
     Refresh();
   } else {
@@ -615,7 +615,7 @@ void TRgnEdit::DoExit() {
 
 bool TRgnEdit::MouseWheelDown(TShiftState, TPoint) {
   Caret.SetActive(false);
-  TopLine = std::min(TopLine + WheelStep, std::max(int(Lines.size()) - int(std::trunc(VisibleLines)), 0));
+  TopLine = std::min(TopLine + WheelStep, std::max(int(lines_.size()) - int(std::trunc(VisibleLines)), 0));
   Caret.SetActive(true);
   return true;
 }

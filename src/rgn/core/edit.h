@@ -85,19 +85,19 @@ class TRgnEdit : public TRgnInputObject {
   int SelAlpha = 96;
   std::unique_ptr<TBitmap> TextImage;
 
-  // Lines := the text split at line breaks; caret to line 1.
+  // The lines := the text split at line breaks; caret to line 1.
   void SetText(const std::string& s) override;
   // The lines joined with "\r\n".
   std::string Text() const;
-  const std::vector<std::string>& TextLines() const { return Lines; }
+  const std::vector<std::string>& TextLines() const { return lines_; }
   // The selection's ends as set (the start may lie after the end); equal = no selection.
-  TEditPos SelectionStart() const { return SelStart; }
-  TEditPos SelectionEnd() const { return SelEnd; }
+  TEditPos SelectionStart() const { return selStart_; }
+  TEditPos SelectionEnd() const { return selEnd_; }
   // If different: store, render the text, Draw.
   void SetSelection(TEditPos start, TEditPos end) {
-    if (start == SelStart && end == SelEnd) return;
-    SelStart = start;
-    SelEnd = end;
+    if (start == selStart_ && end == selEnd_) return;
+    selStart_ = start;
+    selEnd_ = end;
     RenderText();
     Draw();
   }
@@ -138,7 +138,7 @@ class TRgnEdit : public TRgnInputObject {
   std::string Displayed(const std::string& line) const;
   float TextPixels(const std::string& shownText) const;
   void EnsureLine();
-  void TextChanged();  // keeps the base's Text field in step with Lines
+  void TextChanged();  // keeps the base's Text field in step with the lines
   void Paste();
   // Inserts text of one line at the caret, which moves past it.
   void InsertText(std::string_view text);
@@ -149,9 +149,8 @@ class TRgnEdit : public TRgnInputObject {
   void Refresh();
   std::size_t Offset(TEditPos pos) const;
 
-  // The text and the selection keep the names the editing code uses; only the edit writes them.
-  std::vector<std::string> Lines;
-  TEditPos SelStart, SelEnd;
+  std::vector<std::string> lines_;
+  TEditPos selStart_, selEnd_;
   char32_t passwordChar_ = 0;
   bool leftDown_ = false;
 };
