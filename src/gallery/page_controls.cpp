@@ -111,7 +111,7 @@ void ToolBars(TRgnWindow& win) {
   const char* const hints[] = {"Добавить", "Изменить", "Удалить", "Обновить", "Открыть файл", "Отчёт"};
   auto& bar = win.Add<TRgnToolBar>(450, 40);
   bar.SetPos(510, 312);
-  bar.Indent = 8;
+  bar.SetIndent(8);
   for (int i = 0; i < 6; ++i) {
     auto& b = bar.AddNewButton<TRgnButton>(32, 32, 4, 4);
     b.SetImageFile(ImgDir + icons[i]);
@@ -119,9 +119,9 @@ void ToolBars(TRgnWindow& win) {
   }
   auto& framed = win.Add<TRgnToolBar>(450, 40);
   framed.SetPos(510, 362);
-  framed.Indent = 4;
-  framed.Borders = 15;
-  framed.BorderWidth = 2;
+  framed.SetIndent(4);
+  framed.SetBorders(15);
+  framed.SetBorderWidth(2);
   framed.SetColor(0xFF2E5E8A);
   for (int i = 0; i < 4; ++i) framed.AddNewButton<TRgnButton>(32, 32, 4, 4).SetImageFile(ImgDir + icons[i]);
   framed.SetButtonSize(28);

@@ -14,11 +14,6 @@ TVeskAnswer::TVeskAnswer(int width, int height) : TRgnContainer(width, height) {
   TextBlock->FontRef().Size = 12;
   TextBlock->FontRef().Color = TWinColor(0);
   TextBlock->SetAutoHeight(true);
-  // The ring round the answer follows the box's focus.
-  CheckBox->OnEnter = CheckBox->OnExit = [this](TRgnObject*) {
-    CheckBox->Draw();
-    Draw();
-  };
   TextBlock->OnMouseDown = [this](TRgnObject*, TMouseButton button, TShiftState shift, int x, int y) {
     // The second press of a double click ticks nothing: the double click on a test in the
     // cabinet opens the test under the pointer before that press arrives.

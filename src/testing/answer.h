@@ -30,6 +30,9 @@ class TVeskAnswer : public TRgnContainer {
   // Re-centres the check box and the text block (8 pixels right of the box) vertically.
   void Resize() override;
 
+  // The ring round the answer follows the box's focus: moving the focus draws the answer again.
+  bool ShowsFocusWithin() const override { return true; }
+
  protected:
   bool DrawOverChildren(TBitmap& picture, const TRect& area) override;  // the focus ring
 

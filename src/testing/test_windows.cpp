@@ -76,7 +76,6 @@ void TVeskTestViewWnd::KeyDownPreview(int& key, TShiftState shift) {
   if (at != ring.end()) next = (int(at - ring.begin()) + (back ? count - 1 : 1)) % count;
   if (ring[std::size_t(next)] == OKButton) {
     OKButton->SetFocus();
-    OKButton->Draw();
   } else {
     Test->FocusAnswer(*static_cast<TVeskAnswer*>(ring[std::size_t(next)]->ParentObject()));
   }

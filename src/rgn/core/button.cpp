@@ -46,8 +46,10 @@ bool TRgnButton::SetImageFile(const std::string& fileName) {
 }
 
 void TRgnButton::SetImage(const TBitmap* image) {
+  if (!image && !image_) return;
   image_.reset();
   if (image) image_ = std::make_unique<TBitmap>(*image);
+  Draw();
 }
 
 void TRgnButton::SetBorderColor(TArgb c) {

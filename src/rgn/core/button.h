@@ -30,7 +30,7 @@ class TRgnButton : public TRgnInputObject {
   std::string ShownText() const override { return caption_; }
   void SetCaption(const std::string& s);      // store, Draw
   bool SetImageFile(const std::string& fileName);  // load (UTF-8 path), Draw; false if unreadable
-  void SetImage(const TBitmap* image);        // copy (no redraw); null clears
+  void SetImage(const TBitmap* image);        // copy, Draw; null clears
   const TBitmap* Image() const { return image_.get(); }
   const TBitmap* Face() const { return face_.get(); }
   TArgb BorderColor() const { return borderColor_; }

@@ -115,6 +115,7 @@ void TRgnContainer::DrawChildren() { TRgnCompositor::DrawChildren(*this); }
 void TRgnContainer::RedrawChanges() { TRgnCompositor::RedrawChanges(*this); }
 
 void TRgnContainer::SetDrawsIntoParent(bool on) {
+  if (on == drawsIntoParent_) return;
   drawsIntoParent_ = on;
   if (on) {
     buffer_.reset();

@@ -14,6 +14,7 @@ bool TRgnImage::SetImageFile(const std::string& fileName) {
 }
 
 void TRgnImage::SetImage(const TBitmap* image) {
+  if (!image && !image_) return;
   image_ = image ? std::make_unique<TBitmap>(*image) : nullptr;
   Draw();
 }

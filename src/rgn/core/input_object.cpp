@@ -5,6 +5,18 @@
 #include "rgn/core/event.h"
 #include "rgn/core/window.h"
 
+namespace {
+
+// An object that gained or lost the focus looks different (its ring), and so may an ancestor
+// that shows the focus of its descendants.
+void DrawFocusChange(TRgnInputObject& object) {
+  object.Draw();
+  for (TRgnObject* p = object.ParentObject(); p; p = p->ParentObject())
+    if (p->ShowsFocusWithin()) p->Draw();
+}
+
+}  // namespace
+
 // --- TRgnInputObject -----------------------------------------------------------------------
 
 TRgnInputObject::TRgnInputObject(const TRegion& region) : TRgnAutoHeightObject(region) {}
@@ -51,15 +63,18 @@ bool TRgnInputObject::MouseWheelUp(TShiftState, TPoint) { return false; }
 
 void TRgnInputObject::SetFocus() {
   TRgnWindow* w = OwnerWindow();
-  if (!w) return;
+  // Focusing the focused object changes nothing (a press on it fires no OnEnter and OnExit).
+  if (!w || w->Focused == this) return;
   TRgnInputObject* old = w->Focused;
   w->Focused = this;
+  auto life = Life();
   auto oldLife = old ? old->Life() : std::weak_ptr<void>();
   DoEnter();
   if (old && !oldLife.expired()) {
     old->DoExit();
-    if (!oldLife.expired()) old->Draw();
+    if (!oldLife.expired()) DrawFocusChange(*old);
   }
+  if (!life.expired()) DrawFocusChange(*this);
 }
 
 bool TRgnInputObject::IsFocused() const {
@@ -84,10 +99,10 @@ void TRgnInputObject::MoveFocusTo(TRgnInputObject* target) {
   auto life = Life();
   auto targetLife = target->Life();
   DoExit();
-  if (!life.expired()) Draw();
+  if (!life.expired()) DrawFocusChange(*this);
   if (targetLife.expired()) return;
   target->DoEnter();
-  if (!targetLife.expired()) target->Draw();
+  if (!targetLife.expired()) DrawFocusChange(*target);
 }
 
 void TRgnInputObject::FocusNext() {

@@ -37,7 +37,8 @@ class TRgnInputObject : public TRgnAutoHeightObject {
 
   TRgnInputObject* AsInput() override { return this; }
 
-  // Focus within the owning window; Tab order is the order of the siblings.
+  // Focus within the owning window; Tab order is the order of the siblings. Moving the focus
+  // fires OnEnter and OnExit and draws both objects (and ancestors that show it, ShowsFocusWithin).
   void SetFocus();
   bool IsFocused() const;
   void FocusFirst();

@@ -21,10 +21,30 @@ void TRgnLabel::SetTrimming(TStringTrimming v) {
   trimming_ = v;
   Draw();
 }
-void TRgnLabel::SetBorderColor(TArgb v) { borderColor_ = v; Draw(); }
-void TRgnLabel::SetRadiusX(int v) { radiusX_ = v; Draw(); }
-void TRgnLabel::SetRadiusY(int v) { radiusY_ = v; Draw(); }
-void TRgnLabel::SetBorderWidth(float v) { borderWidth_ = v; Draw(); }
+
+void TRgnLabel::SetBorderColor(TArgb v) {
+  if (v == borderColor_) return;
+  borderColor_ = v;
+  Draw();
+}
+
+void TRgnLabel::SetRadiusX(int v) {
+  if (v == radiusX_) return;
+  radiusX_ = v;
+  Draw();
+}
+
+void TRgnLabel::SetRadiusY(int v) {
+  if (v == radiusY_) return;
+  radiusY_ = v;
+  Draw();
+}
+
+void TRgnLabel::SetBorderWidth(float v) {
+  if (v == borderWidth_) return;
+  borderWidth_ = v;
+  Draw();
+}
 
 void TRgnLabel::Draw() {
   if (!BeginDraw()) return;

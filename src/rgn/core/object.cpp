@@ -78,11 +78,13 @@ TRgnObject::~TRgnObject() {
 }
 
 void TRgnObject::SetWidth(int w) {
+  if (w == width_) return;
   width_ = w;
   Resize();
 }
 
 void TRgnObject::SetHeight(int h) {
+  if (h == height_) return;
   height_ = h;
   Resize();
 }
@@ -99,6 +101,8 @@ void TRgnObject::SetPos(int left, int top) {
 }
 
 void TRgnObject::SetBounds(int left, int top, int width, int height) {
+  // The same size keeps the picture: only the place changes, if it does.
+  if (width == width_ && height == height_) return SetPos(left, top);
   left_ = left;
   top_ = top;
   width_ = width;
@@ -126,6 +130,7 @@ void TRgnObject::SetColor(TArgb c) {
 }
 
 void TRgnObject::SetFont(const TFont& f) {
+  if (f == font_) return;
   font_ = f;
   Draw();
   FontChanged();
@@ -177,11 +182,12 @@ void TRgnObject::SetZIndex(int index) {
   const int from = parent_->IndexOf(this);
   if (from < 0) return;
   index = std::clamp(index, 0, int(list.size()) - 1);
+  if (index == from) return;
   TRgnObject* previous = list[index].get();
   std::unique_ptr<TRgnObject> self = std::move(list[from]);
   list.erase(list.begin() + from);
   list.insert(list.begin() + index, std::move(self));
-  if (from != index) parent_->ChildrenChanged();
+  parent_->ChildrenChanged();
   if (previous) previous->Draw();
   Draw();
 }
@@ -329,11 +335,13 @@ void TRgnObject::Resize() {
 // --- TRgnAutoHeightObject ------------------------------------------------------------------
 
 void TRgnAutoHeightObject::SetAutoHeight(bool b) {
+  if (b == autoHeight_) return;
   autoHeight_ = b;
   if (b) SetHeight(MeasureHeight(0));
 }
 
 void TRgnAutoHeightObject::SetText(const std::string& s) {
+  if (s == text_) return;
   text_ = s;
   if (autoHeight_) SetHeight(MeasureHeight(0));
   Draw();

@@ -172,6 +172,9 @@ class TRgnObject {
   virtual bool BusyHere() const { return false; }
   // Never re-stacked by SetZIndex (a plain window: a shade, a hint).
   virtual bool KeepsItsPlace() const { return false; }
+  // Its own picture shows whether a descendant has the focus (a ring round a group): it is
+  // drawn again whenever the focus enters or leaves a descendant.
+  virtual bool ShowsFocusWithin() const { return false; }
   // A descendant is being destroyed: forget every pointer kept to it (a window's Focused).
   virtual void ForgetDescendant(TRgnObject* obj) { (void)obj; }
 

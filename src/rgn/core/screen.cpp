@@ -275,7 +275,11 @@ void TRgnScreen::RefreshChildren(TRgnContainer* container) {
 }
 
 void TRgnScreen::SetBackgroundMode(TBackgroundMode mode) {
+  if (mode == BackgroundMode) return;
   BackgroundMode = mode;
+  // The picture is laid out again at once: the next composition shows it over the whole screen.
+  RebuildBackground();
+  windowsChanged_ = true;
   if (host_) host_->Invalidate();
 }
 

@@ -9,11 +9,13 @@
 TTextBlockItem::TTextBlockItem() = default;
 
 void TTextBlockItem::SetWidth(int w) {
+  if (w == width_) return;
   width_ = w;
   due_ = true;
 }
 
 void TTextBlockItem::SetHeight(int h) {
+  if (h == height_) return;
   height_ = h;
   due_ = true;
 }
@@ -27,8 +29,8 @@ void TTextBlockPictureItem::SetPicture(const TBitmap& picture) { SetPicture(TBit
 
 void TTextBlockPictureItem::SetPicture(TBitmap&& picture) {
   picture_ = std::make_unique<TBitmap>(std::move(picture));
-  width_ = picture.Width();
-  height_ = picture.Height();
+  width_ = picture_->Width();
+  height_ = picture_->Height();
   due_ = true;
 }
 
@@ -120,8 +122,10 @@ TTextBlockPictureItem& TRgnTextBlock::AddPicture(int position, TBitmap&& bitmap)
 }
 
 void TRgnTextBlock::SetAutoHeight(bool b) {
+  if (b == autoHeight_) return;
   autoHeight_ = b;
-  if (b) SetHeight(Height());
+  // Drawing lays the text out and takes the height it needs.
+  if (b) Draw();
 }
 
 void TRgnTextBlock::AddText(const std::string& text) {

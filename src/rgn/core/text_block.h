@@ -110,7 +110,7 @@ class TRgnTextBlock : public TRgnObject {
   const std::vector<TTextBlockItem*>& Pieces() const { return pieces_; }
   const std::vector<TLine>& Lines() const { return lines_; }
   bool AutoHeight() const { return autoHeight_; }
-  void SetAutoHeight(bool b);  // store; when set, the current height is applied again
+  void SetAutoHeight(bool b);  // if different: store; when set, the block is drawn again
 
   void Draw() override;
 

@@ -258,6 +258,7 @@ TRgnInfoWnd::TRgnInfoWnd(int width, int height, int cornerW, int cornerH)
 }
 
 void TRgnInfoWnd::SetText(const std::string& s) {
+  if (s == label_->Text()) return;
   label_->SetText(s);
   Draw();
 }

@@ -34,6 +34,7 @@ void TRgnCheckBox::SetCaption(const std::string& s) {
 }
 
 void TRgnCheckBox::SetChecked(bool b) {
+  if (b == checked_) return;
   checked_ = b;
   Draw();
   Fire(OnChange, this);

@@ -14,13 +14,13 @@ class TRgnCheckBox : public TRgnInputObject {
   ~TRgnCheckBox() override;
 
   int Margin = 4;        // pixels: left margin of the box and the gap between box and text
-  TNotifyEvent OnChange; // fired by every toggle (mouse, keys) and by SetChecked
+  TNotifyEvent OnChange; // fired by every toggle (mouse, keys) and by SetChecked when it changes the state
 
   const std::string& Caption() const { return caption_; }
   std::string ShownText() const override { return caption_; }
   void SetCaption(const std::string& s);  // store, Draw
   bool Checked() const { return checked_; }
-  void SetChecked(bool b);                // store, Draw, then OnChange
+  void SetChecked(bool b);                // if different: store, Draw, then OnChange
   int BoxSize() const { return boxSize_; }
   void SetBoxSize(int n);                 // store; the height grows to n when smaller; Draw
   void SetMargin(int n) { Margin = n; }

@@ -78,7 +78,9 @@ int TRgnComboBox::SelectedId() const {
 void TRgnComboBox::SelectQuietly(int index) {
   List->SetItemIndex(index);
   const TRgnListItem* item = SelectedItem();
-  Label->SetText(item ? item->Text : std::string());
+  const std::string text = item ? item->Text : std::string();
+  if (text == Label->Text()) return;
+  Label->SetText(text);
   Draw();
 }
 

@@ -25,8 +25,13 @@ TRgnPageItem::~TRgnPageItem() {
 }
 
 void TRgnPageItem::SetCaption(const std::string& s) {
+  if (s == caption_) return;
   caption_ = s;
-  SetWidth(int(std::nearbyint(float(Height() / 4 * 2) + TextWidth(font_, s) + 12.0f)));
+  const int width = int(std::nearbyint(float(Height() / 4 * 2) + TextWidth(font_, s) + 12.0f));
+  if (width != Width())
+    SetWidth(width);  // draws the tab at its new size
+  else
+    Draw();
 }
 
 void TRgnPageItem::SetActive(bool b) {

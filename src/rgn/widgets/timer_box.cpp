@@ -23,6 +23,7 @@ void TRgnTimerBox::SetMinutes(int m) {
   startMs_ = clock_();
   secondsAtStart_ = remainingSeconds_;
   anchored_ = false;
+  Draw();  // the time shown is the new length
 }
 
 void TRgnTimerBox::SetRemaining(long long seconds) {

@@ -31,7 +31,7 @@ class TRgnTimerBox : public TRgnObject {
   // Time left in days (1 second = 1/86400), always a whole number of seconds.
   double Remaining() const { return remainingSeconds_ / 86400.0; }
   long long RemainingSeconds() const { return remainingSeconds_; }
-  void SetMinutes(int m);           // Minutes := m; the time left := m minutes
+  void SetMinutes(int m);           // Minutes := m; the time left := m minutes; Draw
   // The time left is `seconds` as of now (a deadline kept elsewhere): the count-down goes on
   // from this moment even when it is started later, so a wait before the start is counted.
   void SetRemaining(long long seconds);

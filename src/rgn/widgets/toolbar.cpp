@@ -37,24 +37,43 @@ void TRgnToolBar::DeleteButton(int i) {
   LayoutButtons();
 }
 
+void TRgnToolBar::SetBorders(unsigned sides) {
+  if (sides == borders_) return;
+  borders_ = sides;
+  Draw();
+}
+
+void TRgnToolBar::SetBorderWidth(float width) {
+  if (width == borderWidth_) return;
+  borderWidth_ = width;
+  Draw();
+}
+
 void TRgnToolBar::SetBorderColor(TArgb c) {
-  // Also the redraw after Borders, a plain field, was changed: no early return.
+  if (c == borderColor_) return;
   borderColor_ = c;
   Draw();
 }
 
+void TRgnToolBar::SetIndent(int x) {
+  if (x == indent_) return;
+  indent_ = x;
+  LayoutButtons();
+}
+
 void TRgnToolBar::SetButtonSize(int n) {
+  if (n == buttonSize_) return;
   buttonSize_ = n;
   LayoutButtons();
   Draw();
 }
 
 void TRgnToolBar::LayoutButtons() {
-  // x counts from Indent, so the indent is added once, not once per button.
+  // x counts from the indent, so the indent is added once, not once per button.
   int x = 0;
   for (TRgnObject* b : buttons_) {
-    b->SetBounds(Indent + x, (Height() - buttonSize_) / 2, buttonSize_, buttonSize_);
-    x = b->Right() - Indent;
+    b->SetBounds(indent_ + x, (Height() - buttonSize_) / 2, buttonSize_, buttonSize_);
+    x = b->Right() - indent_;
   }
 }
 
@@ -73,11 +92,11 @@ bool TRgnToolBar::DrawOverChildren(TBitmap& picture, const TRect& area) {
   const int w = Width(), h = Height();
   // One rectangle outline; each side whose bit is clear is pushed b pixels outside the picture,
   // each chosen side lies on the picture's edge (also when its opposite side is pushed out).
-  const int b = int(std::nearbyint(2 * BorderWidth));
-  const int left = (Borders & BorderLeft) ? 0 : -b;
-  const int top = (Borders & BorderTop) ? 0 : -b;
-  const int right = (w - 1) + ((Borders & BorderRight) ? 0 : b);
-  const int bottom = (h - 1) + ((Borders & BorderBottom) ? 0 : b);
-  g.FillRoundRect(left, top, right - left, bottom - top, 0, 0, BorderWidth, borderColor_, 0);
+  const int b = int(std::nearbyint(2 * borderWidth_));
+  const int left = (borders_ & BorderLeft) ? 0 : -b;
+  const int top = (borders_ & BorderTop) ? 0 : -b;
+  const int right = (w - 1) + ((borders_ & BorderRight) ? 0 : b);
+  const int bottom = (h - 1) + ((borders_ & BorderBottom) ? 0 : b);
+  g.FillRoundRect(left, top, right - left, bottom - top, 0, 0, borderWidth_, borderColor_, 0);
   return true;
 }

@@ -1,5 +1,5 @@
 // TRgnToolBar: a strip that lays equal square buttons edge to edge from Indent, vertically
-// centred, and draws border lines on the sides chosen in Borders.
+// centred, and draws border lines on the sides chosen in Borders().
 #pragma once
 
 #include <memory>
@@ -13,9 +13,6 @@ class TRgnToolBar : public TRgnContainer {
 
   TRgnToolBar(int width, int height);
 
-  unsigned Borders = BorderTop | BorderBottom;  // bit set of the sides that show a line
-  float BorderWidth = 1.4f;                     // pixels
-  int Indent = 0;                               // x of the first button
 
   // Adds obj as a child (it stops taking Tab focus) and appends it to the buttons; lays them out
   // when relayout is true. Returns the button's index.
@@ -33,10 +30,17 @@ class TRgnToolBar : public TRgnContainer {
   TRgnObject* ButtonAt(int i) const;  // null outside 0 .. ButtonCount() - 1
   int ButtonCount() const { return int(buttons_.size()); }
   void DeleteButton(int i);           // frees the button and lays out the rest; nothing outside
+  // Each setter returns when nothing changes, otherwise stores and draws (and lays out).
+  unsigned Borders() const { return borders_; }  // bit set of the sides that show a line
+  void SetBorders(unsigned sides);
+  float BorderWidth() const { return borderWidth_; }  // pixels
+  void SetBorderWidth(float width);
   TArgb BorderColor() const { return borderColor_; }
-  void SetBorderColor(TArgb c);       // store, Draw
+  void SetBorderColor(TArgb c);
+  int Indent() const { return indent_; }  // x of the first button
+  void SetIndent(int x);
   int ButtonSize() const { return buttonSize_; }
-  void SetButtonSize(int n);          // store, lay out, Draw
+  void SetButtonSize(int n);
   // Every button ButtonSize square, centred vertically, touching the previous one. Buttons past
   // the right edge are not wrapped; they are clipped.
   void LayoutButtons();
@@ -50,6 +54,9 @@ class TRgnToolBar : public TRgnContainer {
   int Adopted(TRgnObject* obj, bool relayout);
 
   std::vector<TRgnObject*> buttons_;
+  unsigned borders_ = BorderTop | BorderBottom;
+  float borderWidth_ = 1.4f;
+  int indent_ = 0;
   TArgb borderColor_ = 0xFFFFFFFF;
   int buttonSize_ = 32;
 };

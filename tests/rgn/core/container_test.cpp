@@ -199,9 +199,10 @@ TEST(Label, CentredTextSitsTwoPixelsLeftOfCentre) {
   EXPECT_NEAR(centred, (200 - w) / 2 - 2, 1.5);
   l.SetAutoHeight(true);
   EXPECT_EQ(l.Height(), int(std::nearbyint(MeasureTextHeight(l.Font(), "Centre", 200))));
+  // The extra height is asked for when a new text is measured.
   l.OnMeasureExtra = [](TRgnObject*, int& extra) { extra = 10; };
-  l.SetText("Centre");
-  EXPECT_EQ(l.Height(), int(std::nearbyint(MeasureTextHeight(l.Font(), "Centre", 200))) + 10);
+  l.SetText("Centre again");
+  EXPECT_EQ(l.Height(), int(std::nearbyint(MeasureTextHeight(l.Font(), "Centre again", 200))) + 10);
 }
 
 TEST(Button, ClickKeysAndModalResult) {

@@ -13,6 +13,7 @@
 #include "rgn/widgets/check_box.h"
 #include "rgn/widgets/list.h"
 #include "rgn/widgets/scroll_box.h"
+#include "rgn/widgets/toolbar.h"
 
 namespace {
 
@@ -39,6 +40,22 @@ int DifferingPixels(const TScanLinedBMP& a, const TScanLinedBMP& b) {
 struct TChange {
   const char* Id;
   std::function<void()> Apply;
+};
+
+// A group that rings itself while one of its children has the focus, as a test's answer does.
+class TRingedGroup : public TRgnContainer {
+ public:
+  using TRgnContainer::TRgnContainer;
+  bool ShowsFocusWithin() const override { return true; }
+
+ protected:
+  bool DrawOverChildren(TBitmap& picture, const TRect& area) override {
+    if (!FindFocused()) return false;
+    TCanvas g(picture);
+    g.SetClipRect(float(area.Left), float(area.Top), float(area.Width()), float(area.Height()));
+    g.FillRoundRect(1, 1, Width() - 3, Height() - 3, 6, 6, 2.0f, 0xFFFF8000, 0);
+    return true;
+  }
 };
 
 // A 340 x 240 window on a 360 x 260 screen whose host keeps the frames presented.
@@ -81,6 +98,8 @@ TEST_F(SelfRefresh, SettersWithoutARefreshCallShowOnTheNextFrame) {
   button.SetCaption("Вход");
   auto& list = Window->Add<TRgnList>(200, 100);
   list.SetPos(20, 110);
+  TBitmap picture(16, 16);
+  picture.Clear(0xFF00A000);
   Screen.HostIdle();  // the first frame
   ASSERT_FALSE(Screen.UpdatePending());
 
@@ -95,11 +114,95 @@ TEST_F(SelfRefresh, SettersWithoutARefreshCallShowOnTheNextFrame) {
        }},
       {"a list's selection", [&] { list.SetItemIndex(1); }},
       {"a hidden label", [&] { label.SetVisible(false); }},
+      {"a button's picture", [&] { button.SetImage(&picture); }},
+      {"the focus on a button", [&] { button.SetFocus(); }},
   });
   // Nothing changed: nothing is composed or presented.
   const int presents = Host.PresentCount();
   Screen.HostIdle();
   EXPECT_EQ(Host.PresentCount(), presents);
+}
+
+// Moving the focus draws the objects it leaves and enters, and the groups around them that show
+// it; focusing the focused object again fires nothing.
+TEST_F(SelfRefresh, TheFocusRingFollowsTheFocusWithoutARefreshCall) {
+  auto& group = Window->Add<TRingedGroup>(220, 40);
+  group.SetPos(20, 40);
+  auto& inGroup = group.Add<TRgnCheckBox>(180, 24);
+  inGroup.SetPos(10, 8);
+  inGroup.SetCaption("В группе");
+  auto& outside = Window->Add<TRgnCheckBox>(180, 24);
+  outside.SetPos(20, 120);
+  outside.SetCaption("Вне группы");
+  int entered = 0, left = 0;
+  inGroup.OnEnter = [&](TRgnObject*) { ++entered; };
+  inGroup.OnExit = [&](TRgnObject*) { ++left; };
+  Screen.HostIdle();
+
+  ExpectEachShownAsAWholeRedraw({
+      {"into the group", [&] { inGroup.SetFocus(); }},
+      {"out of the group", [&] { outside.SetFocus(); }},
+      {"back into the group", [&] { inGroup.SetFocus(); }},
+  });
+  inGroup.SetFocus();
+  EXPECT_FALSE(Screen.UpdatePending());
+  EXPECT_EQ(entered, 2);
+  EXPECT_EQ(left, 1);
+}
+
+// A setter given what the object already has returns at once: nothing is drawn, no event fires.
+TEST_F(SelfRefresh, SettersGivenTheSameValueChangeNothing) {
+  auto& label = Window->Add<TRgnLabel>(200, 24);
+  label.SetBounds(20, 40, 200, 24);
+  label.SetText("Текст");
+  label.SetBorderColor(0xFF000000);
+  label.SetBorderWidth(1.5f);
+  label.SetRadiusX(4);
+  auto& check = Window->Add<TRgnCheckBox>(180, 24);
+  check.SetPos(20, 70);
+  check.SetChecked(true);
+  int changes = 0;
+  check.OnChange = [&](TRgnObject*) { ++changes; };
+  auto& bar = Window->Add<TRgnToolBar>(200, 36);
+  bar.SetPos(20, 100);
+  bar.SetBorders(15);
+  bar.SetButtonSize(28);
+  bar.SetIndent(4);
+  bar.AddNewButton<TRgnButton>(24, 24, 4, 4);
+  auto& second = Window->Add<TRgnButton>(80, 30, 8, 8);
+  second.SetPos(20, 150);
+  Screen.HostIdle();
+  ASSERT_FALSE(Screen.UpdatePending());
+
+  const std::vector<TChange> same = {
+      {"label text", [&] { label.SetText("Текст"); }},
+      {"label bounds", [&] { label.SetBounds(20, 40, 200, 24); }},
+      {"label width and height", [&] {
+         label.SetWidth(200);
+         label.SetHeight(24);
+       }},
+      {"label font", [&] { label.SetFont(label.Font()); }},
+      {"label border", [&] {
+         label.SetBorderColor(0xFF000000);
+         label.SetBorderWidth(1.5f);
+         label.SetRadiusX(4);
+       }},
+      {"check box state", [&] { check.SetChecked(true); }},
+      {"tool bar", [&] {
+         bar.SetBorders(15);
+         bar.SetBorderColor(bar.BorderColor());
+         bar.SetBorderWidth(bar.BorderWidth());
+         bar.SetButtonSize(28);
+         bar.SetIndent(4);
+       }},
+      {"topmost child raised", [&] { second.SetZIndex(second.TopZIndex()); }},
+  };
+  for (const TChange& change : same) {
+    SCOPED_TRACE(change.Id);
+    change.Apply();
+    EXPECT_FALSE(Screen.UpdatePending());
+  }
+  EXPECT_EQ(changes, 0);
 }
 
 // A scroll box's content keeps no picture of its own and what is built while painting is put off

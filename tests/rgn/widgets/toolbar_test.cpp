@@ -10,7 +10,7 @@ namespace {
 
 TEST(ToolBar, ButtonsAreLaidEdgeToEdgeFromTheIndentAndCentredVertically) {
   TRgnToolBar bar(300, 40);
-  bar.Indent = 6;
+  bar.SetIndent(6);
   for (int i = 0; i < 3; ++i) bar.AddNewButton<TRgnButton>(10, 10, 3, 3);
   ASSERT_EQ(bar.ButtonCount(), 3);
   for (int i = 0; i < 3; ++i) {
@@ -50,8 +50,8 @@ TEST(ToolBar, OnlyTheChosenSidesShowABorderLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.borders);
     TRgnToolBar bar(120, 40);
-    bar.Borders = c.borders;
-    bar.SetBorderColor(0xFFFFFFFF);
+    bar.SetBorders(c.borders);
+    bar.Draw();  // the default sides change nothing, and a bar off screen is not drawn yet
     const TBitmap& b = *bar.Buffer();
     // A side shows a line when its edge pixel, halfway along, is lighter than the fill.
     const auto lit = [&](int x, int y) { return RedOf(b.Pixel(x, y)) > 0x60; };
