@@ -1,10 +1,136 @@
 #include "data/attempts_store.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/db/command.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+
+namespace {
+
+// Holds the student's account row until the transaction ends, so that the count of the stored
+// slots and the inserts after it are one step against another client doing the same. The count
+// (in the statement that reads the draw's source) then runs after any earlier holder has
+// committed and sees its rows. It is not part of this locking statement: there its rows would
+// be locked too, the questions of the test among them, and every student starting the test
+// would wait for the one before. The lock is taken by an update that changes nothing rather
+// than a locking select: a statement without rows goes to the server as plain text, where the
+// driver prepares every select on the server and closes it after (two commands more).
+void LockStudent(Connection& db, int accountId) {
+  Command lock(db);
+  lock.SetSQL("update ravn.accounts_list set id=id where id=:id_account");
+  lock.SetIntegerParam("id_account", accountId);
+  lock.Execute();
+}
+
+// What the draw reads, in one statement: the number of slots the student already has stored
+// for the test, Q and T of the test, and its questions' ids and groups. The pools are made
+// here, group by group in ascending gr_num, within a group in ascending id, which is the order
+// a query of one group returns them in (the key on (id_test, gr_num) holds them so). One round
+// trip instead of one per group plus three: the draw is most of the start of an attempt when a
+// whole group of students starts at once. The rows are put in order here, not by the server,
+// which would sort them through a temporary table for every student.
+// A test without questions gives one row without an id; a missing test gives none: no slots
+// stored, Q = T = 0.
+TDrawSource ReadDrawSource(Connection& db, int testId, int accountId) {
+  Query query(db);
+  query.SetSQL(
+      "select (select Count(*) as C from   test_quests_to tqt left join test_quests tq on "
+      "tqt.id_test_quests=tq.id where  tq.id_test=:id_test and tqt.id_account=:id_account ) as C, "
+      "t.qcount, t.try_count, q.gr_num, q.id from   tests t left join test_quests q on "
+      "q.id_test=t.id where  t.id=:id_test");
+  query.SetIntegerParam("id_test", testId);
+  query.SetIntegerParam("id_account", accountId);
+  query.Open();
+  TDrawSource source;
+  if (query.Eof()) return source;
+  source.StoredSlots = query.FieldByName("C").AsLargeInt();
+  source.Questions = query.FieldByName("qcount").AsInteger();
+  source.Sets = query.FieldByName("try_count").AsInteger();
+  const TField group = query.FieldByName("gr_num"), id = query.FieldByName("id");
+  std::vector<std::pair<int, int>> questions;  // group, id
+  for (; !query.Eof(); query.Next())
+    if (!id.IsNull()) questions.emplace_back(group.AsInteger(), id.AsInteger());
+  std::sort(questions.begin(), questions.end());
+  for (std::size_t i = 0; i < questions.size(); ++i) {
+    if (i == 0 || questions[i].first != questions[i - 1].first) source.Pools.emplace_back();
+    source.Pools.back().push_back(questions[i].second);
+  }
+  return source;
+}
+
+// The slots go in multi-row inserts of up to kRowsPerInsert rows: one round trip per draw for a
+// usual test instead of one per slot, which is what the start of an attempt cost most when a
+// whole group starts at once; the bound keeps a statement small for a huge test.
+void InsertSlots(Connection& db, int accountId, const std::vector<TDrawnSlot>& slots) {
+  constexpr std::size_t kRowsPerInsert = 200;
+  for (std::size_t first = 0; first < slots.size(); first += kRowsPerInsert) {
+    const std::size_t count = std::min(kRowsPerInsert, slots.size() - first);
+    std::string sql = "INSERT INTO ravn.test_quests_to(id_test_quests, id_account, try_num) VALUES";
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string n = std::to_string(i);
+      sql += std::string(i ? "," : "") + "(:q" + n + ", :id_account, :t" + n + ")";
+    }
+    Command insert(db);
+    insert.SetSQL(sql);
+    for (std::size_t i = 0; i < count; ++i) {
+      insert.SetIntegerParam("q" + std::to_string(i), slots[first + i].QuestionId);
+      insert.SetIntegerParam("t" + std::to_string(i), slots[first + i].TryNum);
+    }
+    insert.SetIntegerParam("id_account", accountId);
+    insert.Execute();
+  }
+}
+
+}  // namespace
+
+int TAttemptsStore::NextTryNumber(int testId, int accountId) const {
+  Query query(Db_);
+  query.SetSQL(
+      "select case when Max(try_num) is null then 0 else Max(try_num) end as TN from   "
+      "ravn.log_test_passing where  id_test=:id_test and id_account=:id_account ");
+  query.SetIntegerParam("id_test", testId);
+  query.SetIntegerParam("id_account", accountId);
+  query.Open();
+  return query.FieldByName("TN").AsInteger() + 1;
+}
+
+TDrawOutcome TAttemptsStore::DrawQuestionSets(int testId, int accountId, const TDraw& draw) const {
+  // The lock, the check and the writes share one transaction; leaving by any path before the
+  // commit rolls it back and releases the lock.
+  TDrawOutcome outcome = TDrawOutcome::Drawn;
+  RunTransaction(Db_, [&] {
+    outcome = TDrawOutcome::Drawn;
+    LockStudent(Db_, accountId);
+    TDrawSource source = ReadDrawSource(Db_, testId, accountId);
+    if (source.StoredSlots != 0) {
+      outcome = TDrawOutcome::AlreadyDrawn;  // nothing written: the commit only releases the lock
+      return;
+    }
+    const std::optional<std::vector<TDrawnSlot>> slots = draw(std::move(source));
+    // Refused before the first insert, so committing then stores nothing.
+    if (!slots) {
+      outcome = TDrawOutcome::Refused;
+      return;
+    }
+    InsertSlots(Db_, accountId, *slots);
+  });
+  return outcome;
+}
+
+void TAttemptsStore::LogStart(int testId, int accountId, int tryNum) const {
+  RunStatement(Db_, [&] {
+    Command insert(Db_);
+    insert.SetSQL("INSERT INTO ravn.log_test_passing(id_test, id_account, try_num, tdate) "
+                  "VALUES(:id_test, :id_account, :try_num, Now()) ");
+    insert.SetIntegerParam("id_test", testId);
+    insert.SetIntegerParam("id_account", accountId);
+    insert.SetIntegerParam("try_num", tryNum);
+    insert.Execute();
+  });
+}
 
 void TAttemptsStore::SaveAnswers(const std::vector<int>& answerIds, int tryNum, int accountId, int testToId) const {
   if (answerIds.empty()) return;

@@ -1,8 +1,10 @@
-// Attempts at a test: what the end of an attempt stores (the marked answers; its mark goes
+// Attempts at a test: the start (the attempt's number, the draw of the question sets, the log
+// row that counts it), what the end of an attempt stores (the marked answers; its mark goes
 // through TMarksStore::SetMark), the attempt's deadline by the server's clock, whether an
 // attempt began and whether its answers are stored.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -25,9 +27,47 @@ struct TLoggedAttempt {
   bool Stored = false;
 };
 
+// What the draw of a student's question sets for a test starts from, read in one statement with
+// the student's row locked: the slots the student has stored for the test already, Q and T of
+// the test, and its questions' ids by group.
+struct TDrawSource {
+  long long StoredSlots = 0;
+  int Questions = 0;                    // Q: questions per set (tests.qcount)
+  int Sets = 0;                         // T: sets, one per allowed attempt (tests.try_count)
+  std::vector<std::vector<int>> Pools;  // question ids: groups by ascending gr_num, ids ascending
+};
+
+// One drawn slot: a question of the set of attempt TryNum.
+struct TDrawnSlot {
+  int QuestionId = 0;
+  int TryNum = 0;
+};
+
+enum class TDrawOutcome {
+  Drawn,         // the slots were stored now (none when the draw gave none)
+  AlreadyDrawn,  // the student had sets for the test: nothing was written
+  Refused,       // the draw gave nothing to store: nothing was written
+};
+
 class TAttemptsStore {
  public:
   explicit TAttemptsStore(Connection& connection) : Db_(connection) {}
+
+  // The number of the attempt that would start now: the highest try_num logged for the student
+  // and the test, plus 1 (1 for a student who never started it). One select.
+  int NextTryNumber(int testId, int accountId) const;
+  // Draws and stores the student's question sets for the test, one transaction: the student's
+  // account row is locked, the source read (TDrawSource), and when no slot is stored yet
+  // `draw` makes the slots from it (nullopt refuses), which go in multi-row inserts. The lock
+  // makes two clients starting the same test for the same student at once store one set of
+  // sets: the later one finds the other's slots. A deadlock or lock wait time-out runs the
+  // whole transaction again, `draw` included (a fresh draw: nothing of the refused one was
+  // stored). Throws DbError with nothing written.
+  using TDraw = std::function<std::optional<std::vector<TDrawnSlot>>(TDrawSource&&)>;
+  TDrawOutcome DrawQuestionSets(int testId, int accountId, const TDraw& draw) const;
+  // The attempt's row in log_test_passing, dated by the server's clock now: it counts the
+  // attempt. One statement, run again when the server refuses it under load.
+  void LogStart(int testId, int accountId, int tryNum) const;
 
   // The marked answers of an attempt as one multi-row insert, a statement on its own: all rows
   // or none, run again when the server refuses it under load. Inside a transaction the caller

@@ -1,10 +1,48 @@
-// The tests: the list of every test with the number of questions it holds, and deleting one
-// (its questions, answers and pictures go with it by the schema's cascades).
+// The tests: the list of every test with the number of questions it holds, deleting one (its
+// questions, answers and pictures go with it by the schema's cascades), and reading one test
+// with its questions (viewing) or one attempt's stored set, for loading into the test view.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "data/rows.h"
+
+struct TLoadedPicture {
+  int Letter = 0;     // 1-based character position in the text where the picture stands
+  std::string Image;  // the stored bytes (BMP as written by the import; PNG and JPEG too)
+};
+
+struct TLoadedAnswer {
+  int Id = 0;
+  std::string Text;
+  int IsTrue = 0;  // tq_answers.is_true: 1 marks a correct answer
+  std::vector<TLoadedPicture> Pictures;
+};
+
+struct TLoadedQuestion {
+  int Id = 0;
+  std::string Text;
+  std::vector<TLoadedPicture> Pictures;
+  std::vector<TLoadedAnswer> Answers;
+};
+
+struct TLoadedTestHeader {
+  int Id = 0;
+  std::string Name;  // tests.test_name
+  std::string Note;  // tests.test_note
+  int QCount = 0;    // questions per set
+  int Time = 0;      // minutes
+};
+
+struct TLoadedTest {
+  TLoadedTestHeader Header;
+  std::vector<TLoadedQuestion> Questions;
+};
+
+// Whether a load shows every question of the test (viewing) or one attempt's stored set.
+inline bool IsAttempt(int tryNum, int accountId) { return accountId >= 1 && tryNum >= 1; }
 
 class TTestsStore {
  public:
@@ -16,6 +54,12 @@ class TTestsStore {
   // Every test for a listing, by name: id, name, discipline (name), discipline_id, questions.
   TTextTable TestTable() const;
   void DeleteTest(int testId) const;
+
+  // The test's row and its questions (viewing) or the attempt's set (IsAttempt), in the
+  // server's order, each question with its pictures and answers, a question drawn twice into a
+  // set twice. Two selects whatever the size of the test. False when the test has no row (and
+  // then no questions either). Throws DbError.
+  bool FetchTest(int testId, int tryNum, int accountId, TLoadedTest& test) const;
 
  private:
   Connection& Db_;

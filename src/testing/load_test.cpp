@@ -4,9 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/db/command.h"
 #include "platform/db/db_error.h"
-#include "platform/db/transaction.h"
 #include "platform/text/debug_log.h"
 #include "testing/test.h"
 
@@ -41,19 +39,6 @@ void LogAttempt(Connection& connection, int testId, int tryNum, int accountId) {
 }
 
 }  // namespace
-
-void LogAttemptStart(Connection& connection, int testId, int tryNum, int accountId) {
-  // One statement, a transaction by itself: run again when the server refuses it under load.
-  RunStatement(connection, [&] {
-    Command insert(connection);
-    insert.SetSQL("INSERT INTO ravn.log_test_passing(id_test, id_account, try_num, tdate) "
-                  "VALUES(:id_test, :id_account, :try_num, Now()) ");
-    insert.SetIntegerParam("id_test", testId);
-    insert.SetIntegerParam("id_account", accountId);
-    insert.SetIntegerParam("try_num", tryNum);
-    insert.Execute();
-  });
-}
 
 std::unique_ptr<TVeskQuestion> TVeskTest::BuildQuestion(const TLoadedQuestion& row,
                                                         int number) const {

@@ -7,8 +7,7 @@
 #include "app/random.h"
 #include "platform/db/connection.h"
 
-// The number of the attempt that would start now: the highest try_num logged for the student
-// and the test, plus 1 (1 for a student who never started it). Throws DbError.
+// The number of the attempt that would start now (TAttemptsStore::NextTryNumber). Throws DbError.
 int NextTryNumber(Connection& connection, int testId, int accountId);
 
 // Draws and stores the student's sets for the test: Q = tests.qcount questions per set,
@@ -20,9 +19,10 @@ int NextTryNumber(Connection& connection, int testId, int accountId);
 //   -1  the check (read with the groups, their questions and Q and T, in one statement) could
 //       not be made, the test has no questions while Q x T > 0, or a write failed; everything
 //       is rolled back.
-// The student's account row is locked before the check, so two clients starting the same test
-// for the same student at once store one set of sets and the later call returns 0. A deadlock
-// or lock wait time-out runs the whole draw again (RunTransaction) before it counts as a failure.
+// The check and the writes are TAttemptsStore::DrawQuestionSets, one transaction: two clients
+// starting the same test for the same student at once store one set of sets and the later call
+// returns 0; a deadlock or lock wait time-out runs the whole draw again before it counts as a
+// failure.
 // The first form seeds the generator from the clock; tests pass their own.
 int BuildQuestionSet(Connection& connection, int testId, int accountId);
 int BuildQuestionSet(Connection& connection, int testId, int accountId, TRandom& random);

@@ -1,153 +1,11 @@
-// Two statements fetch a test, whatever its number of questions: the test's row together with
-// the question rows as the attempt's set or the test lists them, then the answers of all those
-// questions, the questions' pictures and the answers' pictures at once. Answers and pictures are
-// put in order of their ids here and handed out to their owners. The server is not asked to sort
-// them: its sort of rows that hold TEXT or BLOB columns goes through a temporary table on disk,
-// one per statement and student, which was a large part of the server's work when a whole group
-// starts a test at once.
 #include "testing/test_data.h"
 
-#include <algorithm>
-#include <unordered_map>
 #include <utility>
-#include <variant>
 
-#include "platform/db/query.h"
-
-namespace {
-
-// The test's row (marked by head = 1) and then its question rows, in one statement: a select of
-// its own for the row was one more round trip and one more statement prepared on the server for
-// every student who starts the test.
-const char* const kTestRow =
-    "SELECT 1 as head, t.id, t.test_name as qtext, t.test_note, t.qcount, t.test_time "
-    "FROM ravn.tests t WHERE t.id=:id_test UNION ALL ";
-const char* const kViewQuestions =
-    "SELECT 0, id, qtext, NULL, NULL, NULL FROM ravn.test_quests WHERE id_test=:id_test ";
-const char* const kAttemptQuestions =
-    "SELECT 0, tq.id, tq.qtext, NULL, NULL, NULL FROM ravn.test_quests_to tqt left join "
-    "ravn.test_quests tq on tqt.id_test_quests=tq.id WHERE tq.id_test=:id_test and "
-    "tqt.id_account=:id_account and tqt.try_num=:try_num ";
-
-void SetParams(Query& query, int testId, int tryNum, int accountId, bool attempt) {
-  query.SetIntegerParam("id_test", testId);
-  if (!attempt) return;
-  query.SetIntegerParam("id_account", accountId);
-  query.SetIntegerParam("try_num", tryNum);
-}
-
-std::string TakeBytes(const TField& field) {
-  if (const auto* bytes = std::get_if<std::string>(&field.Value())) return *bytes;
-  return field.AsString();
-}
-
-// The rows of the second statement by kind: answers, the questions' pictures and the answers'
-// pictures, each kind in ascending id.
-struct TDetailRow {
-  int Id = 0;
-  // The question of an answer or of a question's picture; the answer of an answer's picture.
-  int Owner = 0;
-  std::string Text;
-  int IsTrue = 0;
-  TLoadedPicture Picture;
-};
-enum TDetailKind { kAnswer = 0, kQuestionPicture = 1, kAnswerPicture = 2 };
-
-}  // namespace
+#include "data/attempts_store.h"
 
 bool FetchTest(Connection& connection, int testId, int tryNum, int accountId, TLoadedTest& test) {
-  const bool attempt = IsAttempt(tryNum, accountId);
-  test = {};
-  bool found = false;
-
-  // The questions in the server's order; `order` keeps it, `rows` each distinct question once.
-  std::vector<TLoadedQuestion> rows;
-  std::unordered_map<int, std::size_t> rowOf;
-  std::vector<std::size_t> order;
-  {
-    Query query(connection);
-    query.SetSQL(std::string(kTestRow) + (attempt ? kAttemptQuestions : kViewQuestions));
-    SetParams(query, testId, tryNum, accountId, attempt);
-    query.Open();
-    const TField head = query.FieldByName("head"), id = query.FieldByName("id"),
-                 text = query.FieldByName("qtext");
-    for (int i = 0; i < query.RecordCount(); ++i, query.Next()) {
-      if (head.AsInteger() == 1) {
-        found = true;
-        test.Header = {testId, text.AsString(), query.FieldByName("test_note").AsString(),
-                       query.FieldByName("qcount").AsInteger(), query.FieldByName("test_time").AsInteger()};
-        continue;
-      }
-      const int questionId = id.AsInteger();
-      auto [it, added] = rowOf.emplace(questionId, rows.size());
-      if (added) rows.push_back(TLoadedQuestion{questionId, text.AsString(), {}, {}});
-      order.push_back(it->second);
-    }
-  }
-  if (rows.empty()) return found;
-
-  // The second statement names the loaded questions by their ids: the server reads their
-  // answers and pictures straight from the keys instead of working out the set again in
-  // three subqueries, which made this statement most of the server's work of a start.
-  std::string ids;
-  for (const TLoadedQuestion& row : rows) ids += (ids.empty() ? "" : ",") + std::to_string(row.Id);
-  std::vector<TDetailRow> details[3];
-  {
-    Query query(connection);
-    query.SetSQL("SELECT 0 as kind, a.id, a.id_quest as owner, a.atext, a.is_true, NULL as img, "
-                 "NULL as letter FROM ravn.tq_answers a WHERE a.id_quest IN (" + ids + ") UNION ALL "
-                 "SELECT 1, qi.id, qi.id_quest, NULL, NULL, qi.img, qi.letter FROM ravn.test_quests_img qi "
-                 "WHERE qi.id_quest IN (" + ids + ") UNION ALL "
-                 "SELECT 2, ai.id, ai.id_answer, NULL, NULL, ai.img, ai.letter FROM ravn.tq_answers_img ai "
-                 "join ravn.tq_answers a on ai.id_answer=a.id WHERE a.id_quest IN (" + ids + ")");
-    query.Open();
-    const TField kind = query.FieldByName("kind"), id = query.FieldByName("id"),
-                 owner = query.FieldByName("owner"), text = query.FieldByName("atext"),
-                 isTrue = query.FieldByName("is_true"), img = query.FieldByName("img"),
-                 letter = query.FieldByName("letter");
-    for (int i = 0; i < query.RecordCount(); ++i, query.Next()) {
-      const int k = kind.AsInteger();
-      if (k < kAnswer || k > kAnswerPicture) continue;
-      TDetailRow row{id.AsInteger(), owner.AsInteger(), {}, 0, {}};
-      if (k == kAnswer) {
-        row.Text = text.AsString();
-        row.IsTrue = isTrue.AsInteger();
-      } else {
-        row.Picture = TLoadedPicture{letter.AsInteger(), TakeBytes(img)};
-      }
-      details[k].push_back(std::move(row));
-    }
-  }
-  for (auto& rowsOfKind : details)
-    std::sort(rowsOfKind.begin(), rowsOfKind.end(),
-              [](const TDetailRow& a, const TDetailRow& b) { return a.Id < b.Id; });
-
-  // Answers, and where each answer went, for its pictures.
-  std::unordered_map<int, std::pair<std::size_t, std::size_t>> answerAt;
-  for (TDetailRow& row : details[kAnswer]) {
-    auto it = rowOf.find(row.Owner);
-    if (it == rowOf.end()) continue;
-    auto& answers = rows[it->second].Answers;
-    answerAt[row.Id] = {it->second, answers.size()};
-    answers.push_back(TLoadedAnswer{row.Id, std::move(row.Text), row.IsTrue, {}});
-  }
-  for (TDetailRow& row : details[kQuestionPicture])
-    if (auto it = rowOf.find(row.Owner); it != rowOf.end())
-      rows[it->second].Pictures.push_back(std::move(row.Picture));
-  for (TDetailRow& row : details[kAnswerPicture])
-    if (auto it = answerAt.find(row.Owner); it != answerAt.end())
-      rows[it->second.first].Answers[it->second.second].Pictures.push_back(std::move(row.Picture));
-
-  // A question drawn more than once is copied; its last place takes the row over.
-  std::vector<std::size_t> lastUse(rows.size());
-  for (std::size_t i = 0; i < order.size(); ++i) lastUse[order[i]] = i;
-  std::vector<TLoadedQuestion>& questions = test.Questions;
-  questions.reserve(order.size());
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    if (lastUse[order[i]] == i) questions.push_back(std::move(rows[order[i]]));
-    else questions.push_back(rows[order[i]]);
-  }
-  return found;
+  return TTestsStore(connection).FetchTest(testId, tryNum, accountId, test);
 }
 
 std::vector<TLoadedQuestion> FetchTestQuestions(Connection& connection, int testId, int tryNum,
@@ -155,4 +13,8 @@ std::vector<TLoadedQuestion> FetchTestQuestions(Connection& connection, int test
   TLoadedTest test;
   FetchTest(connection, testId, tryNum, accountId, test);
   return std::move(test.Questions);
+}
+
+void LogAttemptStart(Connection& connection, int testId, int tryNum, int accountId) {
+  TAttemptsStore(connection).LogStart(testId, accountId, tryNum);
 }
