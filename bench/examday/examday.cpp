@@ -415,18 +415,46 @@ double ThreadCpuMs() {
   return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// The server's counters of statements since it started: every statement a client sent
+// (Questions: plain ones and executions of prepared ones), the prepared ones, and commits.
+struct TStatementCounts {
+  long long Statements = 0, Prepared = 0, Commits = 0;
+};
+
+TStatementCounts StatementCounts(Connection& db) {
+  Query q(db);
+  q.SetSQL("show global status where Variable_name in ('Questions', 'Com_stmt_prepare', 'Handler_commit')");
+  TStatementCounts counts;
+  for (q.Open(); !q.Eof(); q.Next()) {
+    const std::string name = q.Fields(0).AsString();
+    const long long value = q.Fields(1).AsLargeInt();
+    if (name == "Questions") counts.Statements = value;
+    else if (name == "Com_stmt_prepare") counts.Prepared = value;
+    else counts.Commits = value;
+  }
+  return counts;
+}
+
 // What each step of a start costs when one student runs it alone on an idle server: the steps
 // of K students' starts run one after another on one connection, step by step, and the CPU time
 // of this thread and of the server per step is printed (the server's in clock ticks, so K should
-// be in the hundreds), with a select that reads nothing and an empty transaction for scale.
+// be in the hundreds), with a select that reads nothing and an empty transaction for scale. The
+// statements per step are the server's own count (the reading of the count on a connection of
+// its own adds one statement per K).
 void PrintStartCosts(const TExam& exam, const std::string& server, int repeats) {
-  Connection db;
+  Connection db, counter;
   OpenClient(db, server);
+  OpenClient(counter, server);
   const auto measure = [&](const char* step, const std::function<void(int account)>& run) {
+    const TStatementCounts before = StatementCounts(counter);
     const double client = ThreadCpuMs(), serverCpu = ServerCpu();
     for (int k = 0; k < repeats; ++k) run(exam.Accounts[std::size_t(k)]);
-    std::printf("%-28s client %5.0f us  server %5.0f us\n", step, (ThreadCpuMs() - client) * 1e3 / repeats,
-                (ServerCpu() - serverCpu) * 1e6 / repeats);
+    const double clientUs = (ThreadCpuMs() - client) * 1e3 / repeats;
+    const double serverUs = (ServerCpu() - serverCpu) * 1e6 / repeats;
+    const TStatementCounts after = StatementCounts(counter);
+    std::printf("%-28s client %5.0f us  server %5.0f us  statements %4.1f (prepared %3.1f)  commits %3.1f\n", step,
+                clientUs, serverUs, double(after.Statements - before.Statements - 1) / repeats,
+                double(after.Prepared - before.Prepared) / repeats, double(after.Commits - before.Commits) / repeats);
   };
   std::printf("one student at a time, %d times each (CPU per step)\n", repeats);
   measure("NextTryNumber", [&](int account) { NextTryNumber(db, exam.TestId, account); });

@@ -63,23 +63,29 @@ TDrawSource ReadDrawSource(Connection& db, int testId, int accountId) {
 
 // The slots go in multi-row inserts of up to kRowsPerInsert rows: one round trip per draw for a
 // usual test instead of one per slot, which is what the start of an attempt cost most when a
-// whole group starts at once; the bound keeps a statement small for a huge test.
+// whole group starts at once; the bound keeps a statement small for a huge test. The numbers
+// are the program's own integers and are written into the text as such: named parameters for
+// 61 values meant parsing and looking up 61 names, each compared with the others, which cost
+// the client more than the rest of the draw.
 void InsertSlots(Connection& db, int accountId, const std::vector<TDrawnSlot>& slots) {
   constexpr std::size_t kRowsPerInsert = 200;
+  const std::string account = std::to_string(accountId);
   for (std::size_t first = 0; first < slots.size(); first += kRowsPerInsert) {
     const std::size_t count = std::min(kRowsPerInsert, slots.size() - first);
     std::string sql = "INSERT INTO ravn.test_quests_to(id_test_quests, id_account, try_num) VALUES";
+    sql.reserve(sql.size() + count * (account.size() + 28));
     for (std::size_t i = 0; i < count; ++i) {
-      const std::string n = std::to_string(i);
-      sql += std::string(i ? "," : "") + "(:q" + n + ", :id_account, :t" + n + ")";
+      const TDrawnSlot& slot = slots[first + i];
+      sql += i ? ",(" : "(";
+      sql += std::to_string(slot.QuestionId);
+      sql += ',';
+      sql += account;
+      sql += ',';
+      sql += std::to_string(slot.TryNum);
+      sql += ')';
     }
     Command insert(db);
     insert.SetSQL(sql);
-    for (std::size_t i = 0; i < count; ++i) {
-      insert.SetIntegerParam("q" + std::to_string(i), slots[first + i].QuestionId);
-      insert.SetIntegerParam("t" + std::to_string(i), slots[first + i].TryNum);
-    }
-    insert.SetIntegerParam("id_account", accountId);
     insert.Execute();
   }
 }
@@ -134,17 +140,19 @@ void TAttemptsStore::LogStart(int testId, int accountId, int tryNum) const {
 
 void TAttemptsStore::SaveAnswers(const std::vector<int>& answerIds, int tryNum, int accountId, int testToId) const {
   if (answerIds.empty()) return;
+  // The program's own integers, written into the text as the slots of a draw are.
+  const std::string rest = "," + std::to_string(tryNum) + "," + std::to_string(accountId) + "," +
+                           std::to_string(testToId) + ")";
   std::string sql = "INSERT INTO ravn.test_answers_from(id_answer, try_num, id_account, id_test_to) VALUES";
-  for (std::size_t i = 0; i < answerIds.size(); ++i)
-    sql += std::string(i ? "," : "") + "(:id_answer" + std::to_string(i) + ", :try_num, :id_account, :id_test_to)";
+  sql.reserve(sql.size() + answerIds.size() * (rest.size() + 12));
+  for (std::size_t i = 0; i < answerIds.size(); ++i) {
+    sql += i ? ",(" : "(";
+    sql += std::to_string(answerIds[i]);
+    sql += rest;
+  }
   RunStatement(Db_, [&] {
     Command insert(Db_);
     insert.SetSQL(sql);
-    for (std::size_t i = 0; i < answerIds.size(); ++i)
-      insert.SetIntegerParam("id_answer" + std::to_string(i), answerIds[i]);
-    insert.SetIntegerParam("try_num", tryNum);
-    insert.SetIntegerParam("id_account", accountId);
-    insert.SetIntegerParam("id_test_to", testToId);
     insert.Execute();
   });
 }
