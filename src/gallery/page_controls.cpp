@@ -108,7 +108,8 @@ void ToolBars(TRgnWindow& win) {
   Caption(win, 510, 284, 450, "Панели кнопок: линии сверху и снизу; со всех сторон");
   const char* const icons[] = {"Btn/add.png",     "Btn/edit.png",     "Btn/del.png",
                                "Btn/refresh.png", "Btn/open_file.png", "Btn/stu_rep.png"};
-  const char* const hints[] = {"Добавить", "Изменить", "Удалить", "Обновить", "Открыть файл", "Отчёт"};
+  const char* const hints[] = {"Добавить", "Изменить", "Удалить", "Обновить", "Открыть файл",
+                               "Вывод в Excel карточки успеваемости\n\rстудента"};
   auto& bar = win.Add<TRgnToolBar>(450, 40);
   bar.SetPos(510, 312);
   bar.SetIndent(8);

@@ -185,6 +185,74 @@ TEST_F(Fixture, HintPopsUpBelowAndClosesOnLeaveOrUnderANewWindow) {
   EXPECT_EQ(screen.Windows().size(), 2u);
 }
 
+// Where a hint's picture holds its white text: the bounds, and the rows with text as bands of
+// consecutive rows (one band per line of text without accents above its letters).
+struct TInk {
+  int Left = 1 << 30, Top = 1 << 30, Right = -1, Bottom = -1;
+  std::vector<std::pair<int, int>> Bands;  // first and last row
+};
+TInk TextInk(const TBitmap& picture) {
+  TInk ink;
+  for (int y = 0; y < picture.Height(); ++y) {
+    bool any = false;
+    for (int x = 0; x < picture.Width(); ++x) {
+      const TArgb c = picture.Pixel(x, y);
+      if (AlphaOf(c) < 0xC0 || RedOf(c) < 0xA0 || GreenOf(c) < 0xA0) continue;
+      any = true;
+      ink.Left = std::min(ink.Left, x);
+      ink.Right = std::max(ink.Right, x);
+      ink.Top = std::min(ink.Top, y);
+      ink.Bottom = std::max(ink.Bottom, y);
+    }
+    if (!any) continue;
+    if (!ink.Bands.empty() && ink.Bands.back().second == y - 1) ink.Bands.back().second = y;
+    else ink.Bands.push_back({y, y});
+  }
+  return ink;
+}
+
+TEST_F(Fixture, AHintOfSeveralLinesShowsEveryLineInsideItsBox) {
+  // The staff pages break their hints with "\n\r" (and "\r\n", "\n"): one line break each.
+  const struct {
+    const char* Text;
+    int Lines;
+  } cases[] = {
+      {"Удаление теста", 1},
+      {"Добавление нового теста, либо\n\rдополнение существующего", 2},
+      {"Удалить информацию о тестировании\r\n(для пересдачи)", 2},
+      {"Код студента: 12\nКод группы: 3", 2},
+      {"Заблокировать/разблокировать\n\rстудента\n\rтретья строка", 3},
+      {"Одна\rдругая", 2},
+  };
+  TRgnWindow* win = AddWindow(0, 0, 400, 300);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    auto aOwn = std::make_unique<Recorder>(40, 20);
+    auto* a = aOwn.get();
+    a->SetPos(20, 50);
+    a->SetHint(c.Text);
+    win->AddChild(std::move(aOwn));
+    Move(30, 55);
+    ASSERT_NE(a->HintWindow, nullptr);
+    const TRgnWindow& hint = *a->HintWindow;
+    const TInk ink = TextInk(*hint.Buffer());
+    ASSERT_EQ(int(ink.Bands.size()), c.Lines);
+    // Every line keeps clear of the box's edges (its corners and frame are not white).
+    EXPECT_GE(ink.Left, 4);
+    EXPECT_GE(ink.Top, 4);
+    EXPECT_LE(ink.Right, hint.Width() - 5);
+    EXPECT_LE(ink.Bottom, hint.Height() - 5);
+    // The lines follow each other with no empty line between them, and the box ends with the
+    // last line's margin.
+    for (std::size_t i = 1; i < ink.Bands.size(); ++i)
+      EXPECT_LT(ink.Bands[i].first - ink.Bands[i - 1].second, ink.Bands[i - 1].second - ink.Bands[i - 1].first);
+    EXPECT_LE(hint.Height() - ink.Bottom, 16);
+    Move(250, 250);
+    win->DeleteChild(a);
+    screen.FlushClosed();
+  }
+}
+
 TEST_F(Fixture, ClickingALowerWindowBringsItToTopAndVeilsTheOther) {
   TRgnWindow* w1 = AddWindow(10, 10, 150, 100);
   TRgnWindow* w2 = AddWindow(200, 10, 150, 100);
