@@ -39,6 +39,20 @@ e2e_start_display() {
   export DISPLAY=":$(cat "$E2E_TMP/display")"
 }
 
+# Starts a window manager (openbox, from scripts/install-deps) on the display and waits until it
+# has taken the display; fails when none is installed.
+e2e_start_wm() {
+  command -v openbox >/dev/null || e2e_fail "no window manager: openbox is not installed (scripts/install-deps)"
+  openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+  E2E_PIDS+=($!)
+  local i
+  for i in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    sleep 0.05
+  done
+  e2e_fail "the window manager did not start: $(cat "$E2E_TMP/openbox.log")"
+}
+
 # Starts a program in the background (its output goes to $E2E_ARTIFACTS/program.log) and
 # waits up to 20 s for its window, which must have the given title. The window is found by the
 # program's process id: xdotool matches titles in the locale's encoding, and a Cyrillic title is

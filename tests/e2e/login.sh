@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end: the real client under Xvfb against the private test database, driven by xdotool.
 # Wrong password, unknown name and a blocked account each show their message; every role logs
-# in and gets exactly its pages (some by Enter in the password edit instead of "Вход");
+# in and gets exactly its pages (some by Enter in the password edit instead of "Вход"); after the
+# real message box of a wrong password the password edit takes the keys with no click;
 # "Отмена" and Escape end the program; without a server the login window says so in red and
 # has no "Вход" button.
 # Usage: login.sh PATH/TO/vesk   (run under scripts/with-test-db, which sets VESK_TEST_DB_PORT)
@@ -91,6 +92,36 @@ button|direktor|direktor2026|VESKDIR|Студенты | Дисциплины | �
 button|konsultant|konsultant26|CON|Студенты
 enter|ST1001|stud2026|STU|Дисциплины | Текущая сессия | Академическая задолженность
 CASES
+
+# A wrong password answered by the real message box (a window of its own, X's focus with it):
+# Enter closes the box, and the password edit takes the keys at once, with no click on it; the
+# right password and Enter log in.
+unset VESK_DIALOG_SCRIPT
+start_client "$VESK_TEST_DB_PORT"
+log_in admin wrong-password enter
+wait_for_log "^vesk: login: AUTH_"
+box=""
+for _ in $(seq 50); do
+  box=$(xdotool search --onlyvisible --pid "$E2E_PROGRAM_PID" 2>/dev/null | grep -vx "$E2E_WINDOW" | head -n 1) || true
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || e2e_fail "no message box for the wrong password"
+sleep 0.3
+e2e_key Return
+sleep 0.5
+xdotool search --onlyvisible --pid "$E2E_PROGRAM_PID" 2>/dev/null | grep -qvx "$E2E_WINDOW" && e2e_fail "Enter left the message box open"
+xdotool key --delay 30 --repeat 14 BackSpace
+e2e_type admin2026
+e2e_key Return
+for _ in $(seq 100); do
+  grep -q "^vesk: login: ADM$" "$E2E_ARTIFACTS/program.log" && break
+  sleep 0.1
+done
+grep -q "^vesk: login: ADM$" "$E2E_ARTIFACTS/program.log" ||
+  e2e_fail "the password typed after the message box did not reach the password edit: $(cat "$E2E_ARTIFACTS/program.log")"
+quit_client
+export VESK_DIALOG_SCRIPT="$E2E_TMP/dialogs.script"
 
 # "Отмена" ends the program, and so does Escape in an edit.
 start_client "$VESK_TEST_DB_PORT"

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/host/sdl_focus.h"
 #include "platform/text/encoding.h"
 #include "platform/text/functions.h"
 
@@ -73,6 +74,12 @@ TFileDialogResult RunFileDialog(bool save, const std::string& title, const std::
     result.Message = kNoZenity;
     return result;
   }
+  // The program's window takes the keyboard back when the dialog is gone, and what reached it
+  // meanwhile is dropped.
+  const TKeyboardReturn keyboardReturn;
+  struct TDiscardOnReturn {
+    ~TDiscardOnReturn() { DiscardInputWhileAway(); }
+  } const discardOnReturn;
   const std::vector<std::string> args = ZenityArguments(save, title, filter, defaultName, multiple);
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));

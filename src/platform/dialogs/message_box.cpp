@@ -13,6 +13,7 @@
 #include "platform/graphics/wrapped_text.h"
 #include "platform/host/host.h"
 #include "platform/host/leak_check_pause.h"
+#include "platform/host/sdl_focus.h"
 #include "platform/host/timer.h"
 #include "platform/text/encoding.h"
 #include "platform/text/functions.h"
@@ -318,10 +319,15 @@ bool PollForSdlEvent(SDL_Event& event) {
 
 // The modal loop: the dialog's own events, the keyboard wherever it was typed (the dialog is
 // modal), the program's timers. Window events of the other windows wait until the dialog is
-// gone and are then handed back to the main loop, so its window repaints what the dialog hid.
+// gone and are then handed back to the main loop, so its window repaints what the dialog hid;
+// so do the releases of buttons over the other windows (the release of the press that opened
+// the dialog among them), marked by a click count of 0: the host lets the object it pressed
+// learn that the button is up, and clicks nothing. The window that had the keyboard gets it
+// back when the dialog goes.
 TModalResult RunMessageBox(int icon, const std::string& caption, const std::string& text,
                   const TDialogButtons& buttons) {
   const TMessageBoxLayout layout = MessageBoxLayout(icon, text, buttons);
+  const TKeyboardReturn keyboardReturn;  // made first, so it acts after the window is gone
   TDialogWindow window(caption, layout.ClientWidth, layout.ClientHeight);
   const Uint32 id = window.Id();
   TMessageBoxState state;
@@ -363,7 +369,10 @@ TModalResult RunMessageBox(int icon, const std::string& caption, const std::stri
           }
           break;
         case SDL_MOUSEBUTTONUP:
-          if (e.button.windowID == id && e.button.button == SDL_BUTTON_LEFT) {
+          if (e.button.windowID != id) {
+            e.button.clicks = 0;
+            deferred.push_back(e);
+          } else if (e.button.button == SDL_BUTTON_LEFT) {
             const int at = MessageBoxButtonAt(layout, e.button.x, e.button.y);
             if (at >= 0 && at == state.Pressed) result = buttons[std::size_t(at)].Result;
             state.Pressed = -1;

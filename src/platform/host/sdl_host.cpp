@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/host/leak_check_pause.h"
+#include "platform/host/sdl_focus.h"
 #include "platform/host/sdl_wait.h"
 #include "platform/host/timer.h"
 #include "platform/text/encoding.h"
@@ -85,6 +86,10 @@ TSdlHost::TSdlHost(const std::string& title, int width, int height, bool borderl
   // The window manager's close (Alt+F4) comes as the window's close event alone, which
   // OnCloseQuery may refuse, not also as a quit.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // A click that gives the window the focus also acts, as on the platform: SDL would drop a
+  // press that comes within 10 ms of the focus, which is what a click on a window that does not
+  // have the focus brings under a window manager (and our own hand-back after a dialog).
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
   // The window's surface is plain memory that SDL hands to X (shared memory when it can): without
@@ -101,9 +106,11 @@ TSdlHost::TSdlHost(const std::string& title, int width, int height, bool borderl
   impl_->cursors[2] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
   impl_->cursors[3] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEALL);
   SDL_StartTextInput();
+  SetMainSdlWindowId(SDL_GetWindowID(impl_->window));
 }
 
 TSdlHost::~TSdlHost() {
+  if (impl_->window && MainSdlWindowId() == SDL_GetWindowID(impl_->window)) SetMainSdlWindowId(0);
   for (SDL_Cursor* c : impl_->cursors)
     if (c) SDL_FreeCursor(c);
   if (impl_->window) SDL_DestroyWindow(impl_->window);
@@ -203,6 +210,9 @@ void TSdlHost::Run(THostEvents& sink) {
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) sink.HostResize(e.window.data1, e.window.data2);
           else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) sink.HostPaint();
+          // A press after the window lost the keyboard (to a dialog) starts a new double click:
+          // SDL counts the presses of every window, the dialog's OK among them.
+          else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) leftPresses_ = 0;
           else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
             if (OnCloseQuery) OnCloseQuery(); else quit_ = true;
           }
@@ -213,9 +223,15 @@ void TSdlHost::Run(THostEvents& sink) {
           break;
         case SDL_MOUSEBUTTONDOWN: {
           cursor_ = {e.button.x, e.button.y};
+          // Without a window manager nobody gives the keyboard to the window clicked.
+          if (!(SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_INPUT_FOCUS))
+            GiveKeyboardTo(SDL_GetWindowID(impl_->window));
           SDL_CaptureMouse(SDL_TRUE);
+          pressedButtons_ |= SDL_BUTTON(e.button.button);
           TShiftState s = CurrentShift();
-          const bool dbl = e.button.button == SDL_BUTTON_LEFT && e.button.clicks >= 2 && e.button.clicks % 2 == 0;
+          if (e.button.button == SDL_BUTTON_LEFT)
+            leftPresses_ = e.button.clicks <= 1 || leftPresses_ == 0 ? 1 : leftPresses_ + 1;
+          const bool dbl = e.button.button == SDL_BUTTON_LEFT && leftPresses_ % 2 == 0;
           if (dbl) {
             noClick_ = true;
             sink.HostDblClick();
@@ -226,12 +242,20 @@ void TSdlHost::Run(THostEvents& sink) {
           sink.HostMouseDown(ButtonOf(e.button.button), s, e.button.x, e.button.y);
           break;
         }
-        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEBUTTONUP: {
+          // A release with no click count is one a dialog's loop held back: of the press that
+          // opened the dialog (the pressed object learns that the button is up, and nothing is
+          // clicked), or of a press the dialog kept from this window (nothing at all).
+          const bool heldBack = e.button.clicks == 0;
+          const bool pressedHere = (pressedButtons_ & SDL_BUTTON(e.button.button)) != 0;
+          if (heldBack && !pressedHere) break;
+          pressedButtons_ &= ~SDL_BUTTON(e.button.button);
           cursor_ = {e.button.x, e.button.y};
           SDL_CaptureMouse(SDL_FALSE);
-          if (e.button.button == SDL_BUTTON_LEFT && !noClick_) sink.HostClick();
+          if (e.button.button == SDL_BUTTON_LEFT && !noClick_ && !heldBack) sink.HostClick();
           sink.HostMouseUp(ButtonOf(e.button.button), CurrentShift(), e.button.x, e.button.y);
           break;
+        }
         case SDL_MOUSEWHEEL:
           if (e.wheel.y != 0) {
             int n = e.wheel.y < 0 ? -e.wheel.y : e.wheel.y;

@@ -44,4 +44,6 @@ class TSdlHost : public THost {
   TPoint cursor_{};
   bool quit_ = false;
   bool noClick_ = false;
+  unsigned pressedButtons_ = 0;  // SDL_BUTTON masks of the presses this window has not seen released
+  int leftPresses_ = 0;  // left presses in a row since the window last lost the keyboard
 };
