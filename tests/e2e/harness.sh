@@ -67,7 +67,7 @@ e2e_start_program() {
     e2e_fail "no window of the program appeared"
   shown=$(xprop -id "$E2E_WINDOW" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p')
   [ "$shown" = "$title" ] || e2e_fail "the window is titled \"$shown\", not \"$title\""
-  # Without a window manager the window takes the keyboard only after a click on it.
+  # A moment for the window to take the focus and the program to reach its event loop.
   sleep 0.3
 }
 
