@@ -10,7 +10,8 @@
 // that fonts keep are, as in the program).
 //
 // The server: the one scripts/with-test-db describes in the environment, e.g.
-//   ./scripts/with-test-db build/rel/bench/bench_recordlist
+//   ./scripts/with-test-db build/rel/bench/bench_recordlist [RUNS]
+// RUNS (default 5) more runs give a steadier best-of on a machine that others are using.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr int kRuns = 5;
 const char* const kSelect =
     "select seq as id, concat(elt(1 + seq % 6, 'Иванов', 'Петрова', 'Ёлкина', 'Сидоров', "
     "'Кузнецова', 'Фёдоров'), ' ', seq) as name, elt(1 + seq % 4, 'Экономика', 'Право', "
@@ -53,7 +53,8 @@ double Time(F&& f) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const std::string port = Env("VESK_TEST_DB_PORT", "");
   if (port.empty()) {
     std::fprintf(stderr, "bench_recordlist: no database; run it under scripts/with-test-db\n");
@@ -69,7 +70,7 @@ int main() {
   int pages = 0, rows = 0;
   try {
     db.Open(Env("VESK_TEST_DB_USER", "vesk"), Env("VESK_TEST_DB_PASSWORD", "vesk-client-2026"));
-    for (int run = 0; run <= kRuns; ++run) {  // run 0 warms up the server, the fonts and caches
+    for (int run = 0; run <= runs; ++run) {  // run 0 warms up the server, the fonts and caches
       Query bare(db);
       bare.SetSQL(kSelect);
       const double f = Time([&] { bare.Open(); });
@@ -115,7 +116,7 @@ int main() {
     return 1;
   }
   std::printf("record list, 10000 rows x 5 columns, %d row objects, %d Page Down presses; best of %d\n",
-              rows, pages, kRuns);
+              rows, pages, runs);
   std::printf("  bare fetch (query open)     %8.2f ms\n", fetch * 1e3);
   std::printf("  open and draw the list      %8.2f ms   ratio to the fetch %.2f (target <= 1.25)\n",
               open * 1e3, open / fetch);

@@ -100,6 +100,12 @@ void TBitmap::SetSize(int width, int height) {
   data_.assign(std::size_t(width_) * height_, 0u);
 }
 
+void TBitmap::SetSizeForOverwrite(int width, int height) {
+  width_ = std::max(0, width);
+  height_ = std::max(0, height);
+  data_.resize(std::size_t(width_) * height_);
+}
+
 void TBitmap::Clear(TArgb color) { std::fill(data_.begin(), data_.end(), Premultiply(color)); }
 
 TArgb TBitmap::Pixel(int x, int y) const {

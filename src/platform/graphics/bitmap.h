@@ -26,6 +26,9 @@ class TBitmap {
   bool Empty() const { return width_ <= 0 || height_ <= 0; }
   // New size; the old picture is dropped and the new one is transparent.
   void SetSize(int width, int height);
+  // New size in the memory it has where that is enough; the pixels are left as they happen to
+  // be, for a caller that writes every one of them next.
+  void SetSizeForOverwrite(int width, int height);
   void Clear(TArgb color);  // every pixel := color
 
   TArgb Pixel(int x, int y) const;  // straight ARGB; 0 outside

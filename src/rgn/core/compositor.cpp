@@ -128,29 +128,36 @@ bool PaintsOver(const std::vector<TRect>& overArea, const TRect& area) {
 void TRgnCompositor::DrawChildren(TRgnContainer& c, bool blankBase) {
   c.owes_ = false;  // every child is copied below
   TBitmap& picture = c.EnsureBuffer();
-  // Keep the picture without children for partial repaints (reusing the allocation); a clear one
-  // need not be copied.
   c.baseBlank_ = blankBase;
-  if (blankBase)
-    c.base_.reset();
-  else if (!c.base_)
-    c.base_ = std::make_unique<TBitmap>(picture);
-  else if (!SameSize(c.base_.get(), &picture))
-    *c.base_ = picture;  // into the memory it has (a list's rows panel narrowed to its columns)
-  else
-    std::copy(picture.Data(), picture.Data() + std::size_t(picture.Width()) * picture.Height(), c.base_->Data());
   c.plainRuns_.clear();
   const TRect all{0, 0, c.Width(), c.Height()};
-  ForEachPiece(
-      c.items_, 0, 0, all,
-      [&](const TPiece& piece) {
-        MarkBlended(*piece.Object, piece.Place());
-        if (!piece.Object->blendedRect_.Empty()) BlendPieceArea(picture, piece, all);
-      },
-      [](TRgnContainer& flat) {
-        flat.childrenChanged_ = false;
-        MarkBlended(flat, TRect{});
-      });
+  auto markFlat = [](TRgnContainer& flat) {
+    flat.childrenChanged_ = false;
+    MarkBlended(flat, TRect{});
+  };
+  if (blankBase) {
+    // No look of its own: the clear picture takes the children as they come, and the base is
+    // known without keeping a copy.
+    c.base_.reset();
+    ForEachPiece(
+        c.items_, 0, 0, all,
+        [&](const TPiece& piece) {
+          MarkBlended(*piece.Object, piece.Place());
+          if (!piece.Object->blendedRect_.Empty()) BlendPieceArea(picture, piece, all);
+        },
+        markFlat);
+  } else {
+    // The picture drawn so far is the container's own look: it becomes the base kept for partial
+    // repaints (the memory of the two is exchanged, not copied), and the picture is laid anew
+    // from the base and the children in one pass, as a partial repaint of the whole area does.
+    if (!c.base_) c.base_ = std::make_unique<TBitmap>();
+    std::swap(*c.base_, picture);
+    picture.SetSizeForOverwrite(c.base_->Width(), c.base_->Height());
+    ForEachPiece(
+        c.items_, 0, 0, all, [&](const TPiece& piece) { MarkBlended(*piece.Object, piece.Place()); }, markFlat);
+    c.overArea_.clear();  // painted over the children below, once
+    RedrawArea(c, all);
+  }
   c.childrenChanged_ = false;
   // Learn where the class paints over its children: alone on a clear picture of the same size.
   c.overArea_.clear();
@@ -174,12 +181,14 @@ void TRgnCompositor::RedrawArea(TRgnContainer& c, const TRect& area) {
   const int top = area.Top;
   bool allLaid = false;  // every row of the area has its saved picture or a child already
   bool tracked = false;  // laid holds which rows are laid
-  auto copyBase = [&](int y0, int y1) {
+  auto copyBaseColumns = [&](int y0, int y1, int x0, int x1) {
+    if (x0 >= x1) return;
     for (int y = y0; y < y1; ++y) {
-      if (base) std::copy(base->Row(y) + area.Left, base->Row(y) + area.Right, picture.Row(y) + area.Left);
-      else std::fill(picture.Row(y) + area.Left, picture.Row(y) + area.Right, 0u);
+      if (base) std::copy(base->Row(y) + x0, base->Row(y) + x1, picture.Row(y) + x0);
+      else std::fill(picture.Row(y) + x0, picture.Row(y) + x1, 0u);
     }
   };
+  auto copyBase = [&](int y0, int y1) { copyBaseColumns(y0, y1, area.Left, area.Right); };
   // A child over the saved picture in one pass (over a clear one: the child alone).
   auto blendOntoBase = [&](const TBitmap& source, int x, int y, const TRect& rows) {
     if (base) {
@@ -197,12 +206,46 @@ void TRgnCompositor::RedrawArea(TRgnContainer& c, const TRect& area) {
     const TBitmap& source = *ch.BufferFor(OffsetRect(r, -left, -topY));
     auto rows = [&](int y0, int y1) { return TRect{r.Left - left, y0 - topY, r.Right - left, y1 - topY}; };
     const bool spans = r.Left == area.Left && r.Right == area.Right;
+    // Where the child is opaque, what lies under it does not show: those pixels are copied as
+    // they are, and nothing is laid under them first (a list's rows panel in the list).
+    const TRect solid = IntersectRect(OffsetRect(ch.OpaqueArea(), left, topY), r);
+    // Rows y0 .. y1 of the child, over rows already laid (done) or not.
+    auto blendPlain = [&](int y0, int y1, bool done) {
+      if (!done && spans) {
+        blendOntoBase(source, r.Left, y0, rows(y0, y1));
+        return;
+      }
+      if (!done) copyBase(y0, y1);
+      AlphaBlendBitmap(picture, source, r.Left, y0, rows(y0, y1));
+    };
+    auto lay = [&](int y0, int y1, bool done) {
+      const int s0 = std::max(y0, solid.Top), s1 = std::min(y1, solid.Bottom);
+      if (solid.Empty() || s0 >= s1) {
+        blendPlain(y0, y1, done);
+        return;
+      }
+      if (y0 < s0) blendPlain(y0, s0, done);
+      if (s1 < y1) blendPlain(s1, y1, done);
+      if (!done) {
+        copyBaseColumns(s0, s1, area.Left, solid.Left);
+        copyBaseColumns(s0, s1, solid.Right, area.Right);
+      }
+      for (int y = s0; y < s1; ++y) {
+        const std::uint32_t* from = source.Row(y - topY) + (solid.Left - left);
+        std::copy(from, from + solid.Width(), picture.Row(y) + solid.Left);
+      }
+      if (r.Left < solid.Left)
+        AlphaBlendBitmap(picture, source, r.Left, s0, TRect{r.Left - left, s0 - topY, solid.Left - left, s1 - topY});
+      if (solid.Right < r.Right)
+        AlphaBlendBitmap(picture, source, solid.Right, s0,
+                         TRect{solid.Right - left, s0 - topY, r.Right - left, s1 - topY});
+    };
     if (allLaid) {
-      AlphaBlendBitmap(picture, source, r.Left, r.Top, rows(r.Top, r.Bottom));
+      lay(r.Top, r.Bottom, true);
       return;
     }
     if (!tracked && spans && r.Top == area.Top && r.Bottom == area.Bottom) {
-      blendOntoBase(source, r.Left, r.Top, rows(r.Top, r.Bottom));
+      lay(r.Top, r.Bottom, false);
       allLaid = true;
       return;
     }
@@ -214,12 +257,7 @@ void TRgnCompositor::RedrawArea(TRgnContainer& c, const TRect& area) {
       const char done = laid[std::size_t(y - top)];
       int end = y + 1;
       while (end < r.Bottom && laid[std::size_t(end - top)] == done) ++end;
-      if (!done && spans) {
-        blendOntoBase(source, r.Left, y, rows(y, end));
-      } else {
-        if (!done) copyBase(y, end);
-        AlphaBlendBitmap(picture, source, r.Left, y, rows(y, end));
-      }
+      lay(y, end, done);
       y = end;
     }
     std::fill(laid.begin() + (r.Top - top), laid.begin() + (r.Bottom - top), char(1));

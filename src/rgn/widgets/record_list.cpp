@@ -81,8 +81,12 @@ void TRgnDBRecordItem::Draw() {
   // so drawing them first gives the same pixels as drawing them after the texts.
   const TBitmap* ground = focused ? nullptr : Owner->RowGround(w, h, cells);
   if (ground) {
-    TBitmap& picture = EnsureBuffer();
-    std::copy(ground->Data(), ground->Data() + std::size_t(w) * h, picture.Data());
+    // A new row's picture is made as a copy of the ground: clearing it first would only be
+    // written over.
+    if (!buffer_ || buffer_->Width() != w || buffer_->Height() != h)
+      buffer_ = std::make_unique<TBitmap>(*ground);
+    else
+      std::copy(ground->Data(), ground->Data() + std::size_t(w) * h, buffer_->Data());
     MarkDrawn();
   } else {
     BeginDraw();
