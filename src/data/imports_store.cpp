@@ -126,12 +126,20 @@ int TImportsStore::AddDiscipline(const std::string& name) const {
   return LastInsertId(Db_);
 }
 
-bool TImportsStore::PlanRowExists(const std::string& faculty, const std::string& session, int disciplineId) const {
+bool TImportsStore::FacultyExists(int id) const {
+  Query query(Db_);
+  query.SetSQL("select id from ravn.faculties where id=:id");
+  query.SetIntegerParam("id", id);
+  query.Open();
+  return query.RecordCount() > 0;
+}
+
+bool TImportsStore::PlanRowExists(int faculty, int session, int disciplineId) const {
   Query existing(Db_);
   existing.SetSQL("select id from ravn.discipline_to where id_faculty=:id_faculty and session=:session and "
                   "id_discipline=:id_discipline");
-  existing.SetStringParam("id_faculty", faculty);
-  existing.SetStringParam("session", session);
+  existing.SetIntegerParam("id_faculty", faculty);
+  existing.SetIntegerParam("session", session);
   existing.SetIntegerParam("id_discipline", disciplineId);
   existing.Open();
   return existing.RecordCount() > 0;
@@ -142,9 +150,10 @@ void TImportsStore::AddPlanRow(const TPlanRowData& row) const {
   command.SetSQL(
       "insert into ravn.discipline_to(id_faculty, session, gr_num, id_discipline, project, id_mark_type) "
       "values(:id_faculty, :session, :gr_num, :id_discipline, :project, :id_mark_type)");
-  command.SetStringParam("id_faculty", row.Faculty);
-  command.SetStringParam("session", row.Session);
-  SetTextOrNull(command, "gr_num", row.GroupNumber);
+  command.SetIntegerParam("id_faculty", row.Faculty);
+  command.SetIntegerParam("session", row.Session);
+  if (row.GroupNumber) command.SetIntegerParam("gr_num", *row.GroupNumber);
+  else command.SetNullParam("gr_num", TDataType::Integer);
   command.SetIntegerParam("id_discipline", row.DisciplineId);
   SetTextOrNull(command, "project", row.Project);
   command.SetIntegerParam("id_mark_type", row.MarkTypeId);

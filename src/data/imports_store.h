@@ -8,6 +8,7 @@
 // when nothing is found.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -26,11 +27,15 @@ struct TStudentData {
   int DealershipId = 0;
 };
 
-// A plan row as the document gives it: the speciality and the session as text, which the
-// server converts (and refuses when they are not numbers); an empty group number or project
-// is stored as NULL; MarkTypeId 0 is a mark type the database does not know.
+// A plan row whose numbers the import has read; no group number and an empty project are
+// stored as NULL; MarkTypeId 0 is a mark type the database does not know.
+// The longest texts the plan's columns hold, in characters.
+constexpr std::size_t kDisciplineNameChars = 255;  // disciplines.dname
+constexpr std::size_t kPlanProjectChars = 32;      // discipline_to.project
+
 struct TPlanRowData {
-  std::string Faculty, Session, GroupNumber;
+  int Faculty = 0, Session = 0;
+  std::optional<int> GroupNumber;
   int DisciplineId = 0;
   std::string Project;
   int MarkTypeId = 0;
@@ -70,11 +75,13 @@ class TImportsStore {
   void AddToGroup(int accountId, int groupId) const;
 
   // --- The study plan ---------------------------------------------------------------------
+  // Whether faculties has a row of that id (a plan row must name one).
+  bool FacultyExists(int id) const;
   int FindDiscipline(const std::string& name) const;
   int FindMarkType(const std::string& name) const;
   int AddDiscipline(const std::string& name) const;
   // Whether the speciality's plan has the discipline in that session already.
-  bool PlanRowExists(const std::string& faculty, const std::string& session, int disciplineId) const;
+  bool PlanRowExists(int faculty, int session, int disciplineId) const;
   void AddPlanRow(const TPlanRowData& row) const;
 
   // --- An imported test: each returns the new row's id where one is needed ----------------

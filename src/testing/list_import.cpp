@@ -183,10 +183,11 @@ bool EveryRowProcessed(const std::vector<TSkippedRow>& skipped, const std::strin
   return true;
 }
 
-std::string SkippedLines(const std::vector<TSkippedRow>& skipped, const std::string& stopReason) {
+std::string SkippedLines(const std::vector<TSkippedRow>& skipped, const std::string& stopReason,
+                         const std::string& heading) {
   std::string text;
   if (!skipped.empty()) {
-    text += "\rПропущено строк: " + std::to_string(skipped.size()) + ":";
+    text += "\r" + heading + ": " + std::to_string(skipped.size()) + ":";
     for (const TSkippedRow& row : skipped) text += "\rстрока " + std::to_string(row.Row) + ": " + row.Reason;
   }
   if (!stopReason.empty()) text += "\rИмпорт остановлен: " + stopReason + ".";

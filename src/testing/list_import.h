@@ -81,6 +81,7 @@ extern const char* const kEmptyRowReason;  // "пустая строка"
 bool EveryRowProcessed(const std::vector<TSkippedRow>& skipped, const std::string& stopReason);
 
 // The part of a summary about the rows not imported: nothing when there are none and
-// nothing stopped the import, else "\rПропущено строк: N:" and one line per row, then the reason
-// the import stopped.
-std::string SkippedLines(const std::vector<TSkippedRow>& skipped, const std::string& stopReason);
+// nothing stopped the import, else "\r<heading>: N:" ("Пропущено строк" unless told otherwise)
+// and one line per row, then the reason the import stopped.
+std::string SkippedLines(const std::vector<TSkippedRow>& skipped, const std::string& stopReason,
+                         const std::string& heading = "Пропущено строк");

@@ -1,5 +1,6 @@
 #include "testing/plan_import.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -38,22 +39,59 @@ TPlanRow ReadRow(const TWordTable& table, int row) {
           PlanCell(table, row, 4), PlanCell(table, row, 5), PlanCell(table, row, 6)};
 }
 
+// The numbers of a row, read before anything is written.
+struct TPlanNumbers {
+  int Faculty = 0, Session = 0;
+  std::optional<int> GroupNumber;
+};
+
+// Reads a cell that must hold a whole number written in decimal digits (no sign, no blanks
+// inside); the reason when it does not, naming the column and the cell's text.
+std::string ReadNumber(const std::string& text, const char* column, int& value) {
+  const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits) return std::string(column) + " \"" + text + "\" не число";
+  if (!TryStrToInt(text, value)) return std::string(column) + " \"" + text + "\" слишком большое число";
+  return {};
+}
+
+// Why the row cannot become a plan entry, in the staff's words; empty when it can. Checked
+// before any statement runs, so that a fault of the document is named as such and never
+// reaches the server, and so that the check warns of every row the import will refuse.
+std::string RowProblem(const TImportsStore& store, const TPlanRow& row, TPlanNumbers& numbers) {
+  std::string problem = ReadNumber(row.Faculty, "специальность", numbers.Faculty);
+  if (problem.empty() && !store.FacultyExists(numbers.Faculty))
+    problem = "специальность \"" + row.Faculty + "\" не найдена";
+  if (problem.empty()) problem = ReadNumber(row.Session, "сессия", numbers.Session);
+  if (problem.empty() && !row.GroupNumber.empty()) {
+    int group = 0;
+    problem = ReadNumber(row.GroupNumber, "номер группы", group);
+    numbers.GroupNumber = group;
+  }
+  // A plan entry needs a discipline; a discipline without a name helps nobody.
+  if (problem.empty() && row.Discipline.empty()) problem = "не указана дисциплина";
+  if (problem.empty() && CharCount(row.Discipline) > kDisciplineNameChars)
+    problem = "название дисциплины длиннее " + std::to_string(kDisciplineNameChars) + " знаков";
+  if (problem.empty() && CharCount(row.Project) > kPlanProjectChars)
+    problem = "к/р \"" + row.Project + "\" длиннее " + std::to_string(kPlanProjectChars) + " знаков";
+  return problem;
+}
+
 // The row's plan entry, with its discipline when that is new, in one transaction.
-void WriteRow(Connection& connection, const TPlanRow& row, TPlanImportResult& result) {
+void WriteRow(Connection& connection, const TPlanRow& row, const TPlanNumbers& numbers, TPlanImportResult& result) {
   const TImportsStore store(connection);
   Transaction transaction(connection);
   int disciplineId = store.FindDiscipline(row.Discipline);
   const bool newDiscipline = disciplineId == 0;
   if (newDiscipline) disciplineId = store.AddDiscipline(row.Discipline);
   // A plan imported twice keeps one row per speciality, session and discipline.
-  if (!newDiscipline && store.PlanRowExists(row.Faculty, row.Session, disciplineId)) {
+  if (!newDiscipline && store.PlanRowExists(numbers.Faculty, numbers.Session, disciplineId)) {
     ++result.RowsAlreadyInPlan;
     return;
   }
   const int markTypeId = store.FindMarkType(row.MarkType);
-  store.AddPlanRow({.Faculty = row.Faculty,
-                    .Session = row.Session,
-                    .GroupNumber = row.GroupNumber,
+  store.AddPlanRow({.Faculty = numbers.Faculty,
+                    .Session = numbers.Session,
+                    .GroupNumber = numbers.GroupNumber,
                     .DisciplineId = disciplineId,
                     .Project = row.Project,
                     .MarkTypeId = markTypeId});
@@ -85,14 +123,14 @@ void ImportRows(Connection& connection, const TWordTable& table, TPlanImportResu
     const TPlanRow row = ReadRow(table, r);
     if (row.Empty()) {
       result.Skipped.push_back({r, kEmptyRowReason});
-    } else if (result.CheckOnly) {
-      CheckRow(connection, table, r, row, result);
-    } else if (row.Discipline.empty()) {
-      // A plan entry needs a discipline; a discipline without a name helps nobody.
-      result.Skipped.push_back({r, "не указана дисциплина"});
-    } else {
-      WriteRow(connection, row, result);
+      return;
     }
+    TPlanNumbers numbers;
+    const std::string problem = RowProblem(TImportsStore(connection), row, numbers);
+    if (!problem.empty()) result.Skipped.push_back({r, problem});
+    // The check still marks the row's unknown names, so that one check shows all to correct.
+    if (result.CheckOnly) CheckRow(connection, table, r, row, result);
+    else if (problem.empty()) WriteRow(connection, row, numbers, result);
   });
 }
 
@@ -145,7 +183,8 @@ std::string PlanImportSummary(const TPlanImportResult& result) {
     if (result.RowsAlreadyInPlan > 0)
       text += "\rуже в плане: " + std::to_string(result.RowsAlreadyInPlan) + " (оставлены как были).";
   }
-  text += SkippedLines(result.Skipped, result.StopReason);
+  // A check writes no row: what it lists are the rows the import would not take.
+  text += SkippedLines(result.Skipped, result.StopReason, result.CheckOnly ? "Импорт не примет строк" : "Пропущено строк");
   if (result.CheckOnly && result.Saving.Saved)
     text += "\rОтметки записаны в копию документа: " + result.Saving.Path;
   else if (result.CheckOnly || !result.Saving.Saved)

@@ -6,7 +6,10 @@
 // written to the database: the unknown disciplines and mark types are coloured red in a copy
 // of the document, "<name> (проверка).docx" beside it (in the documents folder when its folder
 // takes no file); the document itself is left as it is. A row that the plan has already (same
-// speciality, session and discipline) is kept and counted.
+// speciality, session and discipline) is kept and counted. A row whose cells the columns cannot
+// hold (a speciality or session that is not a number or no speciality of that id, a group
+// number that is not one, no discipline, a text too long) is named with its reason in both
+// modes before anything of it is written.
 #pragma once
 
 #include <string>

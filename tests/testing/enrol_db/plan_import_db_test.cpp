@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "platform/dialogs/scripted_dialogs.h"
 #include "screens/import_dialogs.h"
@@ -46,6 +48,7 @@ TEST_F(PlanImport, RowsBecomePlanEntriesEachWholeOrNotAtAll) {
   EXPECT_EQ(result.UnknownMarkTypes, 1);
   ASSERT_EQ(result.Skipped.size(), 1u);
   EXPECT_EQ(result.Skipped[0].Row, 5);
+  EXPECT_EQ(result.Skipped[0].Reason, "специальность \"abc\" не число");
   EXPECT_TRUE(result.Coloured.empty());
 
   // Created once, with the letter case of its first row; the refused row's discipline not at all.
@@ -93,6 +96,7 @@ TEST_F(PlanImport, CheckingChangesNoTableAndColoursExactlyTheUnknownNames) {
             "Проверка плана завершена, в базу ничего не записано.\nПроверено строк: 4.\nВыделено красным: 4:\n"
             "строка 3, дисциплина \"Энр-Новая дисциплина\"\nстрока 4, дисциплина \"ЭНР-НОВАЯ ДИСЦИПЛИНА\"\n"
             "строка 4, вид контроля \"неведомый\"\nстрока 5, дисциплина \"Энр-Откатная\"\n"
+            "Импорт не примет строк: 1:\nстрока 5: специальность \"abc\" не число\n"
             "Отметки записаны в копию документа: " + path + "\n");
 
   // Another reader sees red (FF0000) in those cells and in no other.
@@ -108,6 +112,46 @@ TEST_F(PlanImport, CheckingChangesNoTableAndColoursExactlyTheUnknownNames) {
   if (status != 0) GTEST_SKIP() << "no /usr/bin/python3 with python-docx";
   ASSERT_TRUE(read);
   EXPECT_STREQ(line, "3,4 4,4 4,6 5,4\n");
+}
+
+// A cell the server would refuse (or convert) is named with its row and text in both modes, before
+// any statement of the row runs: the import writes nothing of the row, the check warns of it.
+TEST_F(PlanImport, CellsThatAreNotWhatTheColumnHoldsAreNamedInBothModes) {
+  const std::vector<std::pair<int, std::string>> refused = {
+      {2, "специальность \"abc\" не число"},
+      {3, "специальность \"9199\" не найдена"},
+      {4, "специальность \"99999999999\" слишком большое число"},
+      {5, "сессия \"первая\" не число"},
+      {6, "сессия \"-1\" не число"},
+      {7, "номер группы \"II\" не число"},
+      {8, "название дисциплины длиннее 255 знаков"},
+      {9, "к/р \"курсовая работа по теории игр, 2 часть\" длиннее 32 знаков"},
+      {10, "не указана дисциплина"},
+  };
+  const auto reasons = [](const TPlanImportResult& result) {
+    std::vector<std::pair<int, std::string>> rows;
+    for (const TSkippedRow& row : result.Skipped) rows.emplace_back(row.Row, row.Reason);
+    return rows;
+  };
+  Exec("delete from ravn.faculties where id=9199");
+
+  const std::string before = TablesState();
+  const TPlanImportResult check = ImportPlanFile(Db, CopyFixture("plan_cells.docx"), true);
+  EXPECT_EQ(reasons(check), refused);
+  EXPECT_EQ(TablesState(), before);
+  EXPECT_NE(PlanImportSummary(check).find("\rИмпорт не примет строк: 9:\rстрока 2: специальность \"abc\" не число\r"),
+            std::string::npos)
+      << PlanImportSummary(check);
+
+  const TPlanImportResult result = ImportPlanFile(Db, CopyFixture("plan_cells.docx", "import.docx"), false);
+  EXPECT_EQ(reasons(result), refused);
+  EXPECT_EQ(result.RowsWritten, 1);
+  EXPECT_EQ(TextOf("select group_concat(d.dname) from ravn.disciplines d where d.dname like 'Энр-%' and "
+                   "d.id <> " + std::to_string(MathId)),
+            "Энр-Ячейки 11");
+  EXPECT_EQ(TextOf("select group_concat(Concat_ws(',', session, gr_num, project)) from ravn.discipline_to "
+                   "where id_faculty=9101"),
+            "3,1,к/р");
 }
 
 TEST_F(PlanImport, TheWindowProgramShowsTheSummaryAndTheCommandFailsWhenNothingIsWritten) {
