@@ -20,6 +20,13 @@ struct TLoginOwner {
   int Privilege = 0;
 };
 
+// The longest texts the student list's columns hold, in characters.
+constexpr std::size_t kStudentNameChars = 64;   // accounts_info.last_name, first_name, middle_name
+constexpr std::size_t kCityChars = 100;         // dealership.city
+constexpr std::size_t kAddressChars = 255;      // accounts_info.home_address
+constexpr std::size_t kPhonesChars = 128;       // accounts_info.phones
+constexpr std::size_t kContractChars = 64;      // accounts_info.contract
+
 // The personal data of a student as a list row gives it; DealershipId 0 stores none.
 struct TStudentData {
   std::string LastName, FirstName, MiddleName;

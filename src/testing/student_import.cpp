@@ -173,6 +173,22 @@ void ImportRows(Connection& connection, const TWordTable& table, int base, TRand
       result.Skipped.push_back({r, "в ФИО меньше трёх слов: " + Quoted(row.FullName)});
       return;
     }
+    // A text longer than its column holds would be refused by the server in its own words:
+    // the row is named with the cell instead, before anything of it is written.
+    const struct {
+      const char* What;
+      const std::string& Text;
+      std::size_t Limit;
+    } texts[] = {{"фамилия", words[0], kStudentNameChars}, {"имя", words[1], kStudentNameChars},
+                 {"отчество", words[2], kStudentNameChars}, {"город РИА", row.City, kCityChars},
+                 {"адрес", row.Address, kAddressChars},     {"телефоны", row.Phones, kPhonesChars},
+                 {"договор", row.Contract, kContractChars}};
+    for (const auto& text : texts) {
+      if (CharCount(text.Text) > text.Limit) {
+        result.Skipped.push_back({r, std::string(text.What) + " длиннее " + std::to_string(text.Limit) + " знаков"});
+        return;
+      }
+    }
     // A student outside every group could never be found by staff: the row waits for its group.
     const int groupId = store.FindGroup(row.Group);
     if (groupId == 0) {

@@ -138,6 +138,25 @@ TEST_F(StudentImport, RowsBecomeAccountsAndTheDocumentTheirList) {
   }
 }
 
+// A text longer than its column is named with its row before anything of the row is written
+// (no account, no city, no login in the document), and the rows after it go on.
+TEST_F(StudentImport, TextsLongerThanTheirColumnsAreNamedAndWriteNothing) {
+  const std::string path = CopyFixture("students_cells.docx");
+  const TStudentImportResult result = Import(path);
+  std::vector<std::pair<int, std::string>> skipped;
+  for (const TSkippedRow& row : result.Skipped) skipped.emplace_back(row.Row, row.Reason);
+  EXPECT_EQ(skipped, (std::vector<std::pair<int, std::string>>{{2, "фамилия длиннее 64 знаков"},
+                                                               {3, "город РИА длиннее 100 знаков"},
+                                                               {4, "адрес длиннее 255 знаков"},
+                                                               {5, "телефоны длиннее 128 знаков"},
+                                                               {6, "договор длиннее 64 знаков"}}));
+  EXPECT_EQ(result.AccountsCreated, 1);
+  EXPECT_EQ(IntOf("select Count(*) from ravn.accounts_list where id>" + std::to_string(LargestId)), 1);
+  EXPECT_EQ(TextOf("select group_concat(city) from ravn.dealership where city like 'Энр%'"), "Энрград");
+  WordDocument document(path);
+  for (int r = 2; r <= 6; ++r) EXPECT_EQ(document.Table(1).Cell(r, 7).Text(), "\r\a") << r;
+}
+
 TEST_F(StudentImport, ALaterImportStartsFromTheNewLargestId) {
   Import(CopyFixture("students.docx", "first.docx"));
   const int largest = IntOf("select Max(id) from ravn.accounts_list");
