@@ -110,14 +110,31 @@ void TPlanStore::DeleteAttachment(int attachmentId) const {
   DeleteById(Db_, "DELETE FROM `ravn`.`discipline_attach` WHERE id=:id", attachmentId);
 }
 
-void TPlanStore::AttachTest(int planRowId, int testId) const {
+bool TPlanStore::TestAttached(int planRowId, int testId) const {
+  Query query(Db_);
+  query.SetSQL("SELECT id FROM ravn.test_to WHERE id_discipline_to=:id_dis_to AND id_test=:id_test");
+  query.SetIntegerParam("id_dis_to", planRowId);
+  query.SetIntegerParam("id_test", testId);
+  query.Open();
+  return query.RecordCount() > 0;
+}
+
+bool TPlanStore::AttachTest(int planRowId, int testId) const {
+  long long added = 0;
   RunStatement(Db_, [&] {
+    // One statement: the row is not added when it is there, even when the check before it
+    // (TestAttached) saw another user's attach not yet made.
     Command command(Db_);
-    command.SetSQL("INSERT INTO ravn.test_to(id_discipline_to, id_test) VALUES(:id_dis_to, :id_test)");
+    command.SetSQL("INSERT INTO ravn.test_to(id_discipline_to, id_test) SELECT :id_dis_to, :id_test FROM DUAL "
+                   "WHERE NOT EXISTS (SELECT id FROM ravn.test_to WHERE id_discipline_to=:has_dis_to AND "
+                   "id_test=:has_test)");
     command.SetIntegerParam("id_dis_to", planRowId);
     command.SetIntegerParam("id_test", testId);
-    command.Execute();
+    command.SetIntegerParam("has_dis_to", planRowId);
+    command.SetIntegerParam("has_test", testId);
+    added = command.Execute();
   });
+  return added > 0;
 }
 
 void TPlanStore::DetachTest(int testToId) const { DeleteById(Db_, "DELETE FROM `ravn`.`test_to` WHERE id=:id", testToId); }

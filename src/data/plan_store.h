@@ -38,8 +38,11 @@ class TPlanStore {
   void AddAttachment(int planRowId, const std::string& fileName, std::string bytes) const;
   std::optional<std::string> AttachmentBody(int attachmentId) const;
   void DeleteAttachment(int attachmentId) const;
-  // A test attached to a plan row (the same test may be attached twice); detaching one.
-  void AttachTest(int planRowId, int testId) const;
+  // Whether the plan row has the test attached.
+  bool TestAttached(int planRowId, int testId) const;
+  // Attaches a test to a plan row; false, writing nothing, when the row has it already (a second
+  // copy would list the discipline twice in the students' marks and tests). Detaching one.
+  bool AttachTest(int planRowId, int testId) const;
   void DetachTest(int testToId) const;
 
   // The largest statement the server takes (max_allowed_packet), in bytes.

@@ -46,6 +46,13 @@ bool HasCurrentRow(const TVeskDBRecordListBox& box) {
   return box.OwnQuery && box.OwnQuery->Active() && box.OwnQuery->RecordCount() > 0;
 }
 
+bool GoToChosenRow(TVeskDBRecordListBox& box) {
+  const int recNo = box.RecordList->SelectedRecNo();
+  if (recNo <= 0 || !HasCurrentRow(box) || recNo > box.OwnQuery->RecordCount()) return false;
+  box.OwnQuery->SetRecNo(recNo);
+  return true;
+}
+
 int CurrentInt(const TVeskDBRecordListBox& box, const std::string& field) {
   if (!HasCurrentRow(box)) return 0;
   const TField value = box.OwnQuery->FieldByName(field);

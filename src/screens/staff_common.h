@@ -59,6 +59,10 @@ bool ReopenList(TVeskDBRecordListBox& box);
 int CurrentInt(const TVeskDBRecordListBox& box, const std::string& field);
 std::string CurrentText(const TVeskDBRecordListBox& box, const std::string& field);
 bool HasCurrentRow(const TVeskDBRecordListBox& box);
+// Puts the list's query on the row the user chose (the highlighted one), for CurrentInt and
+// CurrentText; false when no row is chosen. The query's own current record is the row the list
+// loaded last, which acting on would hit a record nobody picked.
+bool GoToChosenRow(TVeskDBRecordListBox& box);
 
 // OK / Cancel question; true on OK.
 bool Confirm(const std::string& text);

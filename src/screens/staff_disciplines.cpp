@@ -23,7 +23,8 @@ struct TDisciplinesState {
   TStaffContextPtr Context;
   TDisciplinesPage Page;
   Connection& Db() const { return *Context->Db; }
-  int PlanRow() const { return CurrentInt(*Page.Plan, "id"); }
+  // The plan row chosen in the list (0: none), the list's query put on it.
+  int PlanRow() const { return GoToChosenRow(*Page.Plan) ? CurrentInt(*Page.Plan, "id") : 0; }
 
   // The lower boxes show the plan row the list stands on (none: empty).
   void ShowPlanRow() const {
@@ -43,7 +44,10 @@ void SelectSpeciality(const TState& state) {
 
 void AddFile(const TState& state) {
   const int planRow = state->PlanRow();
-  if (planRow == 0) return;
+  if (planRow == 0) {
+    ShowMessage("Выберите дисциплину в плане.");
+    return;
+  }
   const std::optional<std::string> file = Dialogs().OpenFile("Добавить файл", "Все файлы|*.*");
   if (!file) return;
   // The size is checked before the file is read: a file the server refuses is never loaded.
@@ -77,7 +81,10 @@ void DeleteFile(const TState& state) {
 
 void AttachTest(const TState& state) {
   const int planRow = state->PlanRow();
-  if (planRow == 0) return;
+  if (planRow == 0) {
+    ShowMessage("Выберите дисциплину в плане.");
+    return;
+  }
   auto owned = std::make_unique<TVeskAddTestWnd>(500, 240, 10, 10);
   TVeskAddTestWnd& window = *owned;
   window.SetStyle(TRgnWindow::StyleModal);
@@ -90,16 +97,28 @@ void AttachTest(const TState& state) {
   window.TestCombo->Name = "Test";
   AcceptWhenChecked(
       window,
-      [&window] {
-        if (window.TestCombo->SelectedId() != 0) return TFieldProblems{};
-        return TFieldProblems{{"Test", window.TestCombo->List->Count() == 0
-                                           ? "У дисциплины нет тестов: сначала импортируйте тест."
-                                           : "Выберите тест."}};
+      [state, &window, planRow] {
+        const int testId = window.TestCombo->SelectedId();
+        if (testId == 0)
+          return TFieldProblems{{"Test", window.TestCombo->List->Count() == 0
+                                             ? "У дисциплины нет тестов: сначала импортируйте тест."
+                                             : "Выберите тест."}};
+        // A test attached twice would show the discipline twice in the students' lists. A lookup
+        // that fails is left to the attach, which tells its own failure.
+        bool attached = false;
+        if (RunUserOperation([&] { attached = TPlanStore(state->Db()).TestAttached(planRow, testId); },
+                             TFailureNotice::Silent) &&
+            attached)
+          return TFieldProblems{{"Test", "Тест уже добавлен к дисциплине."}};
+        return TFieldProblems{};
       },
       [state, &window, planRow] {
         const int testId = window.TestCombo->SelectedId();
-        if (!RunUserOperation([&] { TPlanStore(state->Db()).AttachTest(planRow, testId); }, TFailureNotice::ErrorBox))
+        bool added = false;
+        if (!RunUserOperation([&] { added = TPlanStore(state->Db()).AttachTest(planRow, testId); },
+                              TFailureNotice::ErrorBox))
           return false;
+        if (!added) ShowMessage("Тест уже добавлен к дисциплине.");
         ReopenList(*state->Page.Tests);
         return true;
       });

@@ -29,7 +29,11 @@ void OpenLoader(const TStaffContextPtr& context, TVeskDBRecordListBox* tests, in
 }
 
 void DeleteTest(TVeskDBRecordListBox& tests, Connection& db) {
-  if (!HasCurrentRow(tests) || !Confirm("Удалить выбранный тест?")) return;
+  if (!GoToChosenRow(tests)) {
+    ShowMessage("Выберите тест в списке.");
+    return;
+  }
+  if (!Confirm("Удалить выбранный тест?")) return;
   const int id = CurrentInt(tests, "id");
   if (!RunUserOperation([&] { TTestsStore(db).DeleteTest(id); }, TFailureNotice::ErrorBox)) return;
   if (ReopenList(tests)) tests.RecordList->GotoRecord(1);
@@ -59,7 +63,7 @@ void ChooseImport(const TStaffContextPtr& context, TVeskDBRecordListBox* tests) 
     OpenLoader(context, tests, 0, "");
   };
   more.OnClick = [context, tests, &chooser](TRgnObject*) {
-    if (!tests || !HasCurrentRow(*tests)) {
+    if (!tests || !GoToChosenRow(*tests)) {
       ShowMessage("Выберите тест в списке на странице \"Тесты\".");
       return;
     }

@@ -91,7 +91,14 @@ TVeskTestLoaderWnd& OpenTestLoader(TRgnScreen& screen, Connection& connection, i
   auto owned = std::make_unique<TVeskTestLoaderWnd>(800, 600, 10, 10);
   TVeskTestLoaderWnd& window = *owned;
   WireTestLoader(window);
-  if (testId != 0) window.SetCaption("Дополнение теста \"" + testName + "\"");
+  if (testId != 0) {
+    window.SetCaption("Дополнение теста \"" + testName + "\"");
+    // Questions added to a test keep its discipline, name, questions per set and time: fields
+    // that would be ignored are not offered.
+    window.DisciplineLabel->SetVisible(false);
+    window.DisciplineCombo->SetVisible(false);
+    window.Test->ConfigPanel->SetVisible(false);
+  }
   for (const TNamedId& discipline : TPlanStore(connection).Disciplines())
     window.DisciplineCombo->List->AddItem(discipline.Id, discipline.Name);
   window.OKButton->OnClick = [&window, &connection, testId, onSaved = std::move(onSaved)](TRgnObject*) {

@@ -20,7 +20,8 @@ void WireTestLoader(TVeskTestLoaderWnd& window);
 TTestOutcome SaveLoadedTest(TVeskTest& test, Connection& connection, int testId);
 
 // Opens the 800 x 600 loader centred on the screen. testId 0: OK saves a new test; otherwise
-// OK adds the questions to test testId (named testName in the caption). After a successful
+// OK adds the questions to test testId (named testName in the caption; the discipline and the
+// header fields, which an addition leaves as they are, hidden). After a successful
 // save `onSaved` runs and the window closes; after a failed one the message was shown and
 // the window stays open. Throws DbError when the disciplines cannot be read.
 TVeskTestLoaderWnd& OpenTestLoader(TRgnScreen& screen, Connection& connection, int testId,

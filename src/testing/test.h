@@ -74,7 +74,8 @@ class TVeskTest : public TRgnContainer {
   // Writes the questions shown, in one transaction: testId 0 makes a new test of the config
   // panel's header and DisciplineCombo's discipline; otherwise the questions are added to test
   // testId. Ok when written; otherwise nothing was written and Error is the message for the
-  // user (no questions, a header number that is not one, the database's refusal). A new test
+  // user (no questions, a header number that is not one, no discipline chosen in the
+  // DisciplineCombo there is, the database's refusal). A new test
   // whose sets would hold more questions than it has is written only when `confirm`, asked the
   // question, says yes (without `confirm` it is written).
   TTestOutcome SaveToDB(Connection& connection, int testId,

@@ -114,6 +114,10 @@ TTestOutcome TVeskTest::SaveToDB(Connection& connection, int testId,
   // the students sets of no questions or no time: it is corrected first.
   if (testId == 0 && !ConfigPanel->GetQCount()) return {false, "Ошибка в количестве вопросов!"};
   if (testId == 0 && !ConfigPanel->GetTime()) return {false, "Ошибка во времени тестирования!"};
+  // Tests are offered for attaching by their discipline: a new test stored without one could
+  // never be attached, nor given another discipline afterwards.
+  if (testId == 0 && DisciplineCombo && DisciplineCombo->SelectedId() == 0)
+    return {false, "Не выбрана дисциплина: выберите дисциплину теста в списке \"Дисциплина\"."};
   const TImportedTest test = ImportedFromView(testId == 0);
   // A set larger than the test gives every student the whole test: asked before it is written.
   if (testId == 0 && test.QCount > int(test.Questions.size()) && confirm &&

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/password_hash.h"
+#include "data/plan_store.h"
 #include "platform/db/test_database.h"
 #include "platform/dialogs/scripted_dialogs.h"
 #include "platform/host/headless_host.h"
@@ -595,9 +596,16 @@ TEST_F(StaffDisciplinesDb, ChangingTheSpecialityEmptiesTheLowerBoxes) {
   ChooseById(*page.SpecialityCombo, 3);
   EXPECT_EQ(page.Tests->OwnQuery->RecordCount(), 0);
   EXPECT_EQ(page.Attachments->OwnQuery->RecordCount(), 0);
+  // No plan row chosen in the new plan: adding a test asks for one instead of taking the row
+  // the plan's query happens to stand on.
+  ASSERT_GT(page.Plan->OwnQuery->RecordCount(), 0);
+  TRgnObject* top = Screen.TopWindow();
+  Click(page.Tests->Button(0));
+  EXPECT_EQ(Shown(), std::vector<std::string>{"Выберите дисциплину в плане."});
+  EXPECT_EQ(Screen.TopWindow(), top);
 }
 
-TEST_F(StaffDisciplinesDb, AttachTwiceIsListedTwiceAndDetachRemovesOne) {
+TEST_F(StaffDisciplinesDb, AttachingATestTheRowHasIsRefusedAndDetachRemovesIt) {
   TDisciplinesPage& page = OnPlanRow4();
   Click(page.Tests->Button(0));
   TVeskWindow* dialog = TopDialog();
@@ -613,17 +621,28 @@ TEST_F(StaffDisciplinesDb, AttachTwiceIsListedTwiceAndDetachRemovesOne) {
   Screen.FlushClosed();
   EXPECT_EQ(Sql("select count(*) from ravn.test_to where id_discipline_to = 4"), "0");
   Exec(Session.MainConnection, "update ravn.tests set id_discipline = 4 where id = 9001");
-  for (int i = 0; i < 2; ++i) {
-    Click(page.Tests->Button(0));
-    PressOK();
-  }
-  EXPECT_EQ(Sql("select count(*) from ravn.test_to where id_discipline_to = 4 and id_test = 9001"), "2");
-  EXPECT_EQ(page.Tests->OwnQuery->RecordCount(), 2);
+  Click(page.Tests->Button(0));
+  PressOK();
+  EXPECT_EQ(Sql("select count(*) from ravn.test_to where id_discipline_to = 4 and id_test = 9001"), "1");
+  // The same test again would list the discipline twice to the students: refused in the dialog,
+  // and by the store's one statement when another user attached it meanwhile.
+  Click(page.Tests->Button(0));
+  dialog = TopDialog();
+  PressOK();
+  ASSERT_EQ(TopDialog(), dialog);
+  problem = dynamic_cast<TRgnLabel*>(dialog->Body->FindByName("Test/problem"));
+  ASSERT_NE(problem, nullptr);
+  EXPECT_EQ(problem->Text(), "Тест уже добавлен к дисциплине.");
+  Click(dialog->CancelButton);
+  Screen.FlushClosed();
+  EXPECT_FALSE(TPlanStore(Session.MainConnection).AttachTest(4, kTest));
+  EXPECT_EQ(Sql("select count(*) from ravn.test_to where id_discipline_to = 4 and id_test = 9001"), "1");
+  EXPECT_EQ(page.Tests->OwnQuery->RecordCount(), 1);
   Answers("2;1");
   Click(page.Tests->Button(1));  // cancelled
   Click(page.Tests->Button(1));
   EXPECT_EQ(Shown(), (std::vector<std::string>{"Удалить тест из списка?", "Удалить тест из списка?"}));
-  EXPECT_EQ(page.Tests->OwnQuery->RecordCount(), 1);
+  EXPECT_EQ(page.Tests->OwnQuery->RecordCount(), 0);
 }
 
 TEST_F(StaffDisciplinesDb, AddFileStoresNameSizeAndBodyAndDeleteRemovesIt) {
@@ -657,6 +676,12 @@ TEST_F(StaffDisciplinesDb, FileLargerThanTheServerTakesIsRefusedNamingTheLimit) 
 TEST_F(StaffPagesDb, DeleteTestAsksAndMovesToTheFirstRow) {
   Build(TRole::Methodologist);
   TVeskDBRecordListBox& tests = *Main.Staff.Tests;
+  // No test chosen yet (the list's query stands on the last row it loaded): nothing is asked.
+  const std::string count = Sql("select count(*) from ravn.tests");
+  Answers("1");
+  Click(tests.Button(1));
+  EXPECT_EQ(Shown(), std::vector<std::string>{"Выберите тест в списке."});
+  EXPECT_EQ(Sql("select count(*) from ravn.tests"), count);
   ASSERT_TRUE(GoToRow(tests, "id", kTest));
   Answers("2");
   Click(tests.Button(1));
@@ -666,6 +691,41 @@ TEST_F(StaffPagesDb, DeleteTestAsksAndMovesToTheFirstRow) {
   EXPECT_EQ(Shown(), std::vector<std::string>{"Удалить выбранный тест?"});
   EXPECT_EQ(Sql("select count(*) from ravn.tests where id = 9001"), "0");
   EXPECT_EQ(tests.RecordList->CurrentRecNo(), 1);
+}
+
+// "Дополнить текущий" adds to the test chosen in the list; with none chosen it says so and
+// opens nothing, though the list's query stands on the last row it loaded.
+TEST_F(StaffPagesDb, AppendingNeedsAChosenTestAndTakesThatOne) {
+  Build(TRole::Methodologist);
+  TVeskDBRecordListBox& tests = *Main.Staff.Tests;
+  ASSERT_GT(tests.OwnQuery->RecordCount(), 1);
+  const auto chooseAppend = [&] {
+    Click(tests.Button(0));
+    auto* chooser = dynamic_cast<TRgnWindow*>(Screen.TopWindow());
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_EQ(chooser->Caption(), "Выберите действие");
+    TRgnButton* append = nullptr;
+    for (const auto& child : chooser->ChildList())
+      if (auto* button = dynamic_cast<TRgnButton*>(child.get()); button && button->Caption() == "Дополнить текущий")
+        append = button;
+    Click(append);
+    Screen.FlushClosed();
+  };
+  chooseAppend();
+  EXPECT_EQ(Shown(), std::vector<std::string>{"Выберите тест в списке на странице \"Тесты\"."});
+  auto* chooser = dynamic_cast<TRgnWindow*>(Screen.TopWindow());
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(chooser->Caption(), "Выберите действие");
+  chooser->Close();
+  Screen.FlushClosed();
+
+  ASSERT_TRUE(GoToRow(tests, "id", kTest));
+  // The query moved elsewhere (as loading rows moves it) does not change the test chosen.
+  tests.OwnQuery->SetRecNo(tests.RecordList->SelectedRecNo() == 1 ? 2 : 1);
+  chooseAppend();
+  auto* loader = dynamic_cast<TVeskTestLoaderWnd*>(Screen.TopWindow());
+  ASSERT_NE(loader, nullptr);
+  EXPECT_EQ(loader->Caption(), "Дополнение теста \"Тест для удаления\"");
 }
 
 TEST_F(StaffPagesDb, ViewTestShowsTheWholeTestWithoutOK) {

@@ -309,18 +309,29 @@ TEST_F(ImportDb, ANewTestWithAHeaderNumberThatIsNotOneIsNotWritten) {
 }
 
 // The loader as the staff pages open it: the disciplines to choose from, the caption of an
-// addition, and OK that saves, then runs onSaved and closes; a refused save keeps it open.
+// addition without the fields it ignores, and OK that saves, then runs onSaved and closes; a
+// refused save (nothing read, no discipline for a new test) keeps it open with its message.
 TEST_F(ImportDb, OpenedLoaderSavesOnOKAndStaysOpenWhenSavingFails) {
   TRgnScreen screen(1024, 720);
   int saved = 0;
   TVeskTestLoaderWnd& loader = OpenTestLoader(screen, Db, 0, "", [&] { ++saved; });
+  EXPECT_TRUE(loader.DisciplineCombo->Visible());
+  EXPECT_TRUE(loader.Test->ConfigPanel->Visible());
+  const long long tests = Scalar(Db, "select count(*) from ravn.tests");
+  ASSERT_TRUE(loader.Test->ParseWordTest(Fixture("answers.docx")));
+  // A new test without a discipline could never be attached: refused until one is chosen.
+  ASSERT_EQ(loader.DisciplineCombo->SelectedId(), 0);
+  loader.OKButton->Click();
+  loader.Test->Clear();
   loader.DisciplineCombo->SelectById(DisciplineId);
   ASSERT_EQ(loader.DisciplineCombo->SelectedId(), DisciplineId);
-  loader.OKButton->Click();  // nothing read yet: refused with a message, the window stays
+  loader.OKButton->Click();  // nothing read: refused too
   EXPECT_EQ(saved, 0);
   EXPECT_EQ(screen.Windows().size(), 1u);
-  ASSERT_EQ(Dialogs_->Shown().size(), 1u);
-  EXPECT_EQ(Dialogs_->Shown()[0].Text, "Нет вопросов для сохранения: загрузите тест из файла.");
+  EXPECT_EQ(Scalar(Db, "select count(*) from ravn.tests"), tests);
+  ASSERT_EQ(Dialogs_->Shown().size(), 2u);
+  EXPECT_EQ(Dialogs_->Shown()[0].Text, "Не выбрана дисциплина: выберите дисциплину теста в списке \"Дисциплина\".");
+  EXPECT_EQ(Dialogs_->Shown()[1].Text, "Нет вопросов для сохранения: загрузите тест из файла.");
   ASSERT_TRUE(loader.Test->ParseWordTest(Fixture("answers.docx")));
   loader.OKButton->Click();
   EXPECT_EQ(saved, 1);
@@ -330,6 +341,8 @@ TEST_F(ImportDb, OpenedLoaderSavesOnOKAndStaysOpenWhenSavingFails) {
 
   TVeskTestLoaderWnd& addition = OpenTestLoader(screen, Db, 5, "Физика", nullptr);
   EXPECT_EQ(addition.Caption(), "Дополнение теста \"Физика\"");
+  EXPECT_FALSE(addition.DisciplineCombo->Visible());
+  EXPECT_FALSE(addition.Test->ConfigPanel->Visible());
 }
 
 }  // namespace
