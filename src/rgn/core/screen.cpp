@@ -84,7 +84,12 @@ void TRgnScreen::ShowHint(TRgnObject* obj) {
   hint->FontRef() = f;
   hint->SetStyle(TRgnWindow::StylePlain);
   hint->SetColor(0xD0202020);
-  hint->SetPos(obj->AbsLeft(), obj->AbsTop() + obj->Height());
+  // Just under the object; kept inside the screen, above the object when there is no room
+  // under it (a list's last rows, a button at the bottom edge), so that no line is cut off.
+  int left = obj->AbsLeft(), top = obj->AbsTop() + obj->Height();
+  if (left + hint->Width() > width_) left = std::max(0, width_ - hint->Width());
+  if (top + hint->Height() > height_ && obj->AbsTop() - hint->Height() >= 0) top = obj->AbsTop() - hint->Height();
+  hint->SetPos(left, top);
   hint->SetCaption(text);
   AddWindow(std::move(owned));
   RefreshObject(hint);

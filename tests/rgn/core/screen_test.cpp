@@ -253,6 +253,34 @@ TEST_F(Fixture, AHintOfSeveralLinesShowsEveryLineInsideItsBox) {
   }
 }
 
+TEST_F(Fixture, AHintStaysInsideTheScreen) {
+  // Objects near the screen's edges (400 x 300): the hint goes under the object where it fits,
+  // to the left where it would pass the right edge, above where it would pass the bottom.
+  const struct {
+    int X, Y;
+    int Left, Top;  // expected; -1: screen width (height) minus the hint's
+  } cases[] = {{20, 50, 20, 70}, {360, 50, -1, 70}, {20, 275, 20, -2}, {360, 275, -1, -2}};
+  TRgnWindow* win = AddWindow(0, 0, 400, 300);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.X) + "," + std::to_string(c.Y));
+    auto aOwn = std::make_unique<Recorder>(40, 20);
+    auto* a = aOwn.get();
+    a->SetPos(c.X, c.Y);
+    a->SetHint("Вывод в Excel ведомости успеваемости\n\rтекущей группы");
+    win->AddChild(std::move(aOwn));
+    Move(c.X + 5, c.Y + 5);
+    ASSERT_NE(a->HintWindow, nullptr);
+    const TRgnWindow& hint = *a->HintWindow;
+    EXPECT_EQ(hint.Left(), c.Left == -1 ? 400 - hint.Width() : c.Left);
+    EXPECT_EQ(hint.Top(), c.Top == -2 ? c.Y - hint.Height() : c.Top);
+    EXPECT_LE(hint.Left() + hint.Width(), 400);
+    EXPECT_LE(hint.Top() + hint.Height(), 300);
+    Move(100, 150);
+    win->DeleteChild(a);
+    screen.FlushClosed();
+  }
+}
+
 TEST_F(Fixture, ClickingALowerWindowBringsItToTopAndVeilsTheOther) {
   TRgnWindow* w1 = AddWindow(10, 10, 150, 100);
   TRgnWindow* w2 = AddWindow(200, 10, 150, 100);
