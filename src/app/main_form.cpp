@@ -74,7 +74,7 @@ void TForm1::FormCreate() {
   CreateLoginWindow();
   // Enter and Escape reach the login window before its focused edit or button.
   Screen_->OnKeyPress = [this](char& ch) {
-    if (LoginWindow && Screen_->TopWindow() == LoginWindow) LoginWindow->DialogKey(ch);
+    if (LoginWindow && Screen_->InputWindow() == LoginWindow) LoginWindow->DialogKey(ch);
   };
   EnteredLogin.clear();
   EnteredPassword.clear();

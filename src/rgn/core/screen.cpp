@@ -146,8 +146,16 @@ void TRgnScreen::AddWindow(TRgnObject* obj) {
   if (owned) AddWindow(std::move(owned));
 }
 
+TRgnObject* TRgnScreen::InputWindow() const {
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+    const TRgnWindow* w = (*it)->AsWindow();
+    if (!w || !w->HintOf) return it->get();
+  }
+  return nullptr;
+}
+
 TRgnInputObject* TRgnScreen::FocusedObject() const {
-  TRgnObject* top = TopWindow();
+  TRgnObject* top = InputWindow();
   TRgnWindow* w = top ? top->AsWindow() : nullptr;
   return w ? w->Focused : nullptr;
 }
@@ -470,7 +478,7 @@ void TRgnScreen::HostPreKeyUp(TKeyMsg& msg) {
 }
 
 void TRgnScreen::HostKeyDown(int& key, TShiftState shift) {
-  if (TRgnWindow* w = TopWindow() ? TopWindow()->AsWindow() : nullptr) {
+  if (TRgnWindow* w = InputWindow() ? InputWindow()->AsWindow() : nullptr) {
     w->KeyDownPreview(key, shift);
     if (key == 0) return;  // taken by the window, which may be closed by now
   }
@@ -485,7 +493,7 @@ void TRgnScreen::HostKeyUp(int& key, TShiftState shift) {
 
 void TRgnScreen::HostKeyPress(char& ch) {
   Fire(OnKeyPress, ch);
-  if (TRgnWindow* w = TopWindow() ? TopWindow()->AsWindow() : nullptr; w && ch != 0) {
+  if (TRgnWindow* w = InputWindow() ? InputWindow()->AsWindow() : nullptr; w && ch != 0) {
     w->KeyPreview(ch);
     if (ch == 0) return;  // taken by the window, which may be closed by now
   }

@@ -70,6 +70,9 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   // fresh one that no parent holds (made with new: the screen takes it over).
   void AddWindow(TRgnObject* obj);
   TRgnObject* TopWindow() const { return windows_.empty() ? nullptr : windows_.back().get(); }
+  // The window that takes the keyboard: the topmost one that is not a hint. A hint pops up over
+  // everything while the pointer rests on an object, and takes neither keys nor the wheel.
+  TRgnObject* InputWindow() const;
   TRgnInputObject* FocusedObject() const;
   // Visible objects of `container` (or of Windows) whose region holds p, bottom first.
   std::vector<TRgnObject*> ObjectsAt(TPoint p, TRgnContainer* container) const;

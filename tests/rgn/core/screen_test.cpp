@@ -440,6 +440,26 @@ TEST_F(Fixture, KeysGoToTheFocusedObjectOnly) {
   EXPECT_EQ(downs, 1);
 }
 
+// A hint that pops up while the pointer rests on a row stands over every window, but the keys and
+// the wheel still reach the focused object below it.
+TEST_F(Fixture, KeysAndWheelReachTheFocusedObjectUnderAHint) {
+  TRgnWindow* w = AddWindow(0, 0, 300, 200);
+  auto aOwn = std::make_unique<Recorder>(40, 20);
+  auto* a = aOwn.get();
+  a->SetTabStop(true);
+  a->SetHint("id: 5");
+  w->AddChild(std::move(aOwn));
+  a->SetFocus();
+  Move(10, 10);
+  ASSERT_NE(a->HintWindow, nullptr);
+  EXPECT_EQ(screen.TopWindow(), a->HintWindow);
+  EXPECT_EQ(screen.InputWindow(), w);
+  Key(vk::Down);
+  EXPECT_TRUE(Has(a->log, "key 40"));
+  EXPECT_TRUE(screen.HostMouseWheel(true, 0, {10, 10}));
+  EXPECT_EQ(a->log.back(), "wheel");
+}
+
 TEST_F(Fixture, WheelIsSwallowedWhileAContainerIsBusy) {
   TRgnWindow* w = AddWindow(0, 0, 300, 200);
   auto panelOwn = std::make_unique<TRgnPanel>(200, 100);
