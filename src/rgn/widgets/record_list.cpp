@@ -463,10 +463,16 @@ void TRgnDBRecordList::NoteEmpty() {
 
 void TRgnDBRecordList::VertScrolled() {
   TQuiet quiet(*this);
+  const int before = selected_;
   TopRecord = int(std::nearbyint(VertBar->Position));
   FillRows();
   if (auto* focused = dynamic_cast<TRgnDBRecordItem*>(RowsPanel->FindFocused())) focused->DoEnter();
   RefreshRows();
+  // The focused row keeps its place and now shows another record, which becomes the chosen one:
+  // when the user moved the bar itself, a detail that follows the chosen record (a student's
+  // marks) follows it, so no action reaches a record other than the one the detail shows. Keys
+  // and the wheel move the bar too and tell the detail themselves.
+  if (quiet_ == 1 && selected_ != before) Fire(OnCurrentChange, this);
 }
 
 void TRgnDBRecordList::HorzScrolled() {

@@ -163,6 +163,24 @@ TEST_F(RecordList, KeysMoveTheFocusWithinTheRowsAndScrollAtTheirEdges) {
   }
 }
 
+// Moving the bar keeps the focused row in its place showing another record, which becomes the
+// chosen one: the detail is told once per move, and not at all when no row has the focus.
+TEST_F(RecordList, MovingTheBarTellsTheDetailOfTheNewChosenRecord) {
+  TRgnDBRecordList& list = Make(100);
+  int changes = 0;
+  list.OnCurrentChange = [&](TRgnObject*) { ++changes; };
+  list.VertBar->SetPositionEx(5, true);
+  EXPECT_EQ(changes, 0);
+  Click(list.Row(1));
+  changes = 0;
+  list.VertBar->SetPositionEx(20, true);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(list.CurrentRecNo(), 22);
+  EXPECT_EQ(Rows->RecNo(), 22);
+  Press(vk::Down);  // a key tells it once, as before
+  EXPECT_EQ(changes, 2);
+}
+
 TEST_F(RecordList, PageDownStopsWithTheLastRecordInTheLastRow) {
   TRgnDBRecordList& list = Make(100);
   Click(list.Row(9));
