@@ -3,6 +3,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "screens/dialog_checks.h"
 #include "rgn/core/screen.h"
+#include "rgn/core/button.h"
 #include "rgn/core/window.h"
 #include "rgn/widgets/combo_box.h"
 
@@ -42,8 +43,36 @@ bool ReopenList(TVeskDBRecordListBox& box) {
   return false;
 }
 
+namespace {
+// The first visible input object in the order of the children, depth first, that takes the
+// keyboard for typing or choosing: buttons are left out, so Enter does not press one at once.
+TRgnInputObject* FirstField(TRgnContainer& container) {
+  for (const auto& child : container.Items()) {
+    if (!child->Visible()) continue;
+    if (TRgnInputObject* input = child->AsInput();
+        input && input->TabStop() && !dynamic_cast<TRgnButton*>(child.get()))
+      return input;
+    if (TRgnContainer* inner = child->AsContainer())
+      if (TRgnInputObject* found = FirstField(*inner)) return found;
+  }
+  return nullptr;
+}
+}  // namespace
+
+void FocusFirstField(TRgnWindow& window) {
+  if (window.Focused) return;
+  if (TRgnInputObject* field = FirstField(window)) field->SetFocus();
+}
+
 bool HasCurrentRow(const TVeskDBRecordListBox& box) {
-  return box.OwnQuery && box.OwnQuery->Active() && box.OwnQuery->RecordCount() > 0;
+  if (!box.OwnQuery || !box.OwnQuery->Active() || box.OwnQuery->RecordCount() == 0 || !box.RecordList) return false;
+  // Only a record that was chosen (clicked, reached by the keys or the wheel, or gone to by the
+  // program) counts: filling the rows walks the query over every row shown, so without a choice
+  // it stands on the last of them, which nobody picked, and a delete would take it.
+  const int chosen = box.RecordList->SelectedRecNo();
+  if (chosen < 1 || chosen > box.OwnQuery->RecordCount()) return false;
+  if (box.OwnQuery->RecNo() != chosen) box.OwnQuery->SetRecNo(chosen);
+  return true;
 }
 
 bool GoToChosenRow(TVeskDBRecordListBox& box) {

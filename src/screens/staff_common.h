@@ -55,9 +55,11 @@ void ShowLoadFailure(const TVeskDBRecordListBox& box);
 // Closes and opens the list's query again, keeping the record number.
 bool ReopenList(TVeskDBRecordListBox& box);
 
-// The current row's field as an integer / text; 0 / "" when the list has no current row.
+// The chosen row's field as an integer / text; 0 / "" when no row of the list is chosen.
 int CurrentInt(const TVeskDBRecordListBox& box, const std::string& field);
 std::string CurrentText(const TVeskDBRecordListBox& box, const std::string& field);
+// Whether a row of the list was chosen (the query then stands on it): the actions on "the
+// selected" record do nothing without one.
 bool HasCurrentRow(const TVeskDBRecordListBox& box);
 // Puts the list's query on the row the user chose (the highlighted one), for CurrentInt and
 // CurrentText; false when no row is chosen. The query's own current record is the row the list
@@ -81,7 +83,11 @@ bool RunUserOperation(const std::function<void()>& operation, TFailureNotice not
 // Fills a combo box with `items` (cleared first).
 void FillCombo(TRgnComboBox& combo, const TNamedIds& items);
 
-// Centres the window on the screen, adds it and returns it.
+// Gives the keyboard to the first field (edit, combo box, check box...) of a window that has no
+// focused object yet, so that typing and Tab work in a dialog without a click first.
+void FocusFirstField(TRgnWindow& window);
+
+// Centres the window on the screen, adds it, gives its first field the keyboard and returns it.
 template <class T>
 T& ShowCentred(TRgnScreen& screen, std::unique_ptr<T> window);
 
@@ -89,6 +95,7 @@ template <class T>
 T& ShowCentred(TRgnScreen& screen, std::unique_ptr<T> window) {
   T& shown = *window;
   screen.AddWindowCentred(std::move(window));
+  FocusFirstField(shown);
   return shown;
 }
 

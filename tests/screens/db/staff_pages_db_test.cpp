@@ -283,6 +283,8 @@ TEST_F(StaffPagesDb, CreateGroupConvertsTheDateAndAddsItToTheCombo) {
   TVeskWindow* dialog = TopDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->Caption(), "Новая группа");
+  // The keyboard is in the first field one types into at once: typing and Tab need no click.
+  EXPECT_EQ(dialog->Focused, static_cast<TRgnEdit*>(dialog->Body->FindByName("GName")));
   ChooseById(*static_cast<TRgnComboBox*>(dialog->Body->FindByName("ID_Faculty")), 3);
   static_cast<TRgnEdit*>(dialog->Body->FindByName("GName"))->SetText("ЯЯ-новая");
   static_cast<TRgnEdit*>(dialog->Body->FindByName("CDate"))->SetText("01.09.2025");
@@ -653,6 +655,8 @@ TEST_F(StaffDisciplinesDb, AddFileStoresNameSizeAndBodyAndDeleteRemovesIt) {
                 "ravn.discipline_attach where id_discipline_to = 4"),
             "|Задание №1.txt|3000|3000|1");
   ASSERT_EQ(page.Attachments->OwnQuery->RecordCount(), 1);
+  EXPECT_EQ(CurrentText(*page.Attachments, "attach_size"), "");  // no row chosen yet
+  page.Attachments->RecordList->GotoRecord(1);
   EXPECT_EQ(CurrentText(*page.Attachments, "attach_size"), "2,93");  // kilobytes, as the list shows them
   Answers("1");
   Click(page.Attachments->Button(1));
