@@ -75,12 +75,7 @@ bool HasCurrentRow(const TVeskDBRecordListBox& box) {
   return true;
 }
 
-bool GoToChosenRow(TVeskDBRecordListBox& box) {
-  const int recNo = box.RecordList->SelectedRecNo();
-  if (recNo <= 0 || !HasCurrentRow(box) || recNo > box.OwnQuery->RecordCount()) return false;
-  box.OwnQuery->SetRecNo(recNo);
-  return true;
-}
+bool GoToChosenRow(TVeskDBRecordListBox& box) { return HasCurrentRow(box); }
 
 int CurrentInt(const TVeskDBRecordListBox& box, const std::string& field) {
   if (!HasCurrentRow(box)) return 0;

@@ -61,9 +61,7 @@ std::string CurrentText(const TVeskDBRecordListBox& box, const std::string& fiel
 // Whether a row of the list was chosen (the query then stands on it): the actions on "the
 // selected" record do nothing without one.
 bool HasCurrentRow(const TVeskDBRecordListBox& box);
-// Puts the list's query on the row the user chose (the highlighted one), for CurrentInt and
-// CurrentText; false when no row is chosen. The query's own current record is the row the list
-// loaded last, which acting on would hit a record nobody picked.
+// The same as HasCurrentRow, for the places that read as "go to the chosen row" before they act.
 bool GoToChosenRow(TVeskDBRecordListBox& box);
 
 // OK / Cancel question; true on OK.
