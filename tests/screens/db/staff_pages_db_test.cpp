@@ -640,6 +640,9 @@ TEST_F(StaffDisciplinesDb, AttachingATestTheRowHasIsRefusedAndDetachRemovesIt) {
   EXPECT_FALSE(TPlanStore(Session.MainConnection).AttachTest(4, kTest));
   EXPECT_EQ(Sql("select count(*) from ravn.test_to where id_discipline_to = 4 and id_test = 9001"), "1");
   EXPECT_EQ(page.Tests->OwnQuery->RecordCount(), 1);
+  Click(page.Tests->Button(1));  // no row of the reopened list chosen: nothing asked or removed
+  EXPECT_TRUE(Shown().empty());
+  page.Tests->RecordList->GotoRecord(1);
   Answers("2;1");
   Click(page.Tests->Button(1));  // cancelled
   Click(page.Tests->Button(1));
