@@ -7,22 +7,6 @@
 #include "rgn/core/window.h"
 #include "rgn/widgets/combo_box.h"
 
-TVeskDBRecordListBox& AddStaffListBox(TRgnContainer& page, std::unique_ptr<TQueryRows> rows, int left, int top,
-                                      int width, int height, bool toolbar) {
-  auto& box = page.Add<TVeskDBRecordListBox>(width, height);
-  box.TakeRows(std::move(rows));
-  box.SetPos(left, top);
-  box.RecordList->FontRef().Size = 10;
-  box.RecordList->SetRowHeight(26);
-  box.ToolBar->SetColor(0x20000000);
-  box.ToolBar->SetBorderColor(0x80000000);
-  if (toolbar) {
-    box.SetupToolbar();
-    box.OnRefreshFailed = ShowLoadFailure;
-  }
-  return box;
-}
-
 bool ReopenWith(TVeskDBRecordListBox& box, const std::string& param, long long value) {
   return RunUserOperation(
       [&] {

@@ -1,7 +1,7 @@
 // What the staff pages share: the context their actions run in (screen, connection, role and
-// the hooks to the importers and reports built elsewhere), the standard list box as the pages
-// set it up, and the small pieces every action uses (confirmation, information window, dialog
-// placement, re-opening a list with a new parameter).
+// the hooks to the importers and reports built elsewhere) and the small pieces every action uses
+// (confirmation, information window, dialog placement, re-opening a list with a new parameter).
+// Their lists are described in screens/list_panel.h.
 #pragma once
 
 #include <functional>
@@ -40,12 +40,6 @@ using TStaffContextPtr = std::shared_ptr<const TStaffContext>;
 
 // Shown when a hook is not connected.
 inline constexpr const char* kNotAvailable = "Эта функция недоступна в данной версии программы.";
-
-// A list box at (left, top) of `page` showing `rows` (a store's query): record-list font size
-// 10, rows 26 high, tool-bar colours black at alpha 32 and 128; with `toolbar` the four standard
-// buttons.
-TVeskDBRecordListBox& AddStaffListBox(TRgnContainer& page, std::unique_ptr<TQueryRows> rows, int left, int top,
-                                      int width, int height, bool toolbar);
 
 // Sets an integer parameter of the list's query and opens it again. A failure is shown by the
 // list (its notice and the message box); false then.

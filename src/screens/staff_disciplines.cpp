@@ -12,6 +12,7 @@
 #include "rgn/core/screen.h"
 #include "rgn/widgets/combo_box.h"
 #include "screens/form_dialog.h"
+#include "screens/list_panel.h"
 #include "testing/test_windows.h"
 
 namespace {
@@ -25,13 +26,6 @@ struct TDisciplinesState {
   Connection& Db() const { return *Context->Db; }
   // The plan row chosen in the list (0: none), the list's query put on it.
   int PlanRow() const { return GoToChosenRow(*Page.Plan) ? CurrentInt(*Page.Plan, "id") : 0; }
-
-  // The lower boxes show the plan row the list stands on (none: empty).
-  void ShowPlanRow() const {
-    const int row = PlanRow();
-    ReopenWith(*Page.Attachments, TPlanStore::kPlanRowParam, row);
-    ReopenWith(*Page.Tests, TPlanStore::kPlanRowParam, row);
-  }
 };
 using TState = std::shared_ptr<TDisciplinesState>;
 
@@ -153,16 +147,6 @@ void ShowPlanRow(const TState& state) {
   ShowCentred(*state->Context->Screen, std::move(owned));
 }
 
-// The standard tool bar without its second button; the first two get hints and actions.
-void TwoActionToolbar(TVeskDBRecordListBox& box, const std::string& firstHint, const std::string& secondHint,
-                      TNotifyEvent first, TNotifyEvent second) {
-  box.ToolBar->DeleteButton(1);
-  box.Button(0)->SetHint(firstHint);
-  box.Button(0)->OnClick = std::move(first);
-  box.Button(1)->SetHint(secondHint);
-  box.Button(1)->OnClick = std::move(second);
-}
-
 }  // namespace
 
 long long ServerPacketLimit(Connection& db) {
@@ -188,46 +172,64 @@ TDisciplinesPage BuildDisciplinesPage(TRgnContainer& page, const TStaffContextPt
   Connection& db = *context->Db;
 
   const TPlanStore store(db);
-  TVeskDBRecordListBox& plan = AddStaffListBox(page, store.PlanRows(), 4, 4, width - 8, height / 2 - 8, true);
+  // Add, edit and delete have no action on the plan: only refresh is offered. The plan is read
+  // once a speciality is chosen.
+  TVeskDBRecordListBox& plan = AddListPanel(
+      page, {.Rows = store.PlanRows(),
+             .Width = width - 8,
+             .Height = height / 2 - 8,
+             .Columns = {{"dname", "Дисциплина", 480}, {"session", "Сессия", 60}, {"mname", "Оценка", 60},
+                         {"project", "К/р", 30}},
+             .HintFields = {{"id_discipline", "id дисциплины"}, {"id_faculty", "id специальности"}},
+             .Actions = {RefreshAction()},
+             .OnOpenRecord = [state](TVeskDBRecordListBox&) { ShowPlanRow(state); },
+             .OpenNow = false});
   built.Plan = &plan;
-  // Add, edit and delete have no action on the plan: only refresh is offered.
-  for (int i = 0; i < 3; ++i) plan.ToolBar->DeleteButton(0);
   TRgnToolBar& toolbar = *plan.ToolBar;
   auto& speciality = toolbar.Add<TRgnComboBox>(480, toolbar.Height() - 8);
-  speciality.SetPos(toolbar.ButtonAt(toolbar.ButtonCount() - 1)->Right() + 16, 4);
+  speciality.SetPos(ToolBarEnd(plan) + 16, 4);
   speciality.FontRef().Size = 11;
   speciality.FontChanged();
   built.SpecialityCombo = &speciality;
-  plan.RecordList->AddColumn("dname", "Дисциплина", 480);
-  plan.RecordList->HintFields = {{"id_discipline", 0, "id дисциплины"}, {"id_faculty", 0, "id специальности"}};
-  plan.RecordList->AddColumn("session", "Сессия", 60);
-  plan.RecordList->AddColumn("mname", "Оценка", 60);
-  plan.RecordList->AddColumn("project", "К/р", 30);
-  plan.RecordList->OnRecordClick = [state](TRgnObject*, int) { state->ShowPlanRow(); };
-  plan.RecordList->OnCurrentChange = [state](TRgnObject*) { state->ShowPlanRow(); };
-  plan.RecordList->OnRecordDblClick = [state](TRgnObject*, int) { ShowPlanRow(state); };
 
+  // The lower boxes show the plan row the list stands on (none: empty).
   const int lowerTop = plan.Bottom() + 8;
   const int lowerHeight = height - plan.Bottom() - 12;
-  TVeskDBRecordListBox& attachments =
-      AddStaffListBox(page, store.AttachmentRows(), 4, lowerTop, width / 2 - 8, lowerHeight, true);
-  built.Attachments = &attachments;
-  TwoActionToolbar(attachments, "Добавить файл", "Удалить файл", [state](TRgnObject*) { AddFile(state); },
-                   [state](TRgnObject*) { DeleteFile(state); });
-  attachments.RecordList->AddColumn("attach_fname", "Имя файла", 250);
-  attachments.RecordList->AddColumn("attach_size", "Размер (КБ)", 80);
-  attachments.RecordList->AddColumn("attach_date", "Дата изменения", 120);
-
-  TVeskDBRecordListBox& tests =
-      AddStaffListBox(page, store.PlanTestRows(), attachments.Right() + 8, lowerTop, width / 2 - 8, lowerHeight, true);
-  built.Tests = &tests;
-  TwoActionToolbar(tests, "Добавить тест", "Убрать тест", [state](TRgnObject*) { AttachTest(state); },
-                   [state](TRgnObject*) { DetachTest(state); });
-  tests.RecordList->AddColumn("test_name", "Название теста", 280);
-  tests.RecordList->HintFields = {{"id_test", 0, "id теста"}};
-  tests.RecordList->AddColumn("question_count", "Всего вопр.", 100);
-  tests.RecordList->AddColumn("qcount", "Вопр. на вариант", 120);
-  tests.RecordList->AddColumn("test_time", "Время тестирования", 140);
+  const TListHandler followPlan = [state](TVeskDBRecordListBox& detail) {
+    ReopenWith(detail, TPlanStore::kPlanRowParam, state->PlanRow());
+  };
+  built.Attachments = &AddListPanel(
+      page, {.Rows = store.AttachmentRows(),
+             .Left = 4,
+             .Top = lowerTop,
+             .Width = width / 2 - 8,
+             .Height = lowerHeight,
+             .Columns = {{"attach_fname", "Имя файла", 250},
+                         {"attach_size", "Размер (КБ)", 80},
+                         {"attach_date", "Дата изменения", 120}},
+             .Actions = {AddAction("Добавить файл", [state](TVeskDBRecordListBox&) { AddFile(state); }),
+                         DeleteAction("Удалить файл", [state](TVeskDBRecordListBox&) { DeleteFile(state); }),
+                         RefreshAction()},
+             .Master = &plan,
+             .Follow = followPlan,
+             .OpenNow = false});
+  built.Tests = &AddListPanel(
+      page, {.Rows = store.PlanTestRows(),
+             .Left = built.Attachments->Right() + 8,
+             .Top = lowerTop,
+             .Width = width / 2 - 8,
+             .Height = lowerHeight,
+             .Columns = {{"test_name", "Название теста", 280},
+                         {"question_count", "Всего вопр.", 100},
+                         {"qcount", "Вопр. на вариант", 120},
+                         {"test_time", "Время тестирования", 140}},
+             .HintFields = {{"id_test", "id теста"}},
+             .Actions = {AddAction("Добавить тест", [state](TVeskDBRecordListBox&) { AttachTest(state); }),
+                         DeleteAction("Убрать тест", [state](TVeskDBRecordListBox&) { DetachTest(state); }),
+                         RefreshAction()},
+             .Master = &plan,
+             .Follow = followPlan,
+             .OpenNow = false});
 
   RunUserOperation([&] { FillCombo(speciality, TFacultiesStore(db).Specialities()); }, TFailureNotice::Load);
   speciality.OnChange = [state](TRgnObject*) { SelectSpeciality(state); };

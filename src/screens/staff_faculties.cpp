@@ -2,13 +2,12 @@
 
 #include "data/faculties_store.h"
 #include "rgn/core/container.h"
+#include "screens/list_panel.h"
 
 TVeskDBRecordListBox& BuildFacultiesPage(TRgnContainer& page, const TStaffContextPtr& context) {
-  TVeskDBRecordListBox& box = AddStaffListBox(page, TFacultiesStore(*context->Db).FacultyRows(), 4, 4,
-                                              page.Width() - 8, page.Height() - 8, false);
-  box.RecordList->AddColumn("id", "#", 40);
-  box.RecordList->AddColumn("fname", "Наименование", 380);
-  box.RecordList->AddColumn("pname", "Факультет", 320);
-  RunUserOperation([&] { box.OwnQuery->Open(); }, TFailureNotice::Load);
-  return box;
+  return AddListPanel(page, {.Rows = TFacultiesStore(*context->Db).FacultyRows(),
+                             .Width = page.Width() - 8,
+                             .Height = page.Height() - 8,
+                             .Columns = {{"id", "#", 40}, {"fname", "Наименование", 380}, {"pname", "Факультет", 320}},
+                             .ToolBar = false});
 }

@@ -13,6 +13,7 @@
 #include "rgn/core/label.h"
 #include "rgn/core/screen.h"
 #include "screens/form_dialog.h"
+#include "screens/list_panel.h"
 #include "testing/vesk_window.h"
 
 namespace {
@@ -199,41 +200,42 @@ TMarkInput ParseMarkInput(const std::string& text) {
   return input;
 }
 
-TMarksBox BuildMarksBox(TRgnContainer& page, int top, const TStaffContextPtr& context) {
+TMarksBox BuildMarksBox(TRgnContainer& page, int top, const TStaffContextPtr& context,
+                        TVeskDBRecordListBox& students, std::function<void()> followStudents) {
   TMarksBox built;
   auto state = std::make_shared<TMarksState>();
   state->Context = context;
-  TVeskDBRecordListBox& box = AddStaffListBox(page, TMarksStore(*context->Db).StaffMarkRows(), 4, top,
-                                              page.Width() - 8, page.Height() - top - 16, true);
-  state->Box = built.Box = &box;
-  box.Name = "marks";
-  // Only the refresh button stays.
-  for (int i = 0; i < 3; ++i) box.ToolBar->DeleteButton(0);
+  // Only the refresh button of the standard ones; the director clears a discipline's testing
+  // (a retake), prints the sheet of an attempt (an appeal) and edits a mark by a double click.
+  std::vector<TListAction> actions = {RefreshAction()};
+  TListHandler editMark;
   if (context->Role == TRole::Director) {
-    auto& clear = box.ToolBar->AddNewButton<TRgnButton>(24, 24, 4, 4);
-    clear.Name = "clear";
-    clear.SetColor(TVeskDBRecordListBox::kButtonColor);
-    clear.SetImageFile(ImgDir + "Btn/clear.png");
-    clear.SetHint("Удалить информацию о тестировании\n\r(для пересдачи)");
-    clear.OnClick = [state](TRgnObject*) { ClearTesting(*state); };
-    built.ClearButton = state->ClearButton = &clear;
-    // The sheet of one of the student's attempts of the discipline's test, for an appeal.
-    auto& sheet = box.ToolBar->AddNewButton<TRgnButton>(24, 24, 4, 4);
-    sheet.Name = "sheet";
-    sheet.SetColor(TVeskDBRecordListBox::kButtonColor);
-    sheet.SetImageFile(ImgDir + "Btn/stu_rep.png");
-    sheet.SetHint("Лист попытки теста\n\r(для апелляции)");
-    sheet.OnClick = [state](TRgnObject*) { ChooseAttemptSheet(state); };
-    box.RecordList->OnRecordDblClick = [state](TRgnObject*, int) { EditMark(state); };
+    actions.push_back(OwnAction("clear", "Btn/clear.png", "Удалить информацию о тестировании\n\r(для пересдачи)",
+                                [state](TVeskDBRecordListBox&) { ClearTesting(*state); }));
+    actions.push_back(OwnAction("sheet", "Btn/stu_rep.png", "Лист попытки теста\n\r(для апелляции)",
+                                [state](TVeskDBRecordListBox&) { ChooseAttemptSheet(state); }));
+    editMark = [state](TVeskDBRecordListBox&) { EditMark(state); };
   }
-  TRgnDBRecordList& list = *box.RecordList;
-  list.AddColumn("session", "Сессия", 60);
-  list.AddColumn("dname", "Дисциплина", 420);
-  list.HintFields = {{"id_test", 0, "id теста"}};
-  list.AddColumn("attempts", "Кол-во попыток", 60);
-  list.AddColumn("mname", "Вид оценки", 70);
-  list.AddColumn("project", "К/р", 30);
-  list.AddColumn("mark_text", "Оценка", 60);
+  TVeskDBRecordListBox& box =
+      AddListPanel(page, {.Name = "marks",
+                          .Rows = TMarksStore(*context->Db).StaffMarkRows(),
+                          .Top = top,
+                          .Width = page.Width() - 8,
+                          .Height = page.Height() - top - 16,
+                          .Columns = {{"session", "Сессия", 60},
+                                      {"dname", "Дисциплина", 420},
+                                      {"attempts", "Кол-во попыток", 60},
+                                      {"mname", "Вид оценки", 70},
+                                      {"project", "К/р", 30},
+                                      {"mark_text", "Оценка", 60}},
+                          .HintFields = {{"id_test", "id теста"}},
+                          .Actions = std::move(actions),
+                          .Master = &students,
+                          .Follow = [follow = std::move(followStudents)](TVeskDBRecordListBox&) { follow(); },
+                          .OnOpenRecord = std::move(editMark),
+                          .OpenNow = false});
+  state->Box = built.Box = &box;
+  built.ClearButton = state->ClearButton = ActionButton(box, "clear");
   built.ShowStudent = [state](int accountId, const std::string& fullName) {
     state->AccountId = accountId;
     state->FullName = fullName;

@@ -18,8 +18,11 @@ struct TMarksBox {
   std::function<void(int accountId, const std::string& fullName)> ShowStudent;
 };
 
-// The marks box at `top` of `page`, filling the page's width and the rest of its height.
-TMarksBox BuildMarksBox(TRgnContainer& page, int top, const TStaffContextPtr& context);
+// The marks box at `top` of `page`, filling the page's width and the rest of its height. It
+// follows the students list: `followStudents` runs when its current record moves (and calls
+// ShowStudent).
+TMarksBox BuildMarksBox(TRgnContainer& page, int top, const TStaffContextPtr& context,
+                        TVeskDBRecordListBox& students, std::function<void()> followStudents);
 
 // The mark typed into the mark dialog: empty means "no mark" (NULL). A number outside 2..5 or
 // something that is not a number is refused with the message in `Error` (one line, shown under

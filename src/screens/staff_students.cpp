@@ -12,6 +12,7 @@
 #include "rgn/widgets/combo_box.h"
 #include "rgn/widgets/busy_scope.h"
 #include "screens/form_dialog.h"
+#include "screens/list_panel.h"
 #include "testing/test_windows.h"
 
 namespace {
@@ -177,16 +178,6 @@ void ToggleLock(const TState& state) {
   cause.SetFocus();
 }
 
-TRgnButton& AppendButton(TRgnToolBar& toolbar, const std::string& name, const std::string& image,
-                         const std::string& hint) {
-  auto& button = toolbar.AddNewButton<TRgnButton>(24, 24, 4, 4);
-  button.Name = name;
-  button.SetColor(TVeskDBRecordListBox::kButtonColor);
-  button.SetImageFile(ImgDir + image);
-  button.SetHint(hint);
-  return button;
-}
-
 }  // namespace
 
 bool ChangesStudents(TRole role) {
@@ -199,44 +190,55 @@ TStudentsPage BuildStudentsPage(TRgnContainer& page, const TStaffContextPtr& con
   TStudentsPage& built = state->Page;
   const int width = page.Width(), height = page.Height();
 
-  TVeskDBRecordListBox& students =
-      AddStaffListBox(page, TAccountsStore(*context->Db).StudentRows(), 4, 4, width - 8, height / 2 - 8, true);
+  // A role that changes students imports and moves them (no delete) and blocks them; every role
+  // refreshes the list and prints the two reports.
+  const bool changes = ChangesStudents(context->Role);
+  std::vector<TListAction> actions;
+  if (changes) {
+    actions.push_back(OwnAction("import", "Btn/open_file.png", "Импорт списка студентов",
+                                [state](TVeskDBRecordListBox&) { StartStudentImport(state); }));
+    actions.push_back(OwnAction("move", "Btn/stu_move.png", "Перенести студента в другую\n\rгруппу",
+                                [state](TVeskDBRecordListBox&) { MoveStudent(state); }));
+  }
+  actions.push_back(RefreshAction("refresh"));
+  if (changes)
+    actions.push_back(OwnAction("lock", "Btn/lock.png", "Заблокировать/разблокировать\n\rстудента",
+                                [state](TVeskDBRecordListBox&) { ToggleLock(state); }));
+  actions.push_back(OwnAction("card", "Btn/stu_rep.png", "Вывод в Excel карточки успеваемости\n\rстудента",
+                              [state](TVeskDBRecordListBox&) {
+                                const int accountId = state->StudentToActOn();
+                                if (accountId != 0 && state->Context->Hooks.StudentCard)
+                                  state->Context->Hooks.StudentCard(state->Db(), accountId);
+                              }));
+  actions.push_back(OwnAction("sheet", "Btn/grp_rep.png", "Вывод в Excel ведомости успеваемости\n\rтекущей группы",
+                              [state](TVeskDBRecordListBox&) {
+                                const int groupId = state->Page.GroupCombo->SelectedId();
+                                if (groupId != 0 && state->Context->Hooks.GroupSheet)
+                                  state->Context->Hooks.GroupSheet(state->Db(), groupId);
+                              }));
+  // The list is read once a group is chosen.
+  TVeskDBRecordListBox& students = AddListPanel(
+      page, {.Rows = TAccountsStore(*context->Db).StudentRows(),
+             .Width = width - 8,
+             .Height = height / 2 - 8,
+             .Columns = {{"id_account", "ID", 40},
+                         {"last_name", "Фамилия", 100},
+                         {"first_name", "Имя", 100},
+                         {"middle_name", "Отчество", 100},
+                         {"aname", "Логин", 80},
+                         {"is_active_str", "Доступ", 60},
+                         {"lock_cause", "Причина блокировки", 240},
+                         {"home_address", "Домашний адрес", 300},
+                         {"phones", "Контакты", 200}},
+             // The ids vesk-admin asks for.
+             .HintFields = {{"id_account", "id студента"}, {"id_group", "id группы"}},
+             .Actions = std::move(actions),
+             .OpenNow = false});
   built.Students = &students;
   TRgnToolBar& toolbar = *students.ToolBar;
-  const bool changes = ChangesStudents(context->Role);
-  if (changes) {
-    TRgnButton& import = *students.Button(0);
-    import.Name = "import";
-    import.SetImageFile(ImgDir + "Btn/open_file.png");
-    import.SetHint("Импорт списка студентов");
-    import.OnClick = [state](TRgnObject*) { StartStudentImport(state); };
-    TRgnButton& move = *students.Button(1);
-    move.Name = "move";
-    move.SetImageFile(ImgDir + "Btn/stu_move.png");
-    move.SetHint("Перенести студента в другую\n\rгруппу");
-    move.OnClick = [state](TRgnObject*) { MoveStudent(state); };
-    toolbar.DeleteButton(2);  // no delete: the refresh button moves up to third
-  } else {
-    for (int i = 0; i < 3; ++i) toolbar.DeleteButton(0);  // the refresh button alone
-  }
-  students.Button(changes ? 2 : 0)->Name = "refresh";
-  if (changes)
-    AppendButton(toolbar, "lock", "Btn/lock.png", "Заблокировать/разблокировать\n\rстудента").OnClick =
-        [state](TRgnObject*) { ToggleLock(state); };
-  AppendButton(toolbar, "card", "Btn/stu_rep.png", "Вывод в Excel карточки успеваемости\n\rстудента").OnClick =
-      [state](TRgnObject*) {
-        const int accountId = state->StudentToActOn();
-        if (accountId != 0 && state->Context->Hooks.StudentCard) state->Context->Hooks.StudentCard(state->Db(), accountId);
-      };
-  AppendButton(toolbar, "sheet", "Btn/grp_rep.png", "Вывод в Excel ведомости успеваемости\n\rтекущей группы").OnClick =
-      [state](TRgnObject*) {
-        const int groupId = state->Page.GroupCombo->SelectedId();
-        if (groupId != 0 && state->Context->Hooks.GroupSheet) state->Context->Hooks.GroupSheet(state->Db(), groupId);
-      };
-  const int lastRight = toolbar.ButtonAt(toolbar.ButtonCount() - 1)->Right();
 
   auto& groupLabel = toolbar.Add<TRgnLabel>(80, 24);
-  groupLabel.SetPos(lastRight + 16, 4);
+  groupLabel.SetPos(ToolBarEnd(students) + 16, 4);
   groupLabel.FontRef().Size = 11;
   groupLabel.SetLineAlignment(saCenter);
   groupLabel.SetText("Группа:");
@@ -261,27 +263,13 @@ TStudentsPage BuildStudentsPage(TRgnContainer& page, const TStaffContextPtr& con
     built.CreateGroupButton = &create;
   }
 
-  TRgnDBRecordList& list = *students.RecordList;
-  list.AddColumn("id_account", "ID", 40);
-  // The ids vesk-admin asks for.
-  list.HintFields = {{"id_account", 0, "id студента"}, {"id_group", 0, "id группы"}};
-  list.AddColumn("last_name", "Фамилия", 100);
-  list.AddColumn("first_name", "Имя", 100);
-  list.AddColumn("middle_name", "Отчество", 100);
-  list.AddColumn("aname", "Логин", 80);
-  list.AddColumn("is_active_str", "Доступ", 60);
-  list.AddColumn("lock_cause", "Причина блокировки", 240);
-  list.AddColumn("home_address", "Домашний адрес", 300);
-  list.AddColumn("phones", "Контакты", 200);
-  list.OnRecordClick = [state](TRgnObject*, int) { state->ShowMarks(); };
-  list.OnCurrentChange = [state](TRgnObject*) { state->ShowMarks(); };
-
+  // The marks under the list are those of the highlighted student.
   auto& marksLabel = page.Add<TRgnLabel>(width - 8, 28);
   marksLabel.SetPos(4, students.Bottom() + 16);
   marksLabel.FontRef().Size = 11;
   marksLabel.SetText("Предметы и оценки");
   built.MarksLabel = &marksLabel;
-  built.Marks = BuildMarksBox(page, marksLabel.Bottom(), context);
+  built.Marks = BuildMarksBox(page, marksLabel.Bottom(), context, students, [state] { state->ShowMarks(); });
 
   RunUserOperation([&] { FillCombo(groups, TFacultiesStore(*context->Db).Groups()); }, TFailureNotice::Load);
   groups.OnChange = [state](TRgnObject*) { SelectGroup(state); };

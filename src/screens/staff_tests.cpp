@@ -12,6 +12,7 @@
 #include "rgn/widgets/busy_scope.h"
 #include "screens/test_loader.h"
 #include "screens/dialog_checks.h"
+#include "screens/list_panel.h"
 #include "testing/regrade.h"
 #include "testing/test_windows.h"
 #include "testing/vesk_window.h"
@@ -160,47 +161,38 @@ void AskRegrade(const TStaffContextPtr& context, int testId, const std::string& 
 }  // namespace
 
 TVeskDBRecordListBox& BuildTestsPage(TRgnContainer& page, const TStaffContextPtr& context) {
-  TVeskDBRecordListBox& tests = AddStaffListBox(page, TTestsStore(*context->Db).TestRows(), 4, 4,
-                                                page.Width() - 8, page.Height() - 8, true);
-  tests.Name = "tests";
-  TVeskDBRecordListBox* box = &tests;
-  tests.ToolBar->DeleteButton(1);
-  tests.Button(0)->SetHint("Добавление нового теста, либо\n\rдополнение существующего");
-  tests.Button(0)->OnClick = [context, box](TRgnObject*) { ChooseImport(context, box); };
-  tests.Button(1)->SetHint("Удаление теста");
-  tests.Button(1)->OnClick = [context, box](TRgnObject*) { DeleteTest(*box, *context->Db); };
-  // The item analysis for everyone who sees the page; the regrade for those who may change marks.
-  auto& analysis = tests.ToolBar->AddNewButton<TRgnButton>(24, 24, 4, 4);
-  analysis.SetColor(TVeskDBRecordListBox::kButtonColor);
-  analysis.SetImageFile(ImgDir + "Btn/grp_rep.png");
-  analysis.SetHint("Анализ теста");
-  analysis.Name = "analysis";
-  analysis.OnClick = [context, box](TRgnObject*) {
-    if (!HasCurrentRow(*box)) return;
-    if (!context->Hooks.ItemAnalysis) {
-      ShowMessage(kNotAvailable);
-      return;
-    }
-    context->Hooks.ItemAnalysis(*context->Db, CurrentInt(*box, "id"));
+  std::vector<TListAction> actions = {
+      AddAction("Добавление нового теста, либо\n\rдополнение существующего",
+                [context](TVeskDBRecordListBox& tests) { ChooseImport(context, &tests); }),
+      DeleteAction("Удаление теста", [context](TVeskDBRecordListBox& tests) { DeleteTest(tests, *context->Db); }),
+      RefreshAction(),
+      // The item analysis for everyone who sees the page; the regrade for those who may change marks.
+      OwnAction("analysis", "Btn/grp_rep.png", "Анализ теста",
+                [context](TVeskDBRecordListBox& tests) {
+                  if (!HasCurrentRow(tests)) return;
+                  if (!context->Hooks.ItemAnalysis) {
+                    ShowMessage(kNotAvailable);
+                    return;
+                  }
+                  context->Hooks.ItemAnalysis(*context->Db, CurrentInt(tests, "id"));
+                }),
   };
-  if (context->Role == TRole::Administrator || context->Role == TRole::Methodologist) {
-    auto& regrade = tests.ToolBar->AddNewButton<TRgnButton>(24, 24, 4, 4);
-    regrade.SetColor(TVeskDBRecordListBox::kButtonColor);
-    regrade.SetImageFile(ImgDir + "Btn/edit.png");
-    regrade.SetHint("Пересчитать оценки");
-    regrade.Name = "regrade";
-    regrade.OnClick = [context, box](TRgnObject*) {
-      if (HasCurrentRow(*box)) AskRegrade(context, CurrentInt(*box, "id"), CurrentText(*box, "test_name"));
-    };
-  }
-  tests.RecordList->AddColumn("test_name", "Название теста", 400);
-  tests.RecordList->HintFields = {{"id", 0, "id теста"}, {"id_discipline", 0, "id дисциплины"}};
-  tests.RecordList->AddColumn("question_count", "Всего вопр.", 100);
-  tests.RecordList->AddColumn("qcount", "Вопр. на вариант", 140);
-  tests.RecordList->AddColumn("test_time", "Длит-ть теста (минут)", 180);
-  tests.RecordList->OnRecordDblClick = [context, box](TRgnObject*, int) {
-    if (HasCurrentRow(*box)) ViewTest(context, CurrentInt(*box, "id"));
-  };
-  RunUserOperation([&] { tests.OwnQuery->Open(); }, TFailureNotice::Load);
-  return tests;
+  if (context->Role == TRole::Administrator || context->Role == TRole::Methodologist)
+    actions.push_back(
+        OwnAction("regrade", "Btn/edit.png", "Пересчитать оценки", [context](TVeskDBRecordListBox& tests) {
+          if (HasCurrentRow(tests)) AskRegrade(context, CurrentInt(tests, "id"), CurrentText(tests, "test_name"));
+        }));
+  return AddListPanel(page, {.Name = "tests",
+                             .Rows = TTestsStore(*context->Db).TestRows(),
+                             .Width = page.Width() - 8,
+                             .Height = page.Height() - 8,
+                             .Columns = {{"test_name", "Название теста", 400},
+                                         {"question_count", "Всего вопр.", 100},
+                                         {"qcount", "Вопр. на вариант", 140},
+                                         {"test_time", "Длит-ть теста (минут)", 180}},
+                             .HintFields = {{"id", "id теста"}, {"id_discipline", "id дисциплины"}},
+                             .Actions = std::move(actions),
+                             .OnOpenRecord = [context](TVeskDBRecordListBox& tests) {
+                               if (HasCurrentRow(tests)) ViewTest(context, CurrentInt(tests, "id"));
+                             }});
 }

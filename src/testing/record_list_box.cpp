@@ -10,11 +10,15 @@ TVeskDBRecordListBox::TVeskDBRecordListBox(int width, int height, Connection* co
   if (connection) OwnQuery = &AttachOwnQuery(*RecordList, *connection);
 }
 
-void TVeskDBRecordListBox::SetupToolbar() {
+void TVeskDBRecordListBox::SizeToolbar() {
   ToolBar->SetHeight(32);
   RecordList->SetTop(ToolBar->Bottom());
   RecordList->SetHeight(Height() - ToolBar->Bottom());
   ToolBar->SetButtonSize(28);
+}
+
+void TVeskDBRecordListBox::SetupToolbar() {
+  SizeToolbar();
   for (const char* image : {"Btn/add.png", "Btn/edit.png", "Btn/del.png", "Btn/refresh.png"}) {
     auto& button = ToolBar->AddNewButton<TRgnButton>(24, 24, 4, 4);
     button.SetColor(kButtonColor);

@@ -24,6 +24,8 @@ class TVeskDBRecordListBox : public TRgnContainer {
 
   // Tool bar 32 high with buttons 24 x 24 in 28-pixel cells: add, edit, delete, refresh.
   void SetupToolbar();
+  // The same tool bar without buttons, for a list that chooses its own.
+  void SizeToolbar();
   // Re-queries the list and returns to the record number it was on. False when the query
   // failed: RecordList->LoadFailure() says why, and the caller tells the user.
   bool Refresh();

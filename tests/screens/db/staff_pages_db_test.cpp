@@ -607,6 +607,29 @@ TEST_F(StaffDisciplinesDb, ChangingTheSpecialityEmptiesTheLowerBoxes) {
   EXPECT_EQ(Screen.TopWindow(), top);
 }
 
+// Both lower lists follow the plan's current record, moved by the keys as by a click (row 1 has
+// files and a test, row 4 none).
+TEST_F(StaffDisciplinesDb, BothLowerListsFollowThePlanRow) {
+  TDisciplinesPage& page = OnPlanRow4();
+  TRgnDBRecordList& plan = *page.Plan->RecordList;
+  for (const int row : {1, 4}) {
+    SCOPED_TRACE(row);
+    Query& query = *page.Plan->OwnQuery;
+    for (int i = 1; i <= query.RecordCount(); ++i) {
+      query.SetRecNo(i);
+      if (query.FieldByName("id").AsInteger() != row) continue;
+      plan.GotoRecord(i);
+      ASSERT_TRUE(plan.OnCurrentChange);
+      plan.OnCurrentChange(&plan);
+      break;
+    }
+    const std::string where = " where id_discipline_to = " + std::to_string(row);
+    EXPECT_EQ(std::to_string(page.Attachments->OwnQuery->RecordCount()),
+              Sql("select count(*) from ravn.discipline_attach" + where));
+    EXPECT_EQ(std::to_string(page.Tests->OwnQuery->RecordCount()), Sql("select count(*) from ravn.test_to" + where));
+  }
+}
+
 TEST_F(StaffDisciplinesDb, AttachingATestTheRowHasIsRefusedAndDetachRemovesIt) {
   TDisciplinesPage& page = OnPlanRow4();
   Click(page.Tests->Button(0));
