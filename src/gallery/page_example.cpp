@@ -1,10 +1,12 @@
 // Gallery page "example": the screen of DEVELOPERS.md ("How to add a screen"), a window with a
-// label, a button and a record list. Nothing here refreshes the screen by hand: every setter
-// draws its object, and the screen shows what changed once the event is handled.
+// label, a button and a record list whose rows come from a store, as a staff page's do. Nothing
+// here refreshes the screen by hand: every setter draws its object, and the screen shows what
+// changed once the event is handled.
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "gallery/example_store.h"
 #include "rgn/core/button.h"
 #include "rgn/core/label.h"
 #include "rgn/core/screen.h"
@@ -22,32 +24,31 @@ void BuildExamplePage(TRgnScreen& screen, const std::function<void()>& quit) {
   window.OnClose = [quit](TRgnObject*) { quit(); };
   screen.AddWindow(std::move(owned));
 
+  // The store the page reads and writes through; the handlers below keep it alive.
+  auto store = std::make_shared<TExampleStore>();
+
   auto& label = window.Add<TRgnLabel>(480, 24);
   label.Name = "Status";
   label.SetBounds(20, 50, 480, 24);
   label.FontRef().Color = TWinColor(0xFFFFFF);
-  label.SetText("Записей в списке: 3");
+  label.SetText("Записей в списке: " + std::to_string(store->StudentCount()));
 
-  // The rows come from a row source: here rows kept in memory, on a screen a query
-  // (app/query_rows.h, AttachOwnQuery).
   auto& list = window.Add<TRgnDBRecordList>(480, 240);
   list.SetBounds(20, 120, 480, 240);
-  auto& rows = static_cast<TRgnMemoryRows&>(list.TakeDataSet(std::make_unique<TRgnMemoryRows>(
-      std::vector<std::string>{"id", "name"})));
+  TRgnRowSource& rows = list.TakeDataSet(store->StudentRows());
   list.AddColumn("id", "#", 40);
   list.AddColumn("name", "Студент", 300);
-  rows.Records = {{"1", "Ёлкина Анна"}, {"2", "Иванов Алексей"}, {"3", "Козлова Мария"}};
   rows.Open();
 
   auto& button = window.Add<TRgnButton>(160, 30, 8, 8);
   button.Name = "Add";
   button.SetBounds(20, 80, 160, 30);
   button.SetCaption("Добавить запись");
-  button.OnClick = [&label, &list, &rows](TRgnObject*) {
-    const int n = rows.RecordCount() + 1;
-    rows.Records.push_back({std::to_string(n), "Студент " + std::to_string(n)});
-    list.Reload(true);  // re-reads the rows
-    list.GotoRecord(n);
-    label.SetText("Записей в списке: " + std::to_string(n));
+  // A write is a store operation; the list then reads the store again.
+  button.OnClick = [&label, &list, store](TRgnObject*) {
+    const int id = store->AddStudent("Студент " + std::to_string(store->StudentCount() + 1));
+    list.Reload(true);
+    list.GotoRecord(id);
+    label.SetText("Записей в списке: " + std::to_string(store->StudentCount()));
   };
 }
