@@ -38,6 +38,14 @@ std::optional<std::string> TAccountsStore::FindFullName(int accountId) const {
   return name.FieldByName("Full_Name").AsString();
 }
 
+bool TAccountsStore::IsStudent(int accountId) const {
+  Query role(Db_);
+  role.SetSQL("select id from ravn.accounts_list where id = :id and id_priv = 4");
+  role.SetIntegerParam("id", accountId);
+  role.Open();
+  return role.RecordCount() > 0;
+}
+
 std::string TAccountsStore::FullName(int accountId) const { return FindFullName(accountId).value_or(""); }
 
 void TAccountsStore::MoveStudent(int accountId, int groupId) const {

@@ -24,6 +24,8 @@ class TAccountsStore {
   // "Фамилия Имя Отчество" of the account's personal data (the students list's Full_Name);
   // nothing, or empty from FullName, when the account has no personal data.
   std::optional<std::string> FindFullName(int accountId) const;
+  // Whether the account exists and has the student role.
+  bool IsStudent(int accountId) const;
   std::string FullName(int accountId) const;
 
   void MoveStudent(int accountId, int groupId) const;

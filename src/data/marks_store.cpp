@@ -13,6 +13,11 @@ namespace {
 constexpr const char* kMarkText =
     "case when dt.id_mark_type=1 and m.mark is not null and m.mark > 2 then 'зачтено' else m.mark end";
 
+// Within a session the rows come by discipline name, then plan row: without it the server
+// returns them in whatever order its join gives, which changes between loads, and a list
+// reopened after a change would keep its highlight on the same place but another discipline.
+constexpr const char* kByDiscipline = "d.dname, dt.id";
+
 // The disciplines of the plan of the student's speciality with the student's mark: `columns`
 // of the plan row dt, the discipline d, the mark type mt and the mark m; `join` adds a table
 // right after the plan row; `condition` picks the sessions.
@@ -41,7 +46,8 @@ std::unique_ptr<TQueryRows> TMarksStore::StaffMarkRows() const {
                        "ltp.id_account=gs.id_account) as attempts, m.mark, " +
                            std::string(kMarkText) + " as mark_text",
                        "left join ravn.test_to tt ON tt.id_discipline_to = dt.id ",
-                       "dt.session<=ravn.ses_num(:user_id2) order by dt.session"));
+                       "dt.session<=ravn.ses_num(:user_id2) order by dt.session, " + std::string(kByDiscipline) +
+                           ", tt.id_test"));
 }
 
 std::unique_ptr<TQueryRows> TMarksStore::PastDisciplineRows() const {
@@ -49,18 +55,20 @@ std::unique_ptr<TQueryRows> TMarksStore::PastDisciplineRows() const {
                                         "mt.mname as mname, dt.project as project, " +
                                             std::string(kMarkText) + " as mark",
                                         "left join ravn.faculties f on dt.id_faculty = f.id ",
-                                        "dt.session<ravn.ses_num(:user_id2)"));
+                                        "dt.session<ravn.ses_num(:user_id2) order by dt.session, " +
+                                            std::string(kByDiscipline)));
 }
 
 std::unique_ptr<TQueryRows> TMarksStore::CurrentDisciplineRows() const {
   return Rows(Db_, DisciplinesWithMarks("dt.id, d.dname, mt.mname, dt.project as project, " +
                                             std::string(kMarkText) + " as mark",
-                                        "", "dt.session=ravn.ses_num(:user_id2)"));
+                                        "", "dt.session=ravn.ses_num(:user_id2) order by " + std::string(kByDiscipline)));
 }
 
 std::unique_ptr<TQueryRows> TMarksStore::DebtRows() const {
   return Rows(Db_, DisciplinesWithMarks("dt.id, dt.`session`, d.dname, mt.mname, dt.project as project", "",
-                                        "dt.session<ravn.ses_num(:user_id2) and m.mark is null"));
+                                        "dt.session<ravn.ses_num(:user_id2) and m.mark is null order by dt.session, " +
+                                            std::string(kByDiscipline)));
 }
 
 void TMarksStore::SetMark(int accountId, int disciplineToId, std::optional<int> mark, TMarkWrite how) const {

@@ -30,6 +30,8 @@ class TMarksStore {
   explicit TMarksStore(Connection& connection) : Db_(connection) {}
 
   // The lists below are for one student: ForStudent sets them to an account before they open.
+  // Their rows come by session, then discipline name and plan row (a plan row with several
+  // tests by test), the same on every load.
   static void ForStudent(Query& query, int accountId);
   // Every discipline up to the student's current session (staff): id (the plan row), session,
   // dname, mname, project, id_test, attempts (the highest attempt number of the test, NULL

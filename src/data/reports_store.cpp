@@ -10,7 +10,7 @@ const char* const kStudentCardSql =
     "ravn.discipline_to dt left join ravn.disciplines d ON dt.id_discipline = d.id left join ravn.mark_types mt "
     "ON dt.id_mark_type = mt.id left join ravn.groups g ON dt.id_faculty = g.id_faculty left join "
     "ravn.group_struct gs ON g.id = gs.id_group left join ravn.marks m ON dt.id = m.id_discipline_to and "
-    "m.id_account=gs.id_account where gs.id_account=:user_id";
+    "m.id_account=gs.id_account where gs.id_account=:user_id order by dt.`session`, d.dname, dt.id";
 
 // The students page's query with the student's account and name added: two students of the
 // same name and city would otherwise mix their rows, and the sheet groups by one value per

@@ -26,8 +26,8 @@ class TReportsStore {
   int GroupStudentCount(int groupId) const;
 
   // The card's rows, opened: every discipline of the plan of the student's speciality with the
-  // student's mark ("зачтено" for a passed pass/fail discipline, empty without a mark). Fields
-  // id, ses_num, dname, mname, project, mark.
+  // student's mark ("зачтено" for a passed pass/fail discipline, empty without a mark), by
+  // session and discipline name. Fields id, ses_num, dname, mname, project, mark.
   std::unique_ptr<Query> StudentCardRows(int accountId) const;
   // The sheet's rows, opened: the card's fields for every student of the group, with the
   // student's city, name parts, fname (the speciality), full_name and id_account, ordered by

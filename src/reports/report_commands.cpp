@@ -142,6 +142,12 @@ int RunReportCommand(Connection& connection, const std::vector<std::string>& arg
             << "\n";
         return 1;
       }
+      // Staff accounts have personal data too, but no plan or marks: their "card" would be an
+      // empty form under a real name.
+      if (!TAccountsStore(connection).IsStudent(accountId)) {
+        err << ("Учётная запись с кодом " + std::to_string(accountId) + " - это не студент.") << "\n";
+        return 1;
+      }
       written = ReportStudentCard(connection, accountId, *name, delivery, templateFolder);
     } else if (request->Report == "group-sheet") {
       written = ReportGroupSheet(connection, request->Id("--group"), delivery, templateFolder);

@@ -2,7 +2,6 @@
 // read them from one join: which sessions each list takes, the pass/fail text and the debts.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,14 +29,15 @@ class MarksListsDb : public ::testing::Test {
                        kName + "', 'F00DF00DF00DF00D', 1, 4)");
     Exec("insert into ravn.group_struct(id_account, id_group) values (" + std::to_string(Student) + ", " +
          std::to_string(group) + ")");
-    // discipline, session, mark type (1 pass/fail, 2 exam), mark ("" none, "NULL" emptied)
+    // discipline, session, mark type (1 pass/fail, 2 exam), mark ("" none, "NULL" emptied); written
+    // out of name order (session 2 first), so rows come by name only when a list asks for it.
     const struct {
       const char* Discipline;
       int Session;
       int MarkType;
       const char* Mark;
-    } plan[] = {{"A", 1, 1, "4"}, {"B", 1, 2, "3"}, {"C", 1, 2, ""}, {"D", 1, 2, "NULL"},
-                {"E", 2, 1, "2"}, {"F", 2, 2, ""},  {"G", 3, 2, ""}};
+    } plan[] = {{"F", 2, 2, ""}, {"E", 2, 1, "2"}, {"D", 1, 2, "NULL"}, {"B", 1, 2, "3"},
+                {"A", 1, 1, "4"}, {"C", 1, 2, ""},  {"G", 3, 2, ""}};
     for (const auto& row : plan) {
       const int discipline = InsertId("insert into ravn.disciplines(dname) values ('" + std::string(kName) +
                                       row.Discipline + "')");
@@ -87,10 +87,6 @@ class MarksListsDb : public ::testing::Test {
     }
     return out;
   }
-  static std::vector<std::string> Sorted(std::vector<std::string> rows) {
-    std::sort(rows.begin(), rows.end());
-    return rows;
-  }
 
   Connection Db;
   int Faculty = 0, Student = 0;
@@ -101,12 +97,12 @@ class MarksListsDb : public ::testing::Test {
 TEST_F(MarksListsDb, EachListTakesItsSessionsAndShowsAPassAsCredited) {
   using V = std::vector<std::string>;
   const TMarksStore marks(Db);
-  // Staff: every session up to the current one, by session; a pass/fail mark of 2 stays a number.
-  const V staff = Read(marks.StaffMarkRows(), "mark_text");
-  EXPECT_EQ(Sorted(staff), (V{"A=зачтено", "B=3", "C=-", "D=-", "E=2", "F=-"}));
-  EXPECT_EQ(Sorted(V(staff.begin() + 4, staff.end())), (V{"E=2", "F=-"}));
+  // Every list comes by session, then by discipline name, the same on every load (a reopened
+  // list keeps its highlight on the same discipline).
+  // Staff: every session up to the current one; a pass/fail mark of 2 stays a number.
+  EXPECT_EQ(Read(marks.StaffMarkRows(), "mark_text"), (V{"A=зачтено", "B=3", "C=-", "D=-", "E=2", "F=-"}));
   // The cabinet: past sessions, the current one, and the past disciplines without a mark.
-  EXPECT_EQ(Sorted(Read(marks.PastDisciplineRows(), "mark")), (V{"A=зачтено", "B=3", "C=-", "D=-"}));
-  EXPECT_EQ(Sorted(Read(marks.CurrentDisciplineRows(), "mark")), (V{"E=2", "F=-"}));
-  EXPECT_EQ(Sorted(Read(marks.DebtRows(), "session")), (V{"C=1", "D=1"}));
+  EXPECT_EQ(Read(marks.PastDisciplineRows(), "mark"), (V{"A=зачтено", "B=3", "C=-", "D=-"}));
+  EXPECT_EQ(Read(marks.CurrentDisciplineRows(), "mark"), (V{"E=2", "F=-"}));
+  EXPECT_EQ(Read(marks.DebtRows(), "session"), (V{"C=1", "D=1"}));
 }

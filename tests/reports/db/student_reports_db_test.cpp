@@ -237,8 +237,16 @@ TEST_F(StudentReportsDb, CommandsSayWhatIsMissing) {
     std::vector<std::string> Args;
     std::string Error;
   };
+  // A staff account with personal data gets no card.
+  const int staff = Insert(db_, std::string("insert into ravn.accounts_list(aname, apsw, id_priv) values ('rep_") +
+                                    std::to_string(faculty_) + "_staff', '1234567890abcdef', 2)");
+  accounts_.push_back(staff);
+  Exec(db_, "insert into ravn.accounts_info(id_account, last_name, first_name, middle_name) values (" +
+                std::to_string(staff) + ", 'Соколова', 'Ирина', 'Павловна')");
   const std::vector<TCase> cases = {
       {{"student-card", "--account", "999999999"}, "Студент с кодом 999999999 не найден."},
+      {{"student-card", "--account", std::to_string(staff)},
+       "Учётная запись с кодом " + std::to_string(staff) + " - это не студент."},
       {{"group-sheet", "--group", "999999999"}, "Группа с кодом 999999999 не найдена."},
   };
   for (const TCase& c : cases) {
