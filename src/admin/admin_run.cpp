@@ -20,7 +20,10 @@ void PrintUsage(std::ostream& out) {
     out << "  vesk-admin " << command.Name << ' ' << command.Usage << "\n      "
         << command.Summary << '\n';
   out << "\n  vesk-admin --help\n      эта справка\n"
-         "\nКод выхода: 0 при успехе, 1 при ошибке (сообщение в stderr; тогда ничего не записано).\n";
+         "\nКод выхода: 0 при успехе, 1 при ошибке (сообщение в stderr).\n"
+         "import-students и import-plan записывают строки документа по одной: у них 1 значит,\n"
+         "что обработаны не все строки, а записанные строки остаются в базе (их называет сводка).\n"
+         "Остальные команды при ошибке ничего не записывают.\n";
 }
 
 const TAdminCommand* FindCommand(const std::string& name) {

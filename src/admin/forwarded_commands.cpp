@@ -12,12 +12,17 @@
 
 namespace {
 
-// The message a forwarded command wrote on failure, as one text without its final line end.
-[[noreturn]] void Fail(const std::ostringstream& err) {
+// The message a forwarded command wrote on failure, as one text without its final line end;
+// `silent` when it wrote none.
+[[noreturn]] void Fail(const std::ostringstream& err, const char* silent = "команда не выполнена") {
   std::string text = err.str();
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  throw TAdminError(text.empty() ? std::string("команда не выполнена") : text);
+  throw TAdminError(text.empty() ? std::string(silent) : text);
 }
+
+// The list imports commit row by row: a failure after the summary means rows were left out,
+// while the rows the summary names are written.
+const char* const kRowsLeftOut = "обработаны не все строки; записанные строки сохранены";
 
 using TForwarded = int (*)(const std::vector<std::string>&, const TOpenDatabase&, std::ostream&, std::ostream&);
 
@@ -27,7 +32,7 @@ void RunWithDatabase(TAdminRun& run, TForwarded command) {
   // Print what the command wrote line by line through the run.
   std::istringstream lines(out.str());
   for (std::string line; std::getline(lines, line);) run.Print(line);
-  if (code != 0) Fail(err);
+  if (code != 0) Fail(err, kRowsLeftOut);
 }
 
 void RunImportStudentsCommand(TAdminRun& run) { RunWithDatabase(run, RunImportStudents); }

@@ -53,6 +53,8 @@ TEST(AdminRun, ExitCodesAndMessages) {
     std::string Out, Err;  // UTF-8 fragments expected in each
   } cases[] = {
       {{"--help"}, 0, "vesk-admin import-test FILE --discipline ID [--append TEST_ID] [--dry-run]", ""},
+      // The list imports write row by row: their failure does not promise that nothing was written.
+      {{"--help"}, 0, "import-students и import-plan записывают строки документа по одной: у них 1 значит,", ""},
       {{}, 1, "", "import-test FILE"},
       {{"import-test", "--help"}, 0, "import-test FILE --discipline ID", ""},
       {{"no-such"}, 1, "", "неизвестная команда no-such"},
