@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "platform/db/command.h"
+#include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 
@@ -30,6 +31,20 @@ bool TTestsStore::TestExists(int testId) const {
 
 void TTestsStore::DeleteTest(int testId) const {
   RunTransaction(Db_, [&] {
+    // Students' attempts keep their log rows and stored answers, which name the test and its
+    // questions and answers: deleting the test would leave them pointing at nothing, and an
+    // attempt's sheet (for an appeal) could no longer be made. Such a test is refused; taking
+    // it off the plan rows stops it being offered. Cleared attempts (number 0) count too: their
+    // answers stay stored.
+    Query attempts(Db_);
+    attempts.SetSQL("select count(*) as n from ravn.log_test_passing where id_test=:id lock in share mode");
+    attempts.SetIntegerParam("id", testId);
+    attempts.Open();
+    const int count = attempts.FieldByName("n").AsInteger();
+    attempts.Close();
+    if (count > 0)
+      throw DbError("Тест не удалён: его уже проходили студенты (попыток в журнале: " + std::to_string(count) +
+                    ").\rЧтобы тест больше не предлагался, уберите его из дисциплин (\"Убрать тест\").");
     Command command(Db_);
     command.SetSQL("DELETE FROM ravn.tests WHERE id=:id");
     command.SetIntegerParam("id", testId);

@@ -53,6 +53,8 @@ class TTestsStore {
   bool TestExists(int testId) const;
   // Every test for a listing, by name: id, name, discipline (name), discipline_id, questions.
   TTextTable TestTable() const;
+  // Deletes the test with its questions, answers and plan attachments; refused (DbError, nothing
+  // deleted) while students' attempts of it are logged.
   void DeleteTest(int testId) const;
 
   // The test's row and its questions (viewing) or the attempt's set (IsAttempt), in the
