@@ -202,17 +202,11 @@ CREATE TABLE tq_answers_img (
 -- only, the check and the load of an attempt read every student's slots of each question of the
 -- test, which grew with the number of students who had started it. The attempt's key keeps the
 -- slots of an attempt in the order the draw wrote them.
--- The draw writes each slot with its test and its place in the draw (1 to Q x T); the attempt's
--- key is unique over them, so two clients drawing the same student's sets for the same test at
--- once write the same keys and the later insert fails as a duplicate: one draw is kept, without
--- a lock taken beforehand. Rows written otherwise (NULL test and place) never collide.
 CREATE TABLE test_quests_to (
   id_test_quests INT NOT NULL,
   id_account INT NOT NULL,
   try_num INT NOT NULL,
-  id_test INT NULL,
-  slot INT NULL,
-  UNIQUE KEY uq_test_quests_to_attempt (id_account, try_num, id_test, slot),
+  KEY ix_test_quests_to_attempt (id_account, try_num),
   KEY ix_test_quests_to_quest (id_test_quests, id_account, try_num),
   CONSTRAINT fk_test_quests_to_quest FOREIGN KEY (id_test_quests) REFERENCES test_quests(id)
     ON DELETE CASCADE,

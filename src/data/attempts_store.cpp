@@ -5,11 +5,25 @@
 #include <utility>
 
 #include "platform/db/command.h"
-#include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 
 namespace {
+
+// Holds the student's account row until the transaction ends, so that the count of the stored
+// slots and the inserts after it are one step against another client doing the same. The count
+// (in the statement that reads the draw's source) then runs after any earlier holder has
+// committed and sees its rows. It is not part of this locking statement: there its rows would
+// be locked too, the questions of the test among them, and every student starting the test
+// would wait for the one before. The lock is taken by an update that changes nothing rather
+// than a locking select: a statement without rows goes to the server as plain text, where the
+// driver prepares every select on the server and closes it after (two commands more).
+void LockStudent(Connection& db, int accountId) {
+  Command lock(db);
+  lock.SetSQL("update ravn.accounts_list set id=id where id=:id_account");
+  lock.SetIntegerParam("id_account", accountId);
+  lock.Execute();
+}
 
 // What the draw reads, in one statement: the number of slots the student already has stored
 // for the test, Q and T of the test, and its questions' ids and groups. The pools are made
@@ -49,39 +63,31 @@ TDrawSource ReadDrawSource(Connection& db, int testId, int accountId) {
 
 // The slots go in multi-row inserts of up to kRowsPerInsert rows: one round trip per draw for a
 // usual test instead of one per slot, which is what the start of an attempt cost most when a
-// whole group starts at once; the bound keeps a statement small for a huge test. Each slot is
-// written with the test and its place in the draw (1, 2, ...), which the attempt's unique key
-// holds: a second draw of the same sets writes the same keys and fails as a duplicate. The
-// numbers are the program's own integers and are written into the text as such: named
-// parameters for 61 values meant parsing and looking up 61 names, each compared with the
-// others, about a third of the client's time for the draw.
-constexpr std::size_t kRowsPerInsert = 200;
-
-void InsertSlots(Connection& db, int testId, int accountId, const std::vector<TDrawnSlot>& slots) {
-  const std::string fixed = "," + std::to_string(accountId) + "," + std::to_string(testId) + ",";
+// whole group starts at once; the bound keeps a statement small for a huge test. The numbers
+// are the program's own integers and are written into the text as such: named parameters for
+// 61 values meant parsing and looking up 61 names, each compared with the others, which cost
+// the client more than the rest of the draw.
+void InsertSlots(Connection& db, int accountId, const std::vector<TDrawnSlot>& slots) {
+  constexpr std::size_t kRowsPerInsert = 200;
+  const std::string account = std::to_string(accountId);
   for (std::size_t first = 0; first < slots.size(); first += kRowsPerInsert) {
     const std::size_t count = std::min(kRowsPerInsert, slots.size() - first);
-    std::string sql = "INSERT INTO ravn.test_quests_to(id_test_quests, id_account, id_test, slot, try_num) VALUES";
-    sql.reserve(sql.size() + count * (fixed.size() + 32));
-    for (std::size_t i = first; i < first + count; ++i) {
-      sql += i > first ? ",(" : "(";
-      sql += std::to_string(slots[i].QuestionId);
-      sql += fixed;
-      sql += std::to_string(i + 1);
+    std::string sql = "INSERT INTO ravn.test_quests_to(id_test_quests, id_account, try_num) VALUES";
+    sql.reserve(sql.size() + count * (account.size() + 28));
+    for (std::size_t i = 0; i < count; ++i) {
+      const TDrawnSlot& slot = slots[first + i];
+      sql += i ? ",(" : "(";
+      sql += std::to_string(slot.QuestionId);
       sql += ',';
-      sql += std::to_string(slots[i].TryNum);
+      sql += account;
+      sql += ',';
+      sql += std::to_string(slot.TryNum);
       sql += ')';
     }
     Command insert(db);
     insert.SetSQL(sql);
     insert.Execute();
   }
-}
-
-bool IsDuplicateKey(const DbError& error) {
-  for (const TDbErrorRecord& record : error.Records())
-    if (record.NativeError == 1062) return true;
-  return false;
 }
 
 }  // namespace
@@ -98,26 +104,26 @@ int TAttemptsStore::NextTryNumber(int testId, int accountId) const {
 }
 
 TDrawOutcome TAttemptsStore::DrawQuestionSets(int testId, int accountId, const TDraw& draw) const {
-  // No transaction and no lock around the check: when another client of the same student draws
-  // the same sets at the same time, both may find none stored, and the attempt's unique key
-  // refuses the later of the two inserts (it waits for the other's commit, then fails as a
-  // duplicate, with nothing of its own written), which is then the student's existing draw.
-  // The slots of a usual test are one insert, a transaction of its own; more than one insert
-  // share one.
-  TDrawSource source = ReadDrawSource(Db_, testId, accountId);
-  if (source.StoredSlots != 0) return TDrawOutcome::AlreadyDrawn;
-  const std::optional<std::vector<TDrawnSlot>> slots = draw(std::move(source));
-  if (!slots) return TDrawOutcome::Refused;
-  if (slots->empty()) return TDrawOutcome::Drawn;
-  try {
-    const auto insert = [&] { InsertSlots(Db_, testId, accountId, *slots); };
-    if (slots->size() <= kRowsPerInsert) RunStatement(Db_, insert);
-    else RunTransaction(Db_, insert);
-  } catch (const DbError& error) {
-    if (IsDuplicateKey(error)) return TDrawOutcome::AlreadyDrawn;
-    throw;
-  }
-  return TDrawOutcome::Drawn;
+  // The lock, the check and the writes share one transaction; leaving by any path before the
+  // commit rolls it back and releases the lock.
+  TDrawOutcome outcome = TDrawOutcome::Drawn;
+  RunTransaction(Db_, [&] {
+    outcome = TDrawOutcome::Drawn;
+    LockStudent(Db_, accountId);
+    TDrawSource source = ReadDrawSource(Db_, testId, accountId);
+    if (source.StoredSlots != 0) {
+      outcome = TDrawOutcome::AlreadyDrawn;  // nothing written: the commit only releases the lock
+      return;
+    }
+    const std::optional<std::vector<TDrawnSlot>> slots = draw(std::move(source));
+    // Refused before the first insert, so committing then stores nothing.
+    if (!slots) {
+      outcome = TDrawOutcome::Refused;
+      return;
+    }
+    InsertSlots(Db_, accountId, *slots);
+  });
+  return outcome;
 }
 
 void TAttemptsStore::LogStart(int testId, int accountId, int tryNum) const {

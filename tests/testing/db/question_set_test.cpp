@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <latch>
 #include <map>
@@ -335,34 +334,6 @@ TEST_F(QuestionSets, TwoClientsAtOnceStoreOneSetOfSets) {
     const TSets sets = StoredSets(Student);
     ASSERT_EQ(sets.size(), 3u);
     for (const auto& [tryNum, ids] : sets) EXPECT_EQ(ids.size(), 4u) << "try " << tryNum;
-  }
-}
-
-// Two draws of the same sets meeting: another client has written the first slot of this
-// student's draw of this test and not committed yet, so the draw finds no sets, writes its own
-// and waits at that key. When the other commits, its draw is the student's (the call returns 0
-// and writes nothing); when it rolls back, the call stores its own sets. (Should the draw read
-// only after the other has finished, the outcome is the same.)
-TEST_F(QuestionSets, ADrawMeetingAnotherUnfinishedDrawKeepsTheOneThatCommits) {
-  const auto groups = AddTest(4, 3, {0, 1}, {3, 3});
-  const std::string question = std::to_string(groups[0][0]);
-  for (const bool commits : {true, false}) {
-    SCOPED_TRACE(commits ? "the other commits" : "the other rolls back");
-    ClearSets();
-    Connection other;
-    OpenTestDb(other);
-    other.BeginTrans();
-    Exec(other, "insert into ravn.test_quests_to(id_test_quests, id_account, id_test, slot, try_num) values (" +
-                    question + ", " + std::to_string(Student) + ", " + std::to_string(TestId) + ", 1, 1)");
-    std::thread finish([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      if (commits) other.CommitTrans();
-      else other.RollbackTrans();
-    });
-    const int result = Build(5);
-    finish.join();
-    EXPECT_EQ(result, commits ? 0 : 1);
-    EXPECT_EQ(StoredRows(Student), commits ? 1 : 12) << "the other's slot alone, or the draw's sets";
   }
 }
 
