@@ -32,7 +32,7 @@ class TReportsStore {
   // The sheet's rows, opened: the card's fields for every student of the group, with the
   // student's city, name parts, fname (the speciality), full_name and id_account, ordered by
   // city, name and student, then session and discipline; "зач" for a passed pass/fail
-  // discipline; debt 1 for a discipline of an earlier session without a passing mark, else 0. Empty when the group has no students or its speciality's plan no disciplines.
+  // discipline. Empty when the group has no students or its speciality's plan no disciplines.
   std::unique_ptr<Query> GroupSheetRows(int groupId) const;
 
  private:

@@ -191,17 +191,17 @@ TEST_F(ExcelReportTest, DocumentsFolderComesFromTheUserDirsElseHome) {
 
 // The group sheet's template with three students (two in one city, one without a city).
 std::string FillGroupSheet(const std::string& out, bool leaveOpen, TReportDelivery delivery) {
-  TMemoryDataSet data({"id_account", "city", "full_name", "ses_num", "dname", "mname", "project", "mark", "debt"},
+  TMemoryDataSet data({"id_account", "city", "full_name", "ses_num", "dname", "mname", "project", "mark"},
                       {{V::OfNumber(7), V::OfText("Омск"), V::OfText("Ёлкина Ольга"), V::OfNumber(1), V::OfText("Физика"),
-                        V::OfText("экзамен"), V::Null(), V::OfText("5"), V::OfNumber(0)},
+                        V::OfText("экзамен"), V::Null(), V::OfText("5")},
                        {V::OfNumber(7), V::OfText("Омск"), V::OfText("Ёлкина Ольга"), V::OfNumber(1),
-                        V::OfText("Право"), V::OfText("зачет"), V::OfText("К/р"), V::OfText("зач"), V::OfNumber(0)},
+                        V::OfText("Право"), V::OfText("зачет"), V::OfText("К/р"), V::OfText("зач")},
                        {V::OfNumber(7), V::OfText("Омск"), V::OfText("Ёлкина Ольга"), V::OfNumber(2),
-                        V::OfText("История"), V::OfText("экзамен"), V::Null(), V::OfText("2"), V::OfNumber(1)},
+                        V::OfText("История"), V::OfText("экзамен"), V::Null(), V::OfText("2")},
                        {V::OfNumber(9), V::OfText("Омск"), V::OfText("Петров Пётр"), V::OfNumber(1),
-                        V::OfText("Физика"), V::OfText("экзамен"), V::Null(), V::Null(), V::OfNumber(1)},
+                        V::OfText("Физика"), V::OfText("экзамен"), V::Null(), V::Null()},
                        {V::OfNumber(11), V::Null(), V::OfText("Сидоров Иван"), V::OfNumber(1), V::OfText("Физика"),
-                        V::OfText("экзамен"), V::Null(), V::OfNumber(4), V::OfNumber(0)}});
+                        V::OfText("экзамен"), V::Null(), V::OfNumber(4)}});
   delivery.OutFile = out;
   return ExcelReport(std::string(VESK_SOURCE_DIR) + "/assets/templates/rep_grp.xlsx", {&data},
                      {{"GroupName", V::OfText("ИВТ-21")}, {"FName", V::OfText("Информатика")},
@@ -236,13 +236,13 @@ TEST_F(ExcelReportTest, GroupSheetReadBackByOpenpyxl) {
       "int:1|str:Физика|str:экзамен||str:5\n"
       "int:1|str:Право|str:зачет|str:К/р|str:зач\n"
       "int:2|str:История|str:экзамен||str:2\n"
-      "|||str:Долгов:|str:=SUMPRODUCT(((F7:F10&\"\")=\"1\")*1)\n"
+      "|||str:Долгов:|str:=SUMPRODUCT(((E7:E10&\"\")=\"\")+((E7:E10&\"\")=\"2\"))\n"
       "str:Омск|str:Петров Пётр|||str:Оценка\n"
       "int:1|str:Физика|str:экзамен\n"
-      "|||str:Долгов:|str:=SUMPRODUCT(((F12:F13&\"\")=\"1\")*1)\n"
+      "|||str:Долгов:|str:=SUMPRODUCT(((E12:E13&\"\")=\"\")+((E12:E13&\"\")=\"2\"))\n"
       "|str:Сидоров Иван|||str:Оценка\n"
       "int:1|str:Физика|str:экзамен||int:4\n"
-      "|||str:Долгов:|str:=SUMPRODUCT(((F15:F16&\"\")=\"1\")*1)\n"
+      "|||str:Долгов:|str:=SUMPRODUCT(((E15:E16&\"\")=\"\")+((E15:E16&\"\")=\"2\"))\n"
       "merged ['A1:E1', 'B12:D12', 'B15:D15', 'B3:E3', 'B7:D7']\n"
       "format DD.MM.YYYY\n";
   EXPECT_EQ(text, expected);
@@ -255,14 +255,13 @@ TEST_F(ExcelReportTest, LibreOfficeOpensTheSheetAndCountsTheDebts) {
   const std::string csv = ConvertWithOffice(out, "csv:Text - txt - csv (StarCalc):44,34,76", folder_.Path() + "/csv",
                                             kSaveErrorPrefix);
   const std::string text = FileBytes(csv);
-  // The footer counts the rows' debt flags (the hidden last column): Ёлкина's 2, Петров's missing
-  // mark; Сидоров has none.
+  // Ёлкина: a 2 is a debt; Петров: no mark is a debt; Сидоров: none.
   std::vector<std::string> debts;
   const std::string_view label = "Долгов:,";
   for (std::size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1))
     debts.push_back(text.substr(at + label.size(), text.find('\n', at) - at - label.size()));
   EXPECT_EQ(debts, (std::vector<std::string>{"1", "1", "0"})) << text;
-  EXPECT_NE(text.find("2,История,экзамен,,2,1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("2,История,экзамен,,2\n"), std::string::npos) << text;
 }
 
 TEST_F(ExcelReportTest, PrintPreviewIsShownAsPdf) {

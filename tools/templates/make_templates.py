@@ -112,26 +112,21 @@ def group_sheet():
         sheet[cell].font = BOLD
     table_row(sheet, 5, [h for h, _ in TABLE], BOLD)
     # A block per student: the header with city and name, a row per discipline, the footer with
-    # the number of debts (a discipline of a session before the student's current one without a
-    # passing mark: the query's debt flag).
+    # the number of debts (no mark, or a 2).
     sheet["A6"] = "<BRC=3>"
     sheet["A7"] = "<GroupBy{0}[id_account]>{B}[city]{C}[full_name]"
     table_row(sheet, 7, [None, None, None, None, "Оценка"], BOLD)
     sheet.merge_cells("C7:E7")
-    # A long city name wraps inside its column instead of running over both edges.
-    sheet["B7"].alignment = Alignment(horizontal="center", vertical="center", wrap_text=True)
-    # Column G (hidden) takes each row's debt flag, which the footer counts.
-    sheet["A8"] = "<OutTbl{0}>" + DETAIL_FIELDS + "{G}[debt]"
+    sheet["A8"] = "<OutTbl{0}>" + DETAIL_FIELDS
     table_row(sheet, 8, [None] * len(TABLE))
-    sheet.column_dimensions["G"].hidden = True
     sheet["A9"] = "<Summary>"
     sheet["E9"] = "Долгов:"
     sheet["E9"].font = BOLD
     sheet["E9"].alignment = Alignment(horizontal="right")
-    # The range starts at the header row (whose flag cell is empty) and ends at the detail row,
-    # so it grows with every detail row inserted and keeps the rows when the template row goes.
-    # A flag may come as a number or as text: &"" makes both text.
-    sheet["F9"] = '=SUMPRODUCT(((G7:G8&"")="1")*1)'
+    # The range starts at the header row (whose "Оценка" is neither empty nor 2) and ends at the
+    # detail row, so it grows with every detail row inserted and keeps the rows when the
+    # template row goes. A mark may come as a number or as text: &"" makes both text.
+    sheet["F9"] = '=SUMPRODUCT(((F7:F8&"")="")+((F7:F8&"")="2"))'
     sheet["F9"].font = BOLD
     sheet["F9"].alignment = CENTRE
     sheet["A10"] = "<END>"
