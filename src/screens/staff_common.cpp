@@ -59,8 +59,6 @@ bool HasCurrentRow(const TVeskDBRecordListBox& box) {
   return true;
 }
 
-bool GoToChosenRow(TVeskDBRecordListBox& box) { return HasCurrentRow(box); }
-
 int CurrentInt(const TVeskDBRecordListBox& box, const std::string& field) {
   if (!HasCurrentRow(box)) return 0;
   const TField value = box.OwnQuery->FieldByName(field);

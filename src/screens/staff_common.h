@@ -55,8 +55,6 @@ std::string CurrentText(const TVeskDBRecordListBox& box, const std::string& fiel
 // Whether a row of the list was chosen (the query then stands on it): the actions on "the
 // selected" record do nothing without one.
 bool HasCurrentRow(const TVeskDBRecordListBox& box);
-// The same as HasCurrentRow, for the places that read as "go to the chosen row" before they act.
-bool GoToChosenRow(TVeskDBRecordListBox& box);
 
 // OK / Cancel question; true on OK.
 bool Confirm(const std::string& text);

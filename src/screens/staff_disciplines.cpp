@@ -25,7 +25,7 @@ struct TDisciplinesState {
   TDisciplinesPage Page;
   Connection& Db() const { return *Context->Db; }
   // The plan row chosen in the list (0: none), the list's query put on it.
-  int PlanRow() const { return GoToChosenRow(*Page.Plan) ? CurrentInt(*Page.Plan, "id") : 0; }
+  int PlanRow() const { return CurrentInt(*Page.Plan, "id"); }
 };
 using TState = std::shared_ptr<TDisciplinesState>;
 

@@ -30,7 +30,7 @@ void OpenLoader(const TStaffContextPtr& context, TVeskDBRecordListBox* tests, in
 }
 
 void DeleteTest(TVeskDBRecordListBox& tests, Connection& db) {
-  if (!GoToChosenRow(tests)) {
+  if (!HasCurrentRow(tests)) {
     ShowMessage("Выберите тест в списке.");
     return;
   }
@@ -64,7 +64,7 @@ void ChooseImport(const TStaffContextPtr& context, TVeskDBRecordListBox* tests) 
     OpenLoader(context, tests, 0, "");
   };
   more.OnClick = [context, tests, &chooser](TRgnObject*) {
-    if (!tests || !GoToChosenRow(*tests)) {
+    if (!tests || !HasCurrentRow(*tests)) {
       ShowMessage("Выберите тест в списке на странице \"Тесты\".");
       return;
     }
