@@ -5,7 +5,6 @@
 #include <string>
 
 #include "data/tests_store.h"
-#include "platform/db/command.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/db/test_database.h"
@@ -32,15 +31,8 @@ class DeleteTestDb : public ::testing::Test {
     Exec(std::string("delete from ravn.tests where test_name='") + kName + "'");
     Exec(std::string("delete from ravn.accounts_list where aname='") + kName + "'");
   }
-  void Exec(const std::string& sql) {
-    Command command(Db);
-    command.SetSQL(sql);
-    command.Execute();
-  }
-  int InsertId(const std::string& sql) {
-    Exec(sql);
-    return Count("select LAST_INSERT_ID() as n");
-  }
+  void Exec(const std::string& sql) { ExecTestSql(Db, sql); }
+  int InsertId(const std::string& sql) { return InsertTestRow(Db, sql); }
   int Count(const std::string& sql) {
     Query query(Db);
     query.SetSQL(sql);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "data/marks_store.h"
-#include "platform/db/command.h"
 #include "platform/db/query.h"
 #include "platform/db/test_database.h"
 
@@ -62,18 +61,8 @@ class MarksListsDb : public ::testing::Test {
     Exec(std::string("delete from ravn.`groups` where gname='") + kName + "'");
     Exec(std::string("delete from ravn.faculties where fname='") + kName + "'");
   }
-  void Exec(const std::string& sql) {
-    Command command(Db);
-    command.SetSQL(sql);
-    command.Execute();
-  }
-  int InsertId(const std::string& sql) {
-    Exec(sql);
-    Query query(Db);
-    query.SetSQL("select LAST_INSERT_ID() as id");
-    query.Open();
-    return query.FieldByName("id").AsInteger();
-  }
+  void Exec(const std::string& sql) { ExecTestSql(Db, sql); }
+  int InsertId(const std::string& sql) { return InsertTestRow(Db, sql); }
   // "discipline=mark text" of every row, in the list's order; "-" for no mark.
   std::vector<std::string> Read(std::unique_ptr<TQueryRows> rows, const char* markField) {
     Query& query = rows->Sql();
