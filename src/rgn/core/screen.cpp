@@ -478,7 +478,8 @@ void TRgnScreen::HostPreKeyUp(TKeyMsg& msg) {
 }
 
 void TRgnScreen::HostKeyDown(int& key, TShiftState shift) {
-  if (TRgnWindow* w = InputWindow() ? InputWindow()->AsWindow() : nullptr) {
+  TRgnObject* input = InputWindow();
+  if (TRgnWindow* w = input ? input->AsWindow() : nullptr) {
     w->KeyDownPreview(key, shift);
     if (key == 0) return;  // taken by the window, which may be closed by now
   }
@@ -493,7 +494,8 @@ void TRgnScreen::HostKeyUp(int& key, TShiftState shift) {
 
 void TRgnScreen::HostKeyPress(char& ch) {
   Fire(OnKeyPress, ch);
-  if (TRgnWindow* w = InputWindow() ? InputWindow()->AsWindow() : nullptr; w && ch != 0) {
+  TRgnObject* input = InputWindow();
+  if (TRgnWindow* w = input ? input->AsWindow() : nullptr; w && ch != 0) {
     w->KeyPreview(ch);
     if (ch == 0) return;  // taken by the window, which may be closed by now
   }
