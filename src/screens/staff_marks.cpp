@@ -64,13 +64,22 @@ struct TMarksState {
   }
 };
 
-// Removes what a retake must not meet (TMarksStore::ClearTesting). A failure leaves everything
-// as it was without a message; the list is re-read in both cases and shows what is stored.
+// Removes what a retake must not meet (TMarksStore::ClearTesting), the mark included: the
+// confirmation names the mark when there is one. A discipline without a test has no testing to
+// clear, and its mark was given by hand: nothing is removed. A failure leaves everything as it
+// was without a message; the list is re-read in both cases and shows what is stored.
 void ClearTesting(TMarksState& state) {
   if (state.AccountId == 0 || !HasCurrentRow(*state.Box)) return;
   const std::string discipline = CurrentText(*state.Box, "dname");
-  if (!Confirm("Удалить информацию о тестировании\n\rпо предмету \"" + discipline + "\"?")) return;
   const int testId = CurrentInt(*state.Box, "id_test");
+  if (testId == 0) {
+    ShowMessage("По предмету \"" + discipline + "\" нет теста: информации о тестировании нет, оценка остаётся.");
+    return;
+  }
+  std::string question = "Удалить информацию о тестировании\n\rпо предмету \"" + discipline + "\"?";
+  const std::string mark = CurrentText(*state.Box, "mark_text");
+  if (!mark.empty()) question += "\n\rОценка \"" + mark + "\" тоже будет удалена.";
+  if (!Confirm(question)) return;
   const int disciplineTo = CurrentInt(*state.Box, "id");
   RunUserOperation([&] { TMarksStore(*state.Context->Db).ClearTesting(state.AccountId, testId, disciplineTo); },
                    TFailureNotice::Silent);

@@ -521,7 +521,8 @@ TEST_F(StaffMarksDb, ClearTestingLeavesTheNextAttemptNumberOne) {
   EXPECT_EQ(CurrentText(*marks.Box, "attempts"), "2");
   Answers("1");
   Click(marks.ClearButton);
-  EXPECT_EQ(Shown(), std::vector<std::string>{"Удалить информацию о тестировании\n\rпо предмету \"Высшая математика\"?"});
+  EXPECT_EQ(Shown(), std::vector<std::string>{"Удалить информацию о тестировании\n\rпо предмету \"Высшая "
+                                              "математика\"?\n\rОценка \"3\" тоже будет удалена."});
   EXPECT_EQ(Sql("select count(*) from ravn.test_quests_to where id_account = 9001"), "0");
   EXPECT_EQ(Sql("select count(*) from ravn.marks where id_account = 9001"), "0");
   EXPECT_EQ(Sql("select Max(try_num) + 1 from ravn.log_test_passing where id_account = 9001 and id_test = 1"), "1");
@@ -537,6 +538,42 @@ TEST_F(StaffMarksDb, ClearTestingLeavesTheNextAttemptNumberOne) {
   ASSERT_TRUE(GoToRow(*marks.Box, "id", 1));
   EXPECT_EQ(CurrentText(*marks.Box, "attempts"), "0");
   EXPECT_EQ(CurrentText(*marks.Box, "mark_text"), "");
+}
+
+// The mark goes with the testing, so the confirmation names it; a discipline without a test
+// (plan row 3) has no testing to clear, and its mark, given by hand, stays without a question.
+TEST_F(StaffMarksDb, ClearTestingTellsOfTheMarkAndSparesADisciplineWithoutATest) {
+  struct {
+    const char* id;
+    int row;
+    const char* mark;  // stored before, or nullptr
+    const char* answer;
+    const char* shown;
+    const char* markAfter;
+  } cases[] = {
+      {"test, no mark", 1, nullptr, "1", "Удалить информацию о тестировании\n\rпо предмету \"Высшая математика\"?", "-"},
+      {"test, mark, cancelled", 1, "4", "2",
+       "Удалить информацию о тестировании\n\rпо предмету \"Высшая математика\"?\n\rОценка \"4\" тоже будет удалена.",
+       "4"},
+      {"no test, mark by hand", 3, "4", "",
+       "По предмету \"История России\" нет теста: информации о тестировании нет, оценка остаётся.", "4"},
+  };
+  TMarksBox& marks = MarksOnFirstDiscipline();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Exec(Session.MainConnection, "delete from ravn.marks where id_account = 9001");
+    if (c.mark)
+      Exec(Session.MainConnection, std::string("insert into ravn.marks(mark, id_account, id_discipline_to) values (") +
+                                       c.mark + ", 9001, " + std::to_string(c.row) + ")");
+    ReopenList(*marks.Box);
+    ASSERT_TRUE(GoToRow(*marks.Box, "id", c.row));
+    Answers(c.answer);
+    Click(marks.ClearButton);
+    EXPECT_EQ(Shown(), std::vector<std::string>{c.shown});
+    const std::string after = Sql("select coalesce(max(mark), '-') from ravn.marks where id_account = 9001 and "
+                                  "id_discipline_to = " + std::to_string(c.row));
+    EXPECT_EQ(after, c.markAfter);
+  }
 }
 
 TEST_F(StaffMarksDb, FailedClearTestingRollsBackAllThreeWithoutAMessage) {
