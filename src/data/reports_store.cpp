@@ -14,12 +14,18 @@ const char* const kStudentCardSql =
 
 // The students page's query with the student's account and name added: two students of the
 // same name and city would otherwise mix their rows, and the sheet groups by one value per
-// student. The disciplines of a student come in the order of the plan.
+// student. The disciplines of a student come in the order of the plan. `debts`, the same on
+// every row of a student, counts the disciplines of the sessions before the student's current
+// one without a passing mark (none, or below 3), as the cabinet counts debts: the sessions not
+// reached yet owe nothing.
 const char* const kGroupSheetSql =
     "select dt.id, dt.`session` as ses_num, d.dname, mt.mname, dt.project as project, ds.city, ai.last_name, "
     "ai.first_name, ai.middle_name, f.fname, case when dt.id_mark_type=1 and m.mark is not null and m.mark > 2 "
     "then 'зач' else m.mark end as mark, gs.id_account, concat_ws(' ', ai.last_name, ai.first_name, "
-    "ai.middle_name) as full_name from ravn.discipline_to dt left join ravn.disciplines d ON dt.id_discipline = "
+    "ai.middle_name) as full_name, (select count(*) from ravn.discipline_to pdt left join ravn.marks pm on "
+    "pm.id_discipline_to = pdt.id and pm.id_account = gs.id_account where pdt.id_faculty = g.id_faculty and "
+    "pdt.`session` < ravn.ses_num(gs.id_account) and (pm.mark is null or pm.mark < 3)) as debts "
+    "from ravn.discipline_to dt left join ravn.disciplines d ON dt.id_discipline = "
     "d.id left join ravn.mark_types mt ON dt.id_mark_type = mt.id left join ravn.groups g ON dt.id_faculty = "
     "g.id_faculty left join ravn.group_struct gs ON g.id = gs.id_group left join ravn.marks m ON dt.id = "
     "m.id_discipline_to and m.id_account=gs.id_account left join ravn.accounts_info ai ON "

@@ -32,7 +32,9 @@ class TReportsStore {
   // The sheet's rows, opened: the card's fields for every student of the group, with the
   // student's city, name parts, fname (the speciality), full_name and id_account, ordered by
   // city, name and student, then session and discipline; "зач" for a passed pass/fail
-  // discipline. Empty when the group has no students or its speciality's plan no disciplines.
+  // discipline; debts, on every row of a student, the number of disciplines of the sessions
+  // before the student's current one without a passing mark. Empty when the group has no
+  // students or its speciality's plan no disciplines.
   std::unique_ptr<Query> GroupSheetRows(int groupId) const;
 
  private:

@@ -4,17 +4,35 @@
 
 #include "reports/report_text.h"
 
+namespace {
+
+TReportValue ValueOf(const TField& field) {
+  if (field.IsNull()) return TReportValue::Null();
+  switch (field.DataType()) {
+    case TDataType::Integer: return TReportValue::OfNumber(double(field.AsLargeInt()));
+    case TDataType::Float: return TReportValue::OfNumber(field.AsFloat());
+    case TDataType::DateTime: return TReportValue::OfDate(field.AsDateTime());
+    default: return TReportValue::OfText(field.AsString());
+  }
+}
+
+}  // namespace
+
 std::optional<TReportValue> TQueryDataSet::FieldValue(std::string_view name) const {
   if (!query_->Active()) return std::nullopt;
   const std::optional<TField> field = query_->FindField(name);
   if (!field) return std::nullopt;
-  if (field->IsNull()) return TReportValue::Null();
-  switch (field->DataType()) {
-    case TDataType::Integer: return TReportValue::OfNumber(double(field->AsLargeInt()));
-    case TDataType::Float: return TReportValue::OfNumber(field->AsFloat());
-    case TDataType::DateTime: return TReportValue::OfDate(field->AsDateTime());
-    default: return TReportValue::OfText(field->AsString());
+  return ValueOf(*field);
+}
+
+TReportRecord TQueryDataSet::Record() const {
+  TReportRecord record;
+  if (!query_->Active()) return record;
+  for (int i = 0; i < query_->FieldCount(); ++i) {
+    const TField field = query_->Fields(i);
+    record.emplace_back(field.FieldName(), ValueOf(field));
   }
+  return record;
 }
 
 TMemoryDataSet::TMemoryDataSet(std::vector<std::string> fields, std::vector<std::vector<TReportValue>> rows,
@@ -34,6 +52,13 @@ std::optional<TReportValue> TMemoryDataSet::FieldValue(std::string_view name) co
       return i < row.size() ? row[i] : TReportValue::Null();
     }
   return std::nullopt;
+}
+
+TReportRecord TMemoryDataSet::Record() const {
+  TReportRecord record;
+  for (const std::string& field : fields_)
+    if (auto value = FieldValue(field)) record.emplace_back(field, std::move(*value));
+  return record;
 }
 
 void TMemoryDataSet::SetSQL(std::string_view sql) {

@@ -6,10 +6,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/db/query.h"
 #include "reports/report_value.h"
+
+// A record's fields by name, in the order of the data set.
+using TReportRecord = std::vector<std::pair<std::string, TReportValue>>;
 
 class TReportDataSet {
  public:
@@ -20,6 +24,8 @@ class TReportDataSet {
   // The field's value in the current record; nothing when the set has no such field (or is
   // closed). Names compare without regard to case.
   virtual std::optional<TReportValue> FieldValue(std::string_view name) const = 0;
+  // Every field of the current record (empty for a closed set), kept after the set moves on.
+  virtual TReportRecord Record() const = 0;
   virtual std::string SQL() const = 0;
   virtual void SetSQL(std::string_view sql) = 0;  // closes the set
   virtual void Open() = 0;                        // throws what the source throws (DbError)
@@ -34,6 +40,7 @@ class TQueryDataSet : public TReportDataSet {
   bool Eof() const override { return query_->Eof(); }
   void Next() override { query_->Next(); }
   std::optional<TReportValue> FieldValue(std::string_view name) const override;
+  TReportRecord Record() const override;
   std::string SQL() const override { return query_->SQL(); }
   void SetSQL(std::string_view sql) override { query_->SetSQL(sql); }
   void Open() override { query_->Open(); }
@@ -53,6 +60,7 @@ class TMemoryDataSet : public TReportDataSet {
   bool Eof() const override { return !open_ || current_ >= rows_.size(); }
   void Next() override;
   std::optional<TReportValue> FieldValue(std::string_view name) const override;
+  TReportRecord Record() const override;
   std::string SQL() const override { return sql_; }
   void SetSQL(std::string_view sql) override;
   void Open() override;

@@ -20,6 +20,7 @@ class TTemplateScan {
   void Table(const TControlText& control, int& count);
   void FillFromParams(const TControlText& control, int row);
   void FillFromData(const TControlText& control, int row);
+  void FillFromRecord(const TControlText& control, int row, const TReportRecord& record);
   // Data set DataSetIndex; throws ReportError when the template names one that is not there.
   TReportDataSet& DataSet();
   bool DataAtEnd() const;
@@ -36,6 +37,7 @@ class TTemplateScan {
   bool groupByPending_ = false, outTblPending_ = false, summaryPending_ = false;
   std::string groupField_;
   TReportValue groupValue_;
+  TReportRecord lastRecord_;  // the last record the last table emitted, for the footer after it
 };
 
 std::string RowNote(int row) { return " (строка " + std::to_string(row) + " шаблона)"; }
@@ -99,6 +101,9 @@ int TTemplateScan::ProcessRow(const std::string& text) {
     count = 1;
   } else if (summaryPending_) {
     summaryPending_ = false;
+    // The footer's own fields (a group's total the data carry on every record) come from the
+    // last record of the table above; with no record the template's cells stay.
+    if (!lastRecord_.empty()) FillFromRecord(control, row_, lastRecord_);
     if (DataAtEnd() && blockSize_ > 0) sheet_.DeleteRows(row_ + 1, blockSize_);
     count = 1;
   } else {
@@ -120,6 +125,7 @@ void TTemplateScan::Table(const TControlText& control, int& count) {
   }
   const bool grouped = groupByPending_;
   groupByPending_ = false;
+  lastRecord_.clear();
   auto inGroup = [&] {
     if (!grouped) return true;
     const auto value = data.FieldValue(groupField_);
@@ -133,6 +139,7 @@ void TTemplateScan::Table(const TControlText& control, int& count) {
     sheet_.InsertRows(r, 1);
     sheet_.CopyRows(r + 1, 1, r);
     FillFromData(control, r);
+    lastRecord_ = data.Record();
     data.Next();
     ++count;
   }
@@ -161,6 +168,18 @@ void TTemplateScan::FillFromData(const TControlText& control, int row) {
     if (column < 1 || column > kMaxSheetColumns) continue;
     // A field the data set does not have leaves the template's cell as it is.
     if (const auto value = data.FieldValue(pair.Name)) WriteReportValue(sheet_, row, int(column), *value);
+  }
+}
+
+void TTemplateScan::FillFromRecord(const TControlText& control, int row, const TReportRecord& record) {
+  for (const TFieldPair& pair : control.Fields) {
+    const long long column = ColumnNumber(pair.Column);
+    if (column < 1 || column > kMaxSheetColumns) continue;
+    for (const auto& [name, value] : record)
+      if (SameAsciiText(name, pair.Name)) {
+        WriteReportValue(sheet_, row, int(column), value);
+        break;
+      }
   }
 }
 

@@ -13,7 +13,9 @@
 //  - <GroupBy{n}[field]> is a group header filled from the current record; the next OutTbl row
 //    emits the records of that group.
 //  - <Summary> ends a block: the footer keeps what the template holds there (formulas that sum
-//    the block included), and when the data have run out the spare block is deleted.
+//    the block included), and when the data have run out the spare block is deleted. Fields
+//    paired on the footer row are filled from the last record of the table above it (a total
+//    the data carry on every record of a group); with no such record its cells stay.
 //  - A tagged row without any of these (and nothing pending) is passed over.
 // Rows are inserted, copied and deleted as a spreadsheet program does it (the worksheet moves
 // formulas, merged cells and heights), so the template's formulas follow the rows they sum.

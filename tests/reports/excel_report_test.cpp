@@ -189,19 +189,23 @@ TEST_F(ExcelReportTest, DocumentsFolderComesFromTheUserDirsElseHome) {
   else unsetenv("XDG_CONFIG_HOME");
 }
 
-// The group sheet's template with three students (two in one city, one without a city).
+// The group sheet's template with three students (two in one city, one without a city). Each
+// student's number of debts comes with the rows: Петров's empty mark is in his current session
+// and is no debt.
 std::string FillGroupSheet(const std::string& out, bool leaveOpen, TReportDelivery delivery) {
-  TMemoryDataSet data({"id_account", "city", "full_name", "ses_num", "dname", "mname", "project", "mark"},
-                      {{V::OfNumber(7), V::OfText("Омск"), V::OfText("Ёлкина Ольга"), V::OfNumber(1), V::OfText("Физика"),
-                        V::OfText("экзамен"), V::Null(), V::OfText("5")},
-                       {V::OfNumber(7), V::OfText("Омск"), V::OfText("Ёлкина Ольга"), V::OfNumber(1),
-                        V::OfText("Право"), V::OfText("зачет"), V::OfText("К/р"), V::OfText("зач")},
-                       {V::OfNumber(7), V::OfText("Омск"), V::OfText("Ёлкина Ольга"), V::OfNumber(2),
-                        V::OfText("История"), V::OfText("экзамен"), V::Null(), V::OfText("2")},
-                       {V::OfNumber(9), V::OfText("Омск"), V::OfText("Петров Пётр"), V::OfNumber(1),
-                        V::OfText("Физика"), V::OfText("экзамен"), V::Null(), V::Null()},
-                       {V::OfNumber(11), V::Null(), V::OfText("Сидоров Иван"), V::OfNumber(1), V::OfText("Физика"),
-                        V::OfText("экзамен"), V::Null(), V::OfNumber(4)}});
+  const auto row = [](double account, V city, const char* name, double session, const char* discipline,
+                      const char* kind, V project, V mark, double debts) {
+    return std::vector<V>{V::OfNumber(account), city,         V::OfText(name), V::OfNumber(session),
+                          V::OfText(discipline), V::OfText(kind), project,      mark,
+                          V::OfNumber(debts)};
+  };
+  TMemoryDataSet data(
+      {"id_account", "city", "full_name", "ses_num", "dname", "mname", "project", "mark", "debts"},
+      {row(7, V::OfText("Омск"), "Ёлкина Ольга", 1, "Физика", "экзамен", V::Null(), V::OfText("5"), 1),
+       row(7, V::OfText("Омск"), "Ёлкина Ольга", 1, "Право", "зачет", V::OfText("К/р"), V::OfText("зач"), 1),
+       row(7, V::OfText("Омск"), "Ёлкина Ольга", 2, "История", "экзамен", V::Null(), V::OfText("2"), 1),
+       row(9, V::OfText("Омск"), "Петров Пётр", 1, "Физика", "экзамен", V::Null(), V::Null(), 0),
+       row(11, V::Null(), "Сидоров Иван", 1, "Физика", "экзамен", V::Null(), V::OfNumber(4), 0)});
   delivery.OutFile = out;
   return ExcelReport(std::string(VESK_SOURCE_DIR) + "/assets/templates/rep_grp.xlsx", {&data},
                      {{"GroupName", V::OfText("ИВТ-21")}, {"FName", V::OfText("Информатика")},
@@ -236,13 +240,13 @@ TEST_F(ExcelReportTest, GroupSheetReadBackByOpenpyxl) {
       "int:1|str:Физика|str:экзамен||str:5\n"
       "int:1|str:Право|str:зачет|str:К/р|str:зач\n"
       "int:2|str:История|str:экзамен||str:2\n"
-      "|||str:Долгов:|str:=SUMPRODUCT(((E7:E10&\"\")=\"\")+((E7:E10&\"\")=\"2\"))\n"
+      "|||str:Долгов:|int:1\n"
       "str:Омск|str:Петров Пётр|||str:Оценка\n"
       "int:1|str:Физика|str:экзамен\n"
-      "|||str:Долгов:|str:=SUMPRODUCT(((E12:E13&\"\")=\"\")+((E12:E13&\"\")=\"2\"))\n"
+      "|||str:Долгов:|int:0\n"
       "|str:Сидоров Иван|||str:Оценка\n"
       "int:1|str:Физика|str:экзамен||int:4\n"
-      "|||str:Долгов:|str:=SUMPRODUCT(((E15:E16&\"\")=\"\")+((E15:E16&\"\")=\"2\"))\n"
+      "|||str:Долгов:|int:0\n"
       "merged ['A1:E1', 'B12:D12', 'B15:D15', 'B3:E3', 'B7:D7']\n"
       "format DD.MM.YYYY\n";
   EXPECT_EQ(text, expected);
@@ -255,12 +259,12 @@ TEST_F(ExcelReportTest, LibreOfficeOpensTheSheetAndCountsTheDebts) {
   const std::string csv = ConvertWithOffice(out, "csv:Text - txt - csv (StarCalc):44,34,76", folder_.Path() + "/csv",
                                             kSaveErrorPrefix);
   const std::string text = FileBytes(csv);
-  // Ёлкина: a 2 is a debt; Петров: no mark is a debt; Сидоров: none.
+  // The footers show the counts the data bring: Ёлкина 1, Петров and Сидоров none.
   std::vector<std::string> debts;
   const std::string_view label = "Долгов:,";
   for (std::size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1))
     debts.push_back(text.substr(at + label.size(), text.find('\n', at) - at - label.size()));
-  EXPECT_EQ(debts, (std::vector<std::string>{"1", "1", "0"})) << text;
+  EXPECT_EQ(debts, (std::vector<std::string>{"1", "0", "0"})) << text;
   EXPECT_NE(text.find("2,История,экзамен,,2\n"), std::string::npos) << text;
 }
 

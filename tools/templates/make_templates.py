@@ -112,21 +112,21 @@ def group_sheet():
         sheet[cell].font = BOLD
     table_row(sheet, 5, [h for h, _ in TABLE], BOLD)
     # A block per student: the header with city and name, a row per discipline, the footer with
-    # the number of debts (no mark, or a 2).
+    # the number of debts (the disciplines of the sessions before the student's current one
+    # without a passing mark), which the data count and carry on every row of the student.
     sheet["A6"] = "<BRC=3>"
     sheet["A7"] = "<GroupBy{0}[id_account]>{B}[city]{C}[full_name]"
     table_row(sheet, 7, [None, None, None, None, "Оценка"], BOLD)
     sheet.merge_cells("C7:E7")
+    # A long city name is shrunk to its column instead of running over both edges (wrapped, it
+    # would run into the rows around it: spreadsheet programs keep the row's height).
+    sheet["B7"].alignment = Alignment(horizontal="center", vertical="center", shrink_to_fit=True)
     sheet["A8"] = "<OutTbl{0}>" + DETAIL_FIELDS
     table_row(sheet, 8, [None] * len(TABLE))
-    sheet["A9"] = "<Summary>"
+    sheet["A9"] = "<Summary>{F}[debts]"
     sheet["E9"] = "Долгов:"
     sheet["E9"].font = BOLD
     sheet["E9"].alignment = Alignment(horizontal="right")
-    # The range starts at the header row (whose "Оценка" is neither empty nor 2) and ends at the
-    # detail row, so it grows with every detail row inserted and keeps the rows when the
-    # template row goes. A mark may come as a number or as text: &"" makes both text.
-    sheet["F9"] = '=SUMPRODUCT(((F7:F8&"")="")+((F7:F8&"")="2"))'
     sheet["F9"].font = BOLD
     sheet["F9"].alignment = CENTRE
     sheet["A10"] = "<END>"

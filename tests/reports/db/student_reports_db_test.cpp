@@ -146,6 +146,14 @@ TEST_F(StudentReportsDb, CardListsThePlanWithTheStudentsMarks) {
 }
 
 TEST_F(StudentReportsDb, GroupSheetCommandWritesABlockPerStudent) {
+  // The group is in its third session: the plan's third (current) and fourth sessions owe nothing yet.
+  Exec(db_, "update ravn.`groups` set cdate = curdate() - interval 13 month where id = " + std::to_string(group_));
+  for (const auto& [name, session] : {std::pair{"Логика", 3}, std::pair{"Этика", 4}}) {
+    disciplines_.push_back(Insert(db_, std::string("insert into ravn.disciplines(dname) values ('") + name + "')"));
+    planned_.push_back(Insert(db_, "insert into ravn.discipline_to(id_faculty, session, id_discipline, id_mark_type) "
+                                   "values (" + std::to_string(speciality_) + ", " + std::to_string(session) + ", " +
+                                       std::to_string(disciplines_.back()) + ", 2)"));
+  }
   const std::string out = folder_.Path() + "/sheet.xlsx";
   std::ostringstream said, err;
   ASSERT_EQ(RunReportCommand(db_, {"report", "group-sheet", "--group=" + std::to_string(group_), "--out=" + out}, said, err,
@@ -165,13 +173,17 @@ TEST_F(StudentReportsDb, GroupSheetCommandWritesABlockPerStudent) {
                         "1|Математика × Физика: α ≤ β|зачет",
                         "2|Право|зачет|К/р",
                         "2|Химия|экзамен|К/р",
-                        "|||Долгов:|=SUMPRODUCT(((E7:E11&\"\")=\"\")+((E7:E11&\"\")=\"2\"))",
+                        "3|Логика|экзамен",
+                        "4|Этика|экзамен",
+                        "|||Долгов:|4",  // the four rows of sessions 1 and 2, none of 3 and 4
                         "Тара|Ёлкина Ольга Ивановна|||Оценка",
                         "1|История|экзамен||5",
                         "1|Математика × Физика: α ≤ β|зачет||зач",
                         "2|Право|зачет|К/р",
                         "2|Химия|экзамен|К/р|2",
-                        "|||Долгов:|=SUMPRODUCT(((E13:E17&\"\")=\"\")+((E13:E17&\"\")=\"2\"))",
+                        "3|Логика|экзамен",
+                        "4|Этика|экзамен",
+                        "|||Долгов:|2",  // a 2 and no mark
                     }));
   if (!OfficeConverterFound()) return;
   const std::string csv =
