@@ -1,6 +1,7 @@
 #include "rgn/core/compositor.h"
 
 #include <algorithm>
+#include <array>
 
 #include "rgn/core/container.h"
 
@@ -17,6 +18,8 @@ TRect PlaceOf(const TRgnObject& c, int width, int height) {
   if (!c.Visible() || !c.HasPicture()) return TRect{};
   return IntersectRect(TRect{c.Left(), c.Top(), c.Right(), c.Bottom()}, TRect{0, 0, width, height});
 }
+
+long long Area(const TRect& r) { return r.Empty() ? 0 : 1LL * r.Width() * r.Height(); }
 
 bool Meets(const TRect& a, const TRect& b) {
   return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
@@ -115,6 +118,29 @@ void BlendPieceArea(TBitmap& picture, const TPiece& piece, const TRect& area) {
   if (r.Width() <= 0 || r.Height() <= 0) return;
   const TRect own = OffsetRect(r, -(c.Left() + piece.Dx), -(c.Top() + piece.Dy));
   AlphaBlendBitmap(picture, *c.BufferFor(own), r.Left, r.Top, own);
+}
+
+// The parts of `area` around `part` (which lies inside it): above, below, left and right of it.
+std::array<TRect, 4> BandsAround(const TRect& area, const TRect& part) {
+  return {TRect{area.Left, area.Top, area.Right, part.Top}, TRect{area.Left, part.Bottom, area.Right, area.Bottom},
+          TRect{area.Left, part.Top, part.Left, part.Bottom}, TRect{part.Right, part.Top, area.Right, part.Bottom}};
+}
+
+// `part` without what the container paints over its children where that lies along one of the
+// part's sides (a frame's edges over a child it surrounds); empty when it lies elsewhere.
+TRect OutsideOver(const std::vector<TRect>& overArea, TRect part) {
+  for (const TRect& r : overArea) {
+    if (!Meets(r, part)) continue;
+    const bool allRows = r.Top <= part.Top && r.Bottom >= part.Bottom;
+    const bool allColumns = r.Left <= part.Left && r.Right >= part.Right;
+    if (allRows && r.Left <= part.Left) part.Left = r.Right;
+    else if (allRows && r.Right >= part.Right) part.Right = r.Left;
+    else if (allColumns && r.Top <= part.Top) part.Top = r.Bottom;
+    else if (allColumns && r.Bottom >= part.Bottom) part.Bottom = r.Top;
+    else return TRect{};
+    if (part.Empty()) return TRect{};
+  }
+  return part;
 }
 
 // Whether what the container paints over its children reaches into `area`.
@@ -295,22 +321,34 @@ bool TRgnCompositor::RedrawChangedChildren(TRgnContainer& c, TDamage& damage) {
   bool opaque = !c.OpaqueArea().Empty();
   for (const auto& child : c.items_) opaque = opaque || !child->OpaqueArea().Empty();
   if (flat) opaque = false;
+  auto owe = [&c](const TRect& area) {
+    if (!c.owes_) c.owed_.Clear();
+    c.owed_.Add(area);
+    c.owes_ = true;
+    // Owed areas pile up page after page over the same place; a few rectangles keep Owes
+    // quick (a later reading that meets them works out more, never less).
+    if (c.owed_.Rects().size() > 16) {
+      const TRect all = c.owed_.Bounds();
+      c.owed_.Clear();
+      c.owed_.Add(all);
+    }
+  };
   for (const TRect& area : damage.Rects()) {
     bool overBase = false;
     if (opaque && PassThroughChild(c, area, &overBase)) {
-      if (!c.owes_) c.owed_.Clear();
-      c.owed_.Add(area);
-      c.owes_ = true;
-      // Owed areas pile up page after page over the same place; a few rectangles keep Owes
-      // quick (a later reading that meets them works out more, never less).
-      if (c.owed_.Rects().size() > 16) {
-        const TRect all = c.owed_.Bounds();
-        c.owed_.Clear();
-        c.owed_.Add(all);
-      }
-    } else {
-      RedrawArea(c, area);
+      owe(area);
+      continue;
     }
+    // An opaque child that covers only part of the area (a list's rows panel narrowed inside
+    // its old place) is still left that part; only the rest is copied again.
+    const TRect part = opaque ? OpaqueChildPart(c, area) : TRect{};
+    if (part.Empty()) {
+      RedrawArea(c, area);
+      continue;
+    }
+    owe(part);
+    for (const TRect& band : BandsAround(area, part))
+      if (!band.Empty()) RedrawArea(c, band);
   }
   return true;
 }
@@ -337,27 +375,47 @@ bool TRgnCompositor::Owes(const TRgnContainer& c, const TRect& area) {
 const TRgnObject* TRgnCompositor::PassThroughChild(const TRgnContainer& c, const TRect& area, bool* overBase) {
   if (overBase) *overBase = false;
   if (area.Empty() || c.childrenChanged_ || PaintsOver(c.overArea_, area)) return nullptr;
-  // The one child there must cover the area; where its picture is not sure to be opaque, it
-  // shows over this container's own picture, which must be (a row of a list on its panel).
+  for (const auto& child : c.items_)
+    if (child->DrawsIntoParent()) return nullptr;
+  // The topmost child there must cover the area. Where it is opaque all over the area, what lies
+  // under it does not show (a list's rows panel over the header's last line); elsewhere it
+  // shows over this container's own picture, which must be opaque, and no other child may meet
+  // the area (a row of a list on its panel).
   const TRgnObject* only = nullptr;
   bool needsBase = false;
   const int w = c.Width(), h = c.Height();
-  for (const auto& child : c.items_) {
-    if (child->DrawsIntoParent()) return nullptr;
-    if (child->Right() <= area.Left || child->Left() >= area.Right || child->Bottom() <= area.Top ||
-        child->Top() >= area.Bottom)
+  for (auto it = c.items_.rbegin(); it != c.items_.rend(); ++it) {
+    const TRgnObject& child = **it;
+    if (child.Right() <= area.Left || child.Left() >= area.Right || child.Bottom() <= area.Top ||
+        child.Top() >= area.Bottom)
       continue;
-    const TRect p = PlaceOf(*child, w, h);
+    const TRect p = PlaceOf(child, w, h);
     if (!Meets(p, area)) continue;
     if (only || !ContainsRect(p, area)) return nullptr;
-    needsBase = !ContainsRect(IntersectRect(p, OffsetRect(child->OpaqueArea(), child->Left(), child->Top())), area);
-    if (needsBase && (!overBase || !c.base_ || c.base_->Width() != w || c.base_->Height() != h ||
-                      !ContainsRect(c.OpaqueArea(), area)))
+    needsBase = !ContainsRect(IntersectRect(p, OffsetRect(child.OpaqueArea(), child.Left(), child.Top())), area);
+    if (!needsBase) return &child;
+    if (!overBase || !c.base_ || c.base_->Width() != w || c.base_->Height() != h ||
+        !ContainsRect(c.OpaqueArea(), area))
       return nullptr;
-    only = child.get();
+    only = &child;
   }
   if (only && overBase) *overBase = needsBase;
   return only;
+}
+
+// The largest part of `area` that one child, opaque there, shows alone, when that is not the
+// whole area; empty when there is none.
+TRect TRgnCompositor::OpaqueChildPart(const TRgnContainer& c, const TRect& area) {
+  TRect best;
+  for (const auto& child : c.items_) {
+    const TRect solid = IntersectRect(PlaceOf(*child, c.Width(), c.Height()),
+                                      OffsetRect(child->OpaqueArea(), child->Left(), child->Top()));
+    const TRect part = OutsideOver(c.overArea_, IntersectRect(solid, area));
+    if (part.Empty() || part == area || Area(part) <= Area(best)) continue;
+    bool overBase = false;
+    if (PassThroughChild(c, part, &overBase) == child.get() && !overBase) best = part;
+  }
+  return best;
 }
 
 // Whether the container's base is one colour all over `area` (a plain panel's inside). Each row's
@@ -464,6 +522,18 @@ void TRgnCompositor::ComposeOverBackground(TScanLinedBMP& back, const TScanLined
     const TRect local = OffsetRect(area, -left, -topY);
     bool overBase = false;
     const TRgnObject* child = Owes(*c, local) ? PassThroughChild(*c, local, &overBase) : nullptr;
+    if (!child && c->owes_) {
+      // Part of the area is left to a child: that part is composed from the child and the
+      // rest apart, so that the container need not work out the owed part for it.
+      for (const TRect& owed : c->owed_.Rects()) {
+        if (!Meets(owed, local) || ContainsRect(owed, local)) continue;
+        const TRect part = OffsetRect(IntersectRect(owed, local), left, topY);
+        ComposeOverBackground(back, background, top, part);
+        for (const TRect& band : BandsAround(area, part))
+          if (!band.Empty()) ComposeOverBackground(back, background, top, band);
+        return;
+      }
+    }
     if (!child) break;
     base = overBase ? c : nullptr;
     baseLeft = left;

@@ -58,5 +58,6 @@ class TRgnCompositor {
   static void RedrawArea(TRgnContainer& c, const TRect& area);
   static bool Owes(const TRgnContainer& c, const TRect& area);
   static const TRgnObject* PassThroughChild(const TRgnContainer& c, const TRect& area, bool* overBase);
+  static TRect OpaqueChildPart(const TRgnContainer& c, const TRect& area);
   static bool PlainBase(TRgnContainer& c, const TRect& area);
 };

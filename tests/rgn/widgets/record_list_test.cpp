@@ -217,6 +217,32 @@ TEST_F(RecordList, EachStepShowsWhatAWholeRepaintShows) {
   }
 }
 
+// Opening a list that is already on the screen lays its header and rows panel out anew, narrower
+// or wider than before: the list may leave the panel's place to the panel (the screen composes it
+// from there) and copy only the rest, which must show what repainting everything shows.
+TEST_F(RecordList, OpeningOnTheScreenShowsWhatAWholeRepaintShows) {
+  TRgnDBRecordList& list = MakeWith({"id", "name"}, Numbered(100), true, false);
+  Screen.Compose(true);
+  const struct {
+    const char* Id;
+    int NameWidth;
+  } steps[] = {
+      {"columns narrower than the list", 200},
+      {"the same columns again", 200},
+      {"columns wider than the list", 500},
+      {"columns that fill the list but for the bar", 330},
+      {"narrower again", 120},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.Id);
+    Rows->Close();
+    list.Columns[1].Width = s.NameWidth;
+    Rows->Open();
+    ASSERT_EQ(list.RowCount(), 10);
+    EXPECT_TRUE(ShowsWhatAWholeRepaintShows(list));
+  }
+}
+
 // Rows redraw only the cells whose text changed, over what the old text left: every cell must
 // still show exactly what drawing its own text gives, after values change and after a column
 // changes its width.
