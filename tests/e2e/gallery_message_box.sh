@@ -2,6 +2,8 @@
 # End to end: the message box as a real second window under Xvfb. From `vesk-gallery --page
 # input` the "Да/Нет/Отмена" box opens in a window titled with its caption; a click on "Нет"
 # returns 7; Escape on it returns 2 (its Cancel button); Enter on the error box returns 1 (OK).
+# A window of another program closed over the main window while the box is up leaves the main
+# window's own picture there, not the closed window's.
 # The gallery prints each result on stdout. The dialog is kept as e2e-artifacts/gallery_message_box.png.
 # Usage: gallery_message_box.sh PATH/TO/vesk-gallery
 set -euo pipefail
@@ -62,6 +64,32 @@ expect_result 2
 
 # Enter: the default (first) button.
 open_box "${ERROR_BUTTON[@]}" "Ошибка!"
+e2e_key Return
+expect_result 1
+
+# Another program's window closed over the main window while the box is up: X keeps nothing of
+# what was behind it, and the main window shows its own picture there again at once, not the
+# closed window's until the box goes.
+open_box "${ERROR_BUTTON[@]}" "Ошибка!"
+AREA=300x150+60+80  # of the screen: inside the main window, away from the box in the middle
+before=$(e2e_screenshot before-cover)
+xmessage -geometry 300x150+60+80 "над главным окном" >/dev/null 2>&1 &
+cover=$!
+E2E_PIDS+=("$cover")
+sleep 1
+covered=$(e2e_screenshot covered)
+kill "$cover"
+wait "$cover" 2>/dev/null || true
+sleep 1
+after=$(e2e_screenshot after-cover)
+differing() {  # the number of pixels of AREA that differ between two screenshots
+  convert "$1" -crop "$AREA" +repage "$E2E_TMP/a.png"
+  convert "$2" -crop "$AREA" +repage "$E2E_TMP/b.png"
+  compare -metric AE "$E2E_TMP/a.png" "$E2E_TMP/b.png" null: 2>&1 || true
+}
+[ "$(differing "$before" "$covered")" != 0 ] || e2e_fail "the other window did not cover the main window"
+[ "$(differing "$before" "$after")" = 0 ] ||
+  e2e_fail "the main window did not show its picture again under the box: $(differing "$before" "$after") pixels differ"
 e2e_key Return
 expect_result 1
 

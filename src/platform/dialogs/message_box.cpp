@@ -319,7 +319,8 @@ bool PollForSdlEvent(SDL_Event& event) {
 
 // The modal loop: the dialog's own events, the keyboard wherever it was typed (the dialog is
 // modal), the program's timers. Window events of the other windows wait until the dialog is
-// gone and are then handed back to the main loop, so its window repaints what the dialog hid;
+// gone and are then handed back to the main loop, so its window repaints what the dialog hid
+// (what the display lost meanwhile, it shows again at once from the frame it has);
 // so do the releases of buttons over the other windows (the release of the press that opened
 // the dialog among them), marked by a click count of 0: the host lets the object it pressed
 // learn that the button is up, and clicks nothing. The window that had the keyboard gets it
@@ -350,8 +351,13 @@ TModalResult RunMessageBox(int icon, const std::string& caption, const std::stri
           result = MessageBoxCancelResult(buttons);
           break;
         case SDL_WINDOWEVENT:
-          if (e.window.windowID != id) deferred.push_back(e);
-          else if (e.window.event == SDL_WINDOWEVENT_CLOSE) result = MessageBoxCancelResult(buttons);
+          if (e.window.windowID != id) {
+            // What the display lost of the main window (a closed file chooser's place) is
+            // shown again now, not after the dialog.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+              ShowSdlWindowAgain(e.window.windowID);
+            deferred.push_back(e);
+          } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) result = MessageBoxCancelResult(buttons);
           else if (e.window.event == SDL_WINDOWEVENT_LEAVE) state.Hovered = -1, dirty = true;
           else dirty = true;
           break;

@@ -1,5 +1,6 @@
 #include "platform/host/sdl_focus.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/host/leak_check_pause.h"
@@ -7,11 +8,18 @@
 namespace {
 // The host's window: one per program, named by the host while it lives (GUI thread only).
 Uint32 gMainWindowId = 0;
+std::function<void()> gShowMainWindowAgain;
 }  // namespace
 
 Uint32 MainSdlWindowId() { return gMainWindowId; }
 
 void SetMainSdlWindowId(Uint32 id) { gMainWindowId = id; }
+
+void SetMainSdlWindowShowAgain(std::function<void()> show) { gShowMainWindowAgain = std::move(show); }
+
+void ShowSdlWindowAgain(Uint32 windowId) {
+  if (windowId != 0 && windowId == gMainWindowId && gShowMainWindowAgain) gShowMainWindowAgain();
+}
 
 void GiveKeyboardTo(Uint32 windowId) {
   if (windowId == 0 || !SDL_WasInit(SDL_INIT_VIDEO)) return;

@@ -10,9 +10,20 @@
 
 #include <SDL.h>
 
+#include <functional>
+
 // The program's main window (0 when there is none), which the host names while it lives.
 Uint32 MainSdlWindowId();
 void SetMainSdlWindowId(Uint32 id);
+
+// What shows the main window's last frame again (set by the host while it lives). A dialog's
+// loop holds the main window's events until the dialog goes, so the program cannot draw there
+// meanwhile; when the display loses part of the main window (another program's window closed
+// over it, and nothing keeps what was behind it) the dialog's loop calls ShowSdlWindowAgain
+// with the window's id, and the main window gets its picture back at once instead of showing
+// the closed window's until the dialog goes.
+void SetMainSdlWindowShowAgain(std::function<void()> show);
+void ShowSdlWindowAgain(Uint32 windowId);
 
 // Raises the window and gives it the keyboard, when it exists and is shown.
 void GiveKeyboardTo(Uint32 windowId);

@@ -107,10 +107,14 @@ TSdlHost::TSdlHost(const std::string& title, int width, int height, bool borderl
   impl_->cursors[3] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEALL);
   SDL_StartTextInput();
   SetMainSdlWindowId(SDL_GetWindowID(impl_->window));
+  SetMainSdlWindowShowAgain([this] { ShowAgain(); });
 }
 
 TSdlHost::~TSdlHost() {
-  if (impl_->window && MainSdlWindowId() == SDL_GetWindowID(impl_->window)) SetMainSdlWindowId(0);
+  if (impl_->window && MainSdlWindowId() == SDL_GetWindowID(impl_->window)) {
+    SetMainSdlWindowId(0);
+    SetMainSdlWindowShowAgain(nullptr);
+  }
   for (SDL_Cursor* c : impl_->cursors)
     if (c) SDL_FreeCursor(c);
   if (impl_->window) SDL_DestroyWindow(impl_->window);
@@ -161,6 +165,18 @@ void TSdlHost::ShowPending() {
   SDL_UpdateWindowSurfaceRects(impl_->window, impl_->pendingRects.data(), int(impl_->pendingRects.size()));
   impl_->pendingRects.clear();
   impl_->invalid = false;
+  if (OnFramePresented) OnFramePresented();
+}
+
+// The window's surface keeps the last frame copied into it; this shows the whole of it again,
+// the rectangles not shown yet included. A surface SDL has dropped (after a resize) holds no
+// frame: the host's own loop paints it anew when it runs again.
+void TSdlHost::ShowAgain() {
+  if (!impl_->surface) return;
+  TLeakCheckPause pause;
+  if (SDL_GetWindowSurface(impl_->window) != impl_->surface) return;
+  SDL_UpdateWindowSurface(impl_->window);
+  impl_->pendingRects.clear();
   if (OnFramePresented) OnFramePresented();
 }
 

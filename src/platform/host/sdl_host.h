@@ -36,6 +36,9 @@ class TSdlHost : public THost {
   // Called after each frame reached the display (start-up timing, tests).
   std::function<void()> OnFramePresented;
   void ShowNow() override { ShowPending(); }
+  // Shows the last frame again over the whole window (what the display lost of it comes back);
+  // a dialog's loop calls it through ShowSdlWindowAgain while it holds the window's events.
+  void ShowAgain();
 
  private:
   void ShowPending();

@@ -11,10 +11,13 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/dialogs/platform_dialogs.h"
 #include "platform/graphics/wrapped_text.h"
 #include "platform/host/host.h"
+#include "platform/host/sdl_focus.h"
+#include "platform/host/sdl_host.h"
 #include "platform/host/timer.h"
 #include "platform/text/encoding.h"
 
@@ -191,6 +194,44 @@ TEST_F(OffscreenDialog, KeysAnswerTheRealWindowWhileTimersRun) {
     EXPECT_EQ(result, c.result);
     EXPECT_GE(ticks, 3);
   }
+}
+
+// Another program's window closed over the main window while a message box holds the main
+// window's events: the main window shows its last frame again at once, not after the box.
+TEST_F(OffscreenDialog, MainWindowExposedUnderTheBoxShowsItsFrameAgain) {
+  std::unique_ptr<TSdlHost> host;
+  try {
+    host = std::make_unique<TSdlHost>("main", 64, 48, false);
+  } catch (const std::exception& e) {
+    GTEST_SKIP() << e.what();
+  }
+  const std::vector<std::uint8_t> frame(64 * 48 * 3, 0x80);
+  host->Present(frame.data(), 64, 48, 64 * 3, TRect{});
+  host->ShowNow();
+  SDL_PumpEvents();
+  SDL_FlushEvent(SDL_WINDOWEVENT);  // the window's own "shown": only the expose below counts
+  int shown = 0, shownWhileUp = -1, ticks = 0;
+  host->OnFramePresented = [&] { ++shown; };
+  TTimer timer;
+  timer.SetInterval(5);
+  timer.OnTimer = [&] {
+    if (++ticks == 2) {
+      SDL_Event exposed{};
+      exposed.type = SDL_WINDOWEVENT;
+      exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+      exposed.window.windowID = MainSdlWindowId();
+      SDL_PushEvent(&exposed);
+    } else if (ticks == 6) {
+      shownWhileUp = shown;
+      PostMessageBoxKey(vk::Return);
+    }
+  };
+  timer.SetEnabled(true);
+  testing::internal::CaptureStderr();
+  ShowMessageBox(miError, "Ошибка", "Импорт не выполнен.", OkButtons());
+  const std::string err = testing::internal::GetCapturedStderr();
+  if (err.find("Ошибка при выводе") != std::string::npos) GTEST_SKIP() << err;
+  EXPECT_EQ(shownWhileUp, 1);
 }
 
 TEST(MessageBoxFallback, NoDisplayPrintsAndReturnsZero) {
