@@ -551,7 +551,8 @@ TEST_F(StaffMarksDb, ClearTestingTellsOfTheMarkAndSparesADisciplineWithoutATest)
     const char* shown;
     const char* markAfter;
   } cases[] = {
-      {"test, no mark", 1, nullptr, "1", "Удалить информацию о тестировании\n\rпо предмету \"Высшая математика\"?", "-"},
+      {"test, no mark", 1, nullptr, "1", "Удалить информацию о тестировании\n\rпо предмету \"Высшая математика\"?",
+       "-"},
       {"test, mark, cancelled", 1, "4", "2",
        "Удалить информацию о тестировании\n\rпо предмету \"Высшая математика\"?\n\rОценка \"4\" тоже будет удалена.",
        "4"},
