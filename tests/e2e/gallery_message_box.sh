@@ -76,18 +76,22 @@ before=$(e2e_screenshot before-cover)
 xmessage -geometry 300x150+60+80 "над главным окном" >/dev/null 2>&1 &
 cover=$!
 E2E_PIDS+=("$cover")
-sleep 1
+timeout 20 xdotool search --sync --onlyvisible --class Xmessage >/dev/null || e2e_fail "xmessage showed no window"
+sleep 0.5
 covered=$(e2e_screenshot covered)
 kill "$cover"
 wait "$cover" 2>/dev/null || true
-sleep 1
-after=$(e2e_screenshot after-cover)
 differing() {  # the number of pixels of AREA that differ between two screenshots
   convert "$1" -crop "$AREA" +repage "$E2E_TMP/a.png"
   convert "$2" -crop "$AREA" +repage "$E2E_TMP/b.png"
   compare -metric AE "$E2E_TMP/a.png" "$E2E_TMP/b.png" null: 2>&1 || true
 }
 [ "$(differing "$before" "$covered")" != 0 ] || e2e_fail "the other window did not cover the main window"
+for _ in $(seq 20); do  # a loaded machine may take a moment
+  sleep 0.5
+  after=$(e2e_screenshot after-cover)
+  [ "$(differing "$before" "$after")" = 0 ] && break
+done
 [ "$(differing "$before" "$after")" = 0 ] ||
   e2e_fail "the main window did not show its picture again under the box: $(differing "$before" "$after") pixels differ"
 e2e_key Return
