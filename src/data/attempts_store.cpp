@@ -5,25 +5,11 @@
 #include <utility>
 
 #include "platform/db/command.h"
+#include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 
 namespace {
-
-// Holds the student's account row until the transaction ends, so that the count of the stored
-// slots and the inserts after it are one step against another client doing the same. The count
-// (in the statement that reads the draw's source) then runs after any earlier holder has
-// committed and sees its rows. It is not part of this locking statement: there its rows would
-// be locked too, the questions of the test among them, and every student starting the test
-// would wait for the one before. The lock is taken by an update that changes nothing rather
-// than a locking select: a statement without rows goes to the server as plain text, where the
-// driver prepares every select on the server and closes it after (two commands more).
-void LockStudent(Connection& db, int accountId) {
-  Command lock(db);
-  lock.SetSQL("update ravn.accounts_list set id=id where id=:id_account");
-  lock.SetIntegerParam("id_account", accountId);
-  lock.Execute();
-}
 
 // What the draw reads, in one statement: the number of slots the student already has stored
 // for the test, Q and T of the test, and its questions' ids and groups. The pools are made
@@ -61,33 +47,62 @@ TDrawSource ReadDrawSource(Connection& db, int testId, int accountId) {
   return source;
 }
 
-// The slots go in multi-row inserts of up to kRowsPerInsert rows: one round trip per draw for a
-// usual test instead of one per slot, which is what the start of an attempt cost most when a
-// whole group starts at once; the bound keeps a statement small for a huge test. The numbers
-// are the program's own integers and are written into the text as such: named parameters for
-// 61 values meant parsing and looking up 61 names, each compared with the others, which cost
-// the client more than the rest of the draw.
-void InsertSlots(Connection& db, int accountId, const std::vector<TDrawnSlot>& slots) {
+// The statement that stores a draw: one block that the server runs from beginning to end
+// without coming back to the client. It locks the student's account row, looks again whether
+// slots of the test are stored for the student, and when none are, inserts the slots and
+// commits. The lock makes two clients of the same student that draw at the same moment store
+// one set of sets: the later one waits for the earlier one's commit, then finds its slots and
+// stops with SQLSTATE 45000 and kAlreadyDrawn, writing nothing. Any failure inside rolls the
+// transaction back before it reaches the client, so nothing half-written stays and no
+// transaction stays open on the connection.
+// The transaction is open only while the server runs the block. When it spanned the round trips
+// of a lock, a read, an insert and a commit, every student starting at the same moment held one
+// open while the program waited for its turn on the computer, and every read of every other
+// student had to look through all those open transactions.
+// The slots go in multi-row inserts of up to kRowsPerInsert rows, which keeps a statement small
+// for a huge test. The numbers are the program's own integers and are written into the text.
+constexpr const char* kAlreadyDrawn = "question sets already drawn";
+
+// Inside a transaction the caller holds (ownTransaction false) the block neither begins nor ends
+// one: the lock and the rows stay the caller's until it commits or rolls back.
+std::string StoreDrawStatement(int testId, int accountId, const std::vector<TDrawnSlot>& slots,
+                               bool ownTransaction) {
   constexpr std::size_t kRowsPerInsert = 200;
   const std::string account = std::to_string(accountId);
-  for (std::size_t first = 0; first < slots.size(); first += kRowsPerInsert) {
-    const std::size_t count = std::min(kRowsPerInsert, slots.size() - first);
-    std::string sql = "INSERT INTO ravn.test_quests_to(id_test_quests, id_account, try_num) VALUES";
-    sql.reserve(sql.size() + count * (account.size() + 28));
-    for (std::size_t i = 0; i < count; ++i) {
-      const TDrawnSlot& slot = slots[first + i];
-      sql += i ? ",(" : "(";
-      sql += std::to_string(slot.QuestionId);
-      sql += ',';
-      sql += account;
-      sql += ',';
-      sql += std::to_string(slot.TryNum);
-      sql += ')';
+  std::string sql = "BEGIN NOT ATOMIC DECLARE stored INT; ";
+  if (ownTransaction)
+    sql += "DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END; START TRANSACTION; ";
+  sql +=
+      "UPDATE ravn.accounts_list SET id=id WHERE id=" + account + "; "
+      "SELECT Count(*) INTO stored FROM ravn.test_quests_to tqt JOIN ravn.test_quests tq ON "
+      "tqt.id_test_quests=tq.id WHERE tq.id_test=" + std::to_string(testId) +
+      " AND tqt.id_account=" + account + "; "
+      "IF stored <> 0 THEN "
+      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='" + std::string(kAlreadyDrawn) + "'; "
+      "END IF; ";
+  sql.reserve(sql.size() + slots.size() * (account.size() + 28) + 64);
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    if (i % kRowsPerInsert == 0) {
+      if (i) sql += "; ";
+      sql += "INSERT INTO ravn.test_quests_to(id_test_quests, id_account, try_num) VALUES";
     }
-    Command insert(db);
-    insert.SetSQL(sql);
-    insert.Execute();
+    sql += i % kRowsPerInsert ? ",(" : "(";
+    sql += std::to_string(slots[i].QuestionId);
+    sql += ',';
+    sql += account;
+    sql += ',';
+    sql += std::to_string(slots[i].TryNum);
+    sql += ')';
   }
+  sql += ownTransaction ? "; COMMIT; END" : "; END";
+  return sql;
+}
+
+bool IsAlreadyDrawn(const DbError& error) {
+  const auto& records = error.Records();
+  return std::any_of(records.begin(), records.end(), [](const TDbErrorRecord& record) {
+    return record.SqlState == "45000" && record.Message.find(kAlreadyDrawn) != std::string::npos;
+  });
 }
 
 }  // namespace
@@ -104,26 +119,26 @@ int TAttemptsStore::NextTryNumber(int testId, int accountId) const {
 }
 
 TDrawOutcome TAttemptsStore::DrawQuestionSets(int testId, int accountId, const TDraw& draw) const {
-  // The lock, the check and the writes share one transaction; leaving by any path before the
-  // commit rolls it back and releases the lock.
-  TDrawOutcome outcome = TDrawOutcome::Drawn;
-  RunTransaction(Db_, [&] {
-    outcome = TDrawOutcome::Drawn;
-    LockStudent(Db_, accountId);
-    TDrawSource source = ReadDrawSource(Db_, testId, accountId);
-    if (source.StoredSlots != 0) {
-      outcome = TDrawOutcome::AlreadyDrawn;  // nothing written: the commit only releases the lock
-      return;
-    }
-    const std::optional<std::vector<TDrawnSlot>> slots = draw(std::move(source));
-    // Refused before the first insert, so committing then stores nothing.
-    if (!slots) {
-      outcome = TDrawOutcome::Refused;
-      return;
-    }
-    InsertSlots(Db_, accountId, *slots);
-  });
-  return outcome;
+  // The source is read without a lock: a student whose sets are stored (every start after the
+  // first) ends here without a write. A first start draws on the client and sends the slots in
+  // one block that checks again under the lock (StoreDrawStatement).
+  TDrawSource source = ReadDrawSource(Db_, testId, accountId);
+  if (source.StoredSlots != 0) return TDrawOutcome::AlreadyDrawn;
+  const std::optional<std::vector<TDrawnSlot>> slots = draw(std::move(source));
+  if (!slots) return TDrawOutcome::Refused;
+  if (slots->empty()) return TDrawOutcome::Drawn;  // Q or T is 0: nothing to store
+  const std::string sql = StoreDrawStatement(testId, accountId, *slots, !Db_.InTransaction());
+  try {
+    RunStatement(Db_, [&] {
+      Command store(Db_);
+      store.SetSQL(sql);
+      store.Execute();
+    });
+  } catch (const DbError& error) {
+    if (IsAlreadyDrawn(error)) return TDrawOutcome::AlreadyDrawn;
+    throw;
+  }
+  return TDrawOutcome::Drawn;
 }
 
 void TAttemptsStore::LogStart(int testId, int accountId, int tryNum) const {

@@ -27,9 +27,9 @@ struct TLoggedAttempt {
   bool Stored = false;
 };
 
-// What the draw of a student's question sets for a test starts from, read in one statement with
-// the student's row locked: the slots the student has stored for the test already, Q and T of
-// the test, and its questions' ids by group.
+// What the draw of a student's question sets for a test starts from, read in one statement: the
+// slots the student has stored for the test already, Q and T of the test, and its questions'
+// ids by group.
 struct TDrawSource {
   long long StoredSlots = 0;
   int Questions = 0;                    // Q: questions per set (tests.qcount)
@@ -56,13 +56,13 @@ class TAttemptsStore {
   // The number of the attempt that would start now: the highest try_num logged for the student
   // and the test, plus 1 (1 for a student who never started it). One select.
   int NextTryNumber(int testId, int accountId) const;
-  // Draws and stores the student's question sets for the test, one transaction: the student's
-  // account row is locked, the source read (TDrawSource), and when no slot is stored yet
-  // `draw` makes the slots from it (nullopt refuses), which go in multi-row inserts. The lock
-  // makes two clients starting the same test for the same student at once store one set of
-  // sets: the later one finds the other's slots. A deadlock or lock wait time-out runs the
-  // whole transaction again, `draw` included (a fresh draw: nothing of the refused one was
-  // stored). Throws DbError with nothing written.
+  // Draws and stores the student's question sets for the test. The source is read
+  // (TDrawSource); when no slot is stored yet, `draw` makes the slots from it (nullopt refuses)
+  // and one block run by the server locks the student's account row, finds again that no slot
+  // is stored and inserts the slots, in a transaction open only while the server runs it. The
+  // lock makes two clients starting the same test for the same student at once store one set
+  // of sets: the later one finds the other's slots (AlreadyDrawn). A deadlock or lock wait
+  // time-out runs the block again. Throws DbError with nothing written.
   using TDraw = std::function<std::optional<std::vector<TDrawnSlot>>(TDrawSource&&)>;
   TDrawOutcome DrawQuestionSets(int testId, int accountId, const TDraw& draw) const;
   // The attempt's row in log_test_passing, dated by the server's clock now: it counts the

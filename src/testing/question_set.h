@@ -19,7 +19,8 @@ int NextTryNumber(Connection& connection, int testId, int accountId);
 //   -1  the check (read with the groups, their questions and Q and T, in one statement) could
 //       not be made, the test has no questions while Q x T > 0, or a write failed; everything
 //       is rolled back.
-// The check and the writes are TAttemptsStore::DrawQuestionSets, one transaction: two clients
+// The check and the writes are TAttemptsStore::DrawQuestionSets, which stores the slots in one
+// transaction under the lock of the student's account row: two clients
 // starting the same test for the same student at once store one set of sets and the later call
 // returns 0; a deadlock or lock wait time-out runs the whole draw again before it counts as a
 // failure.
