@@ -16,6 +16,7 @@
 #include "platform/db/command.h"
 #include "platform/db/query.h"
 #include "platform/db/test_database.h"
+#include "platform/db/transaction.h"
 
 namespace {
 
@@ -302,6 +303,25 @@ TEST_F(QuestionSets, InsertRefusedHalfwayLeavesNoRow) {
   // The connection stays usable: without the trigger the same call stores the sets.
   Exec(root, "drop trigger ravn.qsettest_refuse");
   EXPECT_EQ(Build(11), 1);
+  EXPECT_EQ(StoredRows(Student), 9);
+}
+
+// Inside a transaction the caller holds, the draw's rows are the caller's: its rollback takes
+// them away, and the draw has not committed anything of the caller's on its own.
+TEST_F(QuestionSets, InsideTheCallersTransactionTheRowsGoWithIt) {
+  AddTest(3, 3, {0, 1}, {2, 2});
+  {
+    Transaction transaction(Db);
+    Exec(Db, "update ravn.tests set test_note='qsettest changed' where id=" + std::to_string(TestId));
+    EXPECT_EQ(Build(5), 1);
+    EXPECT_TRUE(Db.InTransaction());
+  }  // rolled back
+  EXPECT_EQ(StoredRows(Student), 0);
+  Query note(Db);
+  note.SetSQL("select test_note from ravn.tests where id=" + std::to_string(TestId));
+  note.Open();
+  EXPECT_TRUE(note.FieldByName("test_note").IsNull());
+  EXPECT_EQ(Build(5), 1);
   EXPECT_EQ(StoredRows(Student), 9);
 }
 
