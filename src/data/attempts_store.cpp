@@ -47,6 +47,30 @@ TDrawSource ReadDrawSource(Connection& db, int testId, int accountId) {
   return source;
 }
 
+// The slots go in multi-row inserts of up to kRowsPerInsert rows, which keeps a statement small
+// for a huge test. The numbers are the program's own integers and are written into the text:
+// named parameters for 61 values meant parsing and looking up 61 names, each compared with the
+// others, which cost the client more than the rest of the draw.
+constexpr std::size_t kRowsPerInsert = 200;
+
+std::string InsertSlotsText(int accountId, const std::vector<TDrawnSlot>& slots, std::size_t first) {
+  const std::size_t count = std::min(kRowsPerInsert, slots.size() - first);
+  const std::string account = std::to_string(accountId);
+  std::string sql = "INSERT INTO ravn.test_quests_to(id_test_quests, id_account, try_num) VALUES";
+  sql.reserve(sql.size() + count * (account.size() + 28));
+  for (std::size_t i = 0; i < count; ++i) {
+    const TDrawnSlot& slot = slots[first + i];
+    sql += i ? ",(" : "(";
+    sql += std::to_string(slot.QuestionId);
+    sql += ',';
+    sql += account;
+    sql += ',';
+    sql += std::to_string(slot.TryNum);
+    sql += ')';
+  }
+  return sql;
+}
+
 // The statement that stores a draw: one block that the server runs from beginning to end
 // without coming back to the client. It locks the student's account row, looks again whether
 // slots of the test are stored for the student, and when none are, inserts the slots and
@@ -59,15 +83,15 @@ TDrawSource ReadDrawSource(Connection& db, int testId, int accountId) {
 // of a lock, a read, an insert and a commit, every student starting at the same moment held one
 // open while the program waited for its turn on the computer, and every read of every other
 // student had to look through all those open transactions.
-// The slots go in multi-row inserts of up to kRowsPerInsert rows, which keeps a statement small
-// for a huge test. The numbers are the program's own integers and are written into the text.
-constexpr const char* kAlreadyDrawn = "question sets already drawn";
-
+// The count is read with SELECT ... INTO: in a condition (IF EXISTS (SELECT ...)) the server
+// reads with shared locks on the rows and the gaps between them, and two students whose rows
+// lie in the same gap deadlock.
 // Inside a transaction the caller holds (ownTransaction false) the block neither begins nor ends
 // one: the lock and the rows stay the caller's until it commits or rolls back.
+constexpr const char* kAlreadyDrawn = "question sets already drawn";
+
 std::string StoreDrawStatement(int testId, int accountId, const std::vector<TDrawnSlot>& slots,
                                bool ownTransaction) {
-  constexpr std::size_t kRowsPerInsert = 200;
   const std::string account = std::to_string(accountId);
   std::string sql = "BEGIN NOT ATOMIC DECLARE stored INT; ";
   if (ownTransaction)
@@ -80,22 +104,47 @@ std::string StoreDrawStatement(int testId, int accountId, const std::vector<TDra
       "IF stored <> 0 THEN "
       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='" + std::string(kAlreadyDrawn) + "'; "
       "END IF; ";
-  sql.reserve(sql.size() + slots.size() * (account.size() + 28) + 64);
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    if (i % kRowsPerInsert == 0) {
-      if (i) sql += "; ";
-      sql += "INSERT INTO ravn.test_quests_to(id_test_quests, id_account, try_num) VALUES";
-    }
-    sql += i % kRowsPerInsert ? ",(" : "(";
-    sql += std::to_string(slots[i].QuestionId);
-    sql += ',';
-    sql += account;
-    sql += ',';
-    sql += std::to_string(slots[i].TryNum);
-    sql += ')';
-  }
-  sql += ownTransaction ? "; COMMIT; END" : "; END";
+  for (std::size_t first = 0; first < slots.size(); first += kRowsPerInsert)
+    sql += InsertSlotsText(accountId, slots, first) + "; ";
+  sql += ownTransaction ? "COMMIT; END" : "END";
   return sql;
+}
+
+// Holds the student's account row until the transaction ends, for a server that does not run
+// blocks: the same lock as the block's, taken by a statement of its own.
+void LockStudent(Connection& db, int accountId) {
+  Command lock(db);
+  lock.SetSQL("update ravn.accounts_list set id=id where id=:id_account");
+  lock.SetIntegerParam("id_account", accountId);
+  lock.Execute();
+}
+
+// The same store as StoreDrawStatement's block, one statement at a time inside a transaction,
+// for a server that does not know blocks (BEGIN NOT ATOMIC is MariaDB's): begin, lock, the
+// source read again, the inserts, commit.
+TDrawOutcome StoreDrawInTransaction(Connection& db, int testId, int accountId,
+                                    const std::vector<TDrawnSlot>& slots) {
+  TDrawOutcome outcome = TDrawOutcome::Drawn;
+  RunTransaction(db, [&] {
+    outcome = TDrawOutcome::Drawn;
+    LockStudent(db, accountId);
+    if (ReadDrawSource(db, testId, accountId).StoredSlots != 0) {
+      outcome = TDrawOutcome::AlreadyDrawn;  // nothing written: the commit only releases the lock
+      return;
+    }
+    for (std::size_t first = 0; first < slots.size(); first += kRowsPerInsert) {
+      Command insert(db);
+      insert.SetSQL(InsertSlotsText(accountId, slots, first));
+      insert.Execute();
+    }
+  });
+  return outcome;
+}
+
+bool HasNativeError(const DbError& error, int code) {
+  const auto& records = error.Records();
+  return std::any_of(records.begin(), records.end(),
+                     [code](const TDbErrorRecord& record) { return record.NativeError == code; });
 }
 
 bool IsAlreadyDrawn(const DbError& error) {
@@ -136,7 +185,11 @@ TDrawOutcome TAttemptsStore::DrawQuestionSets(int testId, int accountId, const T
     });
   } catch (const DbError& error) {
     if (IsAlreadyDrawn(error)) return TDrawOutcome::AlreadyDrawn;
-    throw;
+    // A server that cannot read the block (a syntax error, 1064, and nothing run) gets the
+    // same store one statement at a time.
+    constexpr int kParseError = 1064;
+    if (!HasNativeError(error, kParseError)) throw;
+    return StoreDrawInTransaction(Db_, testId, accountId, *slots);
   }
   return TDrawOutcome::Drawn;
 }

@@ -325,6 +325,20 @@ TEST_F(QuestionSets, InsideTheCallersTransactionTheRowsGoWithIt) {
   EXPECT_EQ(StoredRows(Student), 9);
 }
 
+// A server that cannot read the draw's block (one that knows no BEGIN NOT ATOMIC; here the
+// server's Oracle syntax, which has blocks of another form) gets the same store one statement
+// at a time: the sets stored once, the next call finding them.
+TEST_F(QuestionSets, AServerWithoutBlocksStoresTheSetsStatementByStatement) {
+  AddTest(3, 3, {0, 1}, {2, 2});
+  Exec(Db, "set session sql_mode='ORACLE'");
+  EXPECT_EQ(Build(5), 1);
+  EXPECT_EQ(StoredRows(Student), 9);
+  EXPECT_EQ(Build(6), 0);
+  EXPECT_EQ(StoredRows(Student), 9);
+  EXPECT_FALSE(Db.InTransaction());
+  Exec(Db, "set session sql_mode=default");
+}
+
 TEST_F(QuestionSets, CheckThatCannotRunReturnsFailure) {
   AddTest(3, 3, {0}, {4});
   Db.Close();
