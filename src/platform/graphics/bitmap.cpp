@@ -405,6 +405,22 @@ inline void BlendRow24Onto(std::uint8_t* d, const std::uint8_t* b, const std::ui
 
 inline void BlendRow24(std::uint8_t* d, const std::uint32_t* s, int n) { BlendRow24Onto(d, d, s, n); }
 
+// d := s over the opaque colour c (premultiplied) for n pixels, in one pass: a clear group of
+// four takes the colour, an opaque one the source.
+inline void BlendRow24OverColor(std::uint8_t* d, std::uint32_t c, const std::uint32_t* s, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i under = _mm_set1_epi32(int(c));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i sv = Load4(s + i);
+    if (Opaque4(sv)) Store24x4(d + i * 3, sv);
+    else if (Transparent4(sv)) Store24x4(d + i * 3, under);
+    else Store24x4(d + i * 3, Over4(sv, under));
+  }
+#endif
+  for (; i < n; ++i) Store24(d + i * 3, Over(s[i], c));
+}
+
 }  // namespace
 
 void AlphaBlendOnto(TBitmap& dest, const TBitmap& under, const TBitmap& source, int x, int y, TRect r) {
@@ -461,9 +477,18 @@ void AlphaBlendOverColor(TScanLinedBMP& dest, int x, int y, const TBitmap& sourc
   const int dx = x - r.Left, dy = y - r.Top;
   r = ClipToSourceAndDest(r, source, dest, dx, dy);
   if (r.Empty()) return;
-  static thread_local std::vector<std::uint32_t> plain;
-  plain.assign(std::size_t(r.Width()), under);
-  BlendOverInto24(dest, dx, dy, source, r, [&](int) { return plain.data(); });
+  for (int sy = r.Top; sy < r.Bottom; ++sy)
+    BlendRow24OverColor(dest.ScanLine(sy + dy) + (r.Left + dx) * 3, under, source.Row(sy) + r.Left, r.Width());
+}
+
+int SameColorRun(const std::uint32_t* pixels, int n) {
+  int end = 1;
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi32(int(pixels[0]));
+  while (end + 4 <= n && _mm_movemask_epi8(_mm_cmpeq_epi32(Load4(pixels + end), first)) == 0xFFFF) end += 4;
+#endif
+  while (end < n && pixels[end] == pixels[0]) ++end;
+  return end;
 }
 
 void AlphaBlendBitmap(TBitmap& dest, const TBitmap& source, int x, int y, TRect r) {

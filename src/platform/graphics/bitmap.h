@@ -110,6 +110,9 @@ void AlphaBlendOver(TScanLinedBMP& dest, int x, int y, const TBitmap& source, TR
 void AlphaBlendOverColor(TScanLinedBMP& dest, int x, int y, const TBitmap& source, TRect sourceRect,
                          std::uint32_t under);
 
+// How many of the n pixels from `pixels` on equal the first (n >= 1): a run of one colour.
+int SameColorRun(const std::uint32_t* pixels, int n);
+
 // Straight alpha blend of `source` through the grey level of `mask` (same size as source) onto
 // `dest`, offset by rows and columns: dest += round((source - dest) / 255 * grey).
 void BlendThroughMask(TScanLinedBMP& dest, TScanLinedBMP& source, TScanLinedBMP& mask,

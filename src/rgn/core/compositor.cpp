@@ -143,6 +143,25 @@ TRect OutsideOver(const std::vector<TRect>& overArea, TRect part) {
   return part;
 }
 
+// `all` less the rectangles `taken`, as rectangles.
+std::vector<TRect> Outside(const TRect& all, const std::vector<TRect>& taken) {
+  std::vector<TRect> rest{all}, next;
+  for (const TRect& t : taken) {
+    next.clear();
+    for (const TRect& r : rest) {
+      const TRect common = IntersectRect(r, t);
+      if (common.Empty()) {
+        next.push_back(r);
+        continue;
+      }
+      for (const TRect& band : BandsAround(r, common))
+        if (!band.Empty()) next.push_back(band);
+    }
+    rest.swap(next);
+  }
+  return rest;
+}
+
 // Whether what the container paints over its children reaches into `area`.
 bool PaintsOver(const std::vector<TRect>& overArea, const TRect& area) {
   for (const TRect& r : overArea)
@@ -156,6 +175,8 @@ void TRgnCompositor::DrawChildren(TRgnContainer& c, bool blankBase) {
   TBitmap& picture = c.EnsureBuffer();
   c.baseBlank_ = blankBase;
   c.plainRuns_.clear();
+  c.plainBase_ = blankBase ? TRect{} : c.plainLook_;
+  c.plainLook_ = TRect{};
   const TRect all{0, 0, c.Width(), c.Height()};
   auto markFlat = [](TRgnContainer& flat) {
     flat.childrenChanged_ = false;
@@ -182,7 +203,15 @@ void TRgnCompositor::DrawChildren(TRgnContainer& c, bool blankBase) {
     ForEachPiece(
         c.items_, 0, 0, all, [&](const TPiece& piece) { MarkBlended(*piece.Object, piece.Place()); }, markFlat);
     c.overArea_.clear();  // painted over the children below, once
-    RedrawArea(c, all);
+    c.childrenChanged_ = false;
+    // Where one child alone shows (a row of a list over its panel), the area is left to it, as
+    // a partial repaint leaves it: the screen composes it from the child, and the picture there
+    // is laid only when something reads it. The rest is laid now.
+    const std::vector<TRect> owed = WholeDrawingOwed(c);
+    for (const TRect& area : Outside(all, owed)) RedrawArea(c, area);
+    c.owed_.Clear();
+    for (const TRect& area : owed) c.owed_.Add(area);
+    c.owes_ = !owed.empty();
   }
   c.childrenChanged_ = false;
   // Learn where the class paints over its children: alone on a clear picture of the same size.
@@ -192,7 +221,42 @@ void TRgnCompositor::DrawChildren(TRgnContainer& c, bool blankBase) {
     c.over_->Clear(0);
     c.DrawOverChildren(*c.over_, all);
     c.overArea_ = InkedArea(*c.over_);
+    // What it painted over an area left to a child went onto pixels not laid yet: the area is
+    // laid now, with what is painted over it.
+    if (c.owes_) {
+      c.owes_ = false;
+      for (const TRect& area : c.owed_.Rects()) RedrawArea(c, area);
+    }
   }
+}
+
+// The areas of a whole drawing that a child may be left: each child's place, less the lines it
+// shares with neighbours along a whole side (rows of a list overlap by their separator), where it
+// alone shows, covering it; none when the children overlap otherwise or are too many to keep.
+std::vector<TRect> TRgnCompositor::WholeDrawingOwed(const TRgnContainer& c) {
+  constexpr std::size_t kMostOwed = 32;
+  std::vector<TRect> owed;
+  const int w = c.Width(), h = c.Height();
+  for (const auto& child : c.items_) {
+    if (child->DrawsIntoParent()) return {};
+    const TRect place = PlaceOf(*child, w, h);
+    if (place.Empty()) continue;
+    std::vector<TRect> others;
+    for (const auto& other : c.items_)
+      if (other != child) others.push_back(PlaceOf(*other, w, h));
+    const TRect alone = OutsideOver(others, place);
+    if (alone.Empty()) continue;
+    // Over the container's own look a child that is not opaque needs that look opaque under it
+    // (a row on its panel, whose last column and row the fill leaves clear).
+    for (const TRect& area : {alone, IntersectRect(alone, c.OpaqueArea())}) {
+      bool overBase = false;
+      if (area.Empty() || PassThroughChild(c, area, &overBase) != child.get()) continue;
+      owed.push_back(area);
+      break;
+    }
+    if (owed.size() > kMostOwed) return {};
+  }
+  return owed;
 }
 
 // One rectangle of a partial repaint: the saved picture, the children over it, what the class
@@ -418,19 +482,20 @@ TRect TRgnCompositor::OpaqueChildPart(const TRgnContainer& c, const TRect& area)
   return best;
 }
 
-// Whether the container's base is one colour all over `area` (a plain panel's inside). Each row's
-// longest run of one colour is found once per whole drawing.
+// Whether the container's base is one colour all over `area` (a plain panel's inside): as its Draw
+// said (SetPlainLook), or else from each row's longest run of one colour, found once per whole
+// drawing.
 bool TRgnCompositor::PlainBase(TRgnContainer& c, const TRect& area) {
   const TBitmap* base = c.base_.get();
   if (!base || area.Empty() || area.Top < 0 || area.Bottom > base->Height()) return false;
+  if (ContainsRect(c.plainBase_, area)) return true;
   if (c.plainRuns_.empty()) {
     c.plainRuns_.resize(std::size_t(base->Height()));
     for (int y = 0; y < base->Height(); ++y) {
       const std::uint32_t* row = base->Row(y);
       TRgnContainer::TRowRun best;
       for (int x = 0; x < base->Width();) {
-        int end = x + 1;
-        while (end < base->Width() && row[end] == row[x]) ++end;
+        const int end = x + SameColorRun(row + x, base->Width() - x);
         if (end - x > best.Right - best.Left) best = {x, end, row[x]};
         x = end;
       }

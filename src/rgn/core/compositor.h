@@ -59,5 +59,6 @@ class TRgnCompositor {
   static bool Owes(const TRgnContainer& c, const TRect& area);
   static const TRgnObject* PassThroughChild(const TRgnContainer& c, const TRect& area, bool* overBase);
   static TRect OpaqueChildPart(const TRgnContainer& c, const TRect& area);
+  static std::vector<TRect> WholeDrawingOwed(const TRgnContainer& c);
   static bool PlainBase(TRgnContainer& c, const TRect& area);
 };

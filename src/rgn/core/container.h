@@ -83,6 +83,9 @@ class TRgnContainer : public TRgnObject, public TRgnParent {
   // The next update draws the container whole (its own look depends on something other than its
   // children, such as a window's place in the stack).
   void NeedsWholeRedraw() { childrenChanged_ = true; }
+  // Said by a Draw just before DrawChildren: the look it drew is one colour all over `area`, so
+  // the screen may blend children there over that colour without looking at the picture first.
+  void SetPlainLook(const TRect& area) { plainLook_ = area; }
 
   std::vector<std::unique_ptr<TRgnObject>> items_;
 
@@ -98,6 +101,8 @@ class TRgnContainer : public TRgnObject, public TRgnParent {
     std::uint32_t Color = 0;
   };
   std::vector<TRowRun> plainRuns_;  // per row of base_: its longest run of one colour (lazily)
+  TRect plainLook_;                 // SetPlainLook's area, for the next DrawChildren
+  TRect plainBase_;                 // where base_ is one colour, as its Draw said
   std::vector<char> laid_;          // rows of an area laid already (RedrawArea)
   TDamage owed_;                    // areas left to a child, while owes_
   bool childrenChanged_ = true;

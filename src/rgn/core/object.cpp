@@ -250,7 +250,11 @@ TRgnPaintLater::TRgnPaintLater() { ++gPaintLater; }
 TRgnPaintLater::~TRgnPaintLater() { --gPaintLater; }
 bool TRgnPaintLater::Active() { return gPaintLater > 0; }
 
-bool TRgnObject::BeginDraw() {
+bool TRgnObject::BeginDraw() { return BeginDrawing(true); }
+
+bool TRgnObject::BeginOverwrite() { return BeginDrawing(false); }
+
+bool TRgnObject::BeginDrawing(bool clear) {
   if (drawsIntoParent_) {
     // Nothing to paint: the parent copies the children again.
     drawnSinceBlend_ = true;
@@ -263,10 +267,15 @@ bool TRgnObject::BeginDraw() {
     return false;
   }
   due_ = false;
-  // A picture made or resized now is clear already.
-  const bool fresh = !buffer_ || buffer_->Width() != std::max(0, width_) || buffer_->Height() != std::max(0, height_);
-  TBitmap& picture = EnsureBuffer();
-  if (!fresh) picture.Clear(0);
+  const int w = std::max(0, width_), h = std::max(0, height_);
+  if (!clear) {
+    if (!buffer_) buffer_ = std::make_unique<TBitmap>();
+    buffer_->SetSizeForOverwrite(w, h);
+  } else if (!buffer_ || buffer_->Width() != w || buffer_->Height() != h) {
+    EnsureBuffer();  // a picture made or resized now is clear already
+  } else {
+    buffer_->Clear(0);
+  }
   MarkDrawn();
   return true;
 }

@@ -236,6 +236,9 @@ class TRgnObject {
   // while painting is put off, the object marked changed and its painting due, false (the class
   // then paints nothing now).
   bool BeginDraw();
+  // The same for a Draw that sets every pixel of the picture itself: the picture is not cleared
+  // first, and one made or resized now holds unset pixels.
+  bool BeginOverwrite();
 
   TRegion region_;
   std::unique_ptr<TBitmap> buffer_;
@@ -253,6 +256,7 @@ class TRgnObject {
   bool drawsIntoParent_ = false;
 
  private:
+  bool BeginDrawing(bool clear);
   friend class TRgnCompositor;
   void InitDefaults();
   void SettleOwed(const TRect* area);

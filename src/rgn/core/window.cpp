@@ -235,10 +235,24 @@ TRect TRgnPanel::OpaqueArea() const {
 }
 
 void TRgnPanel::Draw() {
-  if (!BeginDraw()) return;
-  {
+  const int w = Width(), h = Height();
+  if (CornerW == 0 && CornerH == 0 && AlphaOf(BorderColor) == 0 && AlphaOf(color_) == 255 && w > 1 && h > 1) {
+    // A plain square panel (a list's rows and header): the fill is written straight into the
+    // picture, one pass instead of clearing it and filling it; the last column and row stay
+    // clear, as the rounded-rectangle fill of (0, 0) - (W - 1, H - 1) leaves them.
+    if (!BeginOverwrite()) return;
+    const std::uint32_t fill = color_;  // opaque: premultiplied, it is the colour itself
+    for (int y = 0; y < h - 1; ++y) {
+      std::uint32_t* row = buffer_->Row(y);
+      std::fill(row, row + w - 1, fill);
+      row[w - 1] = 0;
+    }
+    std::fill(buffer_->Row(h - 1), buffer_->Row(h - 1) + w, 0u);
+    SetPlainLook(TRect{0, 0, w - 1, h - 1});
+  } else {
+    if (!BeginDraw()) return;
     TCanvas g(*buffer_);
-    g.FillRoundRect(0, 0, Width() - 1, Height() - 1, CornerW, CornerH, 1.2f, BorderColor, color_);
+    g.FillRoundRect(0, 0, w - 1, h - 1, CornerW, CornerH, 1.2f, BorderColor, color_);
   }
   DrawChildren();
 }

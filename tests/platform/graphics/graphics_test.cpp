@@ -229,6 +229,8 @@ TEST(Bitmaps, BlendOverAnOpaquePictureStraightInto24Bits) {
     for (int x = 0; x < source.Width(); ++x) {
       const std::uint32_t a = std::uint32_t((x * 37 + y * 11) % 5 == 0 ? 0 : (x * 53 + y * 29) % 256);
       source.Row(y)[x] = a ? (a << 24) | ((a * x / 23) << 16) | ((a * y / 9) << 8) | (a / 2) : 0;
+      // Every third row starts with runs of clear and of opaque pixels, as text on a row does.
+      if (y % 3 == 0 && x < 17) source.Row(y)[x] = x < 9 ? 0 : 0xFF000000u | std::uint32_t(x * 11) << 8;
     }
   for (int y = 0; y < under.Height(); ++y)
     for (int x = 0; x < under.Width(); ++x)
@@ -273,6 +275,20 @@ TEST(Bitmaps, BlendOverAnOpaquePictureStraightInto24Bits) {
         ASSERT_EQ(0, std::memcmp(quick.ScanLine(y), expected.ScanLine(y), 30 * 3))
             << "row " << y << (plain ? " over a colour" : "");
     }
+  }
+}
+
+// A run of one colour ends at the first other pixel, wherever that falls against the groups of
+// four pixels compared at once, and never reads past n.
+TEST(Bitmaps, SameColorRunStopsAtTheFirstOtherPixel) {
+  const struct {
+    int N, Other;  // n pixels; the first other colour at Other (N: none)
+  } cases[] = {{1, 1}, {3, 3}, {4, 4}, {5, 5}, {13, 13}, {13, 1}, {13, 3}, {13, 4}, {13, 5}, {13, 8}, {13, 12}};
+  for (const auto& c : cases) {
+    std::vector<std::uint32_t> pixels(std::size_t(c.N) + 4, 0xFF102030u);
+    for (std::size_t i = std::size_t(c.Other); i < pixels.size(); i += 2) pixels[i] = 0xFF102031u;
+    pixels[std::size_t(c.N)] = 0xFF102030u;  // past the end: must not lengthen the run
+    EXPECT_EQ(SameColorRun(pixels.data(), c.N), c.Other) << c.N << " pixels, other at " << c.Other;
   }
 }
 

@@ -180,6 +180,48 @@ TEST(Window, PanelAndInfoWindow) {
   EXPECT_GT(dark, 3);
 }
 
+// A panel's look is its rounded-rectangle fill of (0, 0) - (W - 1, H - 1) with the border over
+// it, whichever way it is painted: drawn again at the same size, smaller and larger over what it
+// showed before, square or rounded, opaque or not, with and without a border.
+TEST(Window, PanelLooksLikeItsFillAtEverySize) {
+  const struct {
+    int CornerW;
+    TArgb Color, Border;
+  } looks[] = {
+      {0, 0xFFFFFFFF, 0},           // a list's rows panel
+      {0, 0xFFE0E0E0, 0},           // a list's header
+      {0, 0x80FF0000, 0},           // translucent
+      {0, 0xFF204080, 0xFFFFFFFF},  // with a border
+      {4, 0xFF204080, 0},           // rounded
+  };
+  const TPoint sizes[] = {{60, 40}, {60, 40}, {30, 50}, {90, 20}, {2, 2}, {1, 5}};
+  for (const auto& look : looks) {
+    TRgnPanel panel(10, 10);
+    panel.CornerW = panel.CornerH = std::uint16_t(look.CornerW);
+    panel.BorderColor = look.Border;
+    panel.SetColor(look.Color);
+    for (const TPoint size : sizes) {
+      SCOPED_TRACE(testing::Message() << std::hex << look.Color << std::dec << " " << size.X << "x" << size.Y);
+      panel.SetWidth(size.X);
+      panel.SetHeight(size.Y);
+      if (TBitmap* old = panel.Buffer()) old->Clear(0xFF00FF00);  // what an earlier drawing left
+      panel.Draw();
+      TBitmap fill(size.X, size.Y);
+      {
+        TCanvas g(fill);
+        g.FillRoundRect(0, 0, size.X - 1, size.Y - 1, look.CornerW, look.CornerW, 1.2f, look.Border, look.Color);
+      }
+      const TBitmap& drawn = *panel.Buffer();
+      ASSERT_EQ(drawn.Width(), size.X);
+      ASSERT_EQ(drawn.Height(), size.Y);
+      int differing = 0;
+      for (int y = 0; y < size.Y; ++y)
+        for (int x = 0; x < size.X; ++x) differing += drawn.Row(y)[x] != fill.Row(y)[x];
+      EXPECT_EQ(differing, 0);
+    }
+  }
+}
+
 TEST(Label, CentredTextSitsTwoPixelsLeftOfCentre) {
   TRgnLabel l(200, 30);
   l.FontRef().Size = 12;
