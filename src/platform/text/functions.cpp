@@ -217,9 +217,26 @@ std::size_t TextOffset(TTextPos pos, std::string_view text) {
   return offset;
 }
 
+std::string OneLineFeedPerBreak(std::string_view text) {
+  std::string lines;
+  lines.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\n' && c != '\r') {
+      lines += c;
+      continue;
+    }
+    lines += '\n';
+    const char pair = c == '\n' ? '\r' : '\n';
+    if (i + 1 < text.size() && text[i + 1] == pair) ++i;
+  }
+  return lines;
+}
+
 std::vector<std::string> WrapLines(std::string_view text, int maxCol) {
   std::vector<std::string> out;
-  for (std::string_view line : SplitLines(text)) {
+  const std::string breaks = OneLineFeedPerBreak(text);
+  for (std::string_view line : SplitLines(breaks)) {
     // Columns count characters; the break characters are ASCII, so they are found byte-wise.
     while (maxCol > 0 && CharCount(line) > static_cast<std::size_t>(maxCol)) {
       // The last break character within the first maxCol + 1 columns: a blank right after

@@ -89,8 +89,13 @@ struct TTextPos {
 // (a line break counts two characters). 0 when `text` has fewer lines than `pos.Line`.
 std::size_t TextOffset(TTextPos pos, std::string_view text);
 
+// `text` with each line break as one LF. The program's own texts write a break as LF CR
+// ("\n\r"); CR LF, LF and CR alone are breaks too. Laid out as they stand, LF CR would be two
+// breaks with an empty line between the two lines of text.
+std::string OneLineFeedPerBreak(std::string_view text);
+
 // The lines of `text` wrapped at column `maxCol` by the usual word-wrap rule: existing line
-// breaks (CR LF, LF or CR) end a line; a line longer than `maxCol` is broken after the last
+// breaks (LF CR, CR LF, LF or CR) end a line; a line longer than `maxCol` is broken after the last
 // blank, '-' or tab that lies within the limit, the break character staying at the end of
 // the line and further blanks being skipped; a word longer than the limit is not cut.
 // Used by WrappedLineCount and by the canvas forms of the drawing layer.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/text/encoding.h"
+#include "platform/text/functions.h"
 #include "rgn/core/compositor.h"
 #include "rgn/core/event.h"
 #include "rgn/core/window.h"
@@ -45,35 +46,12 @@ void TRgnScreen::ChildrenChanged() {
 
 // --- Hints ---------------------------------------------------------------------------------
 
-namespace {
-
-// A hint's text with each line break as one "\n". The pages write their breaks as "\n\r" (and
-// "\r\n", "\n", "\r"); laid out as they are, "\n\r" would be two breaks with an empty line
-// between the two lines of text.
-std::string HintLines(std::string_view text) {
-  std::string lines;
-  lines.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c != '\n' && c != '\r') {
-      lines += c;
-      continue;
-    }
-    lines += '\n';
-    const char pair = c == '\n' ? '\r' : '\n';
-    if (i + 1 < text.size() && text[i + 1] == pair) ++i;
-  }
-  return lines;
-}
-
-}  // namespace
-
 void TRgnScreen::ShowHint(TRgnObject* obj) {
   TFont f;
   f.Name = "Trebuchet MS";
   f.Size = 11;
   f.Color = TWinColor(0xFFFFFF);
-  const std::string text = HintLines(obj->Hint);
+  const std::string text = OneLineFeedPerBreak(obj->Hint);
   const int tw = int(std::nearbyint(TextWidth(f, text)));
   const int th = int(std::nearbyint(TextHeight(f, text)));
   CloseHint(obj);  // an earlier pop-up still open: replace it

@@ -283,6 +283,10 @@ TEST(WrapLines, WordWrapAtColumn) {
   EXPECT_EQ(WrappedLineCount("one", 50), 1);
   EXPECT_EQ(WrappedLineCount("", 50), 1);
   EXPECT_EQ(WrappedLineCount("first\rsecond\r\nthird\nfourth", 50), 4);
+  // The program's own break, LF CR, is one break; two of them leave one empty line.
+  EXPECT_EQ(WrapLines("Тест уже добавлен.\n\rВыберите другой.", 50),
+            (std::vector<std::string>{"Тест уже добавлен.", "Выберите другой."}));
+  EXPECT_EQ(WrapLines("a\n\r\n\rb\r\n\r\nc", 50), (std::vector<std::string>{"a", "", "b", "", "c"}));
   EXPECT_EQ(WrapLines("well-known fact", 6), (std::vector<std::string>{"well-", "known ", "fact"}));
   // Columns are characters: six Cyrillic letters fit six columns.
   EXPECT_EQ(WrapLines("хорошо-плохо α≤β", 6), (std::vector<std::string>{"хорошо-", "плохо ", "α≤β"}));
