@@ -2,7 +2,8 @@
 // mark, access) opened and drawn on a screen, then scrolled page by page to the end with
 // Page Down, against the bare fetch of the same rows (the query opened alone, every row in
 // memory) in the same run on the same server. Prints the best of several runs of each and the
-// ratios: open-and-draw / bare fetch (target <= 1.25) and one page / open-and-draw (target < 1/50).
+// ratios: open-and-draw / bare fetch (target <= 1.25) and one page / open-and-draw (target < 1/50),
+// then the medians of the runs.
 // Every page shows 23 records not shown before and reaches the screen's back buffer. Its id and
 // name cells are texts never shown before; its faculty, mark and access values repeat, as such
 // columns do, and a cell whose text stays the same from one page to the next is not redrawn.
@@ -18,11 +19,10 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "../bench_db.h"
 #include "app/query_rows.h"
-#include "platform/db/connection.h"
-#include "platform/db/query.h"
-#include "platform/text/case_mapping.h"
 #include "rgn/core/screen.h"
 #include "rgn/widgets/record_list.h"
 
@@ -35,13 +35,13 @@ const char* const kSelect =
     "when seq % 5 = 0 then null else 2 + seq % 4 end as mark, "
     "case when seq % 11 = 0 then 'нет' else 'есть' end as active from seq_1_to_10000";
 
-std::string Env(const char* name, const char* fallback) {
-  const char* value = std::getenv(name);
-  return value && *value ? value : fallback;
-}
-
 double Seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 template <class F>
@@ -55,21 +55,16 @@ double Time(F&& f) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  const std::string port = Env("VESK_TEST_DB_PORT", "");
-  if (port.empty()) {
+  if (BenchSetting("VESK_TEST_DB_PORT").empty()) {
     std::fprintf(stderr, "bench_recordlist: no database; run it under scripts/with-test-db\n");
     return 1;
   }
-  std::string driver = "MariaDB Unicode";
-  for (const auto& name : OdbcDriverNames())
-    if (UpperCase(name).find("MYSQL") != std::string::npos) driver = name;
   Connection db;
-  db.ConnectionString = "Provider=MSDASQL.1;Extended Properties=\"Driver=" + driver +
-                        ";SERVER={127.0.0.1};DATABASE=ravn;PORT=" + port + "\"";
   double fetch = 1e9, open = 1e9, page = 1e9;
+  std::vector<double> fetches, opens, pageTimes;
   int pages = 0, rows = 0;
   try {
-    db.Open(Env("VESK_TEST_DB_USER", "vesk"), Env("VESK_TEST_DB_PASSWORD", "vesk-client-2026"));
+    OpenBenchDb(db);
     for (int run = 0; run <= runs; ++run) {  // run 0 warms up the server, the fonts and caches
       Query bare(db);
       bare.SetSQL(kSelect);
@@ -108,6 +103,9 @@ int main(int argc, char** argv) {
       fetch = std::min(fetch, f);
       open = std::min(open, o);
       page = std::min(page, s / steps);
+      fetches.push_back(f);
+      opens.push_back(o);
+      pageTimes.push_back(s / steps);
       pages = steps;
       rows = list.RowCount();
     }
@@ -122,5 +120,8 @@ int main(int argc, char** argv) {
               open * 1e3, open / fetch);
   std::printf("  one page down (Page Down)   %8.3f ms   ratio to the open  1/%.0f (target < 1/50)\n",
               page * 1e3, open / page);
+  // The medians tell how steady the machine was: far above the best, others were busy.
+  std::printf("  medians: fetch %.2f ms, open %.2f ms (ratio %.2f), page %.3f ms\n", Median(fetches) * 1e3,
+              Median(opens) * 1e3, Median(opens) / Median(fetches), Median(pageTimes) * 1e3);
   return 0;
 }
