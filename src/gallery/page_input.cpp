@@ -216,6 +216,9 @@ bool SaveMessageBoxScreenshot(const std::string& fileName) {
        "иначе результат будет сохранён в файл.",
        OkCancelButtons()},
       {miQuestion, "Сохранить изменения перед закрытием окна?", YesNoCancelButtons()},
+      // The program's own line break, LF CR, as its messages write it: one break, no empty line.
+      {miError, "Возникла ошибка при формировании набора вопросов.\n\rПопробуйте загрузить тест ещё раз.",
+       OkButtons()},
       {miNone, "Данные сохранены.", OkButtons()},
   };
   // The dialogs' client areas one under another on a dark sheet.
