@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
+#include "session/session.h"
 
 // A failure of a command; what() is the Russian message printed before exit code 1.
 // A command may ask for another exit code than 1 (verify-result's 2 for an unprotected file).

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "admin/admin_command.h"
-#include "app/auth.h"
+#include "session/login.h"
 #include "platform/db/db_error.h"
 #include "platform/text/functions.h"
 
@@ -103,17 +103,15 @@ void AdminLogIn(TSession& session, const std::vector<TRole>& roles) {
   if (credentials.Login.empty()) throw TAdminError("вход не выполнен: не указано имя пользователя");
   TLoginResult result;
   try {
-    result = LoginResultOf(CheckAccount(session, credentials.Login, credentials.Password));
+    result = CheckLogin(session, credentials.Login, credentials.Password);
   } catch (const DbError& error) {
     throw TAdminError(std::string("Ошибка при авторизации: ") + error.what());
   }
   if (!result.LoggedIn()) {
-    std::string reason = LoginFailureMessage(result.Failure, session.LockCause);
+    std::string reason = LoginFailureMessage(result, session.LockCause);
     std::replace(reason.begin(), reason.end(), '\r', '\n');
     throw TAdminError("вход не выполнен: " + reason);
   }
-  session.Role = result.Role;
-  session.RoleCode = result.Code;
   if (std::find(roles.begin(), roles.end(), result.Role) != roles.end()) return;
   std::string allowed;
   for (const TRole role : roles) allowed += (allowed.empty() ? "" : ", ") + RoleName(role);

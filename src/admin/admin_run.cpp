@@ -1,9 +1,9 @@
 #include <algorithm>
 
 #include "admin/admin_command.h"
-#include "app/config.h"
-#include "app/config_files.h"
-#include "app/session.h"
+#include "session/config.h"
+#include "session/config_files.h"
+#include "session/session.h"
 #include "platform/db/db_error.h"
 #include "platform/text/encoding.h"
 #include "platform/text/functions.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "admin/admin_command.h"
-#include "app/set_password_command.h"
+#include "session/set_password_command.h"
 #include "platform/text/encoding.h"
 #include "reports/report_commands.h"
 #include "testing/import_commands.h"

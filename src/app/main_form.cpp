@@ -3,14 +3,48 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/auth.h"
-#include "app/config.h"
-#include "app/config_files.h"
-#include "app/session.h"
+#include "session/login.h"
+#include "session/config.h"
+#include "session/config_files.h"
+#include "session/session.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/debug_log.h"
 #include "platform/text/encoding.h"
 #include "platform/text/functions.h"
+
+namespace {
+
+const char* const kFirstLossText =
+    "Нет соединения с сервером!\rПожалуйста, проверьте сетевое соединение (связь с "
+    "интернетом)\r и затем нажмите ОК.";
+const char* const kStillLostText =
+    "А связи так и нет... Попробуйте ещё раз проверить работу интернета.\rПопытаться снова "
+    "подсоединиться к серверу?\r";
+
+// The login's outcome in the debug log, as the end-to-end tests read it: the role code, or the
+// failure's code name.
+std::string LoginLogCode(const TLoginResult& result) {
+  switch (result.Failure) {
+    case TLoginFailure::None: return result.RoleCode;
+    case TLoginFailure::NoUser: return "AUTH_NOUSER";
+    case TLoginFailure::WrongPassword: return "AUTH_NOPSW";
+    case TLoginFailure::Locked: return "AUTH_LOCK";
+    case TLoginFailure::Error: return "AUTH_EXCEPT";
+    case TLoginFailure::UnverifiablePassword: return "AUTH_BADHASH";
+  }
+  return {};
+}
+
+}  // namespace
+
+bool AskToReconnect(int attempt, const std::string& reason) {
+  if (attempt == 1) {
+    Dialogs().Message(TDialogKind::Error, "Ошибка", kFirstLossText, OkButtons());
+    return true;
+  }
+  return Dialogs().Message(TDialogKind::Error, "Ошибка", kStillLostText + reason,
+                           OkCancelButtons()) == mrOk;
+}
 
 TFormPlacement PlaceForm(int desktopWidth, int desktopHeight) {
   TFormPlacement placement;
@@ -22,6 +56,7 @@ TFormPlacement PlaceForm(int desktopWidth, int desktopHeight) {
 }
 
 TForm1::TForm1(THost& host, std::string programDir) : Host(host), ProgramDir(std::move(programDir)) {
+  Session.AskReconnect = AskToReconnect;
   Clock = [] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   };
@@ -182,9 +217,9 @@ void TForm1::OnLogin() {
   }
   EnteredPassword = window->PasswordEdit->Text();
   const TLoginResult result = LogIn(Session, EnteredLogin, EnteredPassword);  // wipes the password
-  DebugLog("login: " + result.Code);
+  DebugLog("login: " + LoginLogCode(result));
   if (!result.LoggedIn()) {
-    std::string message = LoginFailureMessage(result.Failure, Session.LockCause);
+    std::string message = LoginFailureMessage(result, Session.LockCause);
     if (result.Failure == TLoginFailure::WrongPassword || result.Failure == TLoginFailure::NoUser) {
       LoginThrottle.Failed(EnteredLogin, Clock());
       if (const int wait = LoginThrottle.SecondsLeft(EnteredLogin, Clock()); wait > 0)

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "app/login_throttle.h"
+#include "session/login_throttle.h"
 #include "app/login_window.h"
-#include "app/session.h"
+#include "session/session.h"
 #include "platform/host/host.h"
 #include "platform/host/timer.h"
 #include "platform/text/ini_file.h"
@@ -23,6 +23,11 @@ struct TFormPlacement {
   int Left = 0, Top = 0, Width = 0, Height = 0;
 };
 TFormPlacement PlaceForm(int desktopWidth, int desktopHeight);
+
+// The question the program asks while the server stays away (TSession::AskReconnect): the
+// first loss is told with OK only and the program tries again; after that the user may give up
+// with Cancel. True: try again.
+bool AskToReconnect(int attempt, const std::string& reason);
 
 class TForm1 {
  public:

@@ -1,6 +1,6 @@
 #include "data/imports_store.h"
 
-#include "app/session.h"
+#include "session/session.h"
 #include "platform/db/command.h"
 #include "platform/db/query.h"
 #include "platform/text/case_mapping.h"

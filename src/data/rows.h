@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/query_rows.h"
+#include "data/query_rows.h"
 
 class Connection;
 

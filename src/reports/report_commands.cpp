@@ -4,8 +4,8 @@
 #include <map>
 #include <optional>
 
-#include "app/config.h"
-#include "app/session.h"
+#include "session/config.h"
+#include "session/session.h"
 #include "data/accounts_store.h"
 #include "platform/office/office_error.h"
 #include "platform/text/encoding.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "data/attempts_store.h"
 #include "screens/attempt_journal.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/random.h"
+#include "session/random.h"
 #include "platform/dialogs/dialogs.h"
 #include "testing/list_import.h"
 #include "testing/plan_import.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "screens/page_registry.h"
 #include "screens/staff_pages.h"
 #include "screens/student_cabinet.h"

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "app/password_hash.h"
+#include "session/password_hash.h"
 #include "platform/text/encoding.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "data/rows.h"
 #include "rgn/core/screen.h"
 #include "testing/record_list_box.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "screens/page_registry.h"
 #include "screens/attempt_run.h"
 

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "app/random.h"
+#include "session/random.h"
 #include "platform/text/encoding.h"
 #include "testing/plan_import.h"
 #include "testing/student_import.h"

@@ -4,7 +4,7 @@
 // an attempt writes.
 #pragma once
 
-#include "app/random.h"
+#include "session/random.h"
 #include "platform/db/connection.h"
 
 // The number of the attempt that would start now (TAttemptsStore::NextTryNumber). Throws DbError.

@@ -1,6 +1,6 @@
 #include "testing/record_list_box.h"
 
-#include "app/query_rows.h"
+#include "testing/query_row_source.h"
 
 TVeskDBRecordListBox::TVeskDBRecordListBox(int width, int height, Connection* connection)
     : TRgnContainer(width, height) {
@@ -34,8 +34,7 @@ void TVeskDBRecordListBox::SetupToolbar() {
 bool TVeskDBRecordListBox::Refresh() { return RecordList->Reload(true); }
 
 void TVeskDBRecordListBox::TakeRows(std::unique_ptr<TQueryRows> rows) {
-  OwnQuery = &rows->Sql();
-  RecordList->TakeDataSet(std::move(rows));
+  OwnQuery = &ShowRows(*RecordList, std::move(rows)).Sql();
 }
 
 TRgnButton* TVeskDBRecordListBox::Button(int index) const {

@@ -2,7 +2,7 @@
 // names what is wrong with the file rather than only that its value does not match.
 #include <iterator>
 
-#include "app/password_hash.h"
+#include "session/password_hash.h"
 #include "platform/text/regular_file.h"
 #include "testing/result_import.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/password_hash.h"
+#include "session/password_hash.h"
 #include "data/imports_store.h"
 #include "platform/db/db_error.h"
 #include "platform/db/transaction.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/random.h"
+#include "session/random.h"
 #include "testing/list_import.h"
 
 class Connection;

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <thread>
 
-#include "app/session.h"
+#include "session/session.h"
 #include "platform/db/test_database.h"
 #include "platform/dialogs/scripted_dialogs.h"
 #include "platform/host/headless_host.h"
@@ -295,4 +295,29 @@ TEST(MainForm, WrongPasswordsEmptyTheFieldAndMakeTheNextTryWait) {
   EXPECT_EQ(TLoginThrottle::WaitAfter(100), TLoginThrottle::kMaxWait);
   SetDialogs(nullptr);
   std::filesystem::remove_all(dir);
+}
+
+// The program's reconnect question: the first loss is told with OK only and the program tries
+// again; every later one shows the driver's reason and lets the user give up.
+TEST(MainForm, ReconnectQuestionTellsTheFirstLossThenOffersToGiveUp) {
+  auto scripted = std::make_unique<TScriptedDialogs>(std::vector<std::string>{"OK", "OK", "Отмена"});
+  TScriptedDialogs& dialogs = *scripted;
+  SetDialogs(std::move(scripted));
+  EXPECT_TRUE(AskToReconnect(1, "первая причина"));
+  EXPECT_TRUE(AskToReconnect(2, "нет ответа от 127.0.0.1"));
+  EXPECT_FALSE(AskToReconnect(3, "нет ответа от 127.0.0.1"));
+  ASSERT_EQ(dialogs.Shown().size(), 3u);
+  EXPECT_EQ(dialogs.Shown()[0].Text,
+            "Нет соединения с сервером!\rПожалуйста, проверьте сетевое соединение (связь с "
+            "интернетом)\r и затем нажмите ОК.");
+  EXPECT_EQ(dialogs.Shown()[0].Buttons, (std::vector<std::string>{"OK"}));
+  const std::string stillLost =
+      "А связи так и нет... Попробуйте ещё раз проверить работу интернета.\rПопытаться снова "
+      "подсоединиться к серверу?\rнет ответа от 127.0.0.1";
+  for (std::size_t i = 1; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(dialogs.Shown()[i].Text, stillLost);
+    EXPECT_EQ(dialogs.Shown()[i].Buttons, (std::vector<std::string>{"OK", "Отмена"}));
+  }
+  SetDialogs(nullptr);
 }

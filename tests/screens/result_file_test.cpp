@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/password_hash.h"
+#include "session/password_hash.h"
 #include "screens/result_file.h"
 #include "screens/attempt_run.h"
 

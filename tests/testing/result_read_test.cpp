@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/password_hash.h"
+#include "session/password_hash.h"
 #include "testing/result_import.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "app/password_hash.h"
+#include "session/password_hash.h"
 #include "data/plan_store.h"
 #include "platform/db/test_database.h"
 #include "platform/dialogs/scripted_dialogs.h"

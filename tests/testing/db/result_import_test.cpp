@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/password_hash.h"
+#include "session/password_hash.h"
 #include "platform/db/command.h"
 #include "platform/db/query.h"
 #include "platform/db/test_database.h"

@@ -11,9 +11,9 @@
 #include <map>
 #include <sstream>
 
-#include "app/auth.h"
-#include "app/password_hash.h"
-#include "app/session.h"
+#include "session/login.h"
+#include "session/password_hash.h"
+#include "session/session.h"
 #include "platform/db/test_database.h"
 #include "platform/dialogs/scripted_dialogs.h"
 #include "screens/import_dialogs.h"
@@ -102,7 +102,7 @@ TEST_F(StudentImport, RowsBecomeAccountsAndTheDocumentTheirList) {
                 PasswordHash(issued.Password));
       EXPECT_EQ(IntOf("select Count(*) from ravn.accounts_list where aname='" + issued.Login +
                       "' and is_active=1 and id_priv=4"), 1);
-      EXPECT_EQ(Authenticate(session, issued.Login, issued.Password), "STU");
+      EXPECT_EQ(CheckLogin(session, issued.Login, issued.Password).RoleCode, "STU");
     }
     // Nothing for the skipped rows, in the database or in the document.
     for (const int row : {4, 6, 8}) EXPECT_EQ(table.Cell(row, 8).Text(), "\r\a");

@@ -1,6 +1,6 @@
 # The program's database account (VESK_DB_USER / VESK_DB_PASSWORD) enciphered at configure time
 # with XorCipher and the key q7}.fw;k into generated/db_credentials.h, so the binary holds no
-# plain text of them; the app layer decodes them only for the open call. ASCII values only.
+# plain text of them; the session decodes them only for the open call. ASCII values only.
 function(vesk_encipher variable text)
   string(HEX "${text}" hex)
   string(HEX "q7}.fw;k" key)
@@ -33,4 +33,4 @@ inline constexpr unsigned kEncipheredDbUserLength = @VESK_DB_USER_BYTES_LENGTH@;
 inline constexpr unsigned char kEncipheredDbPassword[] = {@VESK_DB_PASSWORD_BYTES@0};
 inline constexpr unsigned kEncipheredDbPasswordLength = @VESK_DB_PASSWORD_BYTES_LENGTH@;
 " @ONLY)
-target_include_directories(app PRIVATE ${CMAKE_BINARY_DIR}/generated)
+target_include_directories(session PRIVATE ${CMAKE_BINARY_DIR}/generated)

@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-#include "app/query_rows.h"
+#include "testing/query_row_source.h"
 #include "platform/db/command.h"
 #include "platform/db/test_database.h"
 #include "rgn/core/screen.h"
@@ -75,7 +75,7 @@ TEST_F(QueryRows, AComboFillsFromAQueryAndOpensIt) {
   auto& box = Window->Add<TRgnComboBox>(200, 24);
   Query q(Db);
   q.SetSQL("select seq as id, concat('Вариант ', seq) as name from seq_1_to_3");
-  TQueryRows rows(q);
+  TQueryRowSource rows(std::make_unique<TQueryRows>(q));
   box.FillFromDataSet(rows, "id", "name");
   ASSERT_EQ(box.List->Count(), 3);
   EXPECT_EQ(box.List->ItemAt(2)->Id, 3);

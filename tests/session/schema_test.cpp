@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "app/password_hash.h"
-#include "app/session.h"
+#include "session/password_hash.h"
+#include "session/session.h"
 #include "platform/db/test_database.h"
 #include "platform/db/transaction.h"
 

@@ -1,4 +1,4 @@
-#include "app/random.h"
+#include "session/random.h"
 
 #include <chrono>
 

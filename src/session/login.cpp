@@ -1,11 +1,8 @@
-#include "app/auth.h"
+#include "session/login.h"
 
-#include <cstdio>
-
-#include "app/password_hash.h"
+#include "session/password_hash.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
-#include "platform/dialogs/dialogs.h"
 #include "platform/text/case_mapping.h"
 #include "platform/text/functions.h"
 
@@ -30,7 +27,7 @@ int AccountNumber(const std::string& text) {
 
 }  // namespace
 
-std::string CheckAccount(TSession& session, std::string_view login, std::string_view password) {
+TLoginResult CheckLogin(TSession& session, std::string_view login, std::string_view password) {
   session.LockCause = "[не указана]";
   session.UserInfo.clear();
   std::string name = LowerCase(login);
@@ -41,23 +38,28 @@ std::string CheckAccount(TSession& session, std::string_view login, std::string_
     substituted = !substitute.empty();
     name.resize(mark);
   }
+  const auto failed = [](TLoginFailure failure) {
+    TLoginResult result;
+    result.Failure = failure;
+    return result;
+  };
   Query query(session.MainConnection);
   query.SetSQL(kAccountSql);
   query.SetStringParam("aname", name);
   query.Open();
-  if (query.RecordCount() == 0) return kAuthNoUser;
+  if (query.RecordCount() == 0) return failed(TLoginFailure::NoUser);
   const std::string storedHash = query.FieldByName("apsw").AsString();
-  if (storedHash == kUnverifiableHash) return kAuthUnverifiable;
-  if (storedHash != PasswordHash(password)) return kAuthNoPassword;
+  if (storedHash == kUnverifiableHash) return failed(TLoginFailure::UnverifiablePassword);
+  if (storedHash != PasswordHash(password)) return failed(TLoginFailure::WrongPassword);
   if (query.FieldByName("is_active").IsNull() || query.FieldByName("is_active").AsInteger() != 1) {
     session.LockCause = query.FieldByName("lock_cause").AsString();
-    return kAuthLocked;
+    return failed(TLoginFailure::Locked);
   }
   std::string role = query.FieldByName("priv_name").AsString();
-  session.AccountId = query.FieldByName("id").AsInteger();
+  int accountId = query.FieldByName("id").AsInteger();
   // Only an administrator may act for another account (to see a student's cabinet).
   if (substituted && role == "ADM") {
-    session.AccountId = AccountNumber(substitute);
+    accountId = AccountNumber(substitute);
     role = "STU";
   }
   if (query.FieldByName("info").IsNull()) {
@@ -66,56 +68,37 @@ std::string CheckAccount(TSession& session, std::string_view login, std::string_
     session.UserInfo = query.FieldByName("info").AsString();
     if (UpperCase(role) == "STU")
       session.UserInfo += " (гр." + query.FieldByName("gname").AsString() + ", сессия №" +
-                        query.FieldByName("snum").AsString() + ")";
+                          query.FieldByName("snum").AsString() + ")";
   }
-  return role;
-}
-
-std::string Authenticate(TSession& session, std::string_view login, std::string_view password) {
-  try {
-    return CheckAccount(session, login, password);
-  } catch (const std::exception& error) {
-    ShowMessage(std::string("Ошибка при авторизации:\r") + error.what());
-    return kAuthException;
-  }
-}
-
-TLoginResult LoginResultOf(std::string_view code) {
-  static constexpr struct {
-    std::string_view Code;
-    TLoginFailure Failure;
-  } kFailures[] = {
-      {kAuthNoUser, TLoginFailure::NoUser},
-      {kAuthNoPassword, TLoginFailure::WrongPassword},
-      {kAuthLocked, TLoginFailure::Locked},
-      {kAuthException, TLoginFailure::Error},
-      {kAuthUnverifiable, TLoginFailure::UnverifiablePassword},
-  };
+  session.AccountId = accountId;
+  session.Role = RoleOfCode(role);
+  session.RoleCode = role;
   TLoginResult result;
-  result.Code = code;
-  for (const auto& failure : kFailures)
-    if (failure.Code == code) result.Failure = failure.Failure;
-  if (result.LoggedIn()) result.Role = RoleOfCode(code);
+  result.Role = session.Role;
+  result.RoleCode = role;
   return result;
 }
 
 TLoginResult LogIn(TSession& session, std::string_view login, std::string& password) {
-  TLoginResult result = LoginResultOf(Authenticate(session, login, password));
-  WipeText(password);
-  if (result.LoggedIn()) {
-    session.Role = result.Role;
-    session.RoleCode = result.Code;
+  TLoginResult result;
+  try {
+    result = CheckLogin(session, login, password);
+  } catch (const std::exception& error) {
+    result.Failure = TLoginFailure::Error;
+    result.Error = error.what();
   }
+  WipeText(password);
   return result;
 }
 
-std::string LoginFailureMessage(TLoginFailure failure, std::string_view lockCause) {
-  switch (failure) {
+std::string LoginFailureMessage(const TLoginResult& result, std::string_view lockCause) {
+  switch (result.Failure) {
     case TLoginFailure::None: return {};
     case TLoginFailure::NoUser: return "Не найден пользователь с таким именем!";
     case TLoginFailure::WrongPassword: return "Неверный пароль!";
     case TLoginFailure::Locked: return "Пользователь заблокирован!\rПричина блокировки:\r" + std::string(lockCause);
-    case TLoginFailure::Error: return "Ошибка авторизации! Проверьте сетевое соединение.";
+    case TLoginFailure::Error:
+      return "Ошибка авторизации! Проверьте сетевое соединение.\r" + result.Error;
     case TLoginFailure::UnverifiablePassword:
       return "Пароль этой учётной записи нельзя проверить, и вход по нему закрыт.\r"
              "Обратитесь в центр дистанционного обучения за новым паролем.";

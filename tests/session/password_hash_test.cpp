@@ -1,4 +1,4 @@
-#include "app/password_hash.h"
+#include "session/password_hash.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/login_throttle.h"
+#include "session/login_throttle.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/query_rows.h"
+#include "data/query_rows.h"
 
 TQueryRows::TQueryRows(Connection& connection)
     : own_(std::make_unique<Query>(connection)), query_(own_.get()) {
@@ -7,11 +7,6 @@ TQueryRows::TQueryRows(Connection& connection)
 
 TQueryRows::TQueryRows(Query& query) : query_(&query) { Listen(); }
 
-TQueryRows::~TQueryRows() {
-  query_->OnAfterOpen = nullptr;
-  query_->OnAfterClose = nullptr;
-}
-
 void TQueryRows::Listen() {
   query_->OnAfterOpen = [this](Query&) {
     if (OnOpened) OnOpened();
@@ -19,6 +14,11 @@ void TQueryRows::Listen() {
   query_->OnAfterClose = [this](Query&) {
     if (OnClosed) OnClosed();
   };
+}
+
+TQueryRows::~TQueryRows() {
+  query_->OnAfterOpen = nullptr;
+  query_->OnAfterClose = nullptr;
 }
 
 std::string TQueryRows::FieldName(int field) const { return query_->Fields(field).FieldName(); }
@@ -37,11 +37,4 @@ std::int64_t TQueryRows::Integer(int field) const { return query_->Fields(field)
 void TQueryRows::Reopen() {
   query_->Close();
   query_->Open();
-}
-
-Query& AttachOwnQuery(TRgnDBRecordList& list, Connection& connection) {
-  auto rows = std::make_unique<TQueryRows>(connection);
-  Query& query = rows->Sql();
-  list.TakeDataSet(std::move(rows));
-  return query;
 }

@@ -1,4 +1,4 @@
-#include "app/config.h"
+#include "session/config.h"
 
 #include "platform/db/connection.h"
 #include "platform/text/case_mapping.h"

@@ -1,8 +1,6 @@
-#include "app/session.h"
+#include "session/session.h"
 
 #include "db_credentials.h"
-#include "platform/db/transaction.h"
-#include "platform/dialogs/dialogs.h"
 #include "platform/text/functions.h"
 
 namespace {
@@ -10,13 +8,6 @@ namespace {
 constexpr std::string_view kCredentialKey = "q7}.fw;k";
 constexpr int kProbeTimeout = 10;
 constexpr int kReconnectTimeout = 20;
-
-const char* const kFirstLossText =
-    "Нет соединения с сервером!\rПожалуйста, проверьте сетевое соединение (связь с "
-    "интернетом)\r и затем нажмите ОК.";
-const char* const kStillLostText =
-    "А связи так и нет... Попробуйте ещё раз проверить работу интернета.\rПопытаться снова "
-    "подсоединиться к серверу?\r";
 
 std::string Decoded(const unsigned char* bytes, unsigned length) {
   return XorCipher(std::string_view(reinterpret_cast<const char*>(bytes), length), kCredentialKey);
@@ -61,7 +52,9 @@ void TSession::Open(const std::string& connectionString) {
   OpenWithStoredCredentials(MainConnection);
 }
 
-bool TSession::CheckConnection() { return ::CheckConnection(MainConnection, SavedConnectionString); }
+bool TSession::CheckConnection() {
+  return ::CheckConnection(MainConnection, SavedConnectionString, AskReconnect);
+}
 
 void OpenWithStoredCredentials(Connection& connection) {
   const TWiped user{Decoded(kEncipheredDbUser, kEncipheredDbUserLength)};
@@ -69,7 +62,8 @@ void OpenWithStoredCredentials(Connection& connection) {
   connection.Open(user.Text, password.Text);
 }
 
-bool CheckConnection(Connection& connection, const std::string& connectionString) {
+bool CheckConnection(Connection& connection, const std::string& connectionString,
+                     const TReconnectQuestion& askAgain) {
   const std::string saved = connectionString;
   connection.CommandTimeout = kProbeTimeout;
   for (int pass = 1;; ++pass) {
@@ -81,13 +75,7 @@ bool CheckConnection(Connection& connection, const std::string& connectionString
       OpenWithStoredCredentials(connection);
       return connection.Errors().empty();
     } catch (const std::exception& error) {
-      if (pass == 1) {
-        Dialogs().Message(TDialogKind::Error, "Ошибка", kFirstLossText, OkButtons());
-      } else if (Dialogs().Message(TDialogKind::Error, "Ошибка",
-                                   std::string(kStillLostText) + error.what(),
-                                   OkCancelButtons()) != mrOk) {
-        return false;
-      }
+      if (!askAgain || !askAgain(pass, error.what())) return false;
     }
   }
 }
@@ -103,27 +91,4 @@ int LastInsertIdOn(Query& query) {
   const int id = query.FieldByName("id").AsInteger();
   query.Close();
   return id;
-}
-
-bool SaveInTransaction(Connection& connection, const std::function<void()>& write) {
-  std::string failure;
-  try {
-    RunTransaction(connection, write);
-    return true;
-  } catch (const std::exception& error) {
-    // The transaction is rolled back by now; the dialog holds no locks on the server.
-    failure = error.what();
-  }
-  ShowMessage("Ошибка при сохранении данных:\r" + failure);
-  return false;
-}
-
-bool ExecuteInTransaction(Connection& connection, std::string_view sql,
-                          const std::function<void(Command&)>& setParams) {
-  return SaveInTransaction(connection, [&] {
-    Command command(connection);
-    command.SetSQL(sql);
-    if (setParams) setParams(command);
-    command.Execute();
-  });
 }

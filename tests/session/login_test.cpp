@@ -1,15 +1,15 @@
 // Logging in against the private test database: every result code and its typed form, the
 // display line, the "/id=" substitution (honoured for administrators only), and the typed
 // password wiped after the check.
-#include "app/auth.h"
+#include "session/login.h"
 
 #include <gtest/gtest.h>
 
-#include "app/password_hash.h"
+#include "session/password_hash.h"
 #include "platform/db/command.h"
 #include "platform/db/query.h"
 #include "platform/db/test_database.h"
-#include "platform/dialogs/scripted_dialogs.h"
+#include "platform/db/db_error.h"
 
 namespace {
 
@@ -97,81 +97,67 @@ TEST_F(Authentication, ResultCodes) {
   struct {
     const char* login;
     const char* password;
-    std::string result;
+    std::string roleCode;
     TLoginFailure failure;
     TRole role;
     std::string message;
   } cases[] = {
       {"AuthTest_ПЕТРОВ", "пароль12", "STU", TLoginFailure::None, TRole::Student, ""},  // any case
-      {"authtest_петров", "Пароль12", kAuthNoPassword, TLoginFailure::WrongPassword, {},
+      {"authtest_петров", "Пароль12", "", TLoginFailure::WrongPassword, {},
        "Неверный пароль!"},  // exact password
-      {"authtest_nobody", "x", kAuthNoUser, TLoginFailure::NoUser, {},
+      {"authtest_nobody", "x", "", TLoginFailure::NoUser, {},
        "Не найден пользователь с таким именем!"},
-      {"authtest_blocked", "blocked1", kAuthLocked, TLoginFailure::Locked, {},
+      {"authtest_blocked", "blocked1", "", TLoginFailure::Locked, {},
        "Пользователь заблокирован!\rПричина блокировки:\rНе оплачено обучение"},
-      {"authtest_nocause", "nocause1", kAuthLocked, TLoginFailure::Locked, {},
+      {"authtest_nocause", "nocause1", "", TLoginFailure::Locked, {},
        "Пользователь заблокирован!\rПричина блокировки:\r"},
       {"authtest_admin", "secret", "ADM", TLoginFailure::None, TRole::Administrator, ""},
       // A zero hash cannot tell passwords apart: refused for the password it was made from,
       // for any other of such a length, and for any other password.
-      {"authtest_zero", "abc", kAuthUnverifiable, TLoginFailure::UnverifiablePassword, {}, kNewPassword},
-      {"authtest_zero", "1234567", kAuthUnverifiable, TLoginFailure::UnverifiablePassword, {}, kNewPassword},
-      {"authtest_zero", "abcd", kAuthUnverifiable, TLoginFailure::UnverifiablePassword, {}, kNewPassword},
+      {"authtest_zero", "abc", "", TLoginFailure::UnverifiablePassword, {}, kNewPassword},
+      {"authtest_zero", "1234567", "", TLoginFailure::UnverifiablePassword, {}, kNewPassword},
+      {"authtest_zero", "abcd", "", TLoginFailure::UnverifiablePassword, {}, kNewPassword},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.login);
-    EXPECT_EQ(Authenticate(Session, c.login, c.password), c.result);
+    EXPECT_EQ(CheckLogin(Session, c.login, c.password).Failure, c.failure);
     std::string password = c.password;
     const TLoginResult result = LogIn(Session, c.login, password);
-    EXPECT_EQ(result.Code, c.result);
     EXPECT_EQ(result.Failure, c.failure);
     EXPECT_EQ(result.LoggedIn(), c.failure == TLoginFailure::None);
     if (result.LoggedIn()) {
       EXPECT_EQ(result.Role, c.role);
       EXPECT_EQ(Session.Role, c.role);
-      EXPECT_EQ(Session.RoleCode, c.result);
+      EXPECT_EQ(result.RoleCode, c.roleCode);
+      EXPECT_EQ(Session.RoleCode, c.roleCode);
     }
     EXPECT_TRUE(password.empty());
-    EXPECT_EQ(LoginFailureMessage(result.Failure, Session.LockCause), c.message);
+    EXPECT_EQ(LoginFailureMessage(result, Session.LockCause), c.message);
   }
 }
 
-// Role codes other than the five known ones are staff of no particular kind; an Authenticate
-// code is a failure only when it is one of the four failure codes exactly.
-TEST(LoginResult, FromAuthenticateCodes) {
+// Role codes other than the five known ones are staff of no particular kind.
+TEST(RoleOfCode, KnownCodesExactlyOtherwiseOtherStaff) {
   struct {
     const char* code;
-    TLoginFailure failure;
     TRole role;
   } cases[] = {
-      {"ADM", TLoginFailure::None, TRole::Administrator},
-      {"MET", TLoginFailure::None, TRole::Methodologist},
-      {"VESKDIR", TLoginFailure::None, TRole::Director},
-      {"CON", TLoginFailure::None, TRole::Consultant},
-      {"STU", TLoginFailure::None, TRole::Student},
-      {"stu", TLoginFailure::None, TRole::OtherStaff},
-      {"GUEST", TLoginFailure::None, TRole::OtherStaff},
-      {"", TLoginFailure::None, TRole::OtherStaff},
-      {"AUTH_NOUSER", TLoginFailure::NoUser, TRole::OtherStaff},
-      {"AUTH_NOPSW", TLoginFailure::WrongPassword, TRole::OtherStaff},
-      {"AUTH_LOCK", TLoginFailure::Locked, TRole::OtherStaff},
-      {"AUTH_EXCEPT", TLoginFailure::Error, TRole::OtherStaff},
+      {"ADM", TRole::Administrator}, {"MET", TRole::Methodologist}, {"VESKDIR", TRole::Director},
+      {"CON", TRole::Consultant},    {"STU", TRole::Student},       {"stu", TRole::OtherStaff},
+      {"GUEST", TRole::OtherStaff},  {"", TRole::OtherStaff},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
-    const TLoginResult result = LoginResultOf(c.code);
-    EXPECT_EQ(result.Failure, c.failure);
-    EXPECT_EQ(result.Role, c.role);
-    EXPECT_EQ(result.Code, c.code);
+    EXPECT_EQ(RoleOfCode(c.code), c.role);
   }
 }
 
 TEST_F(Authentication, DisplayLines) {
-  ASSERT_EQ(Authenticate(Session, "authtest_петров", "пароль12"), "STU");
+  ASSERT_EQ(CheckLogin(Session, "authtest_петров", "пароль12").RoleCode, "STU");
   EXPECT_EQ(Session.AccountId, Student);
   EXPECT_EQ(Session.UserInfo, "Петров Пётр Петрович, Студент (гр.АТ-01, сессия №2)");
   // No personal data: the role's note.
-  ASSERT_EQ(Authenticate(Session, "authtest_admin", "secret"), "ADM");
+  ASSERT_EQ(CheckLogin(Session, "authtest_admin", "secret").RoleCode, "ADM");
   EXPECT_EQ(Session.AccountId, Admin);
   EXPECT_EQ(Session.UserInfo, "Администратор");
 }
@@ -179,28 +165,33 @@ TEST_F(Authentication, DisplayLines) {
 TEST_F(Authentication, SubstitutionOnlyForAdministrators) {
   const std::string other = std::to_string(Other);
   // The administrator enters the cabinet of another account, with the administrator's line.
-  ASSERT_EQ(Authenticate(Session, "authtest_admin/id=" + other, "secret"), "STU");
+  ASSERT_EQ(CheckLogin(Session, "authtest_admin/id=" + other, "secret").Role, TRole::Student);
   EXPECT_EQ(Session.AccountId, Other);
   EXPECT_EQ(Session.UserInfo, "Администратор");
   // A student appending "/id=" stays himself.
-  ASSERT_EQ(Authenticate(Session, "authtest_петров/id=" + other, "пароль12"), "STU");
+  ASSERT_EQ(CheckLogin(Session, "authtest_петров/id=" + other, "пароль12").Role, TRole::Student);
   EXPECT_EQ(Session.AccountId, Student);
   // A wrong password is refused whatever follows the login.
-  EXPECT_EQ(Authenticate(Session, "authtest_admin/id=" + other, "wrong"), kAuthNoPassword);
+  EXPECT_EQ(CheckLogin(Session, "authtest_admin/id=" + other, "wrong").Failure,
+            TLoginFailure::WrongPassword);
 }
 
-TEST_F(Authentication, ErrorsAreReportedNotThrown) {
-  auto dialogs = std::make_unique<TScriptedDialogs>(std::vector<std::string>{});
-  TScriptedDialogs& shown = *dialogs;
-  SetDialogs(std::move(dialogs));
+// A database failure is one result with the database's reason and one message: the check
+// itself throws, the window's LogIn turns it into the result, and nothing is shown twice.
+TEST_F(Authentication, DatabaseErrorsAreOneResultWithTheReason) {
   // A substitution that is not a number fails as an error of the login.
-  EXPECT_EQ(Authenticate(Session, "authtest_admin/id=abc", "secret"), kAuthException);
+  EXPECT_THROW(CheckLogin(Session, "authtest_admin/id=abc", "secret"), DbError);
+  std::string password = "secret";
+  const TLoginResult result = LogIn(Session, "authtest_admin/id=abc", password);
+  EXPECT_EQ(result.Failure, TLoginFailure::Error);
+  EXPECT_TRUE(password.empty());
+  EXPECT_EQ(LoginFailureMessage(result, Session.LockCause),
+            "Ошибка авторизации! Проверьте сетевое соединение.\r\"abc\" не является целым числом");
   TSession closed;  // never opened
-  EXPECT_EQ(Authenticate(closed, "authtest_admin", "secret"), kAuthException);
-  ASSERT_EQ(shown.Shown().size(), 2u);
-  for (const auto& dialog : shown.Shown())
-    EXPECT_EQ(dialog.Text.rfind("Ошибка при авторизации:\r", 0), 0u) << dialog.Text;
-  SetDialogs(nullptr);
+  password = "secret";
+  const TLoginResult offline = LogIn(closed, "authtest_admin", password);
+  EXPECT_EQ(offline.Failure, TLoginFailure::Error);
+  EXPECT_FALSE(offline.Error.empty());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "app/account_password.h"
+#include "session/account_password.h"
 
-#include "app/password_hash.h"
+#include "session/password_hash.h"
 #include "platform/db/command.h"
 #include "platform/db/query.h"
 #include "platform/text/case_mapping.h"

@@ -1,6 +1,6 @@
 // The shared random generator: states and draws worked out by hand from
 // s' = s x 134775813 + 1 (mod 2^32) and draw = (s' x n) >> 32.
-#include "app/random.h"
+#include "session/random.h"
 
 #include <gtest/gtest.h>
 

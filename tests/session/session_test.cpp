@@ -1,6 +1,6 @@
 // The database session against the private MariaDB: the connection check with a server that
-// goes away and comes back, the last generated key, and the staff write pattern.
-#include "app/session.h"
+// goes away and comes back (and the question it asks meanwhile), and the last generated key.
+#include "session/session.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -14,35 +14,25 @@
 #include <future>
 
 #include "platform/db/test_database.h"
-#include "platform/dialogs/scripted_dialogs.h"
+#include "platform/db/command.h"
 
 namespace {
 
-// Scripted dialogs that can act (start a server, kill a connection) just before answering.
-class THookedDialogs : public TScriptedDialogs {
- public:
-  using TScriptedDialogs::TScriptedDialogs;
-  std::function<void(std::size_t shownBefore)> BeforeAnswer;
-  TModalResult Message(TDialogKind kind, const std::string& caption, const std::string& text,
-              const TDialogButtons& buttons) override {
-    if (BeforeAnswer) BeforeAnswer(Shown().size());
-    return TScriptedDialogs::Message(kind, caption, text, buttons);
+// The reconnect question answered from a list, remembering what was asked; it can act (start a
+// server) just before it answers.
+struct TScriptedQuestion {
+  std::vector<bool> Answers;
+  std::vector<std::pair<int, std::string>> Asked;  // attempt, reason
+  std::function<void(std::size_t askedBefore)> BeforeAnswer;
+
+  TReconnectQuestion Install() {
+    return [this](int attempt, const std::string& reason) {
+      if (BeforeAnswer) BeforeAnswer(Asked.size());
+      Asked.emplace_back(attempt, reason);
+      return Asked.size() <= Answers.size() && Answers[Asked.size() - 1];
+    };
   }
 };
-
-THookedDialogs& InstallDialogs(std::vector<std::string> answers) {
-  auto dialogs = std::make_unique<THookedDialogs>(std::move(answers));
-  THookedDialogs& installed = *dialogs;
-  SetDialogs(std::move(dialogs));
-  return installed;
-}
-
-const std::string kFirstLoss =
-    "Нет соединения с сервером!\rПожалуйста, проверьте сетевое соединение (связь с "
-    "интернетом)\r и затем нажмите ОК.";
-const std::string kStillLost =
-    "А связи так и нет... Попробуйте ещё раз проверить работу интернета.\rПопытаться снова "
-    "подсоединиться к серверу?\r";
 
 class Session : public ::testing::Test {
  protected:
@@ -50,8 +40,6 @@ class Session : public ::testing::Test {
     VESK_REQUIRE_TEST_DB();
     Live.Open(TestDbConnectionString(TestDbSetting("VESK_TEST_DB_PORT")));
   }
-  void TearDown() override { SetDialogs(nullptr); }
-
   int CountDisciplines(const std::string& name) {
     Query count(Db);
     count.SetSQL("select Count(*) as c from ravn.disciplines where dname=:n");
@@ -67,26 +55,30 @@ class Session : public ::testing::Test {
 }  // namespace
 
 TEST_F(Session, HealthyConnectionPassesTheCheckSilently) {
-  auto& dialogs = InstallDialogs({});
+  TScriptedQuestion question;
+  Live.AskReconnect = question.Install();
   EXPECT_TRUE(Live.CheckConnection());
-  EXPECT_TRUE(dialogs.Shown().empty());
+  EXPECT_TRUE(question.Asked.empty());
   EXPECT_EQ(Db.CommandTimeout, 10);
 }
 
 TEST_F(Session, KilledIdleConnectionReconnectsSilently) {
-  auto& dialogs = InstallDialogs({});
+  TScriptedQuestion question;
+  Live.AskReconnect = question.Install();
   const long long before = ConnectionId(Db);
   KillConnection(before);
   EXPECT_TRUE(Live.CheckConnection());
-  EXPECT_TRUE(dialogs.Shown().empty());
+  EXPECT_TRUE(question.Asked.empty());
   EXPECT_EQ(Db.CommandTimeout, 20);
   EXPECT_NE(ConnectionId(Db), before);
 }
 
 TEST_F(Session, LastInsertIdBothForms) {
   const std::string name = "last insert " + std::to_string(getpid());
-  ASSERT_TRUE(ExecuteInTransaction(Db, "insert into ravn.disciplines(dname) values(:n)",
-                                   [&](Command& c) { c.SetStringParam("n", name); }));
+  Command insert(Db);
+  insert.SetSQL("insert into ravn.disciplines(dname) values(:n)");
+  insert.SetStringParam("n", name);
+  insert.Execute();
   Query q(Db);
   q.SetSQL("select id from ravn.disciplines where dname=:n");
   q.SetStringParam("n", name);
@@ -109,41 +101,6 @@ TEST_F(Session, LastInsertIdBothForms) {
   remove.Execute();
 }
 
-TEST_F(Session, FailedStaffWriteLeavesNothingBehind) {
-  auto& dialogs = InstallDialogs({});
-  const std::string name = "staff write " + std::to_string(getpid());
-  const bool saved = SaveInTransaction(Db, [&] {
-    Command insert(Db);
-    insert.SetSQL("insert into ravn.disciplines(dname) values(:n)");
-    insert.SetStringParam("n", name);
-    insert.Execute();
-    Command broken(Db);
-    broken.SetSQL("insert into ravn.marks(mark, id_account, id_discipline_to) values(5, -1, -1)");
-    broken.Execute();  // foreign keys refuse it
-  });
-  EXPECT_FALSE(saved);
-  EXPECT_FALSE(Db.InTransaction());
-  EXPECT_EQ(CountDisciplines(name), 0);
-  ASSERT_EQ(dialogs.Shown().size(), 1u);
-  EXPECT_EQ(dialogs.Shown()[0].Text.rfind("Ошибка при сохранении данных:\r", 0), 0u);
-  EXPECT_NE(dialogs.Shown()[0].Text.find("foreign key"), std::string::npos) << dialogs.Shown()[0].Text;
-
-  // The connection dies inside the write: the rollback fails too, and still nothing escapes.
-  const long long id = ConnectionId(Db);
-  EXPECT_FALSE(SaveInTransaction(Db, [&] {
-    Command insert(Db);
-    insert.SetSQL("insert into ravn.disciplines(dname) values(:n)");
-    insert.SetStringParam("n", name);
-    insert.Execute();
-    KillConnection(id);
-    insert.Execute();
-  }));
-  EXPECT_EQ(dialogs.Shown().size(), 2u);
-  EXPECT_FALSE(Db.InTransaction());
-  EXPECT_TRUE(Live.CheckConnection());
-  EXPECT_EQ(CountDisciplines(name), 0);
-}
-
 // A server of its own, stopped and started again by the test (the shared one keeps serving
 // the tests that run beside this one).
 class SessionWithOwnServer : public ::testing::Test {
@@ -156,7 +113,6 @@ class SessionWithOwnServer : public ::testing::Test {
     Live.Open(TestDbConnectionString(Port));
   }
   void TearDown() override {
-    SetDialogs(nullptr);
     if (!Dir.empty()) {
       Script("stop");
       std::filesystem::remove_all(Dir);
@@ -204,7 +160,7 @@ class SessionWithOwnServer : public ::testing::Test {
   Connection& Db = Live.MainConnection;
 };
 
-TEST_F(SessionWithOwnServer, FrozenServerEndsInTheConnectionDialogsWithinTheTimeouts) {
+TEST_F(SessionWithOwnServer, FrozenServerEndsInTheReconnectQuestionWithinTheTimeouts) {
   // Short time-outs for the test; the program's own are 10 to 30 s.
   Db.CommandTimeout = 1;
   Db.ConnectionTimeout = 1;
@@ -212,7 +168,8 @@ TEST_F(SessionWithOwnServer, FrozenServerEndsInTheConnectionDialogsWithinTheTime
   const auto frozen = Freeze();
   ASSERT_GT(frozen->Pid, 0);
 
-  auto& dialogs = InstallDialogs({"OK", "Отмена"});
+  TScriptedQuestion question{{true, false}};
+  Live.AskReconnect = question.Install();
   auto check = std::async(std::launch::async, [&] { return Live.CheckConnection(); });
   // The probe waits at most its time-out, and each reconnect at most the connect time-out.
   if (check.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
@@ -220,9 +177,9 @@ TEST_F(SessionWithOwnServer, FrozenServerEndsInTheConnectionDialogsWithinTheTime
     kill(frozen->Pid, SIGCONT);
   }
   EXPECT_FALSE(check.get());
-  ASSERT_EQ(dialogs.Shown().size(), 2u);
-  EXPECT_EQ(dialogs.Shown()[0].Text, kFirstLoss);
-  EXPECT_EQ(dialogs.Shown()[1].Text.rfind(kStillLost, 0), 0u);
+  ASSERT_EQ(question.Asked.size(), 2u);
+  EXPECT_EQ(question.Asked[0].first, 1);
+  EXPECT_EQ(question.Asked[1].first, 2);
 }
 
 TEST_F(SessionWithOwnServer, FrozenServerFailsAStatementAfterTheCommandTimeout) {
@@ -245,24 +202,21 @@ TEST_F(SessionWithOwnServer, FrozenServerFailsAStatementAfterTheCommandTimeout) 
 TEST_F(SessionWithOwnServer, ServerDownAsksUntilItIsBackOrTheUserGivesUp) {
   ASSERT_EQ(Script("stop"), 0);
 
-  // OK on the first dialog, OK on the second; the server is back before the third answer.
-  auto& dialogs = InstallDialogs({"OK", "OK", "OK"});
-  dialogs.BeforeAnswer = [&](std::size_t shownBefore) {
-    if (shownBefore == 2) {
+  // Yes to the first question, yes to the second; the server is back before the third answer.
+  TScriptedQuestion question{{true, true, true}};
+  question.BeforeAnswer = [&](std::size_t askedBefore) {
+    if (askedBefore == 2) {
       ASSERT_EQ(Script("start"), 0);
     }
   };
+  Live.AskReconnect = question.Install();
   EXPECT_TRUE(Live.CheckConnection());
-  ASSERT_EQ(dialogs.Shown().size(), 3u);
-  EXPECT_EQ(dialogs.Shown()[0].Text, kFirstLoss);
-  EXPECT_EQ(dialogs.Shown()[0].Buttons, (std::vector<std::string>{"OK"}));
-  for (std::size_t i = 1; i < 3; ++i) {
+  ASSERT_EQ(question.Asked.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    const auto& shown = dialogs.Shown()[i];
-    ASSERT_EQ(shown.Text.rfind(kStillLost, 0), 0u);
-    EXPECT_GT(shown.Text.size(), kStillLost.size());  // the driver's text follows
-    EXPECT_NE(shown.Text.find("127.0.0.1"), std::string::npos) << shown.Text;
-    EXPECT_EQ(shown.Buttons, (std::vector<std::string>{"OK", "Отмена"}));
+    EXPECT_EQ(question.Asked[i].first, int(i) + 1);
+    // The driver's text names the server it could not reach.
+    EXPECT_NE(question.Asked[i].second.find("127.0.0.1"), std::string::npos) << question.Asked[i].second;
   }
   Query works(Db);
   works.SetSQL("select 1 as one from dual");
@@ -270,8 +224,13 @@ TEST_F(SessionWithOwnServer, ServerDownAsksUntilItIsBackOrTheUserGivesUp) {
   EXPECT_EQ(works.FieldByName("one").AsInteger(), 1);
 
   ASSERT_EQ(Script("stop"), 0);
-  auto& giveUp = InstallDialogs({"OK", "Отмена"});
+  TScriptedQuestion giveUp{{true, false}};
+  Live.AskReconnect = giveUp.Install();
   EXPECT_FALSE(Live.CheckConnection());
-  EXPECT_EQ(giveUp.Shown().size(), 2u);
+  EXPECT_EQ(giveUp.Asked.size(), 2u);
   EXPECT_FALSE(Db.Connected());
+
+  // Nobody to ask (vesk-admin): the first failed reconnect ends the check.
+  Live.AskReconnect = nullptr;
+  EXPECT_FALSE(Live.CheckConnection());
 }

@@ -1,13 +1,13 @@
-#include "app/set_password_command.h"
+#include "session/set_password_command.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 
-#include "app/account_password.h"
-#include "app/config.h"
-#include "app/session.h"
+#include "session/account_password.h"
+#include "session/config.h"
+#include "session/session.h"
 #include "platform/text/functions.h"
 #include "platform/text/ini_file.h"
 

@@ -3,7 +3,7 @@
 // hashes from it, so demo.sql holds exactly what the login computes.
 #include <cstdio>
 
-#include "app/password_hash.h"
+#include "session/password_hash.h"
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) std::printf("%s\t%s\n", argv[i], PasswordHash(argv[i]).c_str());

@@ -1,14 +1,14 @@
 // "vesk-admin set-password LOGIN" against the private test database: the password read from
 // the input is stored as its hash, passwords whose hash would be sixteen zeros are refused with
 // the reason, and wrong usage or an unknown login change nothing.
-#include "app/set_password_command.h"
+#include "session/set_password_command.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "app/auth.h"
-#include "app/password_hash.h"
+#include "session/login.h"
+#include "session/password_hash.h"
 #include "platform/db/command.h"
 #include "platform/db/query.h"
 #include "platform/db/test_database.h"
@@ -86,6 +86,6 @@ TEST_F(SetPasswordCommand, NewPasswordLogsIn) {
   EXPECT_EQ(RunSetPassword({"SetPwTest_User"}, in, out, err, Db), 0) << err.str();
   EXPECT_EQ(out.str(), "Пароль пользователя SetPwTest_User изменён.\n");
   EXPECT_EQ(StoredHash(), PasswordHash("Ёлка-2026"));
-  EXPECT_EQ(Authenticate(Session, "setpwtest_user", "Ёлка-2026"), "STU");
-  EXPECT_EQ(Authenticate(Session, "setpwtest_user", "old-pass"), kAuthNoPassword);
+  EXPECT_EQ(CheckLogin(Session, "setpwtest_user", "Ёлка-2026").RoleCode, "STU");
+  EXPECT_EQ(CheckLogin(Session, "setpwtest_user", "old-pass").Failure, TLoginFailure::WrongPassword);
 }

@@ -1,4 +1,4 @@
-#include "app/config_files.h"
+#include "session/config_files.h"
 
 #include <cstdlib>
 #include <filesystem>
