@@ -9,17 +9,15 @@
 
 #include "app/main_form.h"
 #include "rgn/core/window.h"
-#include "data/accounts_store.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/platform_dialogs.h"
 #include "platform/host/desktop.h"
 #include "platform/host/sdl_host.h"
 #include "platform/text/debug_log.h"
-#include "reports/attempt_sheet.h"
-#include "reports/item_report.h"
-#include "reports/student_reports.h"
+#include "reports/report_kinds.h"
 #include "screens/import_dialogs.h"
 #include "screens/main_screen.h"
+#include "screens/staff_common.h"
 #include "screens/student_cabinet.h"
 
 namespace {
@@ -37,8 +35,9 @@ std::string ProgramDir() {
 // A report of the window program tells its messages in dialogs.
 TReportDelivery ShownDelivery() {
   TReportDelivery delivery;
-  delivery.Message = [](TDialogKind kind, const std::string& caption, const std::string& text) {
-    Dialogs().Message(kind, caption, text, OkButtons());
+  delivery.Message = [](TReportNote note, const std::string& caption, const std::string& text) {
+    Dialogs().Message(note == TReportNote::Error ? TDialogKind::Error : TDialogKind::Information, caption,
+                      text, OkButtons());
   };
 
   return delivery;
@@ -59,34 +58,19 @@ TStaffHooks StaffHooks() {
   hooks.ImportPlan = [](Connection& db, bool checkMode) { ImportDisciplinePlan(db, checkMode); };
   // A report's fault (the server, the template, the file) is one user operation failing: its
   // text is shown and the page stays as it was.
-  hooks.StudentCard = [](Connection& db, int accountId) {
-    try {
-      ReportStudentCard(db, accountId, TAccountsStore(db).FullName(accountId), ChosenDelivery());
-    } catch (const std::exception& error) {
-      ShowMessage(error.what());
-    }
+  const auto report = [](const char* name, Connection& db, const TReportIds& ids, const TReportDelivery& delivery) {
+    RunUserOperation([&] { FindReportKind(name)->Run(db, ids, delivery, {}); }, TFailureNotice::Text);
   };
-  hooks.GroupSheet = [](Connection& db, int groupId) {
-    try {
-      ReportGroupSheet(db, groupId, ChosenDelivery());
-    } catch (const std::exception& error) {
-      ShowMessage(error.what());
-    }
+  hooks.StudentCard = [report](Connection& db, int accountId) {
+    report("student-card", db, {.Account = accountId}, ChosenDelivery());
   };
-  hooks.AttemptSheet = [](Connection& db, int accountId, int testId, int tryNum) {
-    try {
-      ReportAttemptSheet(db, {accountId, testId, tryNum}, ShownDelivery());
-    } catch (const std::exception& error) {
-      ShowMessage(error.what());
-    }
+  hooks.GroupSheet = [report](Connection& db, int groupId) {
+    report("group-sheet", db, {.Group = groupId}, ChosenDelivery());
   };
-  hooks.ItemAnalysis = [](Connection& db, int testId) {
-    try {
-      ReportItemAnalysis(db, testId, ShownDelivery());
-    } catch (const std::exception& error) {
-      ShowMessage(error.what());
-    }
+  hooks.AttemptSheet = [report](Connection& db, int accountId, int testId, int tryNum) {
+    report("attempt", db, {.Account = accountId, .Test = testId, .Try = tryNum}, ShownDelivery());
   };
+  hooks.ItemAnalysis = [report](Connection& db, int testId) { report("item-analysis", db, {.Test = testId}, ShownDelivery()); };
   return hooks;
 }
 

@@ -35,10 +35,11 @@ int main(int argc, char** argv) {
   const std::string folder = base + "/vesk-bench-journal-" + std::to_string(getpid());
   std::vector<double> ours, peer;
   {
-    TAttemptJournal journal = TAttemptJournal::Create(folder, {1, 2, 3, 4, 1, 0});
+    TAttemptJournal journal = TAttemptJournal::Create(folder, {1, 2, 3});
+    const long long time = 1765000000;  // a fixed server time: the line's length stays the same
     for (int i = 0; i < changes; ++i) {
       const auto start = Clock::now();
-      journal.Append(100000 + i % 40, i % 2 == 0);
+      journal.Append(100000 + i % 40, i % 2 == 0, time);
       ours.push_back(Us(Clock::now() - start));
     }
     journal.Remove();
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
     const std::string path = folder + "/peer";
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     for (int i = 0; i < changes; ++i) {
-      const std::string line = std::to_string(100000 + i % 40) + (i % 2 == 0 ? " 1\n" : " 0\n");
+      const std::string line = std::to_string(100000 + i % 40) + (i % 2 == 0 ? " 1" : " 0") + " 1765000000\n";
       const auto start = Clock::now();
       if (::write(fd, line.data(), line.size()) < 0 || ::fdatasync(fd) != 0) return 1;
       peer.push_back(Us(Clock::now() - start));

@@ -4,6 +4,7 @@
 // and fails by throwing TAdminError, with nothing written.
 #pragma once
 
+#include <iostream>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -27,12 +28,19 @@ class TAdminRun {
   // `programDir` ends with '/': main.ini is looked for there first (ConfigFilePath). `roles`
   // are the roles whose login lets the command reach the database.
   TAdminRun(std::vector<std::string> args, std::string programDir, std::ostream& out,
-            std::vector<TRole> roles = {});
+            std::vector<TRole> roles = {}, std::istream& in = std::cin);
+  // A run on a database connection that is open and logged in already (a program that embeds
+  // the commands); Database() returns it without a login.
+  TAdminRun(std::vector<std::string> args, Connection& database, std::ostream& out, std::istream& in = std::cin);
   ~TAdminRun();
 
   const std::vector<std::string>& Args() const { return args_; }  // after the command's name, UTF-8
-  // Writes one line of text.
+  // Writes one line of text; the program's "\r" line breaks become the terminal's.
   void Print(const std::string& line);
+  // Hands what was printed to the terminal now (a line that must not wait in a buffer).
+  void Flush() { out_.flush(); }
+  // What the user types (or a script pipes) to the command.
+  std::istream& Input() { return in_; }
   // The program's database session, opened on first use with the settings of main.ini found
   // as the window program finds it (ConfigFilePath), after a staff member of one of the
   // command's roles has logged in (AdminLogIn). Throws TAdminError when it cannot connect or
@@ -43,8 +51,10 @@ class TAdminRun {
   std::vector<std::string> args_;
   std::string programDir_;
   std::ostream& out_;
+  std::istream& in_;
   std::vector<TRole> roles_;
   std::unique_ptr<TSession> session_;
+  Connection* database_ = nullptr;
 };
 
 struct TAdminCommand {
@@ -69,7 +79,10 @@ const std::vector<TAdminCommand>& AdminCommands();
 // failure's message to `err`. Returns the exit code: 0 on success, 1 on failure (or the
 // code the command's TAdminError asks for).
 int RunAdmin(const std::vector<std::string>& args, const std::string& programDir, std::ostream& out,
-             std::ostream& err);
+             std::ostream& err, std::istream& in = std::cin);
+// The same on a connection that is open already: no main.ini is read and no login asked for.
+int RunAdminOn(Connection& database, const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               std::istream& in = std::cin);
 
 // --- Helpers for commands ----------------------------------------------------------------
 

@@ -108,9 +108,7 @@ void AdminLogIn(TSession& session, const std::vector<TRole>& roles) {
     throw TAdminError(std::string("Ошибка при авторизации: ") + error.what());
   }
   if (!result.LoggedIn()) {
-    std::string reason = LoginFailureMessage(result, session.LockCause);
-    std::replace(reason.begin(), reason.end(), '\r', '\n');
-    throw TAdminError("вход не выполнен: " + reason);
+    throw TAdminError("вход не выполнен: " + LoginFailureMessage(result, session.LockCause));
   }
   if (std::find(roles.begin(), roles.end(), result.Role) != roles.end()) return;
   std::string allowed;

@@ -35,8 +35,11 @@ const TAdminCommand* FindCommand(const std::string& name) {
 }  // namespace
 
 TAdminRun::TAdminRun(std::vector<std::string> args, std::string programDir, std::ostream& out,
-                     std::vector<TRole> roles)
-    : args_(std::move(args)), programDir_(std::move(programDir)), out_(out), roles_(std::move(roles)) {}
+                     std::vector<TRole> roles, std::istream& in)
+    : args_(std::move(args)), programDir_(std::move(programDir)), out_(out), in_(in), roles_(std::move(roles)) {}
+
+TAdminRun::TAdminRun(std::vector<std::string> args, Connection& database, std::ostream& out, std::istream& in)
+    : args_(std::move(args)), out_(out), in_(in), database_(&database) {}
 
 TAdminRun::~TAdminRun() = default;
 
@@ -56,7 +59,7 @@ std::string TerminalText(const std::string& message) {
 void TAdminRun::Print(const std::string& line) { out_ << TerminalText(line) << '\n'; }
 
 Connection& TAdminRun::Database() {
-  if (!session_) {
+  if (!database_) {
     auto session = std::make_unique<TSession>();
     try {
       const TIniFile ini(ConfigFilePath(programDir_));
@@ -66,12 +69,16 @@ Connection& TAdminRun::Database() {
     }
     AdminLogIn(*session, roles_);
     session_ = std::move(session);
+    database_ = &session_->MainConnection;
   }
-  return session_->MainConnection;
+  return *database_;
 }
 
-int RunAdmin(const std::vector<std::string>& args, const std::string& programDir, std::ostream& out,
-             std::ostream& err) {
+namespace {
+
+// The command named by args[0], its --help, or its run on the run that `makeRun` gives it.
+template <class TMakeRun>
+int RunCommandOf(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, TMakeRun makeRun) {
   if (args.empty()) {
     PrintUsage(err);
     return 1;
@@ -93,7 +100,7 @@ int RunAdmin(const std::vector<std::string>& args, const std::string& programDir
     return 0;
   }
   try {
-    TAdminRun run(std::move(rest), programDir, out, command->Roles);
+    TAdminRun run = makeRun(std::move(rest), *command);
     command->Run(run);
     out.flush();
     return 0;
@@ -102,9 +109,26 @@ int RunAdmin(const std::vector<std::string>& args, const std::string& programDir
     err << "vesk-admin " << command->Name << ": " << TerminalText(error.what()) << '\n';
     return error.ExitCode;
   } catch (const DbError& error) {
+    out.flush();
     err << "vesk-admin " << command->Name << ": " << TerminalText(error.what()) << '\n';
   }
   return 1;
+}
+
+}  // namespace
+
+int RunAdmin(const std::vector<std::string>& args, const std::string& programDir, std::ostream& out,
+             std::ostream& err, std::istream& in) {
+  return RunCommandOf(args, out, err, [&](std::vector<std::string> rest, const TAdminCommand& command) {
+    return TAdminRun(std::move(rest), programDir, out, command.Roles, in);
+  });
+}
+
+int RunAdminOn(Connection& database, const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               std::istream& in) {
+  return RunCommandOf(args, out, err, [&](std::vector<std::string> rest, const TAdminCommand&) {
+    return TAdminRun(std::move(rest), database, out, in);
+  });
 }
 
 bool TAdminArgs::Has(const std::string& flag) const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/graphics/png_file.h"
 #include "gallery/pages.h"
 #include "platform/dialogs/platform_dialogs.h"
 #include "platform/graphics/canvas.h"
@@ -231,7 +232,7 @@ int main(int argc, char** argv) {
       for (const auto& w : screen.Windows()) w->Draw();
       screen.Compose(false);
     }
-    if (!screen.BackBuffer.SavePng(screenshot)) {
+    if (!SavePng(screen.BackBuffer, screenshot)) {
       std::fprintf(stderr, "vesk-gallery: cannot write %s\n", screenshot.c_str());
       return 1;
     }

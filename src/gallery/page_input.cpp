@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/graphics/png_file.h"
 #include "gallery/pages.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/message_box.h"
@@ -238,5 +239,5 @@ bool SaveMessageBoxScreenshot(const std::string& fileName) {
     AlphaBlendBitmap(sheet, f, 8, y, TRect{0, 0, f.Width(), f.Height()});
     y += f.Height() + 8;
   }
-  return sheet.SavePng(fileName);
+  return SavePng(sheet, fileName);
 }

@@ -111,7 +111,7 @@ std::string ReportAttemptSheet(Connection& connection, const TAttemptId& id, TRe
   if (delivery.Show) {
     const bool opened = delivery.Opener ? delivery.Opener(path) : XdgOpen(path);
     if (!opened && delivery.Message)
-      delivery.Message(TDialogKind::Information, "Отчет", "Отчет сохранен в файле\r" + path);
+      delivery.Message(TReportNote::Information, "Отчет", "Отчет сохранен в файле\r" + path);
   }
   return path;
 }

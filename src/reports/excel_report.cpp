@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Tell(const TReportDelivery& delivery, TDialogKind kind, const std::string& caption, const std::string& text) {
+void Tell(const TReportDelivery& delivery, TReportNote kind, const std::string& caption, const std::string& text) {
   if (delivery.Message) delivery.Message(kind, caption, text);
 }
 
@@ -67,7 +67,7 @@ std::string ExcelReport(const std::string& templateFile, const std::vector<TRepo
   const std::string found = FindTemplate(templateFile);
   const std::string shownName = templateFile;
   if (found.empty()) {
-    Tell(delivery, TDialogKind::Error, "Ошибка!", "Шаблон отчета не найден.\r" + shownName);
+    Tell(delivery, TReportNote::Error, "Ошибка!", "Шаблон отчета не найден.\r" + shownName);
     return {};
   }
   std::optional<Workbook> book;
@@ -75,7 +75,7 @@ std::string ExcelReport(const std::string& templateFile, const std::vector<TRepo
     book.emplace(found);
   } catch (const OfficeError& e) {
     // The layer's own words say why (a damaged file, an .xls without LibreOffice).
-    Tell(delivery, TDialogKind::Error, "Ошибка!", "Ошибка открытия файла.\r" + shownName + "\r" + e.what());
+    Tell(delivery, TReportNote::Error, "Ошибка!", "Ошибка открытия файла.\r" + shownName + "\r" + e.what());
     return {};
   }
   FillReportSheet(book->Sheet(1), dataSets, params);
@@ -86,7 +86,7 @@ std::string ExcelReport(const std::string& templateFile, const std::vector<TRepo
     const fs::path out = fs::weakly_canonical(path, error);
     if (!error && out.parent_path() == fs::weakly_canonical(found, error).parent_path() && !error &&
         (out.extension() == ".xlsx" || out.extension() == ".xls")) {
-      Tell(delivery, TDialogKind::Error, "Ошибка!", "Отчёт не записан: " + path + " лежит в папке шаблонов отчётов.");
+      Tell(delivery, TReportNote::Error, "Ошибка!", "Отчёт не записан: " + path + " лежит в папке шаблонов отчётов.");
       return true;
     }
     return false;
@@ -119,7 +119,7 @@ std::string ExcelReport(const std::string& templateFile, const std::vector<TRepo
   if (delivery.Show) {
     const bool opened = delivery.Opener ? delivery.Opener(shown) : XdgOpen(shown);
     if (!opened)
-      Tell(delivery, TDialogKind::Information, "Отчет",
+      Tell(delivery, TReportNote::Information, "Отчет",
                   "Отчет сохранен в файле\r" + shown + "\rПрограмма для его просмотра не найдена.");
   }
   return shown;

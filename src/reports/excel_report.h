@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialogs/dialogs.h"
 #include "reports/report_data_set.h"
 #include "reports/report_files.h"
 #include "reports/report_value.h"
+
+// What a report tells the user: a failure, or where the file went.
+enum class TReportNote { Error, Information };
 
 // Where the finished report goes and how it is shown; every member has a working default.
 struct TReportDelivery {
@@ -27,7 +29,7 @@ struct TReportDelivery {
   TFileOpener Opener;  // empty: XdgOpen
   // Tells the user a message (the template errors, "nothing opens the file"): the window program
   // shows it in a dialog, vesk-admin prints it; empty: the message is dropped.
-  std::function<void(TDialogKind kind, const std::string& caption, const std::string& text)> Message;
+  std::function<void(TReportNote kind, const std::string& caption, const std::string& text)> Message;
   double Date = 0;  // the date in the file name; 0: today
   // When set, the workbook goes where this says, asked with the name proposed (the folder above,
   // the title and the date); nullopt: the user cancelled and nothing is written. A name without

@@ -87,6 +87,7 @@ bool RunUserOperation(const std::function<void()>& operation, TFailureNotice not
       case TFailureNotice::Save: ShowMessage("Ошибка при сохранении данных:\r" + SaveErrorText(error)); break;
       case TFailureNotice::Load: ShowMessage("Ошибка при загрузке данных:\r" + std::string(error.what())); break;
       case TFailureNotice::ErrorBox: ShowErrorBox(error.what()); break;
+      case TFailureNotice::Text: ShowMessage(error.what()); break;
       case TFailureNotice::Silent: break;
     }
     return false;

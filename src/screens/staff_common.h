@@ -64,8 +64,9 @@ void ShowErrorBox(const std::string& text);
 // How the failure of a user operation is told: "Ошибка при сохранении данных:" with the error
 // in plain words where its number has them (SaveErrorText), "Ошибка при загрузке данных:" with
 // the error's text, the error's text in the platform's error box (the
-// deletes and attaching of the pages), or not at all (the list shows what is stored).
-enum class TFailureNotice { Save, Load, ErrorBox, Silent };
+// deletes and attaching of the pages), the error's text alone in a message (the reports, whose
+// errors say in full what went wrong), or not at all (the list shows what is stored).
+enum class TFailureNotice { Save, Load, ErrorBox, Text, Silent };
 // Runs one user operation (store operations, mostly): a failure is told as `notice`, nothing
 // else happens and false is returned.
 bool RunUserOperation(const std::function<void()>& operation, TFailureNotice notice);

@@ -6,7 +6,7 @@
 #include "data/plan_store.h"
 #include "platform/db/db_error.h"
 #include "platform/db/transaction.h"
-#include "platform/graphics/bmp_file.h"
+#include "platform/image/bmp_file.h"
 
 namespace {
 

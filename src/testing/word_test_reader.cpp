@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/graphics/bmp_file.h"
+#include "platform/image/bmp_file.h"
 #include "platform/office/office_error.h"
 #include "platform/office/word_document.h"
 #include "platform/text/encoding.h"

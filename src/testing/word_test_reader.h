@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/bitmap.h"
+#include "platform/image/bitmap.h"
 
 class WordDocument;
 

@@ -78,4 +78,48 @@ TEST(AdminRun, ExitCodesAndMessages) {
   }
 }
 
+// Every command checks its arguments before it asks for a login: a mistyped line fails at once
+// with the reason, and the report command's help lists every report of the program's table.
+TEST(AdminRun, ArgumentsAreRefusedBeforeTheLogin) {
+  const std::string reports = "student-card, group-sheet, item-analysis или attempt";
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Err;  // the whole of stderr
+  } cases[] = {
+      {{"report"}, "не указан отчёт: " + reports},
+      {{"report", "card"}, "неизвестный отчёт «card»: " + reports},
+      {{"report", "student-card", "group-sheet"}, "отчёт указывается один, а не «group-sheet»"},
+      {{"report", "student-card"}, "не указан --account ID"},
+      {{"report", "student-card", "--group", "3"}, "отчёту student-card не нужен параметр --group"},
+      {{"report", "student-card", "--account"}, "у параметра --account нет значения"},
+      {{"report", "student-card", "--class", "3"}, "неизвестный параметр --class"},
+      {{"report", "group-sheet", "--group", "x"}, "значение --group должно быть положительным целым числом, а не «x»"},
+      {{"report", "group-sheet", "--group=0x10"},
+       "значение --group должно быть положительным целым числом, а не «0x10»"},
+      {{"report", "group-sheet", "--group", "3", "--out"}, "у параметра --out нет значения"},
+      {{"report", "attempt", "--account", "1", "--test=2"}, "не указан --try N"},
+      {{"import-students"}, "не указан файл документа"},
+      {{"import-students", "a.docx", "b.docx"}, "файл документа указывается один"},
+      {{"import-students", "a.docx", "--check"}, "неизвестный параметр --check"},
+      {{"import-plan", "a.docx", "--force"}, "неизвестный параметр --force"},
+      {{"set-password"}, "укажите одно имя пользователя: set-password LOGIN (новый пароль читается из первой "
+                         "строки стандартного ввода)"},
+      {{"set-password", "a", "b"}, "укажите одно имя пользователя: set-password LOGIN (новый пароль читается из "
+                                   "первой строки стандартного ввода)"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Args.size() > 1 ? c.Args[0] + " " + c.Args[1] : c.Args[0]);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunAdmin(c.Args, "/nonexistent/", out, err), 1);
+    EXPECT_EQ(err.str(), "vesk-admin " + c.Args[0] + ": " + c.Err + "\n");
+    EXPECT_EQ(out.str(), "");
+  }
+  std::ostringstream out, err;
+  EXPECT_EQ(RunAdmin({"report", "--help"}, "/nonexistent/", out, err), 0);
+  EXPECT_NE(out.str().find("vesk-admin report student-card --account ID | group-sheet --group ID | item-analysis "
+                           "--test ID | attempt --account ID --test ID --try N [--out FILE]"),
+            std::string::npos)
+      << out.str();
+}
+
 }  // namespace

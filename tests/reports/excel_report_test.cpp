@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "platform/office/office_error.h"
-#include "reports/report_commands.h"
 #include "reports/report_test_util.h"
 
 namespace fs = std::filesystem;
@@ -19,39 +18,19 @@ namespace {
 using V = TReportValue;
 
 struct TShown {
-  TDialogKind Kind;
+  TReportNote Kind;
   std::string Caption, Text;
-};
-
-// Records what the program's dialogs were asked to show.
-class TRecordingDialogs : public TDialogs {
- public:
-  explicit TRecordingDialogs(std::vector<TShown>& shown) : shown_(shown) {}
-  TModalResult Message(TDialogKind kind, const std::string& caption, const std::string& text, const TDialogButtons&) override {
-    shown_.push_back({kind, caption, text});
-    return mrOk;
-  }
-  std::optional<std::string> OpenFile(const std::string&, const std::string&) override { return std::nullopt; }
-  std::optional<std::string> SaveFile(const std::string&, const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-
- private:
-  std::vector<TShown>& shown_;
 };
 
 class ExcelReportTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetDialogs(std::make_unique<TRecordingDialogs>(shown_)); }
-  void TearDown() override { SetDialogs(nullptr); }
-
   // A delivery into the test's folder whose opener only notes the file.
   TReportDelivery Delivery() {
     TReportDelivery delivery;
     delivery.Title = "Карточка успеваемости Ёлкина/Ольга";
     delivery.Folder = folder_.Path();
     delivery.Date = EncodeDate(2026, 3, 8);
-    delivery.Message = [this](TDialogKind kind, const std::string& caption, const std::string& text) {
+    delivery.Message = [this](TReportNote kind, const std::string& caption, const std::string& text) {
       shown_.push_back({kind, caption, text});
     };
     delivery.Opener = [this](const std::string& path) {
@@ -74,10 +53,10 @@ TEST_F(ExcelReportTest, MissingOrBrokenTemplateShowsTheErrorAndWritesNothing) {
   WriteBytes(broken, "not a workbook");
   EXPECT_EQ(ExcelReport(broken, {}, {}, true, Delivery()), "");
   ASSERT_EQ(shown_.size(), 2u);
-  EXPECT_EQ(shown_[0].Kind, TDialogKind::Error);
+  EXPECT_EQ(shown_[0].Kind, TReportNote::Error);
   EXPECT_EQ(shown_[0].Caption, "Ошибка!");
   EXPECT_EQ(shown_[0].Text, "Шаблон отчета не найден.\r" + missing);
-  EXPECT_EQ(shown_[1].Kind, TDialogKind::Error);
+  EXPECT_EQ(shown_[1].Kind, TReportNote::Error);
   EXPECT_EQ(shown_[1].Caption, "Ошибка!");
   EXPECT_TRUE(shown_[1].Text.starts_with("Ошибка открытия файла.\r" + broken + "\rОшибка при открытии файла: "))
       << shown_[1].Text;
@@ -276,35 +255,6 @@ TEST_F(ExcelReportTest, PrintPreviewIsShownAsPdf) {
   EXPECT_TRUE(shown.ends_with(" 08.03.2026.pdf")) << shown;
   EXPECT_TRUE(FileBytes(shown).starts_with("%PDF"));
   EXPECT_EQ(opened_, std::vector<std::string>{shown});
-}
-
-TEST(ReportCommands, BadUsageIsRefusedBeforeTheDatabase) {
-  struct TCase {
-    std::vector<std::string> Args;
-    const char* Error;
-  };
-  const std::vector<TCase> cases = {
-      {{}, "не указан отчёт: student-card, group-sheet, item-analysis или attempt"},
-      {{"report"}, "не указан отчёт: student-card, group-sheet, item-analysis или attempt"},
-      {{"report", "card"}, "неизвестный отчёт «card»: student-card, group-sheet, item-analysis или attempt"},
-      {{"student-card"}, "не указан --account ID"},
-      {{"student-card", "--group", "3"}, "неизвестный параметр --group"},
-      {{"student-card", "--account"}, "у параметра --account нет значения"},
-      {{"group-sheet", "--group", "x"}, "значение --group должно быть положительным целым числом, а не «x»"},
-      {{"group-sheet", "--group", "0"}, "значение --group должно быть положительным целым числом, а не «0»"},
-      {{"group-sheet", "--group=0x10"}, "значение --group должно быть положительным целым числом, а не «0x10»"},
-      {{"group-sheet", "--group", "3", "--out"}, "у параметра --out нет значения"},
-      {{"attempt", "--account", "1", "--test=2"}, "не указан --try N"},
-      {{"attempt", "--group", "1"}, "неизвестный параметр --group"},
-  };
-  Connection closed;
-  for (const TCase& c : cases) {
-    std::ostringstream out, err;
-    SCOPED_TRACE(testing::PrintToString(c.Args));
-    EXPECT_EQ(RunReportCommand(closed, c.Args, out, err), 2);
-    EXPECT_EQ(err.str(), std::string(c.Error) + "\n" + kReportUsage);
-    EXPECT_EQ(out.str(), "");
-  }
 }
 
 }  // namespace

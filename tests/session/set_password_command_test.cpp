@@ -1,7 +1,7 @@
 // "vesk-admin set-password LOGIN" against the private test database: the password read from
 // the input is stored as its hash, passwords whose hash would be sixteen zeros are refused with
 // the reason, and wrong usage or an unknown login change nothing.
-#include "session/set_password_command.h"
+#include "admin/admin_command.h"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +57,8 @@ TEST_F(SetPasswordCommand, StoresTheHashOrRefusesWithTheReason) {
     int Code;
     std::string Said;   // part of what the command wrote to stderr (CP1251 here; it writes UTF-8)
   } cases[] = {
-      {"no login", {}, "new-pass1\n", 2, "Использование: vesk-admin set-password"},
-      {"two logins", {"a", "b"}, "new-pass1\n", 2, "Использование: vesk-admin set-password"},
+      {"no login", {}, "new-pass1\n", 1, "укажите одно имя пользователя: set-password LOGIN"},
+      {"two logins", {"a", "b"}, "new-pass1\n", 1, "укажите одно имя пользователя: set-password LOGIN"},
       {"empty password", {"setpwtest_user"}, "\n", 1, "пустой пароль не принимается"},
       {"no input at all", {"setpwtest_user"}, "", 1, "пустой пароль не принимается"},
       {"three characters hash to zeros", {"setpwtest_user"}, "abc\n", 1,
@@ -71,7 +71,9 @@ TEST_F(SetPasswordCommand, StoresTheHashOrRefusesWithTheReason) {
     SCOPED_TRACE(c.Id);
     std::istringstream in(c.Input);
     std::ostringstream out, err;
-    EXPECT_EQ(RunSetPassword(c.Args, in, out, err, Db), c.Code);
+    std::vector<std::string> args = {"set-password"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    EXPECT_EQ(RunAdminOn(Db, args, out, err, in), c.Code);
     EXPECT_NE(err.str().find(c.Said), std::string::npos) << err.str();
     EXPECT_TRUE(out.str().empty());
     EXPECT_EQ(StoredHash(), PasswordHash("old-pass"));
@@ -83,7 +85,7 @@ TEST_F(SetPasswordCommand, NewPasswordLogsIn) {
   // Windows line end is not part of the password; the login is found in any case.
   std::istringstream in("Ёлка-2026\r\n");
   std::ostringstream out, err;
-  EXPECT_EQ(RunSetPassword({"SetPwTest_User"}, in, out, err, Db), 0) << err.str();
+  EXPECT_EQ(RunAdminOn(Db, {"set-password", "SetPwTest_User"}, out, err, in), 0) << err.str();
   EXPECT_EQ(out.str(), "Пароль пользователя SetPwTest_User изменён.\n");
   EXPECT_EQ(StoredHash(), PasswordHash("Ёлка-2026"));
   EXPECT_EQ(CheckLogin(Session, "setpwtest_user", "Ёлка-2026").RoleCode, "STU");

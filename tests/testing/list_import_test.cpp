@@ -12,7 +12,6 @@
 
 #include "platform/office/word_document.h"
 #include "platform/text/encoding.h"
-#include "testing/import_commands.h"
 #include "testing/plan_import.h"
 #include "testing/student_import.h"
 
@@ -213,44 +212,4 @@ TEST(StudentImportSummary, CountsSkippedRowsAndPasswordsNothingElseKeeps) {
             "\rПропущено строк: 1:\rстрока 4: в ФИО меньше трёх слов: \"Иванов Иван\""
             "\rИмпорт остановлен: нет связи с сервером, строки с 5 по 9 не обработаны."
             "\rДокумент сохранён: /tmp/a.docx");
-}
-
-// Wrong arguments and unreadable documents fail with exit code 1 before anything is written;
-// the database is not even opened for wrong arguments.
-TEST(ImportCommands, WrongArgumentsFailWithoutTheDatabase) {
-  const struct {
-    const char* Id;
-    bool Plan;
-    std::vector<std::string> Args;
-    std::string Error;  // UTF-8, the first line
-  } cases[] = {
-      {"no file", false, {}, "не указан файл документа"},
-      {"two files", false, {"a.docx", "b.docx"}, "файл документа указывается один"},
-      {"check is the plan's", false, {"a.docx", "--check"}, "неизвестный параметр --check"},
-      {"plan without file", true, {"--check"}, "не указан файл документа"},
-      {"unknown option", true, {"a.docx", "--force"}, "неизвестный параметр --force"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Id);
-    bool opened = false;
-    const TOpenDatabase database = [&]() -> Connection& {
-      opened = true;
-      throw std::runtime_error("no database here");
-    };
-    std::ostringstream out, err;
-    const int code = c.Plan ? RunImportPlan(c.Args, database, out, err) : RunImportStudents(c.Args, database, out, err);
-    EXPECT_EQ(code, 1);
-    EXPECT_FALSE(opened);
-    EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(err.str().substr(0, err.str().find('\n')), c.Error);
-    EXPECT_NE(err.str().find(c.Plan ? "import-plan FILE [--check]" : "import-students FILE"), std::string::npos);
-  }
-}
-
-TEST(ImportCommands, ADatabaseThatCannotBeOpenedIsExitCode1) {
-  const TOpenDatabase database = []() -> Connection& { throw std::runtime_error("Нет соединения"); };
-  std::ostringstream out, err;
-  EXPECT_EQ(RunImportPlan({kStudents}, database, out, err), 1);
-  EXPECT_EQ(err.str(), "Нет соединения\n");
-  EXPECT_EQ(out.str(), "");
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/graphics/png_file.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/text_measure.h"
 #include "platform/text/encoding.h"
@@ -160,7 +161,7 @@ std::string PngOf(int w, int h) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) bitmap.SetPixel(x, y, 0xFF000000 | Checker(x, y));
   const std::string file = ::testing::TempDir() + "vesk_picture.png";
-  EXPECT_TRUE(bitmap.SavePng(file));
+  EXPECT_TRUE(SavePng(bitmap, file));
   std::ifstream in(file, std::ios::binary);
   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   std::remove(file.c_str());

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "platform/dialogs/dialogs.h"
-#include "platform/graphics/bitmap.h"
-#include "platform/graphics/geometry.h"
+#include "platform/image/bitmap.h"
+#include "platform/image/geometry.h"
 
 // Icons: 0 error (red stop sign), 1 warning (yellow triangle), 2 question (blue circle); any
 // other value shows no icon.

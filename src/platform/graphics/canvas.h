@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/graphics/bitmap.h"
-#include "platform/graphics/color.h"
+#include "platform/image/bitmap.h"
+#include "platform/image/color.h"
 #include "platform/graphics/font.h"
-#include "platform/graphics/geometry.h"
+#include "platform/image/geometry.h"
 #include "platform/graphics/path.h"
 #include "platform/graphics/plain_line.h"
 #include "platform/graphics/text_measure.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/graphics/color.h"
+#include "platform/image/color.h"
 
 // How text is rasterised, numbered as the platform numbers its rendering hints. The two
 // single-bit ones draw without anti-aliasing; AntiAlias and SingleBitPerPixel fit the glyphs

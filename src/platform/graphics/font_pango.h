@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/graphics/color.h"
+#include "platform/image/color.h"
 #include "platform/graphics/font.h"
 
 // InitFontConfig() unless it has run.

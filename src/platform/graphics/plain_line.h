@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/graphics/bitmap.h"
-#include "platform/graphics/color.h"
+#include "platform/image/bitmap.h"
+#include "platform/image/color.h"
 #include "platform/graphics/font.h"
-#include "platform/graphics/geometry.h"
+#include "platform/image/geometry.h"
 
 // One plain line of text (see DrawTextInRect) is drawn from kept glyph pictures, with the same
 // pixels as laying it out in full; off, every text takes the full layout (tests compare the two).

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/graphics/font.h"
-#include "platform/graphics/geometry.h"
+#include "platform/image/geometry.h"
 
 // Width of the text's bounding box from the origin, trailing spaces counted.
 float TextWidth(const TFont& font, std::string_view text, TTextHint hint = TextRenderingHint);

@@ -2,7 +2,7 @@
 // private clipboard. Used by tests and by the gallery's --screenshot.
 #pragma once
 
-#include "platform/graphics/bitmap.h"
+#include "platform/image/bitmap.h"
 #include "platform/host/host.h"
 
 class THeadlessHost : public THost {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/graphics/geometry.h"
+#include "platform/image/geometry.h"
 
 // Shift state bits, as the platform's TShiftState.
 using TShiftState = unsigned;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/graphics/bitmap.h"
+#include "platform/image/bitmap.h"
 
 enum class TPictureFormat { Unknown, Png, Jpeg, Gif, Bmp, Emf, Wmf, Tiff, Svg };
 

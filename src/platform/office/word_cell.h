@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/graphics/color.h"
+#include "platform/image/color.h"
 #include "platform/office/xml_names.h"
 
 // Where an inline picture stands in a cell and which package relationship holds its bytes.

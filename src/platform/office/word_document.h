@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/graphics/color.h"
+#include "platform/image/color.h"
 #include "platform/office/atomic_file.h"
 #include "platform/office/office_picture.h"
 #include "platform/office/zip_package.h"

@@ -13,8 +13,8 @@
 // Widgets never call this: they draw, and at most state what is opaque (OpaqueArea).
 #pragma once
 
-#include "platform/graphics/bitmap.h"
-#include "platform/graphics/geometry.h"
+#include "platform/image/bitmap.h"
+#include "platform/image/geometry.h"
 
 class TRgnObject;
 class TRgnContainer;

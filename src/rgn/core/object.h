@@ -33,10 +33,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/bitmap.h"
+#include "platform/image/bitmap.h"
 #include "platform/graphics/canvas.h"
-#include "platform/graphics/color.h"
-#include "platform/graphics/geometry.h"
+#include "platform/image/color.h"
+#include "platform/image/geometry.h"
 #include "platform/host/host.h"
 
 class TRgnObject;

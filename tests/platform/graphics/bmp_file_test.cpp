@@ -2,7 +2,7 @@
 // padded to four bytes for every width, transparent parts over white.
 #include <gtest/gtest.h>
 
-#include "platform/graphics/bmp_file.h"
+#include "platform/image/bmp_file.h"
 
 namespace {
 

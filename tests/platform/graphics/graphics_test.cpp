@@ -7,10 +7,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/graphics/bitmap.h"
+#include "platform/graphics/png_file.h"
+#include "platform/image/bitmap.h"
 #include "platform/graphics/canvas.h"
-#include "platform/graphics/color.h"
-#include "platform/graphics/geometry.h"
+#include "platform/image/color.h"
+#include "platform/image/geometry.h"
 #include "platform/graphics/path.h"
 #include "platform/text/encoding.h"
 
@@ -598,7 +599,7 @@ TEST(Images, LoadsPngAndJpeg) {
   TBitmap b(3, 2);
   b.SetPixel(2, 1, 0xFF0A0B0C);
   std::string out = std::filesystem::temp_directory_path() / "vesk_graphics_test.png";
-  ASSERT_TRUE(b.SavePng(out));
+  ASSERT_TRUE(SavePng(b, out));
   TBitmap back;
   ASSERT_TRUE(back.LoadFromFile(out));
   EXPECT_EQ(back.Pixel(2, 1), 0xFF0A0B0Cu);

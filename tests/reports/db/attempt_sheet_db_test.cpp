@@ -10,7 +10,7 @@
 
 #include "platform/office/office_test_util.h"
 #include "platform/text/encoding.h"
-#include "reports/report_commands.h"
+#include "reports/report_kinds.h"
 #include "reports/report_text.h"
 #include "testing/stored_attempts_fixture.h"
 #include "testing/test_fixtures.h"
@@ -77,14 +77,16 @@ TEST_F(AttemptSheetDb, AnAttemptNeverStartedIsRefused) {
   const int account = AddStudent("Жуков");
   AddAttempt(account, 1, "aa");
   TTempFolder folder;
-  std::ostringstream out, err;
-  EXPECT_EQ(RunReportCommand(db_,
-                             {"attempt", "--account", std::to_string(account), "--test", std::to_string(test_), "--try",
-                              "2", "--out", folder.Path() + "/a.docx"},
-                             out, err),
-            1);
-  EXPECT_EQ(err.str(), "Попытка 2 теста " + std::to_string(test_) + " студента с кодом " +
-                                         std::to_string(account) + " не найдена.\n");
+  TReportDelivery delivery;
+  delivery.OutFile = folder.Path() + "/a.docx";
+  delivery.Show = false;
+  try {
+    FindReportKind("attempt")->Run(db_, {.Account = account, .Test = test_, .Try = 2}, delivery, {});
+    ADD_FAILURE() << "an attempt never started gave a sheet";
+  } catch (const ReportError& error) {
+    EXPECT_EQ(std::string(error.what()), "Попытка 2 теста " + std::to_string(test_) + " студента с кодом " +
+                                             std::to_string(account) + " не найдена.");
+  }
   EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/a.docx"));
 }
 

@@ -16,7 +16,7 @@
 #include "platform/office/workbook.h"
 #include "platform/office/zip_package.h"
 #include "platform/text/encoding.h"
-#include "reports/report_commands.h"
+#include "reports/report_kinds.h"
 #include "reports/report_text.h"
 
 namespace {
@@ -155,12 +155,10 @@ TEST_F(StudentReportsDb, GroupSheetCommandWritesABlockPerStudent) {
                                        std::to_string(disciplines_.back()) + ", 2)"));
   }
   const std::string out = folder_.Path() + "/sheet.xlsx";
-  std::ostringstream said, err;
-  ASSERT_EQ(RunReportCommand(db_, {"report", "group-sheet", "--group=" + std::to_string(group_), "--out=" + out}, said, err,
-                             Templates()),
-            0)
-      << err.str();
-  EXPECT_EQ(said.str(), out + "\n");
+  TReportDelivery delivery;
+  delivery.OutFile = out;
+  delivery.Show = false;
+  ASSERT_EQ(FindReportKind("group-sheet")->Run(db_, {.Group = group_}, delivery, Templates()), out);
   std::vector<std::string> lines = ReportLines(out);
   ASSERT_GE(lines.size(), 18u);
   EXPECT_EQ(lines[1].substr(0, lines[1].rfind('|')), "Группа:|ОТЧ-1||Дата:");
@@ -244,9 +242,10 @@ TEST_F(StudentReportsDb, GroupWithNothingToListGetsAMessageAndNoFile) {
   Exec(db_, "delete from ravn.`groups` where id = " + std::to_string(empty));
 }
 
-TEST_F(StudentReportsDb, CommandsSayWhatIsMissing) {
+TEST_F(StudentReportsDb, ReportsSayWhatIsMissing) {
   struct TCase {
-    std::vector<std::string> Args;
+    const char* Report;
+    TReportIds Ids;
     std::string Error;
   };
   // A staff account with personal data gets no card.
@@ -256,26 +255,27 @@ TEST_F(StudentReportsDb, CommandsSayWhatIsMissing) {
   Exec(db_, "insert into ravn.accounts_info(id_account, last_name, first_name, middle_name) values (" +
                 std::to_string(staff) + ", 'Соколова', 'Ирина', 'Павловна')");
   const std::vector<TCase> cases = {
-      {{"student-card", "--account", "999999999"}, "Студент с кодом 999999999 не найден."},
-      {{"student-card", "--account", std::to_string(staff)},
-       "Учётная запись с кодом " + std::to_string(staff) + " - это не студент."},
-      {{"group-sheet", "--group", "999999999"}, "Группа с кодом 999999999 не найдена."},
+      {"student-card", {.Account = 999999999}, "Студент с кодом 999999999 не найден."},
+      {"student-card", {.Account = staff}, "Учётная запись с кодом " + std::to_string(staff) + " - это не студент."},
+      {"group-sheet", {.Group = 999999999}, "Группа с кодом 999999999 не найдена."},
   };
+  TReportDelivery delivery;
+  delivery.OutFile = folder_.Path() + "/x.xlsx";
+  delivery.Show = false;
+  std::vector<std::string> told;
+  delivery.Message = [&](TReportNote, const std::string&, const std::string& text) { told.push_back(text); };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Error);
-    std::ostringstream said, err;
-    EXPECT_EQ(RunReportCommand(db_, c.Args, said, err, Templates()), 1);
-    EXPECT_EQ(err.str(), c.Error + "\n");
-    EXPECT_EQ(said.str(), "");
+    try {
+      FindReportKind(c.Report)->Run(db_, c.Ids, delivery, Templates());
+      ADD_FAILURE() << "no error";
+    } catch (const ReportError& error) {
+      EXPECT_EQ(error.what(), c.Error);
+    }
   }
   // A template that is not there is named, and nothing is written.
-  std::ostringstream said, err;
-  EXPECT_EQ(RunReportCommand(db_, {"student-card", "--account", std::to_string(accounts_[0]), "--out",
-                                   folder_.Path() + "/x.xlsx"},
-                             said, err, folder_.Path()),
-            1);
-  EXPECT_EQ(err.str(), "Шаблон отчета не найден.\n" + folder_.Path() +
-                           "/rep_stu.xlsx\n");
+  EXPECT_EQ(FindReportKind("student-card")->Run(db_, {.Account = accounts_[0]}, delivery, folder_.Path()), "");
+  EXPECT_EQ(told, std::vector<std::string>{"Шаблон отчета не найден.\r" + folder_.Path() + "/rep_stu.xlsx"});
   EXPECT_FALSE(std::filesystem::exists(folder_.Path() + "/x.xlsx"));
 }
 

@@ -16,7 +16,7 @@
 #include "screens/import_dialogs.h"
 #include "platform/text/encoding.h"
 #include "testing/enrol_db/enrol_db.h"
-#include "testing/import_commands.h"
+#include "admin/admin_command.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ TEST_F(PlanImport, CheckingChangesNoTableAndColoursExactlyTheUnknownNames) {
   const std::string path = Folder.Path + "/plan" + " (проверка)" + ".docx";
   const std::string before = TablesState();
   std::ostringstream out, err;
-  EXPECT_EQ(RunImportPlan({original, "--check"}, [this]() -> Connection& { return Db; }, out, err), 0);
+  EXPECT_EQ(RunAdminOn(Db, {"import-plan", original, "--check"}, out, err), 0);
   EXPECT_EQ(err.str(), "");
   EXPECT_EQ(TablesState(), before);
   EXPECT_EQ(FileBytes(original), originalBytes);
@@ -168,8 +168,8 @@ TEST_F(PlanImport, TheWindowProgramShowsTheSummaryAndTheCommandFailsWhenNothingI
   // A plan whose every row is refused: exit code 1.
   RefuseInsertsOf("discipline_to", "1=1");
   std::ostringstream out, err;
-  EXPECT_EQ(RunImportPlan({CopyFixture("plan.docx", "again.docx")}, [this]() -> Connection& { return Db; }, out, err),
-            1);
+  EXPECT_EQ(RunAdminOn(Db, {"import-plan", CopyFixture("plan.docx", "again.docx")}, out, err), 1);
+  EXPECT_EQ(err.str(), "vesk-admin import-plan: обработаны не все строки; записанные строки сохранены\n");
   EXPECT_NE(out.str().find("Записано строк: 0"), std::string::npos);
 }
 

@@ -21,7 +21,7 @@
 #include "platform/text/encoding.h"
 #include "platform/text/functions.h"
 #include "testing/enrol_db/enrol_db.h"
-#include "testing/import_commands.h"
+#include "admin/admin_command.h"
 
 namespace fs = std::filesystem;
 
@@ -239,10 +239,9 @@ TEST_F(StudentImport, ALostConnectionStopsTheImportAndKeepsThePasswordsIssued) {
 TEST_F(StudentImport, TheCommandPrintsMessagesAndSummaryInUtf8) {
   const std::string path = CopyFixture("students.docx");
   std::ostringstream out, err;
-  const TOpenDatabase database = [this]() -> Connection& { return Db; };
   // Rows 4, 6 and 8 are refused: the exit code says so.
-  EXPECT_EQ(RunImportStudents({path}, database, out, err), 1);
-  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(RunAdminOn(Db, {"import-students", path}, out, err), 1);
+  EXPECT_EQ(err.str(), "vesk-admin import-students: обработаны не все строки; записанные строки сохранены\n");
   const std::string text = out.str();
   // Each new account is printed as its row commits, before the messages of later rows.
   WordDocument written(path);
@@ -257,13 +256,13 @@ TEST_F(StudentImport, TheCommandPrintsMessagesAndSummaryInUtf8) {
 
   // The same document again: its rows now name their accounts, so none is created.
   std::ostringstream out2, err2;
-  EXPECT_EQ(RunImportStudents({path}, database, out2, err2), 1);
+  EXPECT_EQ(RunAdminOn(Db, {"import-students", path}, out2, err2), 1);
   EXPECT_NE(out2.str().find("(новых учётных записей: 0, существующих: 4)"), std::string::npos);
 
   std::ostringstream out3, err3;
-  EXPECT_EQ(RunImportStudents({Folder.Path + "/missing.docx"}, database, out3, err3), 1);
+  EXPECT_EQ(RunAdminOn(Db, {"import-students", Folder.Path + "/missing.docx"}, out3, err3), 1);
   EXPECT_EQ(out3.str(), "");
-  EXPECT_EQ(err3.str().rfind("Ошибка при открытии файла: ", 0), 0u);
+  EXPECT_EQ(err3.str().rfind("vesk-admin import-students: Ошибка при открытии файла: ", 0), 0u) << err3.str();
 }
 
 // A staff member's login in a student list is refused: their name and groups stay as they were.

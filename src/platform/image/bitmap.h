@@ -1,4 +1,5 @@
-// Pictures of the drawing layer.
+// Pictures: decoded from files and from the database, blended, read pixel by pixel. Below
+// the drawing layer and free of it, so that the document readers use pictures too.
 //
 // TBitmap: a 32-bit ARGB picture, stored premultiplied (as the platform's per-pixel alpha blend
 // and cairo expect), one uint32_t per pixel, rows top to bottom. Pixel() and SetPixel() speak
@@ -13,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/color.h"
-#include "platform/graphics/geometry.h"
+#include "platform/image/color.h"
+#include "platform/image/geometry.h"
 
 class TBitmap {
  public:
@@ -48,8 +49,6 @@ class TBitmap {
   // The width and height a PNG, JPEG, GIF or BMP file states, read from its header without
   // decoding it; false when the bytes are not such a file.
   static bool StatedSize(const void* data, std::size_t size, int& width, int& height);
-  // Writes the picture as a PNG file. False on failure.
-  bool SavePng(const std::string& fileName) const;
 
  private:
   int width_ = 0, height_ = 0;
@@ -79,7 +78,8 @@ class TScanLinedBMP {
   void SetPixelColor(int x, int y, TWinColor c);
   // Loads a PNG or JPEG drawn over transparent black (colour of fully transparent pixels is black).
   bool LoadFromFile(const std::string& fileName);
-  bool SavePng(const std::string& fileName) const;
+  // The picture as an opaque ARGB bitmap.
+  TBitmap ToBitmap() const;
 
   std::vector<std::uint8_t*> Rows;
   std::uint8_t BytesPerPixel = 0;

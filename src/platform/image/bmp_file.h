@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/graphics/bitmap.h"
+#include "platform/image/bitmap.h"
 
 // A 24-bit bottom-up BMP file (BITMAPINFOHEADER, rows padded to 4 bytes) of the picture;
 // transparent parts are laid over white. An empty picture gives an empty string.

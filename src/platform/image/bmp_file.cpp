@@ -1,4 +1,4 @@
-#include "platform/graphics/bmp_file.h"
+#include "platform/image/bmp_file.h"
 
 #include <cstdint>
 

@@ -1,6 +1,4 @@
-#include "platform/graphics/bitmap.h"
-
-#include <cairo.h>
+#include "platform/image/bitmap.h"
 
 #include <algorithm>
 #include <climits>
@@ -180,16 +178,6 @@ bool TBitmap::LoadFromMemory(const void* data, std::size_t size) {
   return true;
 }
 
-bool TBitmap::SavePng(const std::string& fileName) const {
-  if (Empty()) return false;
-  std::vector<std::uint32_t> copy = data_;
-  cairo_surface_t* s = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(copy.data()), CAIRO_FORMAT_ARGB32, width_, height_, width_ * 4);
-  bool ok = cairo_surface_write_to_png(s, fileName.c_str()) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(s);
-  return ok;
-}
-
 std::unique_ptr<TBitmap> LoadImageFile(const std::string& fileName) {
   auto b = std::make_unique<TBitmap>();
   if (!b->LoadFromFile(fileName)) return nullptr;
@@ -244,14 +232,14 @@ bool TScanLinedBMP::LoadFromFile(const std::string& fileName) {
   return true;
 }
 
-bool TScanLinedBMP::SavePng(const std::string& fileName) const {
+TBitmap TScanLinedBMP::ToBitmap() const {
   TBitmap b(width_, height_);
   for (int y = 0; y < height_; ++y) {
     const std::uint8_t* s = ScanLine(y);
     std::uint32_t* d = b.Row(y);
     for (int x = 0; x < width_; ++x) d[x] = MakeArgb(255, s[x * 3 + 2], s[x * 3 + 1], s[x * 3]);
   }
-  return b.SavePng(fileName);
+  return b;
 }
 
 // --- Blending --------------------------------------------------------------------------------

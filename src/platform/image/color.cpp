@@ -1,4 +1,4 @@
-#include "platform/graphics/color.h"
+#include "platform/image/color.h"
 
 #include <cmath>
 

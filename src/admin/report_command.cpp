@@ -1,0 +1,88 @@
+// vesk-admin report KIND --ID ... [--out FILE]: one of the program's reports (report_kinds.h)
+// into a new file in the documents folder, or at FILE; prints the path of the file written.
+// The arguments are checked before the login, so a mistyped line asks for no password.
+#include "admin/admin_command.h"
+#include "reports/report_kinds.h"
+#include "reports/report_text.h"
+
+namespace {
+
+std::string ReportNames() {
+  std::string names;
+  const auto& kinds = ReportKinds();
+  for (std::size_t i = 0; i < kinds.size(); ++i)
+    names += std::string(i == 0 ? "" : i + 1 == kinds.size() ? " или " : ", ") + kinds[i].Name;
+  return names;
+}
+
+void RunReport(TAdminRun& run) {
+  std::vector<std::string> valueOptions = {"--out"};
+  for (const TReportKind& kind : ReportKinds())
+    for (const TReportIdOption& id : kind.Needs) valueOptions.push_back(id.Option);
+  const TAdminArgs args = ParseAdminArgs(run.Args(), valueOptions, {});
+  if (args.Positional.empty()) throw TAdminError("не указан отчёт: " + ReportNames());
+  if (args.Positional.size() > 1) throw TAdminError("отчёт указывается один, а не «" + args.Positional[1] + "»");
+  const TReportKind* kind = FindReportKind(args.Positional[0]);
+  if (!kind) throw TAdminError("неизвестный отчёт «" + args.Positional[0] + "»: " + ReportNames());
+
+  TReportIds ids;
+  for (const auto& [option, value] : args.Options) {
+    if (option == "--out") continue;
+    bool needed = false;
+    for (const TReportIdOption& id : kind->Needs) {
+      if (option != id.Option) continue;
+      ids.*id.Field = PositiveId(value, option);
+      needed = true;
+    }
+    if (!needed) throw TAdminError(std::string("отчёту ") + kind->Name + " не нужен параметр " + option);
+  }
+  for (const TReportIdOption& id : kind->Needs)
+    if (ids.*id.Field == 0) throw TAdminError(std::string("не указан ") + id.Option + " " + id.Value);
+
+  TReportDelivery delivery;
+  if (const std::string* out = args.Option("--out")) delivery.OutFile = *out;
+  delivery.Show = false;
+  // The template errors come to the terminal instead of a dialog.
+  std::string failure;
+  delivery.Message = [&](TReportNote note, const std::string&, const std::string& text) {
+    if (note == TReportNote::Error) failure += (failure.empty() ? "" : "\n") + text;
+    else run.Print(text);
+  };
+  std::string written;
+  try {
+    written = kind->Run(run.Database(), ids, delivery, {});
+  } catch (const TAdminError&) {
+    throw;
+  } catch (const std::exception& error) {
+    throw TAdminError(error.what());
+  }
+  if (!failure.empty() || written.empty()) throw TAdminError(failure.empty() ? "отчёт не записан" : failure);
+  run.Print(written);
+}
+
+std::string ReportUsage() {
+  std::string usage;
+  for (const TReportKind& kind : ReportKinds()) {
+    usage += usage.empty() ? "" : " | ";
+    usage += kind.Name;
+    for (const TReportIdOption& id : kind.Needs) usage += std::string(" ") + id.Option + " " + id.Value;
+  }
+  return usage + " [--out FILE]";
+}
+
+std::string ReportSummary() {
+  std::string summary = "отчёт: ";
+  const auto& kinds = ReportKinds();
+  for (std::size_t i = 0; i < kinds.size(); ++i)
+    summary += std::string(i == 0 ? "" : i + 1 == kinds.size() ? " или " : ", ") + kinds[i].Summary;
+  return summary + " (без --out: в папку документов)";
+}
+
+}  // namespace
+
+TAdminCommand ReportCommand() {
+  static const std::string usage = ReportUsage();
+  static const std::string summary = ReportSummary();
+  return {"report", usage.c_str(), summary.c_str(), RunReport,
+          {TRole::Administrator, TRole::Methodologist, TRole::Director}};
+}
