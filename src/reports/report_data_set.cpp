@@ -35,9 +35,8 @@ TReportRecord TQueryDataSet::Record() const {
   return record;
 }
 
-TMemoryDataSet::TMemoryDataSet(std::vector<std::string> fields, std::vector<std::vector<TReportValue>> rows,
-                               std::string sql)
-    : fields_(std::move(fields)), rows_(std::move(rows)), sql_(std::move(sql)) {}
+TMemoryDataSet::TMemoryDataSet(std::vector<std::string> fields, std::vector<std::vector<TReportValue>> rows)
+    : fields_(std::move(fields)), rows_(std::move(rows)) {}
 
 void TMemoryDataSet::Next() {
   if (current_ < rows_.size()) ++current_;
@@ -61,13 +60,8 @@ TReportRecord TMemoryDataSet::Record() const {
   return record;
 }
 
-void TMemoryDataSet::SetSQL(std::string_view sql) {
-  open_ = false;
-  sql_ = sql;
-}
-
 void TMemoryDataSet::Open() {
   open_ = true;
   current_ = 0;
-  OpenedWith.push_back(sql_);
+  ++timesOpened_;
 }

@@ -1,5 +1,5 @@
 // The data sets a report reads: records walked forward from the current one, fields read by
-// name, and for a table with a condition, the SQL text changed and the set re-opened.
+// name, and opened again from the first record (a table with a condition reads them all).
 // TQueryDataSet serves a database query; TMemoryDataSet rows held in memory.
 #pragma once
 
@@ -26,9 +26,7 @@ class TReportDataSet {
   virtual std::optional<TReportValue> FieldValue(std::string_view name) const = 0;
   // Every field of the current record (empty for a closed set), kept after the set moves on.
   virtual TReportRecord Record() const = 0;
-  virtual std::string SQL() const = 0;
-  virtual void SetSQL(std::string_view sql) = 0;  // closes the set
-  virtual void Open() = 0;                        // throws what the source throws (DbError)
+  virtual void Open() = 0;  // the first record current; throws what the source throws (DbError)
   virtual void Close() = 0;
 };
 
@@ -41,8 +39,6 @@ class TQueryDataSet : public TReportDataSet {
   void Next() override { query_->Next(); }
   std::optional<TReportValue> FieldValue(std::string_view name) const override;
   TReportRecord Record() const override;
-  std::string SQL() const override { return query_->SQL(); }
-  void SetSQL(std::string_view sql) override { query_->SetSQL(sql); }
   void Open() override { query_->Open(); }
   void Close() override { query_->Close(); }
 
@@ -50,29 +46,23 @@ class TQueryDataSet : public TReportDataSet {
   Query* query_;
 };
 
-// Rows in memory under named fields. It has no server to run SQL on: Open shows every row
-// again, and the SQL texts it was opened with are kept in OpenedWith, so that a caller can see
-// what a condition made of them.
+// Rows in memory under named fields; Open shows every row again from the first.
 class TMemoryDataSet : public TReportDataSet {
  public:
-  TMemoryDataSet(std::vector<std::string> fields, std::vector<std::vector<TReportValue>> rows,
-                 std::string sql = {});
+  TMemoryDataSet(std::vector<std::string> fields, std::vector<std::vector<TReportValue>> rows);
   bool Eof() const override { return !open_ || current_ >= rows_.size(); }
   void Next() override;
   std::optional<TReportValue> FieldValue(std::string_view name) const override;
   TReportRecord Record() const override;
-  std::string SQL() const override { return sql_; }
-  void SetSQL(std::string_view sql) override;
   void Open() override;
   void Close() override { open_ = false; }
   bool Active() const { return open_; }
-
-  std::vector<std::string> OpenedWith;
+  int TimesOpened() const { return timesOpened_; }  // by Open, after the constructor's
 
  private:
   std::vector<std::string> fields_;
   std::vector<std::vector<TReportValue>> rows_;
-  std::string sql_;
   std::size_t current_ = 0;
   bool open_ = true;
+  int timesOpened_ = 0;
 };

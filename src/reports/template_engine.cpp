@@ -1,5 +1,7 @@
 #include "reports/template_engine.h"
 
+#include "reports/record_condition.h"
+
 #include "platform/office/cell_reference.h"
 #include "platform/text/functions.h"
 #include "reports/control_text.h"
@@ -115,14 +117,26 @@ int TTemplateScan::ProcessRow(const std::string& text) {
 
 void TTemplateScan::Table(const TControlText& control, int& count) {
   TReportDataSet& data = DataSet();
-  std::string oldSql;
+  // A table with a condition lists, from the set's first record, the records that meet it; the
+  // set is closed after it. The condition is tested on the records, never made into SQL.
+  std::optional<TRecordCondition> condition;
   if (!control.Condition.empty()) {
+    std::string error;
+    condition = ReadRecordCondition(control.Condition, error);
+    if (!condition) ThrowTemplateError(error + RowNote(row_));
     data.Close();
-    oldSql = data.SQL();
-    // A query that already has a WHERE clause gets a second one, as the template author wrote it.
-    data.SetSQL(oldSql + " where " + control.Condition);
     data.Open();
   }
+  // Steps over the records the condition leaves out.
+  const auto skipUnmet = [&] {
+    if (!condition) return;
+    std::string missing;
+    while (!data.Eof() && !condition->Matches(data, &missing)) {
+      if (!missing.empty()) ThrowTemplateError("в данных нет поля \"" + missing + "\" из условия" + RowNote(row_));
+      data.Next();
+    }
+  };
+  skipUnmet();
   const bool grouped = groupByPending_;
   groupByPending_ = false;
   lastRecord_.clear();
@@ -141,13 +155,11 @@ void TTemplateScan::Table(const TControlText& control, int& count) {
     FillFromData(control, r);
     lastRecord_ = data.Record();
     data.Next();
+    skipUnmet();
     ++count;
   }
   sheet_.DeleteRows(row_ + count, 1);
-  if (!control.Condition.empty()) {
-    data.Close();
-    data.SetSQL(oldSql);
-  }
+  if (condition) data.Close();
 }
 
 void TTemplateScan::FillFromParams(const TControlText& control, int row) {

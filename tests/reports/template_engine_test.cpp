@@ -112,14 +112,46 @@ TEST_F(TemplateEngine, WalksColumnAAsTheTemplateSays) {
   }
 }
 
-TEST_F(TemplateEngine, ConditionRunsTheSqlWithWhereThenGivesItBackClosed) {
-  TMemoryDataSet data({"dname"}, {{V::OfText("x")}, {V::OfText("y")}}, "select * from ravn.discipline_to");
-  Workbook book = Open({{"<OutTbl{0}\"id_faculty=3\">{B}[dname]"}, {"<END>"}});
-  FillReportSheet(book.Sheet(1), {&data}, {});
-  EXPECT_EQ(data.OpenedWith, std::vector<std::string>{"select * from ravn.discipline_to where id_faculty=3"});
-  EXPECT_EQ(data.SQL(), "select * from ravn.discipline_to");
-  EXPECT_FALSE(data.Active());
-  EXPECT_EQ(SheetRows(book.Sheet(1)), (TRows{{"x"}, {"y"}}));
+// A table's condition lists, from the first record, the records that meet it, and leaves the
+// set closed; it is tested on the records, so words that would be SQL are only compared.
+TEST_F(TemplateEngine, ConditionListsTheRecordsThatMeetItThenLeavesTheSetClosed) {
+  const std::vector<std::string> fields = {"id_faculty", "dname", "session"};
+  const std::vector<std::vector<TReportValue>> rows = {
+      {V::OfNumber(3), V::OfText("Алгебра"), V::OfNumber(1)},  {V::OfNumber(4), V::OfText("Физика"), V::OfNumber(1)},
+      {V::OfNumber(3), V::OfText("Химия"), V::OfNumber(2)},    {V::Null(), V::OfText("Пусто"), V::Null()},
+      {V::OfNumber(3), V::OfText("O'Neil"), V::OfNumber(3)},
+  };
+  struct {
+    const char* Condition;
+    TRows Expected;
+  } cases[] = {
+      {"id_faculty=3", {{"Алгебра"}, {"Химия"}, {"O'Neil"}}},
+      {"dt.id_faculty = 3 AND session>=2", {{"Химия"}, {"O'Neil"}}},
+      {"id_faculty<>3", {{"Физика"}}},  // NULL meets no comparison
+      {"dname='химия'", {{"Химия"}}},   // text without regard to case
+      {"dname = 'O''Neil'", {{"O'Neil"}}},
+      {"id_faculty='3' and session < 2", {{"Алгебра"}}},
+      {"session=9", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Condition);
+    TMemoryDataSet data(fields, rows);
+    data.Next();  // where the set stands does not matter: the table starts from the first record
+    std::string tag = std::string("<OutTbl{0}\"") + c.Condition + "\">{B}[dname]";
+    Workbook book = Open({{tag}, {"<END>"}});
+    FillReportSheet(book.Sheet(1), {&data}, {});
+    EXPECT_EQ(SheetRows(book.Sheet(1)), c.Expected);
+    EXPECT_FALSE(data.Active());
+    EXPECT_EQ(data.TimesOpened(), 1);
+  }
+  // What is not a comparison, or names a field the data does not have, stops the report.
+  for (const char* bad : {"id_faculty=3; drop table marks", "id_faculty=3 or 1=1", "1=1", "dname='open",
+                          "nosuch=1", "id_faculty in (3, 4)"}) {
+    SCOPED_TRACE(bad);
+    TMemoryDataSet data(fields, rows);
+    Workbook book = Open({{std::string("<OutTbl{0}\"") + bad + "\">{B}[dname]"}, {"<END>"}});
+    EXPECT_THROW(FillReportSheet(book.Sheet(1), {&data}, {}), ReportError);
+  }
 }
 
 TEST_F(TemplateEngine, ValuesKeepTheirTypes) {
