@@ -1,4 +1,4 @@
-#include "testing/record_list_box.h"
+#include "screens/record_list_box.h"
 
 #include "app/query_rows.h"
 

@@ -1,12 +1,14 @@
-// Answering and scoring a test: the single-choice rule, the score with its partial credit and
-// rounding, the colours of chosen answers, the mark scale and the end of the count-down.
+// Answering a test on screen and the verdict it shows: the single-choice rule, the model's
+// score of what is checked (the rule itself: tests/testing/scoring_test.cpp), the colours of
+// chosen answers and the end of the count-down.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "platform/host/timer.h"
-#include "testing/test.h"
-#include "test_fixtures.h"
+#include "testing/scoring.h"
+#include "views/test.h"
+#include "views/view_fixtures.h"
 
 namespace {
 
@@ -34,7 +36,9 @@ int ModelScore(const std::vector<std::string>& questions) {
   return int(std::nearbyint(total / double(questions.size()) * 100));
 }
 
-TEST(Scoring, ScoreAndMarkFollowTheCreditRule) {
+// The view hands the model what is checked and the model's keys come from the loaded rows: the
+// verdict on screen is ScoreAttempt's.
+TEST(TestViewScoring, VerdictFollowsTheCreditRuleOnWhatIsChecked) {
   const std::vector<std::string> seven(7, "Rww");
   std::vector<std::string> eightWithOneWrong = seven;
   eightWithOneWrong.push_back("rWw");
@@ -59,15 +63,17 @@ TEST(Scoring, ScoreAndMarkFollowTheCreditRule) {
     TVeskTest test(800, 600);
     test.SetTestingMode(true);
     LoadAndAnswer(test, c.questions);
-    const int score = test.ComputeScore();
-    EXPECT_EQ(score, c.score);
-    EXPECT_EQ(score, ModelScore(c.questions));
-    EXPECT_EQ(MarkFromScore(score), c.mark);
+    const TAttemptScore verdict = test.Verdict();
+    EXPECT_EQ(verdict.Score, c.score);
+    EXPECT_EQ(verdict.Score, ModelScore(c.questions));
+    EXPECT_EQ(verdict.Mark, c.mark);
+    EXPECT_EQ(verdict.Questions.size(), c.questions.size());
   }
 }
 
-// The model above agrees with the code on many mixed tests (and disagrees once it is broken).
-TEST(Scoring, AgreesWithTheModelOnManyTests) {
+// The model above agrees with the view's verdict on many mixed tests (and disagrees once it is
+// broken).
+TEST(TestViewScoring, AgreesWithTheModelOnManyTests) {
   unsigned seed = 12345;
   auto next = [&seed](unsigned n) {
     seed = seed * 134775813u + 1u;
@@ -95,24 +101,19 @@ TEST(Scoring, AgreesWithTheModelOnManyTests) {
     SCOPED_TRACE(round);
     test.Clear();
     LoadAndAnswer(test, questions);
-    EXPECT_EQ(test.ComputeScore(), ModelScore(questions));
+    EXPECT_EQ(test.Verdict().Score, ModelScore(questions));
   }
 }
 
-TEST(Scoring, MarkBoundaries) {
-  const std::pair<int, int> cases[] = {{0, 2}, {49, 2}, {50, 3}, {69, 3}, {70, 4}, {89, 4}, {90, 5}, {100, 5}};
-  for (auto [score, mark] : cases) {
-    SCOPED_TRACE(score);
-    EXPECT_EQ(MarkFromScore(score), mark);
-  }
-}
-
-TEST(Scoring, ChosenAnswersAreColouredRightOrWrongAndUnchosenStayAsTheyWere) {
+// The verdict is painted only when shown: asking for it leaves every box as it was.
+TEST(TestViewScoring, ChosenAnswersAreColouredRightOrWrongAndUnchosenStayAsTheyWere) {
   TVeskTest test(800, 600);
   test.SetTestingMode(true);
   LoadAndAnswer(test, {"RrWw"});
-  test.ComputeScore();
   const TVeskQuestion& q = test.Questions(0);
+  const TAttemptScore verdict = test.Verdict();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(q.Answers(i).CheckBox->Color(), TVeskTest::kAnswerBoxColor);
+  test.ShowVerdict(verdict);
   const TArgb expected[] = {TVeskTest::kRightColor, TVeskTest::kAnswerBoxColor,
                             TVeskTest::kWrongColor, TVeskTest::kAnswerBoxColor};
   for (int i = 0; i < 4; ++i) {
@@ -121,13 +122,14 @@ TEST(Scoring, ChosenAnswersAreColouredRightOrWrongAndUnchosenStayAsTheyWere) {
   }
 }
 
-TEST(Scoring, MarkedAnswersAreInQuestionThenAnswerOrder) {
+TEST(TestViewScoring, MarkedAnswersAreInQuestionThenAnswerOrder) {
   TVeskTest test(800, 600);
   test.SetTestingMode(true);
   LoadAndAnswer(test, {"RrRW", "wwr", "wRw"});
   std::vector<int> ids;
   for (TVeskAnswer* answer : test.MarkedAnswers()) ids.push_back(answer->Id);
   EXPECT_EQ(ids, (std::vector<int>{101, 103, 104, 302}));
+  EXPECT_EQ(test.ChosenAnswers(), (std::vector<std::vector<int>>{{101, 103, 104}, {}, {302}}));
 }
 
 // Event table of the answer handler (check = SetChecked(true), click = the user's toggle):
@@ -195,7 +197,7 @@ TEST_F(CountDown, TimeOutWithNothingCheckedScoresZeroAndFinishingTwiceIsANoOp) {
   EXPECT_EQ(test.Timer->Interval(), 1000);
   std::vector<int> scores;
   auto finish = [&](TRgnObject*) {
-    if (auto score = test.Finish()) scores.push_back(*score);
+    if (auto verdict = test.Finish()) scores.push_back(verdict->Score);
   };
   test.OnTimeOut = finish;
   test.SetTimerActive(true);
