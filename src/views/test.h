@@ -53,9 +53,9 @@ class TVeskTest : public TRgnContainer {
   // question when accountId < 1 or tryNum < 1 (correct answers checked unless in testing mode),
   // otherwise the stored set of that attempt, whose start is then logged (a failure of the log
   // is ignored). False, with no questions, when the test's row is missing or a database error
-  // stops the load. A picture
-  // that does not decode is left out and the load goes on. `logStart` false loads an attempt
-  // that was started before (continued after a restart) without logging it again.
+  // stops the load. A picture that does not decode is left out and the load goes on. `logStart`
+  // false loads an attempt that was started before (continued after a restart) without logging
+  // it again.
   bool LoadTest(Connection& connection, int testId, int tryNum, int accountId, bool logStart = true);
   // Builds the questions from fetched rows (numbered from the next position) and adds them; the
   // model keys them from the rows.
