@@ -53,7 +53,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "testing/question_set.h"
-#include "testing/test.h"
+#include "testing/scoring.h"
 #include "testing/test_data.h"
 
 namespace {

@@ -18,7 +18,7 @@
 
 #include "../bench_db.h"
 #include "platform/text/encoding.h"
-#include "testing/test.h"
+#include "views/test.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "../bench_db.h"
-#include "testing/query_row_source.h"
+#include "screens/query_row_source.h"
 #include "rgn/core/screen.h"
 #include "rgn/widgets/record_list.h"
 

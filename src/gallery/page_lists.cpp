@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "testing/query_row_source.h"
+#include "screens/query_row_source.h"
 #include "gallery/pages.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"

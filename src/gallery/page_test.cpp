@@ -9,7 +9,7 @@
 #include "gallery/pages.h"
 #include "platform/text/encoding.h"
 #include "rgn/core/screen.h"
-#include "testing/test_windows.h"
+#include "screens/test_windows.h"
 
 namespace {
 
@@ -153,9 +153,9 @@ void BuildTestPage(TRgnScreen& screen, const std::function<void()>& quit) {
   // The student's answers: right; right; wrong; one right and one wrong of two; right.
   const std::pair<int, int> chosen[] = {{0, 0}, {1, 0}, {2, 2}, {3, 1}, {3, 2}, {4, 0}};
   for (auto [q, a] : chosen) taken.Questions(q).Answers(a).SetChecked(true);
-  const int score = taken.Finish().value_or(0);
-  run.SetCaption("Тест завершён: " + std::to_string(score) + " из 100, оценка " +
-                 std::to_string(MarkFromScore(score)));
+  const TAttemptScore verdict = taken.Finish().value_or(TAttemptScore{});
+  run.SetCaption("Тест завершён: " + std::to_string(verdict.Score) + " из 100, оценка " +
+                 std::to_string(verdict.Mark));
   run.OKButton->SetVisible(false);
   // Scrolled to the third question, so that the wrong choice and the half-right multiple
   // choice show.

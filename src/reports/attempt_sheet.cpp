@@ -5,7 +5,6 @@
 #include "platform/text/encoding.h"
 #include "reports/report_text.h"
 #include "testing/stored_attempts.h"
-#include "testing/test.h"
 
 namespace {
 
@@ -51,8 +50,8 @@ TWordWriter AttemptSheet(const TAttemptId& id, const TAttemptPaper& record) {
     questions.push_back({q.Id, 0, q.Text});
     for (const TLoadedAnswer& a : q.Answers) answers.push_back({a.Id, q.Id, a.IsTrue == 1, a.Text});
   }
-  const std::vector<TSlotResult> slots = ScoreSlots(TAnswerKeys(questions, answers), attempt);
-  const int score = AttemptScore(slots);
+  const TScoredAttempt scored = ScoreStoredAttempt(TAnswerKeys(questions, answers), attempt);
+  const std::vector<TSlotResult>& slots = scored.Slots;
 
   TWordWriter writer;
   writer.AddParagraph(TWordParagraph{{TWordRun{"Лист попытки тестирования", true, -1}}, 32, true});
@@ -89,8 +88,8 @@ TWordWriter AttemptSheet(const TAttemptId& id, const TAttemptPaper& record) {
     writer.AddParagraph("Балл за вопрос: " + Decimal(slot.Credit));
   }
   writer.AddParagraph("");
-  writer.AddParagraph("Итог: балл " + std::to_string(score) + " из 100, оценка " +
-                          std::to_string(MarkFromScore(score)),
+  writer.AddParagraph("Итог: балл " + std::to_string(scored.Score) + " из 100, оценка " +
+                          std::to_string(scored.Mark),
                       true, 26);
   return writer;
 }

@@ -124,8 +124,9 @@ TItemAnalysis AnalyseItems(const TTestAttempts& rows) {
   std::vector<TAttemptQuestion> held;
 
   for (const TStoredAttempt& attempt : rows.Attempts) {
-    const std::vector<TSlotResult> slots = ScoreSlots(keys, attempt);
-    scores.Add(AttemptScore(slots));
+    const TScoredAttempt scored = ScoreStoredAttempt(keys, attempt);
+    const std::vector<TSlotResult>& slots = scored.Slots;
+    scores.Add(scored.Score);
     // The attempt's questions, each once, with the credit and answers of its slots.
     held.clear();
     double attemptCredit = 0;

@@ -15,9 +15,9 @@
 #include "rgn/core/screen.h"
 #include "rgn/widgets/busy_scope.h"
 #include "screens/result_file.h"
-#include "testing/attempt_result.h"
+#include "testing/scoring.h"
 #include "testing/question_set.h"
-#include "testing/test_windows.h"
+#include "screens/test_windows.h"
 
 namespace {
 
@@ -155,11 +155,11 @@ void TAttemptRun::FinishTest() {
   if (!Running()) return;
   TVeskTest& test = *TestWindow->Test;
   // Finish forgets the time-out and stops the timer first, so a second call does nothing.
-  const std::optional<int> scored = test.Finish();
+  const std::optional<TAttemptScore> scored = test.Finish();
   finished_ = true;
   if (!scored) return;
-  const int score = *scored;
-  const int mark = MarkFromScore(score);
+  const int score = scored->Score;
+  const int mark = scored->Mark;
   const int tryNum = TestWindow->TryNum;
   DebugLog("test: finished score " + std::to_string(score) + " mark " + std::to_string(mark));
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "screens/dialog_checks.h"
-#include "testing/vesk_window.h"
+#include "screens/vesk_window.h"
 
 class TRgnComboBox;
 class TRgnEdit;

@@ -11,7 +11,7 @@
 #include "session/session.h"
 #include "data/rows.h"
 #include "rgn/core/screen.h"
-#include "testing/record_list_box.h"
+#include "screens/record_list_box.h"
 
 class TRgnContainer;
 class TRgnWindow;

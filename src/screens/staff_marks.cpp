@@ -14,7 +14,7 @@
 #include "rgn/core/screen.h"
 #include "screens/form_dialog.h"
 #include "screens/list_panel.h"
-#include "testing/vesk_window.h"
+#include "screens/vesk_window.h"
 
 namespace {
 

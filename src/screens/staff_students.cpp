@@ -13,7 +13,7 @@
 #include "rgn/widgets/busy_scope.h"
 #include "screens/form_dialog.h"
 #include "screens/list_panel.h"
-#include "testing/test_windows.h"
+#include "screens/test_windows.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "screens/dialog_checks.h"
 #include "screens/list_panel.h"
 #include "testing/regrade.h"
-#include "testing/test_windows.h"
-#include "testing/vesk_window.h"
+#include "screens/test_windows.h"
+#include "screens/vesk_window.h"
 
 namespace {
 

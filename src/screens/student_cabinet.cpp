@@ -17,7 +17,7 @@
 #include "rgn/widgets/busy_scope.h"
 #include "rgn/widgets/page_control.h"
 #include "screens/staff_common.h"
-#include "testing/record_list_box.h"
+#include "screens/record_list_box.h"
 
 namespace {
 

@@ -80,8 +80,9 @@ void WireTestLoader(TVeskTestLoaderWnd& window) {
   };
 }
 
-TTestOutcome SaveLoadedTest(TVeskTest& test, Connection& connection, int testId) {
-  return test.SaveToDB(connection, testId, [](const std::string& question) {
+TTestOutcome SaveLoadedTest(TVeskTestLoaderWnd& window, Connection& connection, int testId) {
+  // A new test belongs to the discipline chosen in the loader; added questions keep their test's.
+  return window.Test->SaveToDB(connection, testId, window.DisciplineCombo->SelectedId(), [](const std::string& question) {
     return Dialogs().Message(TDialogKind::Warning, "Сохранение теста", question, YesNoButtons()) == mrYes;
   });
 }
@@ -102,7 +103,7 @@ TVeskTestLoaderWnd& OpenTestLoader(TRgnScreen& screen, Connection& connection, i
   for (const TNamedId& discipline : TPlanStore(connection).Disciplines())
     window.DisciplineCombo->List->AddItem(discipline.Id, discipline.Name);
   window.OKButton->OnClick = [&window, &connection, testId, onSaved = std::move(onSaved)](TRgnObject*) {
-    const TTestOutcome saved = SaveLoadedTest(*window.Test, connection, testId);
+    const TTestOutcome saved = SaveLoadedTest(window, connection, testId);
     if (!saved) {
       if (!saved.Error.empty()) ShowMessage(saved.Error);
       return;

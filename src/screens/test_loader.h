@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "testing/test_windows.h"
+#include "screens/test_windows.h"
 
 class Connection;
 class TRgnScreen;
@@ -16,8 +16,9 @@ class TRgnScreen;
 // cancelled dialog changes nothing); "Замечания..." shows the document's remarks.
 void WireTestLoader(TVeskTestLoaderWnd& window);
 
-// Saves the test shown, asking first (yes/no) when its sets would hold more questions than it has.
-TTestOutcome SaveLoadedTest(TVeskTest& test, Connection& connection, int testId);
+// Saves the test shown in the loader, a new one (testId 0) in the discipline chosen there, asking
+// first (yes/no) when its sets would hold more questions than it has.
+TTestOutcome SaveLoadedTest(TVeskTestLoaderWnd& window, Connection& connection, int testId);
 
 // Opens the 800 x 600 loader centred on the screen. testId 0: OK saves a new test; otherwise
 // OK adds the questions to test testId (named testName in the caption; the discipline and the

@@ -5,7 +5,6 @@
 
 #include "data/marks_store.h"
 #include "platform/text/functions.h"
-#include "testing/test.h"
 
 std::optional<TRegradeInput> ReadRegradeInput(Connection& connection, int testId) {
   const TStoredAttemptsStore store(connection);
@@ -58,10 +57,12 @@ TRegradePlan PlanRegrade(const TTestAttempts& rows, const std::vector<int>& fixe
     TRegradeAttempt& line = plan.Attempts.emplace_back();
     line.AccountId = attempt.AccountId;
     line.TryNum = attempt.TryNum;
-    line.OldScore = AttemptScore(ScoreSlots(oldKeys, attempt));
-    line.NewScore = AttemptScore(ScoreSlots(fixedKeys, attempt));
-    line.OldMark = MarkFromScore(line.OldScore);
-    line.NewMark = MarkFromScore(line.NewScore);
+    const TScoredAttempt scoredOld = ScoreStoredAttempt(oldKeys, attempt);
+    const TScoredAttempt scoredNew = ScoreStoredAttempt(fixedKeys, attempt);
+    line.OldScore = scoredOld.Score;
+    line.NewScore = scoredNew.Score;
+    line.OldMark = scoredOld.Mark;
+    line.NewMark = scoredNew.Mark;
     const auto discipline = disciplineOfTestTo.find(attempt.TestToId);
     if (discipline == disciplineOfTestTo.end()) continue;
     TRegradeMark& mark = byStudent[{attempt.AccountId, discipline->second}];

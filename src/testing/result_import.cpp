@@ -1,6 +1,6 @@
 // Checking a result file against the database and storing its attempt. The score is computed
-// here from the attempt's stored question set and the file's answers, by the same credit rule
-// as the test on screen; the file carries no score to trust.
+// here from the attempt's stored question set and the file's answers by ScoreAttempt, as the
+// test on screen computes it; the file carries no score to trust.
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
@@ -10,10 +10,8 @@
 #include "data/marks_store.h"
 #include "platform/db/transaction.h"
 #include "platform/text/functions.h"
-#include "testing/attempt_result.h"
 #include "testing/result_import.h"
-#include "testing/test.h"
-#include "testing/test_data.h"
+#include "testing/test_model.h"
 
 namespace {
 
@@ -72,22 +70,6 @@ std::vector<std::vector<int>> ChosenByQuestion(const std::vector<TLoadedQuestion
   return chosen;
 }
 
-int Score(const std::vector<TLoadedQuestion>& set, const std::vector<std::vector<int>>& chosen) {
-  double total = 0;
-  for (std::size_t q = 0; q < set.size(); ++q) {
-    int correct = 0, right = 0, wrong = 0;
-    for (const TLoadedAnswer& answer : set[q].Answers) correct += answer.IsTrue == 1;
-    for (int id : chosen[q]) {
-      const bool isRight = std::any_of(set[q].Answers.begin(), set[q].Answers.end(), [id](const TLoadedAnswer& a) {
-        return a.Id == id && a.IsTrue == 1;
-      });
-      (isRight ? right : wrong) += 1;
-    }
-    total += QuestionCredit(right, wrong, correct);
-  }
-  return ScoreFromCredits(total, int(set.size()));
-}
-
 // Stores the mark as the end of a test does; a mark the account already has for the discipline
 // stays (staff may have set it), an emptied one (NULL) takes the new mark.
 std::string StoreMark(Connection& connection, int mark, int accountId, int disToId) {
@@ -141,8 +123,9 @@ TResultOutcome ImportResult(Connection& connection, const TResultRead& read, boo
   if (repeated != 0)
     return refuse(TResultVerdict::Damaged, "ответ " + std::to_string(repeated) +
                                                " назван больше раз, чем его вопрос есть в попытке: файл повреждён");
-  outcome.Score = Score(set, chosen);
-  outcome.Mark = MarkFromScore(outcome.Score);
+  const TAttemptScore scored = ScoreAttempt(KeysOf(set), chosen);
+  outcome.Score = scored.Score;
+  outcome.Mark = scored.Mark;
   outcome.Verdict = file.Protected ? TResultVerdict::Accepted : TResultVerdict::Unprotected;
   if (!store) return outcome;
   if (!file.Protected && !force) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "testing/attempt_result.h"
 
 TAnswerKeys::TAnswerKeys(const std::vector<TKeyQuestion>& questions, const std::vector<TKeyAnswer>& answers) {
   byQuestion_.reserve(questions.size());
@@ -11,7 +10,6 @@ TAnswerKeys::TAnswerKeys(const std::vector<TKeyQuestion>& questions, const std::
     auto found = byQuestion_.find(answer.QuestionId);
     if (found == byQuestion_.end()) continue;
     found->second.Answers.push_back(&answer);
-    found->second.Correct += answer.IsTrue ? 1 : 0;
   }
 }
 
@@ -20,46 +18,43 @@ const std::vector<const TKeyAnswer*>* TAnswerKeys::AnswersOf(int questionId) con
   return found == byQuestion_.end() ? nullptr : &found->second.Answers;
 }
 
-int TAnswerKeys::CorrectCount(int questionId) const {
-  const auto found = byQuestion_.find(questionId);
-  return found == byQuestion_.end() ? 0 : found->second.Correct;
-}
-
 const TKeyQuestion* TAnswerKeys::Question(int questionId) const {
   const auto found = byQuestion_.find(questionId);
   return found == byQuestion_.end() ? nullptr : found->second.Question;
 }
 
-std::vector<TSlotResult> ScoreSlots(const TAnswerKeys& keys, const TStoredAttempt& attempt) {
+TScoredAttempt ScoreStoredAttempt(const TAnswerKeys& keys, const TStoredAttempt& attempt) {
   // How often each answer was stored, and how many earlier slots each question had.
-  std::vector<int> chosen = attempt.AnswerIds;
-  std::sort(chosen.begin(), chosen.end());
-  auto timesChosen = [&chosen](int answerId) {
-    const auto range = std::equal_range(chosen.begin(), chosen.end(), answerId);
+  std::vector<int> stored = attempt.AnswerIds;
+  std::sort(stored.begin(), stored.end());
+  auto timesStored = [&stored](int answerId) {
+    const auto range = std::equal_range(stored.begin(), stored.end(), answerId);
     return int(range.second - range.first);
   };
-  std::vector<TSlotResult> slots;
-  slots.reserve(attempt.QuestionIds.size());
+  std::vector<TQuestionKey> slotKeys;
+  std::vector<std::vector<int>> chosen;
+  slotKeys.reserve(attempt.QuestionIds.size());
+  chosen.reserve(attempt.QuestionIds.size());
   for (std::size_t s = 0; s < attempt.QuestionIds.size(); ++s) {
-    TSlotResult& slot = slots.emplace_back();
-    slot.QuestionId = attempt.QuestionIds[s];
+    TQuestionKey& key = slotKeys.emplace_back();
+    std::vector<int>& slotChosen = chosen.emplace_back();
+    key.QuestionId = attempt.QuestionIds[s];
     const int earlierSlots = int(std::count(attempt.QuestionIds.begin(), attempt.QuestionIds.begin() + long(s),
-                                            slot.QuestionId));
-    const std::vector<const TKeyAnswer*>* answers = keys.AnswersOf(slot.QuestionId);
+                                            key.QuestionId));
+    // A question the test no longer has (a stale slot) keeps an empty key: it earns nothing.
+    const std::vector<const TKeyAnswer*>* answers = keys.AnswersOf(key.QuestionId);
     if (!answers) continue;
-    int right = 0, wrong = 0;
     for (const TKeyAnswer* answer : *answers) {
-      if (timesChosen(answer->Id) <= earlierSlots) continue;
-      slot.ChosenAnswers.push_back(answer->Id);
-      (answer->IsTrue ? right : wrong) += 1;
+      key.Answers.push_back({answer->Id, answer->IsTrue});
+      if (timesStored(answer->Id) > earlierSlots) slotChosen.push_back(answer->Id);
     }
-    slot.Credit = QuestionCredit(right, wrong, keys.CorrectCount(slot.QuestionId));
   }
-  return slots;
-}
-
-int AttemptScore(const std::vector<TSlotResult>& slots) {
-  double total = 0;
-  for (const TSlotResult& slot : slots) total += slot.Credit;
-  return ScoreFromCredits(total, int(slots.size()));
+  const TAttemptScore score = ScoreAttempt(slotKeys, chosen);
+  TScoredAttempt result;
+  result.Score = score.Score;
+  result.Mark = score.Mark;
+  result.Slots.reserve(slotKeys.size());
+  for (std::size_t s = 0; s < slotKeys.size(); ++s)
+    result.Slots.push_back({slotKeys[s].QuestionId, score.Questions[s].Credit, std::move(chosen[s])});
+  return result;
 }

@@ -7,22 +7,20 @@
 #include <vector>
 
 #include "data/stored_attempts_store.h"
+#include "testing/scoring.h"
 
-// The keys looked up by id: each question's answers (in the order given) and its number of
-// correct answers.
+// The keys looked up by id: each question's answers (in the order given).
 class TAnswerKeys {
  public:
   TAnswerKeys(const std::vector<TKeyQuestion>& questions, const std::vector<TKeyAnswer>& answers);
   // Null for a question the test does not have (a stale slot).
   const std::vector<const TKeyAnswer*>* AnswersOf(int questionId) const;
-  int CorrectCount(int questionId) const;
   const TKeyQuestion* Question(int questionId) const;
 
  private:
   struct TEntry {
     const TKeyQuestion* Question = nullptr;
     std::vector<const TKeyAnswer*> Answers;
-    int Correct = 0;
   };
   std::unordered_map<int, TEntry> byQuestion_;
 };
@@ -34,7 +32,13 @@ struct TSlotResult {
   std::vector<int> ChosenAnswers;  // the question's answers chosen in this slot, in key order
 };
 
-// Every slot of the attempt in the set's order, scored with `keys`.
-std::vector<TSlotResult> ScoreSlots(const TAnswerKeys& keys, const TStoredAttempt& attempt);
-// The attempt's score out of 100 from its slots (0 for an empty set).
-int AttemptScore(const std::vector<TSlotResult>& slots);
+// A stored attempt scored: its slots in the set's order, its score and mark (ScoreAttempt).
+struct TScoredAttempt {
+  std::vector<TSlotResult> Slots;
+  int Score = 0;  // 0..100, 0 for an empty set
+  int Mark = 2;
+};
+
+// Every slot of the attempt in the set's order, scored with `keys`: an answer stored k times
+// counts as chosen in the first k slots of its question.
+TScoredAttempt ScoreStoredAttempt(const TAnswerKeys& keys, const TStoredAttempt& attempt);

@@ -130,14 +130,16 @@ TEST(ItemStatistics, RepeatedQuestionSlotsShareTheStoredAnswersInOrder) {
   TStoredAttempt attempt;
   attempt.QuestionIds = {1, 2, 1};
   attempt.AnswerIds = {11, 21};
-  const std::vector<TSlotResult> slots = ScoreSlots(TAnswerKeys(rows.Questions, rows.Answers), attempt);
+  const TScoredAttempt scored = ScoreStoredAttempt(TAnswerKeys(rows.Questions, rows.Answers), attempt);
+  const std::vector<TSlotResult>& slots = scored.Slots;
   ASSERT_EQ(slots.size(), 3u);
   EXPECT_EQ(slots[0].Credit, 1);
   EXPECT_EQ(slots[1].Credit, 1);
   EXPECT_EQ(slots[2].Credit, 0);
-  EXPECT_EQ(AttemptScore(slots), 67);
+  EXPECT_EQ(scored.Score, 67);
+  EXPECT_EQ(scored.Mark, 3);
   attempt.AnswerIds = {11, 11, 21};
-  EXPECT_EQ(AttemptScore(ScoreSlots(TAnswerKeys(rows.Questions, rows.Answers), attempt)), 100);
+  EXPECT_EQ(ScoreStoredAttempt(TAnswerKeys(rows.Questions, rows.Answers), attempt).Score, 100);
 }
 
 // --- The model: every figure from a matrix of credits with two-pass formulas ---------------

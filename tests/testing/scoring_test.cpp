@@ -1,21 +1,16 @@
-// Answering and scoring a test: the single-choice rule, the score with its partial credit and
-// rounding, the colours of chosen answers, the mark scale and the end of the count-down.
+// The one scoring of an attempt (ScoreAttempt): partial credit, halves to even, the mark scale,
+// what counts as a choice, and the model's run of one attempt. The view's use of it is in
+// tests/views/answering_test.cpp, the stored attempts' in tests/reports/item_statistics_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
-#include "platform/host/timer.h"
-#include "testing/test.h"
-#include "test_fixtures.h"
+#include "testing/scoring.h"
+#include "testing/test_fixtures.h"
+#include "testing/test_model.h"
 
 namespace {
-
-struct TScoreCase {
-  const char* name;
-  std::vector<std::string> questions;
-  int score;
-  int mark;
-};
 
 // A reference of the rule, written apart from the code: each question weighs the same, credit =
 // right / (correct + wrong chosen), halves to even.
@@ -34,13 +29,31 @@ int ModelScore(const std::vector<std::string>& questions) {
   return int(std::nearbyint(total / double(questions.size()) * 100));
 }
 
+// The keys of questions written as letters (test_fixtures.h) and the answers their capitals choose.
+TAttemptScore Score(const std::vector<std::string>& questions) {
+  std::vector<TLoadedQuestion> rows;
+  std::vector<std::vector<int>> chosen;
+  for (std::size_t i = 0; i < questions.size(); ++i) {
+    rows.push_back(QuestionOf(int(i) + 1, questions[i]));
+    std::vector<int>& ids = chosen.emplace_back();
+    for (std::size_t j = 0; j < questions[i].size(); ++j)
+      if (questions[i][j] == 'R' || questions[i][j] == 'W') ids.push_back(rows.back().Answers[j].Id);
+  }
+  return ScoreAttempt(KeysOf(rows), chosen);
+}
+
 TEST(Scoring, ScoreAndMarkFollowTheCreditRule) {
   const std::vector<std::string> seven(7, "Rww");
   std::vector<std::string> eightWithOneWrong = seven;
   eightWithOneWrong.push_back("rWw");
   std::vector<std::string> tenOfSixteen(10, "Rw");
   tenOfSixteen.insert(tenOfSixteen.end(), 6, "rw");
-  const TScoreCase cases[] = {
+  const struct {
+    const char* name;
+    std::vector<std::string> questions;
+    int score;
+    int mark;
+  } cases[] = {
       {"one single choice, correct chosen", {"wRww"}, 100, 5},
       {"one right, one unanswered", {"Rww", "rww"}, 50, 3},
       {"credits 1, 1 and one half", {"Rww", "wRw", "Rrww"}, 83, 4},
@@ -54,15 +67,13 @@ TEST(Scoring, ScoreAndMarkFollowTheCreditRule) {
       {"nothing checked", {"rww", "wrw"}, 0, 2},
       {"no questions", {}, 0, 2},
   };
-  for (const TScoreCase& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TVeskTest test(800, 600);
-    test.SetTestingMode(true);
-    LoadAndAnswer(test, c.questions);
-    const int score = test.ComputeScore();
-    EXPECT_EQ(score, c.score);
-    EXPECT_EQ(score, ModelScore(c.questions));
-    EXPECT_EQ(MarkFromScore(score), c.mark);
+    const TAttemptScore scored = Score(c.questions);
+    EXPECT_EQ(scored.Score, c.score);
+    EXPECT_EQ(scored.Score, ModelScore(c.questions));
+    EXPECT_EQ(scored.Mark, c.mark);
+    EXPECT_EQ(scored.Questions.size(), c.questions.size());
   }
 }
 
@@ -73,29 +84,16 @@ TEST(Scoring, AgreesWithTheModelOnManyTests) {
     seed = seed * 134775813u + 1u;
     return unsigned((std::uint64_t(seed) * n) >> 32);
   };
-  TVeskTest test(700, 500);
-  test.SetTestingMode(true);
-  for (int round = 0; round < 40; ++round) {
-    std::vector<std::string> questions(1 + next(9));
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<std::string> questions(next(12));
     for (std::string& q : questions) {
-      const unsigned answers = 2 + next(4);
+      const unsigned answers = 1 + next(6);
       for (unsigned a = 0; a < answers; ++a) q.push_back("RrWw"[next(4)]);
-      // A single-choice question keeps at most one checked answer: write it that way.
-      int correct = 0;
-      for (char c : q) correct += c == 'R' || c == 'r';
-      if (correct <= 1) {
-        bool seen = false;
-        for (char& c : q)
-          if (c == 'R' || c == 'W') {
-            if (seen) c = char(c + ('a' - 'A'));
-            seen = true;
-          }
-      }
     }
     SCOPED_TRACE(round);
-    test.Clear();
-    LoadAndAnswer(test, questions);
-    EXPECT_EQ(test.ComputeScore(), ModelScore(questions));
+    const TAttemptScore scored = Score(questions);
+    ASSERT_EQ(scored.Score, ModelScore(questions));
+    ASSERT_EQ(scored.Mark, MarkFromScore(scored.Score));
   }
 }
 
@@ -107,124 +105,49 @@ TEST(Scoring, MarkBoundaries) {
   }
 }
 
-TEST(Scoring, ChosenAnswersAreColouredRightOrWrongAndUnchosenStayAsTheyWere) {
-  TVeskTest test(800, 600);
-  test.SetTestingMode(true);
-  LoadAndAnswer(test, {"RrWw"});
-  test.ComputeScore();
-  const TVeskQuestion& q = test.Questions(0);
-  const TArgb expected[] = {TVeskTest::kRightColor, TVeskTest::kAnswerBoxColor,
-                            TVeskTest::kWrongColor, TVeskTest::kAnswerBoxColor};
-  for (int i = 0; i < 4; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(q.Answers(i).CheckBox->Color(), expected[i]);
-  }
-}
-
-TEST(Scoring, MarkedAnswersAreInQuestionThenAnswerOrder) {
-  TVeskTest test(800, 600);
-  test.SetTestingMode(true);
-  LoadAndAnswer(test, {"RrRW", "wwr", "wRw"});
-  std::vector<int> ids;
-  for (TVeskAnswer* answer : test.MarkedAnswers()) ids.push_back(answer->Id);
-  EXPECT_EQ(ids, (std::vector<int>{101, 103, 104, 302}));
-}
-
-// Event table of the answer handler (check = SetChecked(true), click = the user's toggle):
-//   single choice: check a, check b       -> only b checked
-//   single choice: click b while checked  -> nothing checked
-//   multiple:      check a, check b       -> both checked; click a -> only b
-TEST(Answering, SingleChoiceKeepsAtMostOneAnswerChecked) {
-  TVeskTest test(800, 600);
-  test.SetTestingMode(true);
-  LoadAndAnswer(test, {"rww", "rrw"});
-  TVeskQuestion& single = test.Questions(0);
-  TVeskQuestion& multiple = test.Questions(1);
-  ASSERT_FALSE(single.Multiple);
-  ASSERT_TRUE(multiple.Multiple);
-  auto checked = [](const TVeskQuestion& q) {
-    std::string s;
-    for (int i = 0; i < q.AnswerCount(); ++i) s += q.Answers(i).Checked() ? 'x' : '.';
-    return s;
+// Each question's verdict names its chosen answers right or wrong, in key order; an id that is no
+// answer of its question is no choice, one named twice counts once, a question past the end of
+// the choices is unanswered, and a key without answers (a question the test lost) earns nothing
+// but still counts.
+TEST(Scoring, WhatCountsAsAChoice) {
+  const std::vector<TQuestionKey> keys = {
+      {1, {{11, true}, {12, false}, {13, true}}},
+      {2, {{21, true}, {22, false}}},
+      {3, {}},
+      {4, {{41, true}}},
   };
-  auto click = [](TVeskAnswer& a) { a.CheckBox->MouseDown(TMouseButton::Left, 0, 5, 5); };
-
-  single.Answers(0).SetChecked(true);
-  single.Answers(1).SetChecked(true);
-  EXPECT_EQ(checked(single), ".x.");
-  click(single.Answers(2));
-  EXPECT_EQ(checked(single), "..x");
-  click(single.Answers(2));
-  EXPECT_EQ(checked(single), "...");
-
-  multiple.Answers(0).SetChecked(true);
-  click(multiple.Answers(1));
-  EXPECT_EQ(checked(multiple), "xx.");
-  click(multiple.Answers(0));
-  EXPECT_EQ(checked(multiple), ".x.");
+  const std::vector<std::vector<int>> chosen = {{13, 12, 13, 21}, {22, 99}, {41}};
+  const TAttemptScore scored = ScoreAttempt(keys, chosen);
+  ASSERT_EQ(scored.Questions.size(), 4u);
+  EXPECT_EQ(scored.Questions[0].RightChosen, std::vector<int>{13});
+  EXPECT_EQ(scored.Questions[0].WrongChosen, std::vector<int>{12});
+  EXPECT_DOUBLE_EQ(scored.Questions[0].Credit, 1.0 / 3);
+  EXPECT_TRUE(scored.Questions[1].RightChosen.empty());
+  EXPECT_EQ(scored.Questions[1].WrongChosen, std::vector<int>{22});
+  EXPECT_EQ(scored.Questions[1].Credit, 0);
+  EXPECT_EQ(scored.Questions[2].Credit, 0);
+  EXPECT_EQ(scored.Questions[3].Credit, 0);
+  EXPECT_TRUE(scored.Questions[3].RightChosen.empty());
+  EXPECT_EQ(scored.Score, 8);  // (1/3) / 4 = 8.33 %
+  EXPECT_EQ(scored.Mark, 2);
 }
 
-TEST(Answering, EveryChangeOfAnAnswerFiresItsOnChangeOnce) {
-  TVeskAnswer answer(400, 48);
-  int calls = 0;
-  answer.OnChange = [&](TRgnObject* sender) {
-    EXPECT_EQ(sender, &answer);
-    ++calls;
-  };
-  answer.SetChecked(true);
-  EXPECT_EQ(calls, 1);
-  EXPECT_TRUE(answer.Checked());
-  answer.CheckBox->MouseDown(TMouseButton::Left, 0, 5, 5);
-  EXPECT_EQ(calls, 2);
-  EXPECT_FALSE(answer.Checked());
-}
-
-class CountDown : public ::testing::Test {
- protected:
-  void SetUp() override { TTimer::UseManualClock(true); }
-  void TearDown() override { TTimer::UseManualClock(false); }
-};
-
-// The run of a test points the time-out and the finish button at one handler: whichever comes
-// second finds the attempt finished and does nothing.
-TEST_F(CountDown, TimeOutWithNothingCheckedScoresZeroAndFinishingTwiceIsANoOp) {
-  TVeskTest test(800, 600);
-  test.SetTestingMode(true);
-  LoadAndAnswer(test, {"rww", "wrw"});
-  test.SetTestTime(1);
-  EXPECT_EQ(test.Timer->Interval(), 1000);
-  std::vector<int> scores;
-  auto finish = [&](TRgnObject*) {
-    if (auto score = test.Finish()) scores.push_back(*score);
-  };
-  test.OnTimeOut = finish;
-  test.SetTimerActive(true);
-  TTimer::AdvanceManualClock(59000);
-  EXPECT_TRUE(scores.empty());
-  EXPECT_EQ(test.Timer->Text(), "00:01");
-  TTimer::AdvanceManualClock(1000);
-  ASSERT_EQ(scores, std::vector<int>{0});
-  EXPECT_EQ(MarkFromScore(scores[0]), 2);
-  EXPECT_FALSE(test.Timer->Enabled());
-  finish(nullptr);  // the finish button after the time-out
-  EXPECT_EQ(scores.size(), 1u);
-}
-
-TEST_F(CountDown, StoppingTheTimerFiresTheTimeOutUnlessTheFinishCleared) {
-  TVeskTest test(800, 600);
-  test.SetTestTime(5);
-  int timeOuts = 0;
-  test.OnTimeOut = [&](TRgnObject* sender) {
-    EXPECT_EQ(sender, &test);
-    ++timeOuts;
-  };
-  test.SetTimerActive(true);
-  test.SetTimerActive(false);
-  EXPECT_EQ(timeOuts, 1);
-  test.SetTimerActive(true);
-  EXPECT_TRUE(test.Finish().has_value());
-  EXPECT_EQ(timeOuts, 1);
-  EXPECT_FALSE(test.Finish().has_value());
+TEST(TestModel, KeysFollowTheRowsAndTheAttemptEndsOnce) {
+  TTestModel model;
+  TLoadedQuestion question = QuestionOf(1, "rwr");
+  question.Answers[2].IsTrue = 2;  // only is_true = 1 marks a correct answer
+  model.AddQuestions({question, QuestionOf(2, "wr")});
+  ASSERT_EQ(model.QuestionCount(), 2);
+  EXPECT_EQ(model.Keys()[0].QuestionId, 1);
+  EXPECT_TRUE(model.Keys()[0].Answers[0].Correct);
+  EXPECT_FALSE(model.Keys()[0].Answers[2].Correct);
+  EXPECT_EQ(model.Score({{101}, {202}}).Score, 100);
+  EXPECT_FALSE(model.Finished());
+  EXPECT_TRUE(model.Finish());
+  EXPECT_FALSE(model.Finish());
+  model.Clear();
+  EXPECT_EQ(model.QuestionCount(), 0);
+  EXPECT_FALSE(model.Finished());
 }
 
 }  // namespace

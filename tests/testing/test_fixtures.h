@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/test.h"
+#include "data/tests_store.h"
 
 // One letter per answer: 'R' correct and checked, 'r' correct, 'W' wrong and checked, 'w' wrong.
 // Ids: question q (1-based) has answers q * 100 + 1, q * 100 + 2, ...
@@ -20,18 +20,6 @@ inline TLoadedQuestion QuestionOf(int id, const std::string& letters) {
         TLoadedAnswer{id * 100 + ++n, std::string("Ответ ") + letter, correct ? 1 : 0, {}});
   }
   return question;
-}
-
-// Loads the questions into `test` (in its current mode) and checks the answers the letters mark.
-inline void LoadAndAnswer(TVeskTest& test, const std::vector<std::string>& questions) {
-  std::vector<TLoadedQuestion> rows;
-  for (std::size_t i = 0; i < questions.size(); ++i)
-    rows.push_back(QuestionOf(int(i) + 1, questions[i]));
-  test.AddLoadedQuestions(rows);
-  for (std::size_t i = 0; i < questions.size(); ++i)
-    for (std::size_t j = 0; j < questions[i].size(); ++j)
-      if (questions[i][j] == 'R' || questions[i][j] == 'W')
-        test.Questions(int(i)).Answers(int(j)).SetChecked(true);
 }
 
 inline void PutLe(std::string& out, std::uint32_t value, int bytes) {

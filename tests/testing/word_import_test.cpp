@@ -7,7 +7,7 @@
 #include "platform/dialogs/scripted_dialogs.h"
 #include "rgn/core/screen.h"
 #include "screens/test_loader.h"
-#include "testing/test_windows.h"
+#include "screens/test_windows.h"
 #include "platform/office/word_document.h"
 #include "testing/word_test_reader.h"
 

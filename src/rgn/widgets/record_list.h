@@ -89,7 +89,7 @@ class TRgnDBRecordItem : public TRgnInputObject {
 class TRgnDBRecordList : public TRgnContainer {
  public:
   // The rows come from a row source (row_source.h) given with SetDataSet or TakeDataSet; the
-  // program's queries are sources through src/testing/query_row_source.h.
+  // program's queries are sources through src/screens/query_row_source.h.
   TRgnDBRecordList(int width, int height);
   ~TRgnDBRecordList() override;
 

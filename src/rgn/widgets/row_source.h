@@ -1,6 +1,6 @@
 // TRgnRowSource: what the record list and the combo box read rows through. A source holds a set
 // of records with named fields and a current record (1-based RecNo, 0 when empty or closed); the
-// program's database queries are one kind of source (src/testing/query_row_source.h), an in-memory table
+// program's database queries are one kind of source (src/screens/query_row_source.h), an in-memory table
 // (TRgnMemoryRows) another, for tests and for lists that do not come from the server.
 #pragma once
 

@@ -20,7 +20,7 @@
 #include "rgn/core/screen.h"
 #include "screens/attempt_run.h"
 #include "testing/question_set.h"
-#include "testing/test_windows.h"
+#include "screens/test_windows.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "rgn/core/screen.h"
 #include "rgn/widgets/combo_box.h"
 #include "screens/main_screen.h"
-#include "testing/test_windows.h"
+#include "screens/test_windows.h"
 
 namespace {
 

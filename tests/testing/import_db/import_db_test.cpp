@@ -10,7 +10,7 @@
 #include "testing/imported_test_writer.h"
 #include "rgn/core/screen.h"
 #include "screens/test_loader.h"
-#include "testing/test_windows.h"
+#include "screens/test_windows.h"
 
 namespace {
 
@@ -111,8 +111,8 @@ TEST_F(ImportDb, NewTestIsWrittenWholeAndLoadsBackWithItsPictures) {
   // The author's own mark, changed by hand in the loader, is what is written: the question is
   // single choice, so checking its third answer unchecks the first.
   loader->Test->Questions(0).Answers(2).SetChecked(true);
-  ASSERT_TRUE(SaveLoadedTest(*loader->Test, Db, 0));
-  const std::string id = std::to_string(loader->Test->TestId);
+  ASSERT_TRUE(SaveLoadedTest(*loader, Db, 0));
+  const std::string id = std::to_string(loader->Test->Model.TestId);
   EXPECT_EQ(Rows(Db, "select test_name, test_note, qcount, test_time, id_discipline from ravn.tests where id=" + id),
             std::vector<std::string>{"Физика, раздел 1|примечание автора|10|20|" + std::to_string(DisciplineId)});
   EXPECT_EQ(Rows(Db, "select qtext, gr_num from ravn.test_quests where id_test=" + id + " order by id"),
@@ -136,7 +136,7 @@ TEST_F(ImportDb, NewTestIsWrittenWholeAndLoadsBackWithItsPictures) {
   EXPECT_EQ(bytes.substr(0, 2), "BM");
   EXPECT_EQ(bytes[28], 24);  // bits per pixel
   TVeskTest loaded(780, 416);
-  ASSERT_TRUE(loaded.LoadTest(Db, loader->Test->TestId, 0, 0));
+  ASSERT_TRUE(loaded.LoadTest(Db, loader->Test->Model.TestId, 0, 0));
   ASSERT_EQ(loaded.QuestionCount(), 2);
   TRgnTextBlock& question = *loaded.Questions(0).TextBlock;
   ASSERT_EQ(question.PictureCount(), 1);
@@ -154,8 +154,8 @@ TEST_F(ImportDb, SymbolsBeyondTheCodePageAreStoredExactly) {
   for (const char* document : {"symbols.docx", "symbols_libreoffice.docx"}) {
     SCOPED_TRACE(document);
     auto loader = Loader(document);
-    ASSERT_TRUE(SaveLoadedTest(*loader->Test, Db, 0));
-    const std::string id = std::to_string(loader->Test->TestId);
+    ASSERT_TRUE(SaveLoadedTest(*loader, Db, 0));
+    const std::string id = std::to_string(loader->Test->Model.TestId);
     EXPECT_EQ(Rows(Db, "select test_name from ravn.tests where id=" + id),
               std::vector<std::string>{"Математика × Физика: α ≤ β"});
     EXPECT_EQ(Rows(Db, "select qtext from ravn.test_quests where id_test=" + id),
@@ -171,8 +171,8 @@ TEST_F(ImportDb, SymbolsBeyondTheCodePageAreStoredExactly) {
 
 TEST_F(ImportDb, AddingQuestionsWritesNoTestsRowAndLeavesTheHeader) {
   auto first = Loader("answers.docx");
-  ASSERT_TRUE(SaveLoadedTest(*first->Test, Db, 0));
-  const int testId = first->Test->TestId;
+  ASSERT_TRUE(SaveLoadedTest(*first, Db, 0));
+  const int testId = first->Test->Model.TestId;
   const std::string header = "select test_name, test_note, qcount, test_time, id_discipline from ravn.tests where id=" +
                              std::to_string(testId);
   const std::vector<std::string> before = Rows(Db, header);
@@ -182,8 +182,8 @@ TEST_F(ImportDb, AddingQuestionsWritesNoTestsRowAndLeavesTheHeader) {
   more->Test->ConfigPanel->SetName("другое имя");
   more->Test->ConfigPanel->SetQCount(99);
   more->Test->ConfigPanel->SetTime(1);
-  ASSERT_TRUE(SaveLoadedTest(*more->Test, Db, testId));
-  EXPECT_EQ(more->Test->TestId, testId);
+  ASSERT_TRUE(SaveLoadedTest(*more, Db, testId));
+  EXPECT_EQ(more->Test->Model.TestId, testId);
   EXPECT_EQ(Scalar(Db, "select count(*) from ravn.tests"), tests);
   EXPECT_EQ(Rows(Db, header), before);
   EXPECT_EQ(Scalar(Db, "select count(*) from ravn.test_quests where id_test=" + std::to_string(testId)), 6 + 2);
@@ -195,7 +195,7 @@ TEST_F(ImportDb, AddingQuestionsWritesNoTestsRowAndLeavesTheHeader) {
 // the message says what could not be written.
 TEST_F(ImportDb, AFailureInTheMiddleLeavesNothing) {
   auto existing = Loader("answers.docx");
-  ASSERT_TRUE(SaveLoadedTest(*existing->Test, Db, 0));
+  ASSERT_TRUE(SaveLoadedTest(*existing, Db, 0));
   struct TCase {
     const char* Name;
     std::string Table, Condition, Step;
@@ -212,7 +212,7 @@ TEST_F(ImportDb, AFailureInTheMiddleLeavesNothing) {
     auto loader = Loader("pictures.docx");
     const auto before = Counts();
     const std::size_t shown = Dialogs_->Shown().size();
-    const TTestOutcome saved = SaveLoadedTest(*loader->Test, Db, c.Append ? existing->Test->TestId : 0);
+    const TTestOutcome saved = SaveLoadedTest(*loader, Db, c.Append ? existing->Test->Model.TestId : 0);
     EXPECT_FALSE(saved);
     EXPECT_EQ(Counts(), before);
     // A new test of 2 questions with 10 per set is asked about first (and saved on "Yes"); the
@@ -230,7 +230,7 @@ TEST_F(ImportDb, AFailureInTheMiddleLeavesNothing) {
   }
   // And the connection is usable afterwards: the same test saves.
   auto again = Loader("pictures.docx");
-  EXPECT_TRUE(SaveLoadedTest(*again->Test, Db, 0));
+  EXPECT_TRUE(SaveLoadedTest(*again, Db, 0));
 }
 
 // A test with more questions per set than questions is saved only when the user says so.
@@ -240,14 +240,14 @@ TEST_F(ImportDb, ASetLargerThanTheTestIsAskedAboutBeforeSaving) {
   TScriptedDialogs& saidNo = *no;
   SetDialogs(std::move(no));
   const auto before = Counts();
-  EXPECT_FALSE(SaveLoadedTest(*loader->Test, Db, 0));
+  EXPECT_FALSE(SaveLoadedTest(*loader, Db, 0));
   EXPECT_EQ(Counts(), before);
   ASSERT_EQ(saidNo.Shown().size(), 1u);
   EXPECT_EQ(saidNo.Shown()[0].Text,
             "Вопросов на вариант (10) больше, чем вопросов в тесте (2): каждый вариант будет содержать все вопросы "
             "теста.\rСохранить тест?");
   SetDialogs(std::make_unique<TScriptedDialogs>(std::vector<std::string>{"6"}));  // Yes
-  EXPECT_TRUE(SaveLoadedTest(*loader->Test, Db, 0));
+  EXPECT_TRUE(SaveLoadedTest(*loader, Db, 0));
   EXPECT_EQ(Counts().at("tests"), before.at("tests") + 1);
 }
 
@@ -301,7 +301,7 @@ TEST_F(ImportDb, ANewTestWithAHeaderNumberThatIsNotOneIsNotWritten) {
     TVeskTestConfigPanel& panel = *loader->Test->ConfigPanel;
     (std::string(c.Edit) == "count" ? panel.CountEdit : panel.TimeEdit)->SetText("10 мин");
     const auto before = Counts();
-    const TTestOutcome saved = SaveLoadedTest(*loader->Test, Db, 0);
+    const TTestOutcome saved = SaveLoadedTest(*loader, Db, 0);
     EXPECT_FALSE(saved);
     EXPECT_EQ(saved.Error, c.Message);
     EXPECT_EQ(Counts(), before);

@@ -1,4 +1,4 @@
-// The five dialog windows of the testing domain, each a TVeskWindow whose body holds a fixed
+// Five dialog windows of the screens, each a TVeskWindow whose body holds a fixed
 // set of widgets: the test loader, the test view, the discipline per session, the test chooser
 // and the new group. The screens that open them fill the combo boxes, bind OK and read the
 // values back (the new-group window's input widgets by name: "ID_Faculty", "GName", "CDate").
@@ -7,8 +7,8 @@
 #include "rgn/core/edit.h"
 #include "rgn/core/label.h"
 #include "rgn/widgets/combo_box.h"
-#include "testing/test.h"
-#include "testing/vesk_window.h"
+#include "screens/vesk_window.h"
+#include "views/test.h"
 
 // "Загрузка теста из файла": a load button, the discipline to attach the test to, and the
 // test as it was read from the document, with what the reading found worth a look.

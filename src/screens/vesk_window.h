@@ -1,4 +1,4 @@
-// TVeskWindow: the testing domain's dialog window: a scrolling body for the widgets that its
+// TVeskWindow: the staff dialog window of the screens: a scrolling body for the widgets that its
 // descendants lay out, and an OK and a Cancel button under it. OK calls OnOK, Cancel calls
 // OnCancel, then each closes the window; OnAccept, when set, runs first on OK and keeps the
 // window open by returning false (input to correct, a write refused). Enter presses OK and Escape presses Cancel while they

@@ -11,8 +11,8 @@
 #include "platform/db/command.h"
 #include "platform/db/test_database.h"
 #include "platform/db/transaction.h"
-#include "testing/test.h"
-#include "testing/test_fixtures.h"
+#include "views/test.h"
+#include "views/view_fixtures.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ void ReferenceLoad(TVeskTest& test, Connection& db, int testId, int tryNum, int 
   header.SetSQL("SELECT * FROM ravn.tests WHERE id=:id");
   header.SetIntegerParam("id", testId);
   header.Open();
-  test.TestId = testId;
+  test.Model.TestId = testId;
   test.TitleLabel->SetText(header.FieldByName("test_name").AsString());
   test.SetTestTime(header.FieldByName("test_time").AsInteger());
   test.ConfigPanel->SetName(header.FieldByName("test_name").AsString());
@@ -134,6 +134,18 @@ void ExpectSameTree(TVeskTest& a, TVeskTest& b) {
   EXPECT_EQ(a.TitleLabel->Text(), b.TitleLabel->Text());
   EXPECT_EQ(a.TestTime, b.TestTime);
   ASSERT_EQ(a.QuestionCount(), b.QuestionCount());
+  // The model keys what the view shows: one key per question, its answers with their keys.
+  EXPECT_EQ(a.Model.TestId, b.Model.TestId);
+  auto keys = [](const TVeskTest& test) {
+    std::vector<std::pair<int, std::vector<std::pair<int, bool>>>> flat;
+    for (const TQuestionKey& key : test.Model.Keys()) {
+      auto& question = flat.emplace_back(key.QuestionId, std::vector<std::pair<int, bool>>{});
+      for (const TAnswerKey& answer : key.Answers) question.second.emplace_back(answer.Id, answer.Correct);
+    }
+    return flat;
+  };
+  EXPECT_EQ(a.Model.QuestionCount(), a.QuestionCount());
+  EXPECT_EQ(keys(a), keys(b));
   for (int i = 0; i < a.QuestionCount(); ++i) {
     SCOPED_TRACE("question " + std::to_string(i + 1));
     const TVeskQuestion& qa = a.Questions(i);
@@ -347,7 +359,7 @@ TEST_F(LoadTestDb, AnAttemptLoadsItsStoredSetAndLogsItsStartViewingLogsNothing) 
   empty.SetTestingMode(true);
   ASSERT_TRUE(empty.LoadTest(Db, testId, 3, kStudent));
   EXPECT_EQ(empty.QuestionCount(), 0);
-  EXPECT_EQ(empty.ComputeScore(), 0);
+  EXPECT_EQ(empty.Verdict().Score, 0);
   RemoveTest(Db, testId);
 }
 

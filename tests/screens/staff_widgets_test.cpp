@@ -7,8 +7,8 @@
 #include "platform/db/test_database.h"
 #include "platform/host/headless_host.h"
 #include "rgn/core/screen.h"
-#include "testing/record_list_box.h"
-#include "testing/test_config_panel.h"
+#include "screens/record_list_box.h"
+#include "views/test_config_panel.h"
 
 TEST(TestConfigPanel, Layout) {
   TVeskTestConfigPanel panel(600, 10);

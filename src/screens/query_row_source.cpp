@@ -1,4 +1,4 @@
-#include "testing/query_row_source.h"
+#include "screens/query_row_source.h"
 
 TQueryRowSource::TQueryRowSource(std::unique_ptr<TQueryRows> rows) : rows_(std::move(rows)) {
   rows_->OnOpened = [this] {

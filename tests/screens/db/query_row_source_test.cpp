@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-#include "testing/query_row_source.h"
+#include "screens/query_row_source.h"
 #include "platform/db/command.h"
 #include "platform/db/test_database.h"
 #include "rgn/core/screen.h"

@@ -1,7 +1,8 @@
-// TVeskTest: a test on screen, which is also the test in memory: a header (the title and the
-// count-down while a student takes the test, the config panel otherwise) over a scrolling column
-// of questions (TVeskQuestion). It loads a test from the database, either whole for viewing or
-// as the stored question set of one attempt, and scores the answers checked in it.
+// TVeskTest: a test on screen, the view over a test model (testing/test_model.h): a header (the
+// title and the count-down while a student takes the test, the config panel otherwise) over a
+// scrolling column of questions (TVeskQuestion). It loads a test through its model, either whole
+// for viewing or as the stored question set of one attempt, and shows the verdict the model gives
+// on the answers checked in it.
 #pragma once
 
 #include <functional>
@@ -11,12 +12,11 @@
 
 #include "rgn/widgets/scroll_box.h"
 #include "rgn/widgets/timer_box.h"
-#include "testing/question.h"
-#include "testing/test_config_panel.h"
-#include "testing/test_data.h"
+#include "testing/test_model.h"
+#include "views/question.h"
+#include "views/test_config_panel.h"
 
 class Connection;
-class TRgnComboBox;
 struct TImportedTest;
 struct TImportRemark;
 
@@ -43,22 +43,22 @@ class TVeskTest : public TRgnContainer {
   TRgnLabel* TitleLabel = nullptr;        // the test's name in testing mode
   TRgnTimerBox* Timer = nullptr;          // 80 wide: the time left in testing mode
   TVeskTestConfigPanel* ConfigPanel = nullptr;
-  int TestId = 0;
+  // What is shown: the test's id and header, every question's key, whether the attempt ended.
+  TTestModel Model;
   int TestTime = 0;          // minutes
   bool TestingMode = false;  // a student takes the test: answers load unchecked
   TNotifyEvent OnTimeOut;    // the timer ran out or was stopped, with the test as sender
-  // The discipline chooser of the window holding the test (the loader), if it has one: a new
-  // test written by SaveToDB belongs to its selected discipline (0 when none is selected).
-  TRgnComboBox* DisciplineCombo = nullptr;
 
-  // Replaces the content with the test `testId`: every question when accountId < 1 or
-  // tryNum < 1 (correct answers checked unless in testing mode), otherwise the stored set of
-  // that attempt, whose start is then logged (a failure of the log is ignored). False when the
-  // test's row is missing or a database error stops the load (what was built stays). A picture
-  // that does not decode is left out and the load goes on. `logStart` false loads an attempt
-  // that was started before (continued after a restart) without logging it again.
+  // Replaces the content with the test `testId` as the model reads it (TTestModel::Load): every
+  // question when accountId < 1 or tryNum < 1 (correct answers checked unless in testing mode),
+  // otherwise the stored set of that attempt, whose start is then logged (a failure of the log
+  // is ignored). False, with no questions, when the test's row is missing or a database error
+  // stops the load. A picture that does not decode is left out and the load goes on. `logStart`
+  // false loads an attempt that was started before (continued after a restart) without logging
+  // it again.
   bool LoadTest(Connection& connection, int testId, int tryNum, int accountId, bool logStart = true);
-  // Builds the questions from fetched rows (numbered from the next position) and adds them.
+  // Builds the questions from fetched rows (numbered from the next position) and adds them; the
+  // model keys them from the rows.
   void AddLoadedQuestions(const std::vector<TLoadedQuestion>& questions);
 
   // Replaces the questions by those of a Word document (UTF-8 path) and fills the config panel
@@ -72,30 +72,36 @@ class TVeskTest : public TRgnContainer {
   // the header (config panel) only when `withHeader`, a number that is not one taken as 0.
   TImportedTest ImportedFromView(bool withHeader) const;
   // Writes the questions shown, in one transaction: testId 0 makes a new test of the config
-  // panel's header and DisciplineCombo's discipline; otherwise the questions are added to test
-  // testId. Ok when written; otherwise nothing was written and Error is the message for the
-  // user (no questions, a header number that is not one, no discipline chosen in the
-  // DisciplineCombo there is, the database's refusal). A new test
-  // whose sets would hold more questions than it has is written only when `confirm`, asked the
-  // question, says yes (without `confirm` it is written).
-  TTestOutcome SaveToDB(Connection& connection, int testId,
+  // panel's header in the discipline `disciplineId` (the loader's choice); otherwise the
+  // questions are added to test testId, whose discipline stays. Ok when written (Model.TestId is
+  // then the test's id); otherwise nothing was written and Error is the message for the user (no
+  // questions, a header number that is not one, no discipline for a new test, the database's
+  // refusal). A new test whose sets would hold more questions than it has is written only when
+  // `confirm`, asked the question, says yes (without `confirm` it is written).
+  TTestOutcome SaveToDB(Connection& connection, int testId, int disciplineId,
                         const std::function<bool(const std::string& question)>& confirm = {});
 
-  void Clear();  // frees every question
-  // Places the question 8 pixels below the lowest one and adds it to the question area.
+  void Clear();  // frees every question and empties the model
+  // Places the question 8 pixels below the lowest one and adds it to the question area; the
+  // model keys it as the question says (its answers' ids, CorrectIds the correct ones).
   TVeskQuestion& AddQuestion(std::unique_ptr<TVeskQuestion> question);
   int QuestionCount() const;
   TVeskQuestion& Questions(int index) const;  // 0-based, in the order added
 
   // Every checked answer: questions in order, answers in order within each; caller owns the list.
   std::vector<TVeskAnswer*> MarkedAnswers() const;
-  // 0..100: each question weighs the same; a question earns right / (correct + wrong chosen).
-  // Colours the chosen answers' check boxes right or wrong. A test without questions gives 0.
-  int ComputeScore();
-  // Ends the attempt once: forgets OnTimeOut, stops the timer and scores. Nothing when the
-  // attempt was finished already (the time-out and the finish button may both arrive).
-  std::optional<int> Finish();
-  bool Finished() const { return finished_; }
+  // The ids of the checked answers of each question, in answer order: what the model scores.
+  std::vector<std::vector<int>> ChosenAnswers() const;
+  // The model's verdict on the answers checked now (ScoreAttempt); paints nothing.
+  TAttemptScore Verdict() const;
+  // Colours the chosen answers' check boxes as `verdict` judged them, right or wrong; the others
+  // keep their colour.
+  void ShowVerdict(const TAttemptScore& verdict);
+  // Ends the attempt once: forgets OnTimeOut, stops the timer, asks the model for the verdict
+  // and shows it. Nothing when the attempt was finished already (the time-out and the finish
+  // button may both arrive).
+  std::optional<TAttemptScore> Finish();
+  bool Finished() const { return Model.Finished(); }
 
   // The keyboard. Every answer of the test, questions in order; the one whose box has the focus
   // (null when none); focusing an answer scrolls it into view.
@@ -119,8 +125,4 @@ class TVeskTest : public TRgnContainer {
   void WatchPictures(TVeskQuestion& question);
   std::unique_ptr<TVeskQuestion> BuildQuestion(const TLoadedQuestion& row, int number) const;
   void AddQuestions(std::vector<std::unique_ptr<TVeskQuestion>> questions);
-  bool finished_ = false;
 };
-
-// The mark on the five-point scale: below 50 gives 2, 50..69 gives 3, 70..89 gives 4, else 5.
-int MarkFromScore(int score);

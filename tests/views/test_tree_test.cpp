@@ -11,8 +11,8 @@
 #include "platform/graphics/text_measure.h"
 #include "platform/text/encoding.h"
 #include "rgn/core/text_block.h"
-#include "testing/test.h"
-#include "test_fixtures.h"
+#include "views/test.h"
+#include "views/view_fixtures.h"
 
 namespace {
 

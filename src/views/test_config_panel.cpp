@@ -1,4 +1,4 @@
-#include "testing/test_config_panel.h"
+#include "views/test_config_panel.h"
 
 #include "platform/text/functions.h"
 

@@ -2,10 +2,9 @@
 // reader found, with the sizes of the import, and the test as shown written back out.
 #include <algorithm>
 
-#include "rgn/widgets/combo_box.h"
 #include "testing/imported_test_writer.h"
-#include "testing/test.h"
 #include "testing/word_test_reader.h"
+#include "views/test.h"
 
 namespace {
 
@@ -106,7 +105,7 @@ TImportedTest TVeskTest::ImportedFromView(bool withHeader) const {
   return test;
 }
 
-TTestOutcome TVeskTest::SaveToDB(Connection& connection, int testId,
+TTestOutcome TVeskTest::SaveToDB(Connection& connection, int testId, int disciplineId,
                                  const std::function<bool(const std::string& question)>& confirm) {
   // A test without questions would reach the students empty: there is nothing to write.
   if (QuestionCount() == 0) return {false, "Нет вопросов для сохранения: загрузите тест из файла."};
@@ -116,7 +115,7 @@ TTestOutcome TVeskTest::SaveToDB(Connection& connection, int testId,
   if (testId == 0 && !ConfigPanel->GetTime()) return {false, "Ошибка во времени тестирования!"};
   // Tests are offered for attaching by their discipline: a new test stored without one could
   // never be attached, nor given another discipline afterwards.
-  if (testId == 0 && DisciplineCombo && DisciplineCombo->SelectedId() == 0)
+  if (testId == 0 && disciplineId == 0)
     return {false, "Не выбрана дисциплина: выберите дисциплину теста в списке \"Дисциплина\"."};
   const TImportedTest test = ImportedFromView(testId == 0);
   // A set larger than the test gives every student the whole test: asked before it is written.
@@ -124,9 +123,8 @@ TTestOutcome TVeskTest::SaveToDB(Connection& connection, int testId,
       !confirm("Вопросов на вариант (" + std::to_string(test.QCount) + ") больше, чем вопросов в тесте (" +
                std::to_string(test.Questions.size()) + "): каждый вариант будет содержать все вопросы теста.\rСохранить тест?"))
     return {false, {}};
-  const int disciplineId = DisciplineCombo ? DisciplineCombo->SelectedId() : 0;
   try {
-    TestId = WriteImportedTest(connection, test, disciplineId, testId);
+    Model.TestId = WriteImportedTest(connection, test, disciplineId, testId);
     return {true, {}};
   } catch (const TTestSaveError& error) {
     return {false, error.what()};

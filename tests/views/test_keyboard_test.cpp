@@ -6,9 +6,9 @@
 
 #include "platform/host/host.h"
 #include "rgn/core/screen.h"
-#include "testing/picture_window.h"
-#include "testing/test_fixtures.h"
-#include "testing/test_windows.h"
+#include "views/picture_window.h"
+#include "views/view_fixtures.h"
+#include "screens/test_windows.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "rgn/core/screen.h"
-#include "testing/test_windows.h"
+#include "screens/test_windows.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // TVeskQuestion: one question of a test on screen: the caption "Вопрос #N", the question's text
 // block with its pictures, and its answers (TVeskAnswer children, in the order added). It also
-// holds what scoring needs: which answers are correct and whether several may be chosen.
+// holds which answers are correct (the key a question added by hand gives the test's model) and
+// whether several may be chosen; the verdict is the model's (testing/scoring.h).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "rgn/core/label.h"
-#include "testing/answer.h"
+#include "views/answer.h"
 
 class TVeskQuestion : public TRgnContainer {
  public:

@@ -1,4 +1,4 @@
-#include "testing/picture_window.h"
+#include "views/picture_window.h"
 
 #include <algorithm>
 #include <cmath>

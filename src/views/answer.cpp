@@ -1,4 +1,4 @@
-#include "testing/answer.h"
+#include "views/answer.h"
 
 #include "platform/graphics/canvas.h"
 

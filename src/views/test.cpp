@@ -1,12 +1,10 @@
-#include "testing/test.h"
+#include "views/test.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/host/host.h"
 #include "rgn/core/screen.h"
-#include "testing/attempt_result.h"
-#include "testing/picture_window.h"
+#include "views/picture_window.h"
 
 TVeskTest::TVeskTest(int width, int height) : TRgnContainer(width, height) {
   TitleLabel = &Add<TRgnLabel>(width - 80, 40);
@@ -60,11 +58,18 @@ TVeskQuestion& TVeskTest::Questions(int index) const {
 void TVeskTest::Clear() {
   QuestionArea->Content->ClearChildren();
   QuestionArea->UpdateScrollBars();
-  finished_ = false;
+  Model.Clear();
 }
 
 TVeskQuestion& TVeskTest::AddQuestion(std::unique_ptr<TVeskQuestion> question) {
   TVeskQuestion& added = *question;
+  TQuestionKey key{added.Id, {}};
+  for (int a = 0; a < added.AnswerCount(); ++a) {
+    const int id = added.Answers(a).Id;
+    key.Answers.push_back(
+        {id, std::find(added.CorrectIds.begin(), added.CorrectIds.end(), id) != added.CorrectIds.end()});
+  }
+  Model.AddQuestion(std::move(key));
   std::vector<std::unique_ptr<TVeskQuestion>> one;
   one.push_back(std::move(question));
   AddQuestions(std::move(one));
@@ -158,37 +163,32 @@ std::vector<TVeskAnswer*> TVeskTest::MarkedAnswers() const {
   return marked;
 }
 
-int TVeskTest::ComputeScore() {
-  const int count = QuestionCount();
-  if (count == 0) return 0;
-  double total = 0;
-  for (int i = 0; i < count; ++i) {
-    const TVeskQuestion& question = Questions(i);
-    const std::vector<TVeskAnswer*> checked = question.CheckedAnswers();
-    if (checked.empty()) continue;
-    int right = 0, wrong = 0;
-    for (TVeskAnswer* answer : checked) {
-      const bool correct = std::find(question.CorrectIds.begin(), question.CorrectIds.end(),
-                                     answer->Id) != question.CorrectIds.end();
-      (correct ? right : wrong) += 1;
-      answer->CheckBox->SetColor(correct ? kRightColor : kWrongColor);
-    }
-    total += QuestionCredit(right, wrong, int(question.CorrectIds.size()));
-  }
-  return ScoreFromCredits(total, count);
+std::vector<std::vector<int>> TVeskTest::ChosenAnswers() const {
+  std::vector<std::vector<int>> chosen(static_cast<std::size_t>(QuestionCount()));
+  for (int i = 0; i < QuestionCount(); ++i)
+    for (TVeskAnswer* answer : Questions(i).CheckedAnswers()) chosen[std::size_t(i)].push_back(answer->Id);
+  return chosen;
 }
 
-std::optional<int> TVeskTest::Finish() {
-  if (finished_) return std::nullopt;
-  finished_ = true;
+TAttemptScore TVeskTest::Verdict() const { return Model.Score(ChosenAnswers()); }
+
+void TVeskTest::ShowVerdict(const TAttemptScore& verdict) {
+  const int count = std::min(QuestionCount(), int(verdict.Questions.size()));
+  for (int i = 0; i < count; ++i) {
+    const TQuestionScore& judged = verdict.Questions[std::size_t(i)];
+    auto named = [](const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+    for (TVeskAnswer* answer : Questions(i).CheckedAnswers()) {
+      if (named(judged.RightChosen, answer->Id)) answer->CheckBox->SetColor(kRightColor);
+      else if (named(judged.WrongChosen, answer->Id)) answer->CheckBox->SetColor(kWrongColor);
+    }
+  }
+}
+
+std::optional<TAttemptScore> TVeskTest::Finish() {
+  if (!Model.Finish()) return std::nullopt;
   OnTimeOut = nullptr;
   SetTimerActive(false);
-  return ComputeScore();
-}
-
-int MarkFromScore(int score) {
-  if (score < 50) return 2;
-  if (score < 70) return 3;
-  if (score < 90) return 4;
-  return 5;
+  const TAttemptScore verdict = Verdict();
+  ShowVerdict(verdict);
+  return verdict;
 }

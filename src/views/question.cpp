@@ -1,4 +1,4 @@
-#include "testing/question.h"
+#include "views/question.h"
 
 TVeskQuestion::TVeskQuestion(int width, int height) : TRgnContainer(width, height) {
   CaptionLabel = &Add<TRgnLabel>(width - 16, 40);

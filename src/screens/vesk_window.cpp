@@ -1,4 +1,4 @@
-#include "testing/vesk_window.h"
+#include "screens/vesk_window.h"
 
 #include "rgn/core/edit.h"
 #include "rgn/widgets/check_box.h"

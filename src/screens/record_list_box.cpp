@@ -1,6 +1,6 @@
-#include "testing/record_list_box.h"
+#include "screens/record_list_box.h"
 
-#include "testing/query_row_source.h"
+#include "screens/query_row_source.h"
 
 TVeskDBRecordListBox::TVeskDBRecordListBox(int width, int height, Connection* connection)
     : TRgnContainer(width, height) {

@@ -1,12 +1,12 @@
-// Loading a test into the tree: the rows come from test_data (a fixed number of statements),
-// the questions and answers are built from them here, with the sizes and fonts of the test view.
+// Loading a test into the tree: the model reads the rows (a fixed number of statements) and keys
+// the questions, the questions and answers are built from them here, with the sizes and fonts of
+// the test view.
 #include <algorithm>
 #include <string>
 #include <utility>
 
-#include "platform/db/db_error.h"
 #include "platform/text/debug_log.h"
-#include "testing/test.h"
+#include "views/test.h"
 
 namespace {
 
@@ -28,15 +28,6 @@ void AddPictures(TRgnTextBlock& block, const std::vector<TLoadedPicture>& pictur
 
 // Lays the text block out and gives it the height of what it holds (setting the height draws it).
 void FitTextBlock(TRgnTextBlock& block) { block.SetHeight(block.Layout()); }
-
-// The start of an attempt; a failure is ignored (the attempt then does not count).
-void LogAttempt(Connection& connection, int testId, int tryNum, int accountId) {
-  try {
-    LogAttemptStart(connection, testId, tryNum, accountId);
-  } catch (const DbError& error) {
-    DebugLog(std::string("test: the start of the attempt was not logged: ") + error.what());
-  }
-}
 
 }  // namespace
 
@@ -86,6 +77,7 @@ std::unique_ptr<TVeskQuestion> TVeskTest::BuildQuestion(const TLoadedQuestion& r
 }
 
 void TVeskTest::AddLoadedQuestions(const std::vector<TLoadedQuestion>& rows) {
+  Model.AddQuestions(rows);
   std::vector<std::unique_ptr<TVeskQuestion>> questions;
   questions.reserve(rows.size());
   int number = QuestionCount();
@@ -102,22 +94,15 @@ bool TVeskTest::LoadTest(Connection& connection, int testId, int tryNum, int acc
   TRgnPaintLater later;
   Clear();
   if (Timer->Enabled()) SetTimerActive(false);
-  try {
-    TLoadedTest test;
-    if (!FetchTest(connection, testId, tryNum, accountId, test)) return false;
-    const TLoadedTestHeader& header = test.Header;
-    TestId = testId;
-    TitleLabel->SetText(header.Name);
-    SetTestTime(header.Time);
-    ConfigPanel->SetName(header.Name);
-    ConfigPanel->SetNote(header.Note);
-    ConfigPanel->SetQCount(header.QCount);
-    ConfigPanel->SetTime(header.Time);
-    AddLoadedQuestions(test.Questions);
-  } catch (const DbError& error) {
-    DebugLog(std::string("test: loading stopped: ") + error.what());
-    return false;
-  }
-  if (logStart && IsAttempt(tryNum, accountId)) LogAttempt(connection, testId, tryNum, accountId);
+  const std::optional<TLoadedTest> test = Model.Load(connection, testId, tryNum, accountId, logStart);
+  if (!test) return false;
+  const TLoadedTestHeader& header = test->Header;
+  TitleLabel->SetText(header.Name);
+  SetTestTime(header.Time);
+  ConfigPanel->SetName(header.Name);
+  ConfigPanel->SetNote(header.Note);
+  ConfigPanel->SetQCount(header.QCount);
+  ConfigPanel->SetTime(header.Time);
+  AddLoadedQuestions(test->Questions);
   return true;
 }

@@ -1,4 +1,4 @@
-#include "testing/test_windows.h"
+#include "screens/test_windows.h"
 
 #include <algorithm>
 
@@ -38,7 +38,6 @@ TVeskTestLoaderWnd::TVeskTestLoaderWnd(int width, int height, int cornerW, int c
   const int labelBottom = DisciplineLabel->Bottom();
   Test = &AddToBody(Placed<TVeskTest>(4, labelBottom + 8, Body->Width() - 12,
                                       Body->Height() - labelBottom - 16));
-  Test->DisciplineCombo = DisciplineCombo;
   auto reportButton = Placed<TRgnButton>(LoadButton->Right() + 8, 8, 120, 32, 4, 4);
   reportButton->SetCaption("Замечания...");
   reportButton->SetVisible(false);

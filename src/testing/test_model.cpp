@@ -1,0 +1,61 @@
+#include "testing/test_model.h"
+
+#include <string>
+#include <utility>
+
+#include "platform/db/db_error.h"
+#include "platform/text/debug_log.h"
+
+TQuestionKey KeyOf(const TLoadedQuestion& question) {
+  TQuestionKey key{question.Id, {}};
+  key.Answers.reserve(question.Answers.size());
+  for (const TLoadedAnswer& answer : question.Answers) key.Answers.push_back({answer.Id, answer.IsTrue == 1});
+  return key;
+}
+
+std::vector<TQuestionKey> KeysOf(const std::vector<TLoadedQuestion>& questions) {
+  std::vector<TQuestionKey> keys;
+  keys.reserve(questions.size());
+  for (const TLoadedQuestion& question : questions) keys.push_back(KeyOf(question));
+  return keys;
+}
+
+std::optional<TLoadedTest> TTestModel::Load(Connection& connection, int testId, int tryNum, int accountId,
+                                            bool logStart) {
+  TLoadedTest test;
+  try {
+    if (!FetchTest(connection, testId, tryNum, accountId, test)) return std::nullopt;
+  } catch (const DbError& error) {
+    DebugLog(std::string("test: loading stopped: ") + error.what());
+    return std::nullopt;
+  }
+  Clear();
+  TestId = testId;
+  Header = test.Header;
+  if (logStart && IsAttempt(tryNum, accountId)) {
+    try {
+      LogAttemptStart(connection, testId, tryNum, accountId);
+    } catch (const DbError& error) {
+      DebugLog(std::string("test: the start of the attempt was not logged: ") + error.what());
+    }
+  }
+  return test;
+}
+
+void TTestModel::Clear() {
+  keys_.clear();
+  finished_ = false;
+}
+
+void TTestModel::AddQuestions(const std::vector<TLoadedQuestion>& questions) {
+  keys_.reserve(keys_.size() + questions.size());
+  for (const TLoadedQuestion& question : questions) keys_.push_back(KeyOf(question));
+}
+
+void TTestModel::AddQuestion(TQuestionKey key) { keys_.push_back(std::move(key)); }
+
+bool TTestModel::Finish() {
+  if (finished_) return false;
+  finished_ = true;
+  return true;
+}
