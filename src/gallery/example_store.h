@@ -1,6 +1,6 @@
 // The example page's store, shaped as the program's stores are (src/data): the rows a list shows
-// and one named write. The gallery has no database, so the students are kept in memory; the
-// list re-reads them from the store after a write, as a staff page re-queries its store.
+// and one named write. The example keeps its students in memory, so that it runs without a
+// database; the list re-reads them from the store after a write, as a staff page re-queries its store.
 #pragma once
 
 #include <memory>

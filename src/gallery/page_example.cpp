@@ -1,4 +1,4 @@
-// Gallery page "example": the screen of DEVELOPERS.md ("How to add a screen"), a window with a
+// Gallery page "example": the screen of docs/recipes.md ("A screen"), a window with a
 // label, a button and a record list whose rows come from a store, as a staff page's do. Nothing
 // here refreshes the screen by hand: every setter draws its object, and the screen shows what
 // changed once the event is handled.

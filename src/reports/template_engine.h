@@ -8,8 +8,9 @@
 //  - An untagged row is filled from the named values.
 //  - <OutTbl{n}> repeats its row once per record of data set n, from the current record on (or,
 //    after a group header, while the grouping field keeps the header's value); the template row
-//    itself is deleted. A condition in double quotes re-runs the set's SQL as "<sql> where
-//    <condition>" for this table and leaves the set closed with its SQL given back.
+//    itself is deleted. A condition in double quotes ("id_faculty=3") lists, from the set's
+//    first record, the records that meet it (record_condition.h) and leaves the set closed; it
+//    is never made into SQL.
 //  - <GroupBy{n}[field]> is a group header filled from the current record; the next OutTbl row
 //    emits the records of that group.
 //  - <Summary> ends a block: the footer keeps what the template holds there (formulas that sum

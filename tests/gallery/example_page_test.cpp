@@ -1,4 +1,4 @@
-// The example screen of DEVELOPERS.md, driven as a user would: a click on its button changes the
+// The example screen of docs/recipes.md, driven as a user would: a click on its button changes the
 // label and the list with no refresh call, and the next frame shows exactly that.
 #include <gtest/gtest.h>
 
