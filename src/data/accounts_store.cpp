@@ -5,7 +5,7 @@
 
 std::unique_ptr<TQueryRows> TAccountsStore::StudentRows() const {
   return RowsOf(
-      Db_,
+      db_,
       "SELECT AI.ID, AI.id_account, AI.last_name, AI.first_name, AI.middle_name, Concat(AI.last_name, ' ', "
       "AI.first_name, ' ', AI.middle_name) as Full_Name, AI.email, AI.phones, AI.home_address, AL.aname, "
       "GS.id_group, CASE WHEN AL.is_active = 0 THEN 'нет' WHEN AL.is_active = 1 THEN 'есть' END as "
@@ -22,14 +22,14 @@ TTextTable TAccountsStore::StudentTable(int groupId) const {
       "g.id = gs.id_group WHERE al.id_priv = 4" +
       std::string(groupId ? " and gs.id_group = :id_group" : "") +
       " ORDER BY g.gname, ai.last_name, ai.first_name, ai.middle_name, al.id";
-  Query query(Db_);
+  Query query(db_);
   query.SetSQL(sql);
   if (groupId) query.SetIntegerParam("id_group", groupId);
   return ReadTextTable(query);
 }
 
 std::optional<std::string> TAccountsStore::FindFullName(int accountId) const {
-  Query name(Db_);
+  Query name(db_);
   name.SetSQL("select concat(last_name, ' ', first_name, ' ', middle_name) as Full_Name "
               "from ravn.accounts_info where id_account = :id");
   name.SetIntegerParam("id", accountId);
@@ -39,7 +39,7 @@ std::optional<std::string> TAccountsStore::FindFullName(int accountId) const {
 }
 
 bool TAccountsStore::IsStudent(int accountId) const {
-  Query role(Db_);
+  Query role(db_);
   role.SetSQL("select id from ravn.accounts_list where id = :id and id_priv = 4");
   role.SetIntegerParam("id", accountId);
   role.Open();
@@ -49,8 +49,8 @@ bool TAccountsStore::IsStudent(int accountId) const {
 std::string TAccountsStore::FullName(int accountId) const { return FindFullName(accountId).value_or(""); }
 
 void TAccountsStore::MoveStudent(int accountId, int groupId) const {
-  RunTransaction(Db_, [&] {
-    Command command(Db_);
+  RunTransaction(db_, [&] {
+    Command command(db_);
     command.SetSQL("update ravn.group_struct set id_group=:id_group where id_account=:id_account");
     command.SetIntegerParam("id_group", groupId);
     command.SetIntegerParam("id_account", accountId);
@@ -59,8 +59,8 @@ void TAccountsStore::MoveStudent(int accountId, int groupId) const {
 }
 
 void TAccountsStore::SetLock(int accountId, bool locked, const std::string& cause) const {
-  RunTransaction(Db_, [&] {
-    Command command(Db_);
+  RunTransaction(db_, [&] {
+    Command command(db_);
     if (locked) {
       command.SetSQL("update ravn.accounts_list set is_active=0, lock_cause=:lock_cause where id=:id");
       command.SetStringParam("lock_cause", cause);

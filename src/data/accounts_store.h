@@ -10,7 +10,7 @@
 
 class TAccountsStore {
  public:
-  explicit TAccountsStore(Connection& connection) : Db_(connection) {}
+  explicit TAccountsStore(Connection& connection) : db_(connection) {}
 
   // The students of the group in parameter kGroupParam, by name: their personal data, login,
   // group, access ("есть"/"нет" in is_active_str) and the reason of a block.
@@ -33,5 +33,5 @@ class TAccountsStore {
   void SetLock(int accountId, bool locked, const std::string& cause = {}) const;
 
  private:
-  Connection& Db_;
+  Connection& db_;
 };

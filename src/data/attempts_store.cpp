@@ -157,7 +157,7 @@ bool IsAlreadyDrawn(const DbError& error) {
 }  // namespace
 
 int TAttemptsStore::NextTryNumber(int testId, int accountId) const {
-  Query query(Db_);
+  Query query(db_);
   query.SetSQL(
       "select case when Max(try_num) is null then 0 else Max(try_num) end as TN from   "
       "ravn.log_test_passing where  id_test=:id_test and id_account=:id_account ");
@@ -171,15 +171,15 @@ TDrawOutcome TAttemptsStore::DrawQuestionSets(int testId, int accountId, const T
   // The source is read without a lock: a student whose sets are stored (every start after the
   // first) ends here without a write. A first start draws on the client and sends the slots in
   // one block that checks again under the lock (StoreDrawStatement).
-  TDrawSource source = ReadDrawSource(Db_, testId, accountId);
+  TDrawSource source = ReadDrawSource(db_, testId, accountId);
   if (source.StoredSlots != 0) return TDrawOutcome::AlreadyDrawn;
   const std::optional<std::vector<TDrawnSlot>> slots = draw(std::move(source));
   if (!slots) return TDrawOutcome::Refused;
   if (slots->empty()) return TDrawOutcome::Drawn;  // Q or T is 0: nothing to store
-  const std::string sql = StoreDrawStatement(testId, accountId, *slots, !Db_.InTransaction());
+  const std::string sql = StoreDrawStatement(testId, accountId, *slots, !db_.InTransaction());
   try {
-    RunStatement(Db_, [&] {
-      Command store(Db_);
+    RunStatement(db_, [&] {
+      Command store(db_);
       store.SetSQL(sql);
       store.Execute();
     });
@@ -189,14 +189,14 @@ TDrawOutcome TAttemptsStore::DrawQuestionSets(int testId, int accountId, const T
     // same store one statement at a time.
     constexpr int kParseError = 1064;
     if (!HasNativeError(error, kParseError)) throw;
-    return StoreDrawInTransaction(Db_, testId, accountId, *slots);
+    return StoreDrawInTransaction(db_, testId, accountId, *slots);
   }
   return TDrawOutcome::Drawn;
 }
 
 void TAttemptsStore::LogStart(int testId, int accountId, int tryNum) const {
-  RunStatement(Db_, [&] {
-    Command insert(Db_);
+  RunStatement(db_, [&] {
+    Command insert(db_);
     insert.SetSQL("INSERT INTO ravn.log_test_passing(id_test, id_account, try_num, tdate) "
                   "VALUES(:id_test, :id_account, :try_num, Now()) ");
     insert.SetIntegerParam("id_test", testId);
@@ -218,15 +218,15 @@ void TAttemptsStore::SaveAnswers(const std::vector<int>& answerIds, int tryNum, 
     sql += std::to_string(answerIds[i]);
     sql += rest;
   }
-  RunStatement(Db_, [&] {
-    Command insert(Db_);
+  RunStatement(db_, [&] {
+    Command insert(db_);
     insert.SetSQL(sql);
     insert.Execute();
   });
 }
 
 TServerDeadline TAttemptsStore::Deadline(int testId, int accountId, int tryNum, int minutes) const {
-  Query query(Db_);
+  Query query(db_);
   query.SetSQL(
       "select Unix_Timestamp(Min(tdate)) as START, Unix_Timestamp(Now()) as NOW_ "
       "from ravn.log_test_passing where id_test=:id_test and id_account=:id_account and try_num=:try_num");
@@ -242,8 +242,8 @@ TServerDeadline TAttemptsStore::Deadline(int testId, int accountId, int tryNum, 
 }
 
 TServerDeadline TAttemptsStore::StartClock(int testId, int accountId, int tryNum, int minutes) const {
-  RunStatement(Db_, [&] {
-    Command update(Db_);
+  RunStatement(db_, [&] {
+    Command update(db_);
     update.SetSQL(
         "update ravn.log_test_passing set tdate=Now() "
         "where id_test=:id_test and id_account=:id_account and try_num=:try_num");
@@ -258,7 +258,7 @@ TServerDeadline TAttemptsStore::StartClock(int testId, int accountId, int tryNum
 std::optional<TLoggedAttempt> TAttemptsStore::LoggedAttempt(int accountId, int testToId, int tryNum) const {
   // Attempts are numbered from 1; the rows of attempts cleared for a retake are numbered 0.
   if (tryNum < 1) return std::nullopt;
-  Query query(Db_);
+  Query query(db_);
   query.SetSQL(
       "select tt.id_test, tt.id_discipline_to, Unix_Timestamp(Min(l.tdate)) + 60 * t.test_time as DEADLINE, "
       "Unix_Timestamp(Now()) as NOW_, (select count(*) from ravn.test_answers_from a join ravn.test_to a_tt on "
@@ -284,7 +284,7 @@ std::optional<TLoggedAttempt> TAttemptsStore::LoggedAttempt(int accountId, int t
 }
 
 bool TAttemptsStore::Started(int testId, int accountId, int tryNum) const {
-  Query query(Db_);
+  Query query(db_);
   query.SetSQL(
       "select count(*) as N from ravn.log_test_passing "
       "where id_test=:id_test and id_account=:id_account and try_num=:try_num");
@@ -296,7 +296,7 @@ bool TAttemptsStore::Started(int testId, int accountId, int tryNum) const {
 }
 
 bool TAttemptsStore::Stored(int accountId, int testToId, int tryNum) const {
-  Query query(Db_);
+  Query query(db_);
   query.SetSQL(
       "select count(*) as N from ravn.test_answers_from "
       "where id_account=:id_account and id_test_to=:id_test_to and try_num=:try_num");

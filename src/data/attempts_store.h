@@ -51,7 +51,7 @@ enum class TDrawOutcome {
 
 class TAttemptsStore {
  public:
-  explicit TAttemptsStore(Connection& connection) : Db_(connection) {}
+  explicit TAttemptsStore(Connection& connection) : db_(connection) {}
 
   // The number of the attempt that would start now: the highest try_num logged for the student
   // and the test, plus 1 (1 for a student who never started it). One select.
@@ -94,5 +94,5 @@ class TAttemptsStore {
   bool Stored(int accountId, int testToId, int tryNum) const;
 
  private:
-  Connection& Db_;
+  Connection& db_;
 };

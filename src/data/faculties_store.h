@@ -9,7 +9,7 @@
 
 class TFacultiesStore {
  public:
-  explicit TFacultiesStore(Connection& connection) : Db_(connection) {}
+  explicit TFacultiesStore(Connection& connection) : db_(connection) {}
 
   // Every faculty and speciality with its parent's name (pname).
   std::unique_ptr<TQueryRows> FacultyRows() const;
@@ -25,5 +25,5 @@ class TFacultiesStore {
   void CreateGroup(const std::string& name, int facultyId, const std::string& date) const;
 
  private:
-  Connection& Db_;
+  Connection& db_;
 };

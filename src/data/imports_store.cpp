@@ -34,7 +34,7 @@ void AddPicture(Connection& db, const char* sql, int ownerId, std::string bytes,
 }  // namespace
 
 std::optional<TLoginOwner> TImportsStore::FindLogin(const std::string& login) const {
-  Query account(Db_);
+  Query account(db_);
   account.SetSQL("select id, id_priv from ravn.accounts_list where lower(aname)=lower(:aname)");
   account.SetStringParam("aname", login);
   account.Open();
@@ -43,31 +43,31 @@ std::optional<TLoginOwner> TImportsStore::FindLogin(const std::string& login) co
 }
 
 int TImportsStore::FindGroup(const std::string& name) const {
-  return FindId(Db_, "select id from ravn.groups where Lower(gname)=Lower(:t)", name);
+  return FindId(db_, "select id from ravn.groups where Lower(gname)=Lower(:t)", name);
 }
 
 int TImportsStore::FindDealership(const std::string& city) const {
-  return FindId(Db_, "select id from ravn.dealership where Lower(city)=Lower(:t)", city);
+  return FindId(db_, "select id from ravn.dealership where Lower(city)=Lower(:t)", city);
 }
 
 int TImportsStore::LargestAccountId() const {
-  Query query(Db_);
+  Query query(db_);
   query.SetSQL("select Max(id) from ravn.accounts_list");
   query.Open();
   return query.Fields(0).AsInteger();
 }
 
 int TImportsStore::AddStudentAccount(const std::string& login, const std::string& passwordHash) const {
-  Command command(Db_);
+  Command command(db_);
   command.SetSQL("insert into ravn.accounts_list(aname, apsw, is_active, id_priv) values(:aname, :apsw, 1, 4)");
   command.SetStringParam("aname", login);
   command.SetStringParam("apsw", passwordHash);
   command.Execute();
-  return LastInsertId(Db_);
+  return LastInsertId(db_);
 }
 
 void TImportsStore::ForgetStudentData(int accountId) const {
-  Command command(Db_);
+  Command command(db_);
   for (const char* sql : {"delete from ravn.accounts_info where id_account=:id_account",
                           "delete from ravn.group_struct where id_account=:id_account"}) {
     command.SetSQL(sql);
@@ -77,15 +77,15 @@ void TImportsStore::ForgetStudentData(int accountId) const {
 }
 
 int TImportsStore::AddDealership(const std::string& city) const {
-  Command command(Db_);
+  Command command(db_);
   command.SetSQL("insert into ravn.dealership(city) values(:t)");
   command.SetStringParam("t", city);
   command.Execute();
-  return LastInsertId(Db_);
+  return LastInsertId(db_);
 }
 
 void TImportsStore::AddStudentData(int accountId, const TStudentData& data) const {
-  Command command(Db_);
+  Command command(db_);
   command.SetSQL(
       "insert into ravn.accounts_info(id_account, last_name, first_name, middle_name, home_address, phones, "
       "id_dealership, contract) values(:id_account, :last_name, :first_name, :middle_name, :home_address, "
@@ -103,7 +103,7 @@ void TImportsStore::AddStudentData(int accountId, const TStudentData& data) cons
 }
 
 void TImportsStore::AddToGroup(int accountId, int groupId) const {
-  Command command(Db_);
+  Command command(db_);
   command.SetSQL("insert into ravn.group_struct(id_account, id_group) values(:id_account, :id_group)");
   command.SetIntegerParam("id_account", accountId);
   command.SetIntegerParam("id_group", groupId);
@@ -111,23 +111,23 @@ void TImportsStore::AddToGroup(int accountId, int groupId) const {
 }
 
 int TImportsStore::FindDiscipline(const std::string& name) const {
-  return FindId(Db_, "select id from ravn.disciplines where Lower(dname)=:t", LowerCase(name));
+  return FindId(db_, "select id from ravn.disciplines where Lower(dname)=:t", LowerCase(name));
 }
 
 int TImportsStore::FindMarkType(const std::string& name) const {
-  return FindId(Db_, "select id from ravn.mark_types where Lower(mname)=:t", LowerCase(name));
+  return FindId(db_, "select id from ravn.mark_types where Lower(mname)=:t", LowerCase(name));
 }
 
 int TImportsStore::AddDiscipline(const std::string& name) const {
-  Command command(Db_);
+  Command command(db_);
   command.SetSQL("insert into ravn.disciplines(dname) values(:dname)");
   command.SetStringParam("dname", name);
   command.Execute();
-  return LastInsertId(Db_);
+  return LastInsertId(db_);
 }
 
 bool TImportsStore::FacultyExists(int id) const {
-  Query query(Db_);
+  Query query(db_);
   query.SetSQL("select id from ravn.faculties where id=:id");
   query.SetIntegerParam("id", id);
   query.Open();
@@ -135,7 +135,7 @@ bool TImportsStore::FacultyExists(int id) const {
 }
 
 bool TImportsStore::PlanRowExists(int faculty, int session, int disciplineId) const {
-  Query existing(Db_);
+  Query existing(db_);
   existing.SetSQL("select id from ravn.discipline_to where id_faculty=:id_faculty and session=:session and "
                   "id_discipline=:id_discipline");
   existing.SetIntegerParam("id_faculty", faculty);
@@ -146,7 +146,7 @@ bool TImportsStore::PlanRowExists(int faculty, int session, int disciplineId) co
 }
 
 void TImportsStore::AddPlanRow(const TPlanRowData& row) const {
-  Command command(Db_);
+  Command command(db_);
   command.SetSQL(
       "insert into ravn.discipline_to(id_faculty, session, gr_num, id_discipline, project, id_mark_type) "
       "values(:id_faculty, :session, :gr_num, :id_discipline, :project, :id_mark_type)");
@@ -161,7 +161,7 @@ void TImportsStore::AddPlanRow(const TPlanRowData& row) const {
 }
 
 int TImportsStore::AddTest(const TNewTest& test) const {
-  Command command(Db_);
+  Command command(db_);
   command.SetSQL("INSERT INTO ravn.tests(test_name, test_note, qcount, test_time, id_discipline) "
                  "VALUES(:test_name, :test_note, :qcount, :test_time, :id_discipline)");
   command.SetStringParam("test_name", test.Name);
@@ -170,41 +170,41 @@ int TImportsStore::AddTest(const TNewTest& test) const {
   command.SetIntegerParam("test_time", test.Minutes);
   command.SetIntegerParam("id_discipline", test.DisciplineId);
   command.Execute();
-  return LastInsertId(Db_);
+  return LastInsertId(db_);
 }
 
 int TImportsStore::AddQuestion(int testId, const std::string& text, int groupNumber) const {
-  Command command(Db_);
+  Command command(db_);
   command.SetSQL("INSERT INTO ravn.test_quests(id_test, qtext, gr_num) VALUES(:id_test, :qtext, :gr_num)");
   command.SetIntegerParam("id_test", testId);
   command.SetStringParam("qtext", text);
   command.SetIntegerParam("gr_num", groupNumber);
   command.Execute();
-  return LastInsertId(Db_);
+  return LastInsertId(db_);
 }
 
 void TImportsStore::AddQuestionPicture(int questionId, std::string bytes, int position) const {
-  AddPicture(Db_, "INSERT INTO ravn.test_quests_img (id_quest, img, letter) VALUES (:id_owner, :img, :letter)",
+  AddPicture(db_, "INSERT INTO ravn.test_quests_img (id_quest, img, letter) VALUES (:id_owner, :img, :letter)",
              questionId, std::move(bytes), position);
 }
 
 int TImportsStore::AddAnswer(int questionId, const std::string& text, bool correct) const {
-  Command command(Db_);
+  Command command(db_);
   command.SetSQL("INSERT INTO ravn.tq_answers(id_quest, atext, is_true) VALUES(:id_quest, :atext, :is_true)");
   command.SetIntegerParam("id_quest", questionId);
   command.SetStringParam("atext", text);
   command.SetIntegerParam("is_true", correct ? 1 : 0);
   command.Execute();
-  return LastInsertId(Db_);
+  return LastInsertId(db_);
 }
 
 void TImportsStore::AddAnswerPicture(int answerId, std::string bytes, int position) const {
-  AddPicture(Db_, "INSERT INTO ravn.tq_answers_img (id_answer, img, letter) VALUES (:id_owner, :img, :letter)",
+  AddPicture(db_, "INSERT INTO ravn.tq_answers_img (id_answer, img, letter) VALUES (:id_owner, :img, :letter)",
              answerId, std::move(bytes), position);
 }
 
 bool TImportsStore::LockAccount(int accountId) const {
-  Query query(Db_);
+  Query query(db_);
   query.SetSQL("SELECT id FROM ravn.accounts_list WHERE id=:id FOR UPDATE");
   query.SetIntegerParam("id", accountId);
   query.Open();
@@ -212,7 +212,7 @@ bool TImportsStore::LockAccount(int accountId) const {
 }
 
 std::optional<TPlanTest> TImportsStore::PlanTest(int testToId) const {
-  Query query(Db_);
+  Query query(db_);
   query.SetSQL("SELECT id_discipline_to, id_test FROM ravn.test_to WHERE id=:id");
   query.SetIntegerParam("id", testToId);
   query.Open();
@@ -221,7 +221,7 @@ std::optional<TPlanTest> TImportsStore::PlanTest(int testToId) const {
 }
 
 std::optional<int> TImportsStore::LockMark(int accountId, int disciplineToId) const {
-  Query existing(Db_);
+  Query existing(db_);
   existing.SetSQL("SELECT mark FROM ravn.marks WHERE id_account=:a AND id_discipline_to=:d FOR UPDATE");
   existing.SetIntegerParam("a", accountId);
   existing.SetIntegerParam("d", disciplineToId);

@@ -64,7 +64,7 @@ struct TPlanTest {
 
 class TImportsStore {
  public:
-  explicit TImportsStore(Connection& connection) : Db_(connection) {}
+  explicit TImportsStore(Connection& connection) : db_(connection) {}
 
   // --- The student list -------------------------------------------------------------------
   std::optional<TLoginOwner> FindLogin(const std::string& login) const;
@@ -110,5 +110,5 @@ class TImportsStore {
   std::optional<int> LockMark(int accountId, int disciplineToId) const;
 
  private:
-  Connection& Db_;
+  Connection& db_;
 };

@@ -40,7 +40,7 @@ void TMarksStore::ForStudent(Query& query, int accountId) {
 }
 
 std::unique_ptr<TQueryRows> TMarksStore::StaffMarkRows() const {
-  return Rows(Db_, DisciplinesWithMarks(
+  return Rows(db_, DisciplinesWithMarks(
                        "dt.id, dt.session, d.dname, mt.mname, dt.project as project, tt.id_test, (select "
                        "Max(try_num) from ravn.log_test_passing ltp where ltp.id_test=tt.id_test and "
                        "ltp.id_account=gs.id_account) as attempts, m.mark, " +
@@ -51,7 +51,7 @@ std::unique_ptr<TQueryRows> TMarksStore::StaffMarkRows() const {
 }
 
 std::unique_ptr<TQueryRows> TMarksStore::PastDisciplineRows() const {
-  return Rows(Db_, DisciplinesWithMarks("dt.id, dt.id_faculty, dt.id_discipline, fname, dname, `session`, "
+  return Rows(db_, DisciplinesWithMarks("dt.id, dt.id_faculty, dt.id_discipline, fname, dname, `session`, "
                                         "mt.mname as mname, dt.project as project, " +
                                             std::string(kMarkText) + " as mark",
                                         "left join ravn.faculties f on dt.id_faculty = f.id ",
@@ -60,13 +60,13 @@ std::unique_ptr<TQueryRows> TMarksStore::PastDisciplineRows() const {
 }
 
 std::unique_ptr<TQueryRows> TMarksStore::CurrentDisciplineRows() const {
-  return Rows(Db_, DisciplinesWithMarks("dt.id, d.dname, mt.mname, dt.project as project, " +
+  return Rows(db_, DisciplinesWithMarks("dt.id, d.dname, mt.mname, dt.project as project, " +
                                             std::string(kMarkText) + " as mark",
                                         "", "dt.session=ravn.ses_num(:user_id2) order by " + std::string(kByDiscipline)));
 }
 
 std::unique_ptr<TQueryRows> TMarksStore::DebtRows() const {
-  return Rows(Db_, DisciplinesWithMarks("dt.id, dt.`session`, d.dname, mt.mname, dt.project as project", "",
+  return Rows(db_, DisciplinesWithMarks("dt.id, dt.`session`, d.dname, mt.mname, dt.project as project", "",
                                         "dt.session<ravn.ses_num(:user_id2) and m.mark is null order by dt.session, " +
                                             std::string(kByDiscipline)));
 }
@@ -74,8 +74,8 @@ std::unique_ptr<TQueryRows> TMarksStore::DebtRows() const {
 void TMarksStore::SetMark(int accountId, int disciplineToId, std::optional<int> mark, TMarkWrite how) const {
   if (how == TMarkWrite::Replace) {
     // One statement: a transaction of its own, or a part of the caller's (a regrade).
-    RunStatement(Db_, [&] {
-      Command command(Db_);
+    RunStatement(db_, [&] {
+      Command command(db_);
       command.SetSQL(
           "INSERT INTO ravn.marks(mark, id_account, id_discipline_to) VALUES(:mark1, :id_account, "
           ":id_discipline_to) ON DUPLICATE KEY UPDATE mark=:mark2");
@@ -96,8 +96,8 @@ void TMarksStore::SetMark(int accountId, int disciplineToId, std::optional<int> 
   // NULL, so the discipline is a debt again): the new mark fills that row, where an insert
   // would meet the row's unique key. The row is looked for among the account's marks only:
   // "+0" keeps the server from reading, and locking, the discipline's marks of a whole group.
-  RunStatement(Db_, [&] {
-    Command fill(Db_);
+  RunStatement(db_, [&] {
+    Command fill(db_);
     fill.SetSQL(
         "UPDATE ravn.marks SET mark=:mark WHERE id_account=:id_account and "
         "id_discipline_to+0=:id_discipline_to and mark is null");
@@ -105,7 +105,7 @@ void TMarksStore::SetMark(int accountId, int disciplineToId, std::optional<int> 
     fill.SetIntegerParam("id_account", accountId);
     fill.SetIntegerParam("id_discipline_to", disciplineToId);
     if (fill.Execute() > 0) return;
-    Command insert(Db_);
+    Command insert(db_);
     insert.SetSQL(
         "INSERT INTO ravn.marks(mark, id_account, id_discipline_to) VALUES(:mark, :id_account, :id_discipline_to)");
     insert.SetIntegerParam("mark", mark.value_or(0));
@@ -116,13 +116,13 @@ void TMarksStore::SetMark(int accountId, int disciplineToId, std::optional<int> 
 }
 
 void TMarksStore::SetMarks(const std::vector<TMarkSetting>& marks) const {
-  RunTransaction(Db_, [&] {
+  RunTransaction(db_, [&] {
     for (const TMarkSetting& m : marks) {
       if (m.How != TMarkWrite::Replace || !m.Expected) {
         SetMark(m.AccountId, m.DisciplineToId, m.Mark, m.How);
         continue;
       }
-      Command command(Db_);
+      Command command(db_);
       command.SetSQL(
           "UPDATE ravn.marks SET mark=:mark WHERE id_account=:id_account and id_discipline_to=:id_discipline_to "
           "and mark=:expected");
@@ -141,8 +141,8 @@ void TMarksStore::SetMarks(const std::vector<TMarkSetting>& marks) const {
 }
 
 void TMarksStore::ClearTesting(int accountId, int testId, int disciplineToId) const {
-  RunTransaction(Db_, [&] {
-    Command command(Db_);
+  RunTransaction(db_, [&] {
+    Command command(db_);
     command.SetSQL(
         "DELETE FROM ravn.test_quests_to WHERE id_account=:id_account and id_test_quests in ( select "
         "id from ravn.test_quests where id_test=:id_test)");

@@ -27,7 +27,7 @@ struct TMarkSetting {
 
 class TMarksStore {
  public:
-  explicit TMarksStore(Connection& connection) : Db_(connection) {}
+  explicit TMarksStore(Connection& connection) : db_(connection) {}
 
   // The lists below are for one student: ForStudent sets them to an account before they open.
   // Their rows come by session, then discipline name and plan row (a plan row with several
@@ -54,5 +54,5 @@ class TMarksStore {
   void ClearTesting(int accountId, int testId, int disciplineToId) const;
 
  private:
-  Connection& Db_;
+  Connection& db_;
 };

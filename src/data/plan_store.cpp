@@ -18,7 +18,7 @@ void DeleteById(Connection& db, const char* sql, int id) {
 
 std::unique_ptr<TQueryRows> TPlanStore::PlanRows() const {
   return RowsOf(
-      Db_,
+      db_,
       "SELECT dt.id, dt.id_faculty, dt.id_discipline, f.fname, d.dname, dt.`session`, mt.mname as mname, "
       "dt.project as project FROM ravn.discipline_to dt left join ravn.faculties f on dt.id_faculty = f.id "
       "left join ravn.disciplines d on dt.id_discipline = d.id left join mark_types mt on dt.id_mark_type = "
@@ -26,13 +26,13 @@ std::unique_ptr<TQueryRows> TPlanStore::PlanRows() const {
 }
 
 std::unique_ptr<TQueryRows> TPlanStore::AttachmentRows() const {
-  return RowsOf(Db_,
+  return RowsOf(db_,
                 "SELECT id, attach_name, attach_fname, Round(attach_size/1024, 2) as attach_size, attach_date FROM "
                 "ravn.discipline_attach WHERE id_discipline_to=:id_discipline_to");
 }
 
 std::unique_ptr<TQueryRows> TPlanStore::PlanTestRows() const {
-  return RowsOf(Db_,
+  return RowsOf(db_,
                 "SELECT tt.`id`,tt.`id_discipline_to`,tt.`id_test`,t.`test_name`,t.`test_note`,t.`qcount`,"
                 "t.`test_time`,t.`try_count`, (select Count(*) from ravn.test_quests where id_test=t.id) as "
                 "question_count FROM `ravn`.`test_to` tt left join `ravn`.`tests` t on tt.id_test = t.id WHERE "
@@ -54,17 +54,17 @@ std::unique_ptr<TQueryRows> TPlanStore::StudentTestRows(int maxTries) const {
       "ELSE concat('попытка ', " + used + " + 1, ' из " + tries + "') END as status "
       "FROM `ravn`.`test_to` tt left join `ravn`.`tests` t on tt.id_test = t.id WHERE "
       "tt.`id_discipline_to`=:id_discipline_to";
-  return RowsOf(Db_, sql.c_str());
+  return RowsOf(db_, sql.c_str());
 }
 
 TNamedIds TPlanStore::Disciplines() const {
-  Query query(Db_);
+  Query query(db_);
   query.SetSQL("select id, dname from ravn.disciplines order by dname");
   return ReadNamedIds(query, "id", "dname");
 }
 
 TTextTable TPlanStore::DisciplineTable() const {
-  Query query(Db_);
+  Query query(db_);
   query.SetSQL(
       "SELECT d.id, d.dname as name, (select count(*) from ravn.tests t where t.id_discipline = d.id) as tests "
       "FROM ravn.disciplines d ORDER BY d.dname, d.id");
@@ -72,11 +72,11 @@ TTextTable TPlanStore::DisciplineTable() const {
 }
 
 bool TPlanStore::DisciplineExists(int disciplineId) const {
-  return RowExists(Db_, "select id from ravn.disciplines where id=:id", disciplineId);
+  return RowExists(db_, "select id from ravn.disciplines where id=:id", disciplineId);
 }
 
 TNamedIds TPlanStore::TestsOfDiscipline(int disciplineId) const {
-  Query query(Db_);
+  Query query(db_);
   query.SetSQL("select id, test_name from ravn.tests where id_discipline=:id_discipline");
   query.SetIntegerParam("id_discipline", disciplineId);
   return ReadNamedIds(query, "id", "test_name");
@@ -84,7 +84,7 @@ TNamedIds TPlanStore::TestsOfDiscipline(int disciplineId) const {
 
 void TPlanStore::AddAttachment(int planRowId, const std::string& fileName, std::string bytes) const {
   const long long size = static_cast<long long>(bytes.size());
-  Command command(Db_);
+  Command command(db_);
   command.SetSQL(
       "INSERT INTO `ravn`.`discipline_attach`(`id_discipline_to`,`attach_name`,`attach_fname`,"
       "`attach_size`,`attach_body`,`attach_date`) VALUES(:id_discipline_to, :attach_name, "
@@ -94,11 +94,11 @@ void TPlanStore::AddAttachment(int planRowId, const std::string& fileName, std::
   command.SetStringParam("attach_fname", fileName);
   command.SetIntegerParam("attach_size", size);
   command.SetBlobParam("attach_body", std::move(bytes));
-  RunStatement(Db_, [&] { command.Execute(); });
+  RunStatement(db_, [&] { command.Execute(); });
 }
 
 std::optional<std::string> TPlanStore::AttachmentBody(int attachmentId) const {
-  Query body(Db_);
+  Query body(db_);
   body.SetSQL("select attach_body from ravn.discipline_attach where id=:id");
   body.SetIntegerParam("id", attachmentId);
   body.Open();
@@ -107,11 +107,11 @@ std::optional<std::string> TPlanStore::AttachmentBody(int attachmentId) const {
 }
 
 void TPlanStore::DeleteAttachment(int attachmentId) const {
-  DeleteById(Db_, "DELETE FROM `ravn`.`discipline_attach` WHERE id=:id", attachmentId);
+  DeleteById(db_, "DELETE FROM `ravn`.`discipline_attach` WHERE id=:id", attachmentId);
 }
 
 bool TPlanStore::TestAttached(int planRowId, int testId) const {
-  Query query(Db_);
+  Query query(db_);
   query.SetSQL("SELECT id FROM ravn.test_to WHERE id_discipline_to=:id_dis_to AND id_test=:id_test");
   query.SetIntegerParam("id_dis_to", planRowId);
   query.SetIntegerParam("id_test", testId);
@@ -121,10 +121,10 @@ bool TPlanStore::TestAttached(int planRowId, int testId) const {
 
 bool TPlanStore::AttachTest(int planRowId, int testId) const {
   long long added = 0;
-  RunStatement(Db_, [&] {
+  RunStatement(db_, [&] {
     // One statement: the row is not added when it is there, even when the check before it
     // (TestAttached) saw another user's attach not yet made.
-    Command command(Db_);
+    Command command(db_);
     command.SetSQL("INSERT INTO ravn.test_to(id_discipline_to, id_test) SELECT :id_dis_to, :id_test FROM DUAL "
                    "WHERE NOT EXISTS (SELECT id FROM ravn.test_to WHERE id_discipline_to=:has_dis_to AND "
                    "id_test=:has_test)");
@@ -137,10 +137,10 @@ bool TPlanStore::AttachTest(int planRowId, int testId) const {
   return added > 0;
 }
 
-void TPlanStore::DetachTest(int testToId) const { DeleteById(Db_, "DELETE FROM `ravn`.`test_to` WHERE id=:id", testToId); }
+void TPlanStore::DetachTest(int testToId) const { DeleteById(db_, "DELETE FROM `ravn`.`test_to` WHERE id=:id", testToId); }
 
 long long TPlanStore::PacketLimit() const {
-  Query query(Db_);
+  Query query(db_);
   query.SetSQL("select @@max_allowed_packet as packet");
   query.Open();
   return query.FieldByName("packet").AsLargeInt();

@@ -10,7 +10,7 @@
 
 class TPlanStore {
  public:
-  explicit TPlanStore(Connection& connection) : Db_(connection) {}
+  explicit TPlanStore(Connection& connection) : db_(connection) {}
 
   // The plan of the speciality in kFacultyParam, by session and discipline.
   static constexpr const char* kFacultyParam = "id_faculty";
@@ -49,5 +49,5 @@ class TPlanStore {
   long long PacketLimit() const;
 
  private:
-  Connection& Db_;
+  Connection& db_;
 };

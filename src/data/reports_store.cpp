@@ -53,7 +53,7 @@ std::unique_ptr<Query> OpenedRows(Connection& db, const char* sql, const char* p
 }  // namespace
 
 TGroupHeading TReportsStore::StudentGroup(int accountId) const {
-  Query group(Db_);
+  Query group(db_);
   group.SetSQL("select g.gname, f.fname from ravn.group_struct gs join ravn.groups g on g.id = gs.id_group left join "
                "ravn.faculties f on g.id_faculty = f.id where gs.id_account = :user_id");
   group.SetIntegerParam("user_id", accountId);
@@ -61,7 +61,7 @@ TGroupHeading TReportsStore::StudentGroup(int accountId) const {
 }
 
 std::optional<TGroupHeading> TReportsStore::Group(int groupId) const {
-  Query group(Db_);
+  Query group(db_);
   group.SetSQL("select g.gname, f.fname from ravn.groups g left join ravn.faculties f on g.id_faculty = f.id "
                "where g.id = :gr_id");
   group.SetIntegerParam("gr_id", groupId);
@@ -69,7 +69,7 @@ std::optional<TGroupHeading> TReportsStore::Group(int groupId) const {
 }
 
 int TReportsStore::GroupStudentCount(int groupId) const {
-  Query students(Db_);
+  Query students(db_);
   students.SetSQL("select count(*) as n from ravn.group_struct where id_group = :gr_id");
   students.SetIntegerParam("gr_id", groupId);
   students.Open();
@@ -77,9 +77,9 @@ int TReportsStore::GroupStudentCount(int groupId) const {
 }
 
 std::unique_ptr<Query> TReportsStore::StudentCardRows(int accountId) const {
-  return OpenedRows(Db_, kStudentCardSql, "user_id", accountId);
+  return OpenedRows(db_, kStudentCardSql, "user_id", accountId);
 }
 
 std::unique_ptr<Query> TReportsStore::GroupSheetRows(int groupId) const {
-  return OpenedRows(Db_, kGroupSheetSql, "gr_id", groupId);
+  return OpenedRows(db_, kGroupSheetSql, "gr_id", groupId);
 }

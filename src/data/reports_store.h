@@ -16,7 +16,7 @@ struct TGroupHeading {
 
 class TReportsStore {
  public:
-  explicit TReportsStore(Connection& connection) : Db_(connection) {}
+  explicit TReportsStore(Connection& connection) : db_(connection) {}
 
   // The student's group and its speciality; both empty when the student is in no group.
   TGroupHeading StudentGroup(int accountId) const;
@@ -38,5 +38,5 @@ class TReportsStore {
   std::unique_ptr<Query> GroupSheetRows(int groupId) const;
 
  private:
-  Connection& Db_;
+  Connection& db_;
 };

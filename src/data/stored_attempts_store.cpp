@@ -47,7 +47,7 @@ std::uint64_t AttemptKey(int accountId, int tryNum) {
 std::optional<TTestAttempts> TStoredAttemptsStore::TestAttempts(int testId) const {
   TTestAttempts rows;
   rows.TestId = testId;
-  Query query(Db_);
+  Query query(db_);
   OpenWith(query,
            "select t.test_name, d.dname from ravn.tests t left join ravn.disciplines d on d.id=t.id_discipline "
            "where t.id=:id_test",
@@ -111,7 +111,7 @@ std::optional<TTestAttempts> TStoredAttemptsStore::TestAttempts(int testId) cons
 }
 
 std::map<int, int> TStoredAttemptsStore::DisciplinesOfAttachments(int testId) const {
-  Query query(Db_);
+  Query query(db_);
   OpenWith(query, "select id, id_discipline_to from ravn.test_to where id_test=:id_test", {{"id_test", testId}});
   std::map<int, int> disciplines;
   for (; !query.Eof(); query.Next()) disciplines[IntAt(query, 0)] = IntAt(query, 1);
@@ -119,7 +119,7 @@ std::map<int, int> TStoredAttemptsStore::DisciplinesOfAttachments(int testId) co
 }
 
 std::vector<TMarkRow> TStoredAttemptsStore::MarksOfTakers(int testId) const {
-  Query query(Db_);
+  Query query(db_);
   OpenWith(query,
            "select distinct m.id_account, m.id_discipline_to, m.mark from ravn.test_to tt join ravn.marks m on "
            "m.id_discipline_to=tt.id_discipline_to join ravn.log_test_passing l on l.id_account=m.id_account and "
@@ -136,7 +136,7 @@ std::vector<TMarkRow> TStoredAttemptsStore::MarksOfTakers(int testId) const {
 }
 
 std::map<int, std::string> TStoredAttemptsStore::TakerNames(int testId) const {
-  Query query(Db_);
+  Query query(db_);
   OpenWith(query,
            "select distinct l.id_account, " + kStudentName +
                " from ravn.log_test_passing l join ravn.accounts_list al on al.id=l.id_account left join "
@@ -149,7 +149,7 @@ std::map<int, std::string> TStoredAttemptsStore::TakerNames(int testId) const {
 
 std::optional<TAttemptHeading> TStoredAttemptsStore::AttemptHeading(int accountId, int testId, int tryNum) const {
   if (tryNum <= 0) return std::nullopt;
-  Query query(Db_);
+  Query query(db_);
   OpenWith(query,
            "select date_format(min(l.tdate), '%d.%m.%Y %H:%i:%s'), " + kStudentName +
                ", t.test_name, d.dname from ravn.log_test_passing l join ravn.tests t on t.id=l.id_test join "
@@ -163,7 +163,7 @@ std::optional<TAttemptHeading> TStoredAttemptsStore::AttemptHeading(int accountI
 }
 
 std::vector<int> TStoredAttemptsStore::AttemptAnswers(int accountId, int testId, int tryNum) const {
-  Query query(Db_);
+  Query query(db_);
   OpenWith(query,
            "select af.id_answer from ravn.test_to tt join ravn.test_answers_from af on af.id_test_to=tt.id where "
            "tt.id_test=:id_test and af.id_account=:id_account and af.try_num=:try_num order by af.id",
@@ -174,7 +174,7 @@ std::vector<int> TStoredAttemptsStore::AttemptAnswers(int accountId, int testId,
 }
 
 std::vector<TAttemptStart> TStoredAttemptsStore::AttemptsOf(int accountId, int testId) const {
-  Query query(Db_);
+  Query query(db_);
   OpenWith(query,
            "select l.try_num, date_format(min(l.tdate), '%d.%m.%Y %H:%i:%s'), exists(select 1 from ravn.test_to tt "
            "join ravn.test_answers_from af on af.id_test_to=tt.id where tt.id_test=l.id_test and "

@@ -69,7 +69,7 @@ struct TAttemptStart {
 
 class TStoredAttemptsStore {
  public:
-  explicit TStoredAttemptsStore(Connection& connection) : Db_(connection) {}
+  explicit TStoredAttemptsStore(Connection& connection) : db_(connection) {}
 
   // The test, its keys and every started attempt with its set and answers, one statement each
   // whatever the number of attempts (grouped by question: the order of a set's slots is the
@@ -90,5 +90,5 @@ class TStoredAttemptsStore {
   std::vector<TAttemptStart> AttemptsOf(int accountId, int testId) const;
 
  private:
-  Connection& Db_;
+  Connection& db_;
 };

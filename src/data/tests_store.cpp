@@ -11,13 +11,13 @@
 #include "platform/db/transaction.h"
 
 std::unique_ptr<TQueryRows> TTestsStore::TestRows() const {
-  return RowsOf(Db_,
+  return RowsOf(db_,
                 "select t.*, (select Count(*) from ravn.test_quests where id_test=t.id) as question_count "
                 "from ravn.tests t order by t.test_name");
 }
 
 TTextTable TTestsStore::TestTable() const {
-  Query query(Db_);
+  Query query(db_);
   query.SetSQL(
       "SELECT t.id, t.test_name as name, d.dname as discipline, t.id_discipline as discipline_id, (select "
       "count(*) from ravn.test_quests q where q.id_test = t.id) as questions FROM ravn.tests t left join "
@@ -26,17 +26,17 @@ TTextTable TTestsStore::TestTable() const {
 }
 
 bool TTestsStore::TestExists(int testId) const {
-  return RowExists(Db_, "select id from ravn.tests where id=:id", testId);
+  return RowExists(db_, "select id from ravn.tests where id=:id", testId);
 }
 
 void TTestsStore::DeleteTest(int testId) const {
-  RunTransaction(Db_, [&] {
+  RunTransaction(db_, [&] {
     // Students' attempts keep their log rows and stored answers, which name the test and its
     // questions and answers: deleting the test would leave them pointing at nothing, and an
     // attempt's sheet (for an appeal) could no longer be made. Such a test is refused; taking
     // it off the plan rows stops it being offered. Cleared attempts (number 0) count too: their
     // answers stay stored.
-    Query attempts(Db_);
+    Query attempts(db_);
     attempts.SetSQL("select count(*) as n from ravn.log_test_passing where id_test=:id lock in share mode");
     attempts.SetIntegerParam("id", testId);
     attempts.Open();
@@ -45,7 +45,7 @@ void TTestsStore::DeleteTest(int testId) const {
     if (count > 0)
       throw DbError("Тест не удалён: его уже проходили студенты (попыток в журнале: " + std::to_string(count) +
                     ").\rЧтобы тест больше не предлагался, уберите его из дисциплин (\"Убрать тест\").");
-    Command command(Db_);
+    Command command(db_);
     command.SetSQL("DELETE FROM ravn.tests WHERE id=:id");
     command.SetIntegerParam("id", testId);
     command.Execute();
@@ -111,7 +111,7 @@ bool TTestsStore::FetchTest(int testId, int tryNum, int accountId, TLoadedTest& 
   std::unordered_map<int, std::size_t> rowOf;
   std::vector<std::size_t> order;
   {
-    Query query(Db_);
+    Query query(db_);
     query.SetSQL(std::string(kTestRow) + (attempt ? kAttemptQuestions : kViewQuestions));
     SetParams(query, testId, tryNum, accountId, attempt);
     query.Open();
@@ -139,7 +139,7 @@ bool TTestsStore::FetchTest(int testId, int tryNum, int accountId, TLoadedTest& 
   for (const TLoadedQuestion& row : rows) ids += (ids.empty() ? "" : ",") + std::to_string(row.Id);
   std::vector<TDetailRow> details[3];
   {
-    Query query(Db_);
+    Query query(db_);
     query.SetSQL("SELECT 0 as kind, a.id, a.id_quest as owner, a.atext, a.is_true, NULL as img, "
                  "NULL as letter FROM ravn.tq_answers a WHERE a.id_quest IN (" + ids + ") UNION ALL "
                  "SELECT 1, qi.id, qi.id_quest, NULL, NULL, qi.img, qi.letter FROM ravn.test_quests_img qi "

@@ -46,7 +46,7 @@ inline bool IsAttempt(int tryNum, int accountId) { return accountId >= 1 && tryN
 
 class TTestsStore {
  public:
-  explicit TTestsStore(Connection& connection) : Db_(connection) {}
+  explicit TTestsStore(Connection& connection) : db_(connection) {}
 
   // Every test by name: its row and question_count.
   std::unique_ptr<TQueryRows> TestRows() const;
@@ -64,5 +64,5 @@ class TTestsStore {
   bool FetchTest(int testId, int tryNum, int accountId, TLoadedTest& test) const;
 
  private:
-  Connection& Db_;
+  Connection& db_;
 };

@@ -4,7 +4,7 @@
 
 long long Command::Execute() {
   RowsAffected = 0;
-  const TOdbcHandle statement = ExecuteStatement(GetConnection(), Parsed, Params_, TResult::None);
+  const TOdbcHandle statement = ExecuteStatement(GetConnection(), Parsed, params_, TResult::None);
   RowsAffected = AffectedRows(GetConnection(), statement);
   return RowsAffected;
 }

@@ -8,7 +8,7 @@
 
 // --- Handles and diagnostics -----------------------------------------------------------------
 
-TOdbcHandle::TOdbcHandle(SQLSMALLINT type, SQLHANDLE parent) : Type_(type) {
+TOdbcHandle::TOdbcHandle(SQLSMALLINT type, SQLHANDLE parent) : type_(type) {
   const SQLRETURN rc = SQLAllocHandle(type, parent, &Handle);
   if (!Succeeded(rc)) {
     Handle = SQL_NULL_HANDLE;
@@ -17,14 +17,14 @@ TOdbcHandle::TOdbcHandle(SQLSMALLINT type, SQLHANDLE parent) : Type_(type) {
 }
 
 TOdbcHandle::TOdbcHandle(TOdbcHandle&& other) noexcept
-    : Type_(other.Type_), Handle(other.Handle) {
+    : type_(other.type_), Handle(other.Handle) {
   other.Handle = SQL_NULL_HANDLE;
 }
 
 TOdbcHandle& TOdbcHandle::operator=(TOdbcHandle&& other) noexcept {
   if (this != &other) {
     Reset();
-    Type_ = other.Type_;
+    type_ = other.type_;
     Handle = other.Handle;
     other.Handle = SQL_NULL_HANDLE;
   }
@@ -32,7 +32,7 @@ TOdbcHandle& TOdbcHandle::operator=(TOdbcHandle&& other) noexcept {
 }
 
 void TOdbcHandle::Reset() {
-  if (Handle != SQL_NULL_HANDLE) SQLFreeHandle(Type_, Handle);
+  if (Handle != SQL_NULL_HANDLE) SQLFreeHandle(type_, Handle);
   Handle = SQL_NULL_HANDLE;
 }
 
@@ -219,17 +219,17 @@ std::vector<std::string> OdbcDriverNames() {
 
 // --- Connection ------------------------------------------------------------------------------
 
-Connection::Connection() : Impl_(std::make_unique<TImpl>()) {}
+Connection::Connection() : impl_(std::make_unique<TImpl>()) {}
 
 Connection::~Connection() { Disconnect(); }
 
-bool Connection::Connected() const { return Impl_->Open; }
-bool Connection::InTransaction() const { return Impl_->Transaction; }
-const std::vector<TDbErrorRecord>& Connection::Errors() const { return Impl_->Errors; }
+bool Connection::Connected() const { return impl_->Open; }
+bool Connection::InTransaction() const { return impl_->Transaction; }
+const std::vector<TDbErrorRecord>& Connection::Errors() const { return impl_->Errors; }
 
 void Connection::Open(const std::string& userName, const std::string& password) {
   Close();
-  auto& impl = *Impl_;
+  auto& impl = *impl_;
   impl.Errors.clear();
   if (!impl.Environment) {
     impl.Environment = TOdbcHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
@@ -261,8 +261,8 @@ void Connection::Open(const std::string& userName, const std::string& password) 
 void Connection::TakeOver(Connection& opened) {
   if (&opened == this) return;
   Close();
-  std::swap(Impl_, opened.Impl_);
-  if (Impl_->Open && OnAfterOpen) OnAfterOpen(*this);
+  std::swap(impl_, opened.impl_);
+  if (impl_->Open && OnAfterOpen) OnAfterOpen(*this);
 }
 
 namespace {
@@ -286,7 +286,7 @@ bool TryRollback(Connection::TImpl& impl, TOdbcHandle& statement) {
 }  // namespace
 
 void Connection::Disconnect() {
-  auto& impl = *Impl_;
+  auto& impl = *impl_;
   if (!impl.Dbc) return;
   if (impl.Transaction) {
     TOdbcHandle statement;
@@ -299,7 +299,7 @@ void Connection::Disconnect() {
 }
 
 void Connection::Close() {
-  const bool wasOpen = Impl_->Open;
+  const bool wasOpen = impl_->Open;
   Disconnect();
   if (wasOpen && OnAfterClose) OnAfterClose(*this);
 }
@@ -308,7 +308,7 @@ void Connection::Close() {
 // mode: two round trips to the server instead of three (switching autocommit off, the commit,
 // switching it on again), which counts when a whole group starts a test at once.
 void Connection::BeginTrans() {
-  auto& impl = *Impl_;
+  auto& impl = *impl_;
   if (!impl.Open) impl.Fail("Нет соединения с базой данных");
   if (impl.Transaction) impl.Fail("Транзакция уже начата");
   TOdbcHandle statement;
@@ -317,7 +317,7 @@ void Connection::BeginTrans() {
 }
 
 void Connection::CommitTrans() {
-  auto& impl = *Impl_;
+  auto& impl = *impl_;
   if (!impl.Open || !impl.Transaction) impl.Fail("Транзакция не начата");
   TOdbcHandle statement;
   impl.Check(RunText(impl, u"COMMIT", statement), statement);
@@ -325,7 +325,7 @@ void Connection::CommitTrans() {
 }
 
 void Connection::RollbackTrans() {
-  auto& impl = *Impl_;
+  auto& impl = *impl_;
   if (!impl.Open || !impl.Transaction) impl.Fail("Транзакция не начата");
   impl.Transaction = false;
   TOdbcHandle statement;

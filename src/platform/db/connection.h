@@ -62,11 +62,11 @@ class Connection {
   const std::vector<TDbErrorRecord>& Errors() const;
 
   struct TImpl;  // the ODBC handles; used by Query and Command
-  TImpl& Impl() { return *Impl_; }
+  TImpl& Impl() { return *impl_; }
 
  private:
   void Disconnect();
-  std::unique_ptr<TImpl> Impl_;
+  std::unique_ptr<TImpl> impl_;
 };
 
 // The ODBC connection string that Open uses for an ADO-style string and the credentials:

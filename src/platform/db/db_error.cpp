@@ -14,11 +14,11 @@ std::string JoinMessages(const std::vector<TDbErrorRecord>& records) {
 }  // namespace
 
 DbError::DbError(std::vector<TDbErrorRecord> records)
-    : std::runtime_error(JoinMessages(records)), Records_(std::move(records)) {}
+    : std::runtime_error(JoinMessages(records)), records_(std::move(records)) {}
 
 DbError::DbError(const std::string& message)
-    : std::runtime_error(message), Records_{TDbErrorRecord{{}, 0, message}} {}
+    : std::runtime_error(message), records_{TDbErrorRecord{{}, 0, message}} {}
 
 std::string DbError::SqlState() const {
-  return Records_.empty() ? std::string() : Records_.front().SqlState;
+  return records_.empty() ? std::string() : records_.front().SqlState;
 }

@@ -20,10 +20,10 @@ class DbError : public std::runtime_error {
   explicit DbError(std::vector<TDbErrorRecord> records);
   explicit DbError(const std::string& message);
 
-  const std::vector<TDbErrorRecord>& Records() const { return Records_; }
+  const std::vector<TDbErrorRecord>& Records() const { return records_; }
   // SQLSTATE of the first record, empty when there is none.
   std::string SqlState() const;
 
  private:
-  std::vector<TDbErrorRecord> Records_;
+  std::vector<TDbErrorRecord> records_;
 };

@@ -45,9 +45,9 @@ std::string DateTimeText(TDateTime value) {
 
 }  // namespace
 
-const std::string& TField::FieldName() const { return Query_->Column(Index).Name; }
-TDataType TField::DataType() const { return Query_->Column(Index).Type; }
-const TDbValue& TField::Value() const { return Query_->Cell(Index); }
+const std::string& TField::FieldName() const { return query_->Column(Index).Name; }
+TDataType TField::DataType() const { return query_->Column(Index).Type; }
+const TDbValue& TField::Value() const { return query_->Cell(Index); }
 bool TField::IsNull() const { return IsNullValue(Value()); }
 
 long long TField::AsLargeInt() const {

@@ -12,7 +12,7 @@ class Query;
 
 class TField {
  public:
-  TField(const Query& query, int index) : Query_(&query), Index(index) {}
+  TField(const Query& query, int index) : query_(&query), Index(index) {}
 
   const std::string& FieldName() const;
   TDataType DataType() const;
@@ -28,6 +28,6 @@ class TField {
   bool AsBoolean() const;        // non-zero
 
  private:
-  const Query* Query_;
+  const Query* query_;
   int Index;
 };

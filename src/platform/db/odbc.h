@@ -23,12 +23,12 @@ class TOdbcHandle {
   TOdbcHandle& operator=(TOdbcHandle&& other) noexcept;
 
   SQLHANDLE Get() const { return Handle; }
-  SQLSMALLINT Type() const { return Type_; }
+  SQLSMALLINT Type() const { return type_; }
   explicit operator bool() const { return Handle != SQL_NULL_HANDLE; }
   void Reset();
 
  private:
-  SQLSMALLINT Type_ = 0;
+  SQLSMALLINT type_ = 0;
   SQLHANDLE Handle = SQL_NULL_HANDLE;
 };
 

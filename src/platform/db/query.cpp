@@ -73,7 +73,7 @@ TDbValue TimeValue(const SQL_TIME_STRUCT& time) {
 class TRecordSetLoader {
  public:
   TRecordSetLoader(Query& query, Connection& connection, TOdbcHandle& statement)
-      : Query_(query), Impl(connection.Impl()), Statement(statement) {}
+      : query_(query), Impl(connection.Impl()), Statement(statement) {}
 
   void Load() {
     SQLSMALLINT count = 0;
@@ -83,7 +83,7 @@ class TRecordSetLoader {
     // The driver holds the whole result already and knows its size; a guess only.
     SQLLEN rows = -1;
     if (!Succeeded(SQLRowCount(Statement.Get(), &rows))) rows = -1;
-    if (rows > 0 && rows < (1 << 24)) Query_.Cells.reserve(static_cast<std::size_t>(rows) * Infos.size());
+    if (rows > 0 && rows < (1 << 24)) query_.Cells.reserve(static_cast<std::size_t>(rows) * Infos.size());
     const bool anyLong = std::any_of(Infos.begin(), Infos.end(), [](auto& c) { return c.Long; });
     if (anyLong)
       LoadByPieces();
@@ -104,7 +104,7 @@ class TRecordSetLoader {
                  Statement);
       name.resize(std::min<std::size_t>(nameLength, name.size() - 1));
       const TDataType type = TypeOf(info.SqlType, info.Digits);
-      Query_.Columns.push_back({Utf16ToUtf8(name), type});
+      query_.Columns.push_back({Utf16ToUtf8(name), type});
       switch (type) {
         case TDataType::Integer:
           info.CType = SQL_C_SBIGINT;
@@ -162,7 +162,7 @@ class TRecordSetLoader {
                             indicators[c].data()),
                  Statement);
     }
-    auto& cells = Query_.Cells;
+    auto& cells = query_.Cells;
     for (;;) {
       const SQLRETURN rc = SQLFetch(Statement.Get());
       if (rc == SQL_NO_DATA) break;
@@ -174,7 +174,7 @@ class TRecordSetLoader {
           const char* element = data[c].data() + r * Infos[c].ElementBytes;
           cells.push_back(indicator == SQL_NULL_DATA ? TDbValue{} : Bound(Infos[c], element, indicator));
         }
-        ++Query_.Rows;
+        ++query_.Rows;
       }
     }
   }
@@ -219,14 +219,14 @@ class TRecordSetLoader {
   }
 
   void LoadByPieces() {
-    auto& cells = Query_.Cells;
+    auto& cells = query_.Cells;
     for (;;) {
       const SQLRETURN rc = SQLFetch(Statement.Get());
       if (rc == SQL_NO_DATA) break;
       Impl.Check(rc, Statement);
       for (std::size_t c = 0; c < Infos.size(); ++c)
         cells.push_back(Piecewise(Infos[c], static_cast<SQLUSMALLINT>(c + 1)));
-      ++Query_.Rows;
+      ++query_.Rows;
     }
   }
 
@@ -304,15 +304,15 @@ class TRecordSetLoader {
   // buffer made and cleared for every cell cost more than the rest of reading a result of
   // short texts.
   std::span<char> Piece() {
-    if (!Piece_) Piece_.reset(new char[kPieceBytes]);
-    return {Piece_.get(), kPieceBytes};
+    if (!piece_) piece_.reset(new char[kPieceBytes]);
+    return {piece_.get(), kPieceBytes};
   }
 
-  Query& Query_;
+  Query& query_;
   Connection::TImpl& Impl;
   TOdbcHandle& Statement;
   std::vector<TColumnInfo> Infos;
-  std::unique_ptr<char[]> Piece_;
+  std::unique_ptr<char[]> piece_;
 };
 
 void Query::SetSQL(std::string_view sql) {
@@ -322,7 +322,7 @@ void Query::SetSQL(std::string_view sql) {
 
 void Query::Open() {
   Close();
-  TOdbcHandle statement = ExecuteStatement(GetConnection(), Parsed, Params_, TResult::Rows);
+  TOdbcHandle statement = ExecuteStatement(GetConnection(), Parsed, params_, TResult::Rows);
   try {
     TRecordSetLoader(*this, GetConnection(), statement).Load();
   } catch (...) {
@@ -331,29 +331,29 @@ void Query::Open() {
     Rows = 0;
     throw;
   }
-  Active_ = true;
+  active_ = true;
   Current = 0;
-  Bof_ = true;
-  Eof_ = Rows == 0;
+  bof_ = true;
+  eof_ = Rows == 0;
   if (OnAfterOpen) OnAfterOpen(*this);
 }
 
 void Query::Close() {
-  if (!Active_) return;
-  Active_ = false;
+  if (!active_) return;
+  active_ = false;
   Columns.clear();
   Cells.clear();
   Cells.shrink_to_fit();
   Rows = 0;
   Current = 0;
-  Eof_ = Bof_ = true;
+  eof_ = bof_ = true;
   if (OnAfterClose) OnAfterClose(*this);
 }
 
 long long Query::ExecSQL() {
   Close();
   RowsAffected = 0;
-  const TOdbcHandle statement = ExecuteStatement(GetConnection(), Parsed, Params_, TResult::None);
+  const TOdbcHandle statement = ExecuteStatement(GetConnection(), Parsed, params_, TResult::None);
   RowsAffected = AffectedRows(GetConnection(), statement);
   return RowsAffected;
 }
@@ -365,21 +365,21 @@ void Query::Scrolled() {
 void Query::SetRecNo(int recNo) {
   if (Rows == 0) return;
   Current = std::clamp(recNo, 1, Rows) - 1;
-  Bof_ = Eof_ = false;
+  bof_ = eof_ = false;
   Scrolled();
 }
 
 void Query::First() {
   Current = 0;
-  Bof_ = true;
-  Eof_ = Rows == 0;
+  bof_ = true;
+  eof_ = Rows == 0;
   Scrolled();
 }
 
 void Query::Last() {
   Current = std::max(0, Rows - 1);
-  Eof_ = true;
-  Bof_ = Rows == 0;
+  eof_ = true;
+  bof_ = Rows == 0;
   Scrolled();
 }
 
@@ -388,15 +388,15 @@ void Query::Prior() { MoveBy(-1); }
 
 int Query::MoveBy(int distance) {
   if (Rows == 0) {
-    Eof_ = Bof_ = true;
+    eof_ = bof_ = true;
     return 0;
   }
   const long long target = static_cast<long long>(Current) + distance;
   const int clamped = static_cast<int>(std::clamp<long long>(target, 0, Rows - 1));
   const int moved = clamped - Current;
   Current = clamped;
-  Eof_ = target > Rows - 1;
-  Bof_ = target < 0;
+  eof_ = target > Rows - 1;
+  bof_ = target < 0;
   if (moved != 0) Scrolled();
   return moved;
 }

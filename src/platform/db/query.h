@@ -21,7 +21,7 @@ class Query : public TDbStatement {
   // the statement gives no result set); the query is then closed.
   void Open();
   void Close();
-  bool Active() const { return Active_; }
+  bool Active() const { return active_; }
   // Runs the SQL without a result set; returns the rows changed. Throws DbError.
   long long ExecSQL();
   long long RowsAffected = 0;
@@ -36,8 +36,8 @@ class Query : public TDbStatement {
   void Next();
   void Prior();
   int MoveBy(int distance);  // returns how far it moved
-  bool Eof() const { return Eof_; }
-  bool Bof() const { return Bof_; }
+  bool Eof() const { return eof_; }
+  bool Bof() const { return bof_; }
 
   int FieldCount() const { return static_cast<int>(Columns.size()); }
   TField Fields(int index) const;                          // 0-based; throws DbError
@@ -63,9 +63,9 @@ class Query : public TDbStatement {
   std::vector<TDbValue> Cells;  // row after row
   int Rows = 0;
   int Current = 0;
-  bool Active_ = false;
-  bool Eof_ = true;
-  bool Bof_ = true;
+  bool active_ = false;
+  bool eof_ = true;
+  bool bof_ = true;
 
   friend class TRecordSetLoader;
 };

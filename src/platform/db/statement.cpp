@@ -82,18 +82,18 @@ void TDbStatement::SetSQL(std::string_view sql) {
   std::vector<TParameter> params;
   for (const auto& name : Parsed.Names) {
     TParameter param{name, TDataType::Unknown, {}};
-    for (const auto& old : Params_)
+    for (const auto& old : params_)
       if (SameText(old.Name, name)) {
         param.DataType = old.DataType;
         param.Value = old.Value;
       }
     params.push_back(std::move(param));
   }
-  Params_ = std::move(params);
+  params_ = std::move(params);
 }
 
 TParameter& TDbStatement::ParamByName(std::string_view name) {
-  for (auto& param : Params_)
+  for (auto& param : params_)
     if (SameText(param.Name, name)) return param;
   throw DbError("Параметр \"" + std::string(name) + "\" не найден в тексте запроса");
 }

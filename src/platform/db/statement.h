@@ -31,20 +31,20 @@ TParsedSql ParseNamedParameters(std::string_view sql);
 
 class TDbStatement {
  public:
-  explicit TDbStatement(Connection& connection) : Connection_(&connection) {}
+  explicit TDbStatement(Connection& connection) : connection_(&connection) {}
   virtual ~TDbStatement() = default;
   TDbStatement(const TDbStatement&) = delete;
   TDbStatement& operator=(const TDbStatement&) = delete;
 
-  Connection& GetConnection() const { return *Connection_; }
-  void SetConnection(Connection& connection) { Connection_ = &connection; }
+  Connection& GetConnection() const { return *connection_; }
+  void SetConnection(Connection& connection) { connection_ = &connection; }
 
   // Replaces the text and rebuilds the parameter list from it (values of parameters that keep
   // their name are kept). A query that is open is closed first.
   virtual void SetSQL(std::string_view sql);
   const std::string& SQL() const { return Sql; }
 
-  std::vector<TParameter>& Params() { return Params_; }
+  std::vector<TParameter>& Params() { return params_; }
   // Throws DbError when the SQL has no such parameter.
   TParameter& ParamByName(std::string_view name);
 
@@ -58,6 +58,6 @@ class TDbStatement {
  protected:
   std::string Sql;
   TParsedSql Parsed;
-  std::vector<TParameter> Params_;
-  Connection* Connection_;
+  std::vector<TParameter> params_;
+  Connection* connection_;
 };

@@ -3,22 +3,22 @@
 #include <random>
 #include <thread>
 
-Transaction::Transaction(Connection& connection) : Connection_(connection) {
-  Connection_.BeginTrans();
+Transaction::Transaction(Connection& connection) : connection_(connection) {
+  connection_.BeginTrans();
 }
 
 Transaction::~Transaction() {
-  if (Committed_ || !Connection_.InTransaction()) return;
+  if (committed_ || !connection_.InTransaction()) return;
   try {
-    Connection_.RollbackTrans();
+    connection_.RollbackTrans();
   } catch (...) {
     // The connection is gone or broken: the server drops the transaction with it.
   }
 }
 
 void Transaction::Commit() {
-  Connection_.CommitTrans();
-  Committed_ = true;
+  connection_.CommitTrans();
+  committed_ = true;
 }
 
 bool IsRetryableTransactionError(const DbError& error) {

@@ -15,11 +15,11 @@ class Transaction {
   Transaction& operator=(const Transaction&) = delete;
 
   void Commit();  // throws DbError; the destructor then still rolls back
-  bool Committed() const { return Committed_; }
+  bool Committed() const { return committed_; }
 
  private:
-  Connection& Connection_;
-  bool Committed_ = false;
+  Connection& connection_;
+  bool committed_ = false;
 };
 
 // True when the server refused the transaction because of other transactions and running it

@@ -36,7 +36,7 @@ void TScriptedDialogs::Record(TShownDialog dialog) {
         << dialog.Kind << '|' << dialog.Caption << '|' << text << '|'
         << buttons << '\n';
   }
-  Shown_.push_back(std::move(dialog));
+  shown_.push_back(std::move(dialog));
 }
 
 void TScriptedDialogs::Wait() {

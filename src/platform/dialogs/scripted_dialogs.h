@@ -32,7 +32,7 @@ class TScriptedDialogs : public TDialogs {
   std::vector<std::string> OpenFiles(const std::string& title, const std::string& filter) override;
 
   // Every dialog shown so far, in order.
-  const std::vector<TShownDialog>& Shown() const { return Shown_; }
+  const std::vector<TShownDialog>& Shown() const { return shown_; }
 
  private:
   void Record(TShownDialog dialog);
@@ -42,5 +42,5 @@ class TScriptedDialogs : public TDialogs {
 
   std::deque<std::string> Answers;
   std::string RecordFile;
-  std::vector<TShownDialog> Shown_;
+  std::vector<TShownDialog> shown_;
 };

@@ -4,7 +4,7 @@ const char* const kOpenErrorPrefix = "Ошибка при открытии фа�
 const char* const kSaveErrorPrefix = "Ошибка при сохранении файла: ";
 
 OfficeError::OfficeError(TOfficeFault fault, const std::string& prefix, const std::string& reason)
-    : std::runtime_error(prefix + reason), Fault_(fault), Reason_(reason) {}
+    : std::runtime_error(prefix + reason), fault_(fault), reason_(reason) {}
 
 void ThrowOpenError(TOfficeFault fault, const std::string& reason) {
   throw OfficeError(fault, kOpenErrorPrefix, reason);

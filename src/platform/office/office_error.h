@@ -26,12 +26,12 @@ class OfficeError : public std::runtime_error {
  public:
   OfficeError(TOfficeFault fault, const std::string& prefix, const std::string& reason);
 
-  TOfficeFault Fault() const { return Fault_; }
-  const std::string& Reason() const { return Reason_; }
+  TOfficeFault Fault() const { return fault_; }
+  const std::string& Reason() const { return reason_; }
 
  private:
-  TOfficeFault Fault_;
-  std::string Reason_;
+  TOfficeFault fault_;
+  std::string reason_;
 };
 
 // The two prefixes of the layer's messages.

@@ -77,8 +77,8 @@ std::string_view Unquoted(std::string_view value) {
 
 }  // namespace
 
-TIniFile::TIniFile(const std::string& path) : FileName_(path) {
-  const std::string text = ReadAsUtf8(path, Status_);
+TIniFile::TIniFile(const std::string& path) : fileName_(path) {
+  const std::string text = ReadAsUtf8(path, status_);
   TSection* current = nullptr;
   std::size_t pos = 0;
   while (pos < text.size()) {

@@ -28,8 +28,8 @@ class TIniFile {
   // missing or not a number.
   int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
 
-  const std::string& FileName() const { return FileName_; }
-  TIniStatus Status() const { return Status_; }
+  const std::string& FileName() const { return fileName_; }
+  TIniStatus Status() const { return status_; }
 
  private:
   struct TEntry {
@@ -43,7 +43,7 @@ class TIniFile {
 
   const TSection* FindSection(std::string_view name) const;
 
-  std::string FileName_;
-  TIniStatus Status_ = TIniStatus::Read;
+  std::string fileName_;
+  TIniStatus status_ = TIniStatus::Read;
   std::vector<TSection> Sections;
 };

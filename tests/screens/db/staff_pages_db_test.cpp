@@ -136,12 +136,12 @@ class StaffPagesDb : public ::testing::Test {
       start = end + 1;
     }
     auto dialogs = std::make_unique<TScriptedDialogs>(answers);
-    Dialogs_ = dialogs.get();
+    dialogs_ = dialogs.get();
     SetDialogs(std::move(dialogs));
   }
   std::vector<std::string> Shown() const {
     std::vector<std::string> texts;
-    for (const TShownDialog& dialog : Dialogs_->Shown())
+    for (const TShownDialog& dialog : dialogs_->Shown())
       if (dialog.Kind == "message") texts.push_back(dialog.Text);
     return texts;
   }
@@ -180,7 +180,7 @@ class StaffPagesDb : public ::testing::Test {
   TRgnScreen Screen{1024, 720, &Host};
   TSession Session;
   TMainScreen Main;
-  TScriptedDialogs* Dialogs_ = nullptr;
+  TScriptedDialogs* dialogs_ = nullptr;
   bool TriggerCreated = false;
 };
 

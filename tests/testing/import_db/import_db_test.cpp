@@ -57,7 +57,7 @@ class ImportDb : public ::testing::Test {
     VESK_REQUIRE_TEST_DB();
     OpenTestDb(Db);
     auto dialogs = std::make_unique<TScriptedDialogs>(std::vector<std::string>{});
-    Dialogs_ = dialogs.get();
+    dialogs_ = dialogs.get();
     SetDialogs(std::move(dialogs));
     Exec(Db, "insert into ravn.disciplines(dname) values ('Импорт: проверка')");
     DisciplineId = int(Scalar(Db, "select LAST_INSERT_ID()"));
@@ -100,7 +100,7 @@ class ImportDb : public ::testing::Test {
   }
 
   Connection Db;
-  TScriptedDialogs* Dialogs_ = nullptr;
+  TScriptedDialogs* dialogs_ = nullptr;
   int DisciplineId = 0;
   bool TriggerCreated = false;
 };
@@ -188,7 +188,7 @@ TEST_F(ImportDb, AddingQuestionsWritesNoTestsRowAndLeavesTheHeader) {
   EXPECT_EQ(Rows(Db, header), before);
   EXPECT_EQ(Scalar(Db, "select count(*) from ravn.test_quests where id_test=" + std::to_string(testId)), 6 + 2);
   // Only the first save asked (10 per set, 6 questions); an addition asks nothing.
-  EXPECT_EQ(Dialogs_->Shown().size(), 1u);
+  EXPECT_EQ(dialogs_->Shown().size(), 1u);
 }
 
 // A row refused halfway: nothing of the test stays, for a new test and for an addition, and
@@ -211,13 +211,13 @@ TEST_F(ImportDb, AFailureInTheMiddleLeavesNothing) {
     RefuseInserts(c.Table, c.Condition);
     auto loader = Loader("pictures.docx");
     const auto before = Counts();
-    const std::size_t shown = Dialogs_->Shown().size();
+    const std::size_t shown = dialogs_->Shown().size();
     const TTestOutcome saved = SaveLoadedTest(*loader, Db, c.Append ? existing->Test->Model.TestId : 0);
     EXPECT_FALSE(saved);
     EXPECT_EQ(Counts(), before);
     // A new test of 2 questions with 10 per set is asked about first (and saved on "Yes"); the
     // refusal is for the window that saves to show.
-    ASSERT_EQ(Dialogs_->Shown().size(), shown + (c.Append ? 0 : 1));
+    ASSERT_EQ(dialogs_->Shown().size(), shown + (c.Append ? 0 : 1));
     const std::string& message = saved.Error;
     const std::string start = "Ошибка при сохранении данных:\rТест не сохранён, в базу ничего не записано.\r"
                               "Не удалось " + c.Step + ": ";
@@ -329,9 +329,9 @@ TEST_F(ImportDb, OpenedLoaderSavesOnOKAndStaysOpenWhenSavingFails) {
   EXPECT_EQ(saved, 0);
   EXPECT_EQ(screen.Windows().size(), 1u);
   EXPECT_EQ(Scalar(Db, "select count(*) from ravn.tests"), tests);
-  ASSERT_EQ(Dialogs_->Shown().size(), 2u);
-  EXPECT_EQ(Dialogs_->Shown()[0].Text, "Не выбрана дисциплина: выберите дисциплину теста в списке \"Дисциплина\".");
-  EXPECT_EQ(Dialogs_->Shown()[1].Text, "Нет вопросов для сохранения: загрузите тест из файла.");
+  ASSERT_EQ(dialogs_->Shown().size(), 2u);
+  EXPECT_EQ(dialogs_->Shown()[0].Text, "Не выбрана дисциплина: выберите дисциплину теста в списке \"Дисциплина\".");
+  EXPECT_EQ(dialogs_->Shown()[1].Text, "Нет вопросов для сохранения: загрузите тест из файла.");
   ASSERT_TRUE(loader.Test->ParseWordTest(Fixture("answers.docx")));
   loader.OKButton->Click();
   EXPECT_EQ(saved, 1);
