@@ -136,6 +136,30 @@ void TRgnObject::SetFont(const TFont& f) {
   FontChanged();
 }
 
+void TRgnObject::SetFontSize(int size) {
+  TFont f = font_;
+  f.Size = size;
+  SetFont(f);
+}
+
+void TRgnObject::SetFontColor(TWinColor color) {
+  TFont f = font_;
+  f.Color = color;
+  SetFont(f);
+}
+
+void TRgnObject::SetFontBold(bool bold) {
+  TFont f = font_;
+  f.Bold = bold;
+  SetFont(f);
+}
+
+void TRgnObject::SetFontItalic(bool italic) {
+  TFont f = font_;
+  f.Italic = italic;
+  SetFont(f);
+}
+
 int TRgnObject::AbsLeft() const {
   int x = left_;
   for (TRgnObject* p = ParentObject(); p; p = p->ParentObject()) x += p->left_;

@@ -27,7 +27,7 @@ void DrawAll(TRgnObject& o) {
 TScanLinedBMP WholeRedraw(TRgnScreen& screen) {
   for (const auto& w : screen.Windows()) DrawAll(*w);
   screen.Compose(false);
-  return screen.BackBuffer;
+  return screen.BackBuffer();
 }
 
 int DifferingPixels(const TScanLinedBMP& a, const TScanLinedBMP& b) {
@@ -219,27 +219,27 @@ TEST_F(SelfRefresh, ScrolledContentPaintsOnlyWhatComesIntoSight) {
       check->SetLeft(8 + i % 3);
       check->SetCaption("Ответ " + std::to_string(i + 1));
       boxes.push_back(check.get());
-      box.Content->AddChild(std::move(check));
+      box.Content()->AddChild(std::move(check));
     }
     box.UpdateScrollBars();
   }
   Screen.HostIdle();  // the first frame
-  EXPECT_FALSE(box.Content->HasPicture());
+  EXPECT_FALSE(box.Content()->HasPicture());
   EXPECT_FALSE(boxes[0]->PaintingDue());
   EXPECT_TRUE(boxes[39]->PaintingDue()) << "painted out of sight";
-  ASSERT_TRUE(box.VertBar);
+  ASSERT_TRUE(box.VertBar());
 
   ExpectEachShownAsAWholeRedraw({
       {"a box in sight checked", [&] { boxes[1]->SetChecked(true); }},
-      {"scrolled down", [&] { box.VertBar->SetPosition(500); }},
+      {"scrolled down", [&] { box.VertBar()->SetPosition(500); }},
       {"a box out of sight checked, then scrolled to", [&] {
          boxes[38]->SetChecked(true);
-         box.VertBar->SetPosition(box.VertBar->Max - box.VertBar->PageSize);
+         box.VertBar()->SetPosition(box.VertBar()->Max() - box.VertBar()->PageSize());
        }},
       {"a box in sight hidden", [&] { boxes[37]->SetVisible(false); }},
-      {"the content hidden", [&] { box.Content->SetVisible(false); }},
-      {"the content shown", [&] { box.Content->SetVisible(true); }},
-      {"scrolled back to the top", [&] { box.VertBar->SetPosition(0); }},
+      {"the content hidden", [&] { box.Content()->SetVisible(false); }},
+      {"the content shown", [&] { box.Content()->SetVisible(true); }},
+      {"scrolled back to the top", [&] { box.VertBar()->SetPosition(0); }},
       {"a box added to the content", [&] {
          auto check = std::make_unique<TRgnCheckBox>(200, 30);
          check->SetTop(36 * 39 + 10);
@@ -268,16 +268,16 @@ TEST_F(SelfRefresh, ChangesInsideContainersOfScrolledContentShow) {
       answer->AddChild(std::move(check));
       question->AddChild(std::move(answer));
     }
-    box.Content->AddChild(std::move(question));
+    box.Content()->AddChild(std::move(question));
   }
   box.UpdateScrollBars();
   Screen.HostIdle();  // the first frame
-  ASSERT_TRUE(box.VertBar);
+  ASSERT_TRUE(box.VertBar());
 
   ExpectEachShownAsAWholeRedraw({
       {"a box in the first question checked", [&] { boxes[1]->SetChecked(true); }},
       {"a box in the partly shown question checked", [&] { boxes[2]->SetChecked(true); }},
-      {"scrolled to the end", [&] { box.VertBar->SetPosition(box.VertBar->Max - box.VertBar->PageSize); }},
+      {"scrolled to the end", [&] { box.VertBar()->SetPosition(box.VertBar()->Max() - box.VertBar()->PageSize()); }},
       {"a box in the last question checked", [&] { boxes[11]->SetChecked(true); }},
       {"a box in the last question unchecked", [&] { boxes[11]->SetChecked(false); }},
       {"a box in the question before checked", [&] { boxes[8]->SetChecked(true); }},
