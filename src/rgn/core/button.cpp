@@ -48,7 +48,7 @@ bool TRgnButton::SetImageFile(const std::string& fileName) {
 }
 
 void TRgnButton::SetImage(const TBitmap* image) {
-  if (!image && !image_) return;
+  if (SamePicture(image, image_.get())) return;
   imageFile_.clear();
   image_.reset();
   if (image) image_ = std::make_unique<TBitmap>(*image);

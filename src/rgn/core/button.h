@@ -37,7 +37,7 @@ class TRgnButton : public TRgnInputObject {
   void SetCaption(const std::string& s);      // if different: store, Draw
   // Loads the file (UTF-8 path) unless it is the one shown, Draw; false if unreadable.
   bool SetImageFile(const std::string& fileName);
-  void SetImage(const TBitmap* image);        // copy, Draw; null clears
+  void SetImage(const TBitmap* image);        // unless it shows that picture: copy, Draw; null clears
   const TBitmap* Image() const { return image_.get(); }
   const TBitmap* Face() const { return face_.get(); }
   TArgb BorderColor() const { return borderColor_; }

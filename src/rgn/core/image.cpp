@@ -16,7 +16,7 @@ bool TRgnImage::SetImageFile(const std::string& fileName) {
 }
 
 void TRgnImage::SetImage(const TBitmap* image) {
-  if (!image && !image_) return;
+  if (SamePicture(image, image_.get())) return;
   imageFile_.clear();
   image_ = image ? std::make_unique<TBitmap>(*image) : nullptr;
   Draw();

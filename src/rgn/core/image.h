@@ -21,7 +21,7 @@ class TRgnImage : public TRgnObject {
   // Loads the file (UTF-8 name) and draws; false (and no picture) when it cannot be read.
   // The same file again changes nothing.
   bool SetImageFile(const std::string& fileName);
-  // A copy of `image` (null clears), then Draw.
+  // Unless it shows that picture already: a copy of `image` (null clears), then Draw.
   void SetImage(const TBitmap* image);
   std::uint8_t ScaleMode() const { return scaleMode_; }
   void SetScaleMode(std::uint8_t mode);  // if different: store, Draw; modes other than 0..2 draw no picture

@@ -136,6 +136,13 @@ void TRgnObject::SetFont(const TFont& f) {
   FontChanged();
 }
 
+bool SamePicture(const TBitmap* a, const TBitmap* b) {
+  if (!a || !b) return a == b;
+  if (a->Width() != b->Width() || a->Height() != b->Height()) return false;
+  const std::size_t n = std::size_t(std::max(0, a->Width())) * std::size_t(std::max(0, a->Height()));
+  return std::equal(a->Data(), a->Data() + n, b->Data());
+}
+
 void TRgnObject::SetFontSize(int size) {
   TFont f = font_;
   f.Size = size;

@@ -320,6 +320,10 @@ class TRgnAutoHeightObject : public TRgnObject {
   std::string text_;
 };
 
+// Whether two pictures (either may be null) show the same pixels: a picture setter given the
+// picture it shows changes nothing.
+bool SamePicture(const TBitmap* a, const TBitmap* b);
+
 // The folder of the program followed by "Img/" (UTF-8); skins are ImgDir + "Btn/add.png" etc.
 // Set once at start-up (SetImgDirFromExecutable), used by every object that loads a skin.
 extern std::string ImgDir;
