@@ -140,6 +140,7 @@ void TRgnCalendar::SetDate(TDateTime d) {
   date_ = d;
   daysPanel_->ClearChildren();
   BuildDays();
+  Draw();  // today's ring follows the cells: on the new month's cell, or none
 }
 
 void TRgnCalendarItem::SetHighlightColor(TArgb c) {
@@ -152,7 +153,6 @@ void TRgnCalendar::SetWeekendFont(const TFont& f) {
   if (f == weekendFont_) return;
   weekendFont_ = f;
   ApplyMarks();
-  Draw();
 }
 
 void TRgnCalendar::SetMarks(const std::vector<TCalendarMark>& marks) {
@@ -162,7 +162,6 @@ void TRgnCalendar::SetMarks(const std::vector<TCalendarMark>& marks) {
 }
 
 void TRgnCalendar::ApplyMarks() {
-  todayRect_ = {};
   for (const auto& o : daysPanel_->Items()) {
     auto* cell = dynamic_cast<TRgnCalendarItem*>(o.get());
     if (!cell) {
@@ -176,6 +175,7 @@ void TRgnCalendar::ApplyMarks() {
     cell->SetColor(mark != marks_.end() ? mark->Color : 0);
   }
   daysPanel_->Draw();
+  Draw();
 }
 
 void TRgnCalendar::MonthChosen() {

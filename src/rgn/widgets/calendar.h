@@ -68,16 +68,17 @@ class TRgnCalendar : public TRgnContainer {
   TRgnPanel* DaysPanel() const { return daysPanel_; }   // holds the day cells
   // Saturdays and Sundays; the calendar font in dark red at first.
   const TFont& WeekendFont() const { return weekendFont_; }
-  void SetWeekendFont(const TFont& f);  // if different: store, ApplyMarks, Draw
+  void SetWeekendFont(const TFont& f);  // if different: store, ApplyMarks
   // Coloured days; the first match wins.
   const std::vector<TCalendarMark>& Marks() const { return marks_; }
   void SetMarks(const std::vector<TCalendarMark>& marks);  // if different: store, ApplyMarks
 
   // The shown month is the month of Date.
   TDateTime Date() const { return date_; }
-  // When d differs from Date: store it and rebuild the day cells for its month.
+  // When d differs from Date: store it, rebuild the day cells for its month, Draw (today's ring
+  // goes with its cell).
   void SetDate(TDateTime d);
-  // Re-fonts the cells, colours the marked days (the others lose an earlier mark), redraws.
+  // Re-fonts the cells, colours the marked days (the others lose an earlier mark), Draw.
   void ApplyMarks();
   // Today's day number (whole days since 1899-12-30); the ring follows it.
   static TDateTime Today();

@@ -94,7 +94,7 @@ class TRgnList : public TRgnContainer {
   void SetItemIndex(int index);
   // Re-syncs scroll bar and rows with ListItems.
   void ItemsChanged();
-  void SetRowCount(int n);  // panel height = n rows, list height = that + 2
+  void SetRowCount(int n);  // panel height = n rows, list height = that + 2 (each if different)
 
   int ItemHeight() const;
   int VisibleCount() const;
