@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/host/headless_host.h"
+#include "platform/host/timer.h"
 #include "platform/host/sdl_host.h"
 #include "rgn/core/edit.h"
 #include "rgn/core/button.h"
@@ -58,7 +59,7 @@ int objects = 0;
 TRgnLabel& AddLabel(TRgnContainer& parent, int x, int y, int w, int h, const std::string& text) {
   auto& l = parent.Add<TRgnLabel>(w, h);
   l.SetPos(x, y);
-  l.FontRef().Color = TWinColor(0xFFFFFF);
+  l.SetFontColor(TWinColor(0xFFFFFF));
   l.SetText(text);
   ++objects;
   return l;
@@ -78,6 +79,9 @@ void PrintPresentCosts() {
     std::printf("  (no DISPLAY: the costs of presenting on a real window are not measured)\n");
     return;
   }
+  // The blink is driven by the timers' manual clock: each step of 300 ms fires what the
+  // caret's blink timer fires.
+  TTimer::UseManualClock(true);
   TSdlHost host("bench_compose", kWidth, kHeight, true);
   TRgnScreen screen(kWidth, kHeight, &host);
   screen.SetBackgroundMode(TBackgroundMode::Stretched);
@@ -96,10 +100,11 @@ void PrintPresentCosts() {
     host.ShowNow();
   });
   const double blinkMs = MedianMs(9, 100, [&] {
-    edit.Caret.Timer.OnTimer();  // what the 300 ms blink timer does
+    TTimer::AdvanceManualClock(300);  // one blink
     screen.Update();
     host.ShowNow();
   });
+  TTimer::UseManualClock(false);
   std::printf("  on a real window: whole frame presented     %8.3f ms\n", fullMs);
   std::printf("  on a real window: caret blink to display    %8.3f ms  = 1/%-6.1f of the whole frame\n", blinkMs,
               fullMs / blinkMs);

@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
       list.GotoRecord(list.RowCount());  // focus the last row
       int steps = 0;
       const double s = Time([&] {
-        for (int before = -1; list.TopRecord != before; ++steps) {
-          before = list.TopRecord;
+        for (int before = -1; list.TopRecord() != before; ++steps) {
+          before = list.TopRecord();
           int key = vk::Next;
           screen.HostKeyDown(key, 0);
         }

@@ -8,8 +8,8 @@ TRgnLabel& AddLabel(TRgnContainer& parent, int left, int top, int width, int hei
                     const std::string& text, TWinColor color, int size) {
   auto& label = parent.Add<TRgnLabel>(width, height);
   label.SetPos(left, top);
-  label.FontRef().Color = color;
-  label.FontRef().Size = size;
+  label.SetFontColor(color);
+  label.SetFontSize(size);
   label.SetText(text);
   return label;
 }
@@ -18,7 +18,7 @@ TRgnButton& AddButton(TRgnContainer& parent, int left, int top, int width, int h
                       const std::string& caption, const TFont& font, TArgb color) {
   auto& button = parent.Add<TRgnButton>(width, height, 4, 4);
   button.SetPos(left, top);
-  button.FontRef() = font;
+  button.SetFont(font);
   button.SetColor(color);
   button.SetCaption(caption);
   return button;
@@ -42,7 +42,7 @@ void TWndLogin::BuildChildren() {
   const auto addEdit = [this](const TRgnLabel& caption) -> TRgnEdit& {
     auto& edit = Add<TRgnEdit>(Width() - caption.Right() - 40, 28);
     edit.SetPos(caption.Right() + 8, caption.Top());
-    edit.FontRef().Size = 12;
+    edit.SetFontSize(12);
     edit.SetText("");
     return edit;
   };
@@ -68,7 +68,7 @@ void TWndLogin::BuildChildren() {
 
 void TWndLogin::DialogKey(char& ch) {
   if (ch == '\r') {
-    const bool onButton = Focused == LoginButton || Focused == CancelButton;
+    const bool onButton = Focused() == LoginButton || Focused() == CancelButton;
     if (onButton || !LoginButton->Visible()) return;
     ch = 0;
     LoginButton->Click();
@@ -79,7 +79,7 @@ void TWndLogin::DialogKey(char& ch) {
 }
 
 void TWndLogin::ShowConnectionFailure(const std::string& reason) {
-  StatusLabel->FontRef().Color = kDisconnectedColor;
+  StatusLabel->SetFontColor(kDisconnectedColor);
   StatusLabel->SetText("нет соединения с сервером");
   LoginButton->SetVisible(false);
   if (!reason.empty()) {
@@ -92,14 +92,14 @@ void TWndLogin::ShowConnectionFailure(const std::string& reason) {
 }
 
 void TWndLogin::ShowConnecting() {
-  StatusLabel->FontRef().Color = TWinColor(0xD0D0D0);
+  StatusLabel->SetFontColor(TWinColor(0xD0D0D0));
   StatusLabel->SetText("соединение с БД...");
   LoginButton->SetVisible(false);
   Draw();
 }
 
 void TWndLogin::ShowConnected() {
-  StatusLabel->FontRef().Color = kConnectedColor;
+  StatusLabel->SetFontColor(kConnectedColor);
   StatusLabel->SetText("соединение с БД установлено");
   LoginButton->SetVisible(true);
   if (ReasonLabel) ReasonLabel->SetVisible(false);

@@ -10,7 +10,7 @@ class TStoreRows : public TRgnMemoryRows {
       : TRgnMemoryRows({"id", "name"}), table_(std::move(table)) {}
 
   void Open() override {
-    Records = *table_;
+    SetRecords(*table_);
     TRgnMemoryRows::Open();
   }
 

@@ -51,8 +51,8 @@ TRgnLabel* Label(TRgnContainer* parent, int x, int y, int w, int h, const std::s
                  TStringAlign align = saNear, int size = 10, TWinColor color = TWinColor(0xFFFFFF)) {
   auto* l = &parent->Add<TRgnLabel>(w, h);
   l->SetPos(x, y);
-  l->FontRef().Size = size;
-  l->FontRef().Color = color;
+  l->SetFontSize(size);
+  l->SetFontColor(color);
   l->SetAlignment(align);
   l->SetText(text);
   return l;
@@ -143,7 +143,7 @@ void BuildCorePage(TRgnScreen& screen, std::function<void()> quit) {
                                             "DrawWrapped: текст переносится по словам на колонке 34 и "
                                             "выравнивается по центру каждой строки.");
   wrapped->SetPos(276, 40);
-  wrapped->FontRef().Color = TWinColor(0xFFFFFF);
+  wrapped->SetFontColor(TWinColor(0xFFFFFF));
   wrapped->Draw();
 
   Label(win, 16, 428, 568, 24, "Модальное окно, всплывающая подсказка и окно ожидания — справа", saNear, 11,
@@ -162,8 +162,8 @@ void BuildCorePage(TRgnScreen& screen, std::function<void()> quit) {
   // A hint pop-up as it looks under a hovered button.
   auto hintOwned = std::make_unique<TRgnWindow>(110, 34, 4, 4);
   TRgnWindow* hint = hintOwned.get();
-  hint->FontRef().Size = 11;
-  hint->FontRef().Color = TWinColor(0xFFFFFF);
+  hint->SetFontSize(11);
+  hint->SetFontColor(TWinColor(0xFFFFFF));
   hint->SetStyle(TRgnWindow::StylePlain);
   hint->SetColor(0xD0202020);
   hint->SetCaption("Подсказка");
@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
       for (const auto& w : screen.Windows()) w->Draw();
       screen.Compose(false);
     }
-    if (!SavePng(screen.BackBuffer, screenshot)) {
+    if (!SavePng(screen.BackBuffer(), screenshot)) {
       std::fprintf(stderr, "vesk-gallery: cannot write %s\n", screenshot.c_str());
       return 1;
     }

@@ -24,8 +24,8 @@ TRgnLabel& Caption(TRgnContainer& parent, int x, int y, int w, const std::string
                    TWinColor color = TWinColor(0xE0E0E0)) {
   auto& l = parent.Add<TRgnLabel>(w, 24);
   l.SetPos(x, y);
-  l.FontRef().Size = 11;
-  l.FontRef().Color = color;
+  l.SetFontSize(11);
+  l.SetFontColor(color);
   l.SetText(text);
   return l;
 }
@@ -34,8 +34,8 @@ TRgnCheckBox& CheckBox(TRgnContainer& parent, int x, int y, const std::string& t
                        TArgb color = 0xFFE0E0E0, TWinColor textColor = TWinColor(0xFFFFFF)) {
   auto& c = parent.Add<TRgnCheckBox>(210, 26);
   c.SetPos(x, y);
-  c.FontRef().Size = 11;
-  c.FontRef().Color = textColor;
+  c.SetFontSize(11);
+  c.SetFontColor(textColor);
   c.SetColor(color);
   c.SetCaption(text);
   c.SetChecked(checked);
@@ -66,23 +66,23 @@ void Calendars(TRgnScreen& screen, TRgnWindow& win) {
   today.SetPos(16, 196);
   const TDateTime now = TRgnCalendar::Today();
   const TStamp s = DecodeStamp(now);
-  today.Marks = {{EncodeDate(s.Year, s.Month, 3), WithAlpha(0xFF4080FF, 90)},
-                 {EncodeDate(s.Year, s.Month, 17), WithAlpha(0xFF40C040, 110)}};
+  today.SetMarks({{EncodeDate(s.Year, s.Month, 3), WithAlpha(0xFF4080FF, 90)},
+                 {EncodeDate(s.Year, s.Month, 17), WithAlpha(0xFF40C040, 110)}});
   today.ApplyMarks();
 
   // A month that starts on a Sunday: the 1st stands alone in the first row, six rows in all.
   auto& sunday = win.Add<TRgnCalendar>(230, 240);
   sunday.SetPos(256, 196);
   sunday.SetDate(EncodeDate(2024, 12, 1));
-  sunday.MonthBox->SelectById(12);
-  sunday.YearBox->SelectByText("2024");
+  sunday.MonthBox()->SelectById(12);
+  sunday.YearBox()->SelectByText("2024");
   sunday.ApplyMarks();
 
   TRgnLabel& picked = Caption(win, 16, 442, 470, "Щёлкните день календаря", TWinColor(0xFFFFFF));
   const auto dayClick = [&screen, &picked](TRgnObject* sender) {
     auto* cell = dynamic_cast<TRgnCalendarItem*>(sender);
     if (!cell) return;
-    picked.SetText("Выбран день " + DateText(cell->Date));
+    picked.SetText("Выбран день " + DateText(cell->Date()));
     screen.RefreshObject(&picked);
   };
   today.OnDayClick = dayClick;
@@ -93,7 +93,7 @@ void Pages(TRgnWindow& win) {
   Caption(win, 510, 44, 450, "Страницы: вкладки перекрываются, активна одна");
   auto& pages = win.Add<TRgnPageControl>(450, 200);
   pages.SetPos(510, 72);
-  pages.FontRef().Size = 10;
+  pages.SetFontSize(10);
   const char* const captions[] = {"Студенты", "Группы", "Дисциплины и тесты"};
   for (const char* caption : captions) pages.AddPage(caption);
   for (int i = 0; i < 3; ++i) {

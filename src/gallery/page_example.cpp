@@ -30,7 +30,7 @@ void BuildExamplePage(TRgnScreen& screen, const std::function<void()>& quit) {
   auto& label = window.Add<TRgnLabel>(480, 24);
   label.Name = "Status";
   label.SetBounds(20, 50, 480, 24);
-  label.FontRef().Color = TWinColor(0xFFFFFF);
+  label.SetFontColor(TWinColor(0xFFFFFF));
   label.SetText("Записей в списке: " + std::to_string(store->StudentCount()));
 
   auto& list = window.Add<TRgnDBRecordList>(480, 240);

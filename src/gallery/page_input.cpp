@@ -30,8 +30,8 @@ TRgnLabel& Caption(TRgnContainer& parent, int x, int y, int w, const std::string
                    int size = 11, TWinColor color = TWinColor(0xE0E0E0)) {
   auto& l = parent.Add<TRgnLabel>(w, 24);
   l.SetPos(x, y);
-  l.FontRef().Size = size;
-  l.FontRef().Color = color;
+  l.SetFontSize(size);
+  l.SetFontColor(color);
   l.SetText(text);
   return l;
 }
@@ -40,7 +40,7 @@ TRgnEdit& Edit(TRgnContainer& parent, int x, int y, int w, int h, const std::str
                TRgnEdit** lastFocused) {
   auto& e = parent.Add<TRgnEdit>(w, h);
   e.SetPos(x, y);
-  e.FontRef().Size = 11;
+  e.SetFontSize(11);
   e.SetText(text);
   e.OnEnter = [&e, lastFocused](TRgnObject*) { *lastFocused = &e; };
   return e;
@@ -61,7 +61,7 @@ class TFocusLookButton : public TRgnButton {
     TRgnButton::Draw();
     if (PaintingDue()) return;
     TCanvas g(*Buffer());
-    g.FillRoundRect(0, 0, Width() - 2, Height() - 2, CornerW, CornerH, 1.6f, 0xD0FF8000, 0);
+    g.FillRoundRect(0, 0, Width() - 2, Height() - 2, CornerW(), CornerH(), 1.6f, 0xD0FF8000, 0);
   }
 };
 
@@ -85,7 +85,7 @@ void Edits(TRgnWindow& win, TRgnEdit** lastFocused) {
   // The focused edit with "Иванов" selected and the caret after it.
   name.SetFocus();
   name.SetSelection({0, 1}, {6, 1});
-  name.Caret.SetCol(6);
+  name.SetCaret(6, name.Caret().Line());
   name.RenderText();
   name.Draw();
 }
@@ -111,7 +111,7 @@ void Images(TRgnWindow& win) {
     auto& image = win.Add<TRgnImage>(104, 70);
     image.SetPos(16 + i * 114, 380);
     image.SetColor(0xFFFFFFFF);
-    image.ShowBorder = true;
+    image.SetShowBorder(true);
     image.SetScaleMode(modes[i]);
     image.SetImageFile(ImgDir + (i == 3 ? "Btn/add.png" : "logo.png"));
     Caption(win, image.Left(), 452, 104, captions[i], 9).SetAlignment(saCenter);
@@ -122,17 +122,17 @@ void TextBlock(TRgnWindow& win) {
   Caption(win, 500, 44, 460, "Текст с картинкой внутри и переносом слов");
   auto& block = win.Add<TRgnTextBlock>(440, 10);
   block.SetPos(510, 76);
-  block.FontRef().Size = 11;
-  block.FontRef().Color = TWinColor(0xFFFFFF);
-  block.Text =
+  block.SetFontSize(11);
+  block.SetFontColor(TWinColor(0xFFFFFF));
+  block.SetText(
       "Какой прибор на рисунке # измеряет силу тока? Отметьте верный ответ в списке ниже; "
-      "очень_длинное_слово_без_пробелов_переносится_по_ширине_блока.";
+      "очень_длинное_слово_без_пробелов_переносится_по_ширине_блока.");
   TBitmap picture;
   if (!picture.LoadFromFile(ImgDir + "Btn/refresh.png")) {
     picture.SetSize(24, 24);
     picture.Clear(0xFFFFC000);
   }
-  block.AddPicture(int(block.Text.find('#')) + 1, picture);
+  block.AddPicture(int(block.Text().find('#')) + 1, picture);
   block.SetHeight(block.Layout());
 }
 

@@ -33,8 +33,8 @@ TRgnLabel& Caption(TRgnContainer& parent, int x, int y, int w, const std::string
                    TWinColor color = TWinColor(0xE0E0E0), int h = 24) {
   auto& l = parent.Add<TRgnLabel>(w, h);
   l.SetPos(x, y);
-  l.FontRef().Size = 11;
-  l.FontRef().Color = color;
+  l.SetFontSize(11);
+  l.SetFontColor(color);
   l.SetLineAlignment(saNear);
   l.SetText(text);
   return l;
@@ -68,7 +68,7 @@ void ScrollingAndLists(TRgnScreen& screen, const std::function<void()>& quit) {
   hbar.SetPosition(60);
   auto& position = Caption(win, 40, 90, 160, "Позиция: 60", TWinColor(0xFFFFFF));
   hbar.OnChange = [&position, &hbar](TRgnObject*) {
-    position.SetText("Позиция: " + std::to_string(int(hbar.Position)));
+    position.SetText("Позиция: " + std::to_string(int(hbar.Position())));
   };
 
   // A scroll box whose content is larger both ways: both bars.
@@ -88,16 +88,16 @@ void ScrollingAndLists(TRgnScreen& screen, const std::function<void()>& quit) {
   list.SetItemIndex(12);
   auto& chosen = Caption(win, 230, 256, 190, "Выбрано: Группа ЭК-113", TWinColor(0xFFFFFF), 48);
   list.OnChange = [&list, &chosen](TRgnObject*) {
-    if (const TRgnListItem* item = list.ItemAt(list.ItemIndex)) chosen.SetText("Выбрано: " + item->Text);
+    if (const TRgnListItem* item = list.ItemAt(list.ItemIndex())) chosen.SetText("Выбрано: " + item->Text);
   };
 
   Caption(win, 16, 420, 400, "Выпадающие списки: закрытый и раскрытый");
   auto& closed = Place<TRgnComboBox>(win, 16, 450, 190, 26);
-  for (const char* f : kFaculties) closed.List->AddItem(closed.List->Count() + 1, f);
+  for (const char* f : kFaculties) closed.List()->AddItem(closed.List()->Count() + 1, f);
   closed.SelectByText("Информатика");
   auto& open = Place<TRgnComboBox>(win, 230, 450, 190, 26);
   const char* sessions[] = {"1 сессия", "2 сессия", "3 сессия"};
-  for (const char* s : sessions) open.List->AddItem(open.List->Count() + 1, s);
+  for (const char* s : sessions) open.List()->AddItem(open.List()->Count() + 1, s);
   open.SelectById(2);
   auto& note = Caption(win, 16, 560, 400, "", TWinColor(0xFFFFFF));
   closed.OnChange = [&closed, &note](TRgnObject*) { note.SetText("Факультет: " + closed.Text()); };

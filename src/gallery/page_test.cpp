@@ -159,5 +159,5 @@ void BuildTestPage(TRgnScreen& screen, const std::function<void()>& quit) {
   run.OKButton->SetVisible(false);
   // Scrolled to the third question, so that the wrong choice and the half-right multiple
   // choice show.
-  if (TRgnScrollBar* bar = taken.QuestionArea->VertBar) bar->SetPosition(taken.Questions(2).Top() - 8);
+  if (TRgnScrollBar* bar = taken.QuestionArea->VertBar()) bar->SetPosition(taken.Questions(2).Top() - 8);
 }

@@ -72,7 +72,7 @@ std::unique_ptr<TVeskTestViewWnd> TAttemptRun::NewTestWindow(int tryNum) const {
   window->OKButton->SetWidth(window->CancelButton->Right() - window->OKButton->Left());
   window->SetStyle(TRgnWindow::StyleModal);
   // Closing the window would lose the attempt's answers: it closes only after the end.
-  if (window->CloseButton) window->CloseButton->SetVisible(false);
+  if (window->CloseButton()) window->CloseButton()->SetVisible(false);
   return window;
 }
 
@@ -226,7 +226,7 @@ void TAttemptRun::FinishTest() {
   if (TestWindow && !windowLife_.expired()) {
     TestWindow->OKButton->SetVisible(false);
     TestWindow->OKButton->SetFocus();
-    if (TestWindow->CloseButton) TestWindow->CloseButton->SetVisible(true);
+    if (TestWindow->CloseButton()) TestWindow->CloseButton()->SetVisible(true);
   }
   screen_.Update();
 }

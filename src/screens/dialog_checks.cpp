@@ -104,8 +104,8 @@ bool TFieldErrors::Show(const TFieldProblems& problems) {
       auto label = std::make_unique<TRgnLabel>(body_.Width() - input->Left() - 8, 15);
       label->Name = problem.Field + "/problem";
       label->SetPos(input->Left(), input->Bottom() + 1);
-      label->FontRef().Size = 8;
-      label->FontRef().Color = kProblemColor;
+      label->SetFontSize(8);
+      label->SetFontColor(kProblemColor);
       label->SetLineAlignment(saNear);
       line = label.get();
       body_.AddObject(std::move(label));

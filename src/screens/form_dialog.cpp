@@ -16,7 +16,7 @@ void AcceptWhenChecked(TVeskWindow& window, TFormCheck check, TFormSave save) {
 TRgnLabel& TFormRows::AddText(const std::string& text, int gap) {
   auto label = std::make_unique<TRgnLabel>(window_.Body->Width() - 18, kRowHeight);
   label->SetPos(kLeft, top_);
-  label->FontRef().Size = kFontSize;
+  label->SetFontSize(kFontSize);
   label->SetText(text);
   TRgnLabel& added = *label;
   window_.Body->AddObject(std::move(label));
@@ -28,7 +28,7 @@ int TFormRows::InputLeft(const std::string& caption) {
   if (caption.empty()) return kLeft;
   auto label = std::make_unique<TRgnLabel>(captionWidth_, kRowHeight);
   label->SetPos(kLeft, top_);
-  label->FontRef().Size = kFontSize;
+  label->SetFontSize(kFontSize);
   label->SetText(caption);
   const int right = label->Right();
   window_.Body->AddObject(std::move(label));
@@ -39,8 +39,7 @@ TRgnComboBox& TFormRows::AddCombo(const std::string& name, const std::string& ca
   auto combo = std::make_unique<TRgnComboBox>(width, kRowHeight);
   combo->Name = name;
   combo->SetPos(InputLeft(caption), top_);
-  combo->FontRef().Size = kFontSize;
-  combo->FontChanged();
+  combo->SetFontSize(kFontSize);
   combo->SetListWidth(listWidth);
   TRgnComboBox& added = *combo;
   window_.Body->AddObject(std::move(combo));
@@ -53,7 +52,7 @@ TRgnEdit& TFormRows::AddEdit(const std::string& name, const std::string& caption
   auto edit = std::make_unique<TRgnEdit>(width > 0 ? width : window_.Body->Width() - 10 - left, kRowHeight);
   edit->Name = name;
   edit->SetPos(left, top_);
-  edit->FontRef().Size = kFontSize;
+  edit->SetFontSize(kFontSize);
   TRgnEdit& added = *edit;
   window_.Body->AddObject(std::move(edit));
   top_ = added.Bottom() + kProblemRoom;

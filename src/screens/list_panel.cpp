@@ -72,7 +72,7 @@ TVeskDBRecordListBox& AddListPanel(TRgnContainer& page, TListPanel panel) {
   box.TakeRows(std::move(panel.Rows));
   box.SetPos(panel.Left, panel.Top);
   TRgnDBRecordList& list = *box.RecordList;
-  list.FontRef().Size = 10;
+  list.SetFontSize(10);
   list.SetRowHeight(26);
   box.ToolBar->SetColor(0x20000000);
   box.ToolBar->SetBorderColor(0x80000000);
@@ -81,7 +81,9 @@ TVeskDBRecordListBox& AddListPanel(TRgnContainer& page, TListPanel panel) {
     for (const TListAction& action : panel.Actions) AddButton(box, action);
   }
   for (const TListColumn& column : panel.Columns) list.AddColumn(column.Field, column.Caption, column.Width);
-  for (const TListHintField& hint : panel.HintFields) list.HintFields.push_back({hint.Field, 0, hint.Caption});
+  std::vector<TRgnDBRecListColumn> hints;
+  for (const TListHintField& hint : panel.HintFields) hints.push_back({hint.Field, 0, hint.Caption});
+  list.SetHintFields(std::move(hints));
   if (panel.OnOpenRecord)
     list.OnRecordDblClick = [open = panel.OnOpenRecord, self = &box](TRgnObject*, int) { open(*self); };
   if (panel.Master && panel.Follow) {

@@ -25,9 +25,9 @@ TRgnLabel& AddLabel(TRgnContainer& parent, int left, int top, int width, int hei
                     const std::string& text, int size, bool bold, TWinColor color) {
   auto& label = parent.Add<TRgnLabel>(width, height);
   label.SetPos(left, top);
-  label.FontRef().Size = size;
-  label.FontRef().Bold = bold;
-  label.FontRef().Color = color;
+  label.SetFontSize(size);
+  label.SetFontBold(bold);
+  label.SetFontColor(color);
   label.SetAlignment(saNear);
   label.SetLineAlignment(saNear);
   label.SetText(text);
@@ -81,7 +81,7 @@ TMainScreen BuildMainScreen(TRgnScreen& screen, TSession& session, const TMainSc
     switchUser.Name = "switch-user";
     switchUser.SetPos(minimize.Left() - 16 - 180, 16);
     switchUser.SetColor(0xFF4080B0);
-    switchUser.FontRef().Color = TWinColor(0xFFFFFF);
+    switchUser.SetFontColor(TWinColor(0xFFFFFF));
     switchUser.SetTabStop(false);
     switchUser.SetCaption("Сменить пользователя");
     switchUser.OnClick = [onSwitch = settings.OnSwitchUser](TRgnObject*) { onSwitch(); };
@@ -96,8 +96,10 @@ TMainScreen BuildMainScreen(TRgnScreen& screen, TSession& session, const TMainSc
   TRgnLabel& calendarHeading = AddHeading(*panel, 8, "Календарь событий");
   auto& calendar = panel->Add<TRgnCalendar>(panel->Width() - 16, 184);
   calendar.SetPos(8, calendarHeading.Bottom() + 8);
-  calendar.FontRef().Size = 11;
-  calendar.WeekendFont.Size = 11;
+  calendar.SetFontSize(11);
+  TFont weekend = calendar.WeekendFont();
+  weekend.Size = 11;
+  calendar.SetWeekendFont(weekend);
   calendar.SetDate(TRgnCalendar::Today());
   calendar.ApplyMarks();
   TRgnLabel& eventsHeading = AddHeading(*panel, calendar.Bottom() + 16, "Ближайшие события");

@@ -59,7 +59,7 @@ TRolePages BuildRolePages(TRgnPageControl& pages, TRole role) {
   std::string shown;
   for (const TPageSpec& spec : kPages) {
     if (!spec.ForRole(role)) continue;
-    added[spec.Id] = pages.AddPage(spec.Caption)->Page;
+    added[spec.Id] = pages.AddPage(spec.Caption)->Page();
     shown += (shown.empty() ? "" : " | ") + std::string(spec.Caption);
   }
   DebugLog("pages: " + shown);

@@ -44,7 +44,7 @@ TRgnInputObject* FirstField(TRgnContainer& container) {
 }  // namespace
 
 void FocusFirstField(TRgnWindow& window) {
-  if (window.Focused) return;
+  if (window.Focused()) return;
   if (TRgnInputObject* field = FirstField(window)) field->SetFocus();
 }
 
@@ -96,7 +96,7 @@ bool RunUserOperation(const std::function<void()>& operation, TFailureNotice not
 
 void FillCombo(TRgnComboBox& combo, const TNamedIds& items) {
   combo.Clear();
-  for (const TNamedId& item : items) combo.List->AddItem(item.Id, item.Name);
+  for (const TNamedId& item : items) combo.List()->AddItem(item.Id, item.Name);
 }
 
 

@@ -87,14 +87,14 @@ void AttachTest(const TState& state) {
           [&] { FillCombo(*window.TestCombo, TPlanStore(state->Db()).TestsOfDiscipline(disciplineId)); },
           TFailureNotice::Load))
     return;
-  if (window.TestCombo->List->Count() > 0) window.TestCombo->SetItemIndex(0);
+  if (window.TestCombo->List()->Count() > 0) window.TestCombo->SetItemIndex(0);
   window.TestCombo->Name = "Test";
   AcceptWhenChecked(
       window,
       [state, &window, planRow] {
         const int testId = window.TestCombo->SelectedId();
         if (testId == 0)
-          return TFieldProblems{{"Test", window.TestCombo->List->Count() == 0
+          return TFieldProblems{{"Test", window.TestCombo->List()->Count() == 0
                                              ? "У дисциплины нет тестов: сначала импортируйте тест."
                                              : "Выберите тест."}};
         // A test attached twice would show the discipline twice in the students' lists. A lookup
@@ -188,8 +188,7 @@ TDisciplinesPage BuildDisciplinesPage(TRgnContainer& page, const TStaffContextPt
   TRgnToolBar& toolbar = *plan.ToolBar;
   auto& speciality = toolbar.Add<TRgnComboBox>(480, toolbar.Height() - 8);
   speciality.SetPos(ToolBarEnd(plan) + 16, 4);
-  speciality.FontRef().Size = 11;
-  speciality.FontChanged();
+  speciality.SetFontSize(11);
   built.SpecialityCombo = &speciality;
 
   // The lower boxes show the plan row the list stands on (none: empty).
@@ -233,7 +232,7 @@ TDisciplinesPage BuildDisciplinesPage(TRgnContainer& page, const TStaffContextPt
 
   RunUserOperation([&] { FillCombo(speciality, TFacultiesStore(db).Specialities()); }, TFailureNotice::Load);
   speciality.OnChange = [state](TRgnObject*) { SelectSpeciality(state); };
-  if (speciality.List->Count() > 0)
+  if (speciality.List()->Count() > 0)
     speciality.SetItemIndex(0);
   else
     SelectSpeciality(state);

@@ -15,7 +15,7 @@ namespace {
 TRgnButton& AddImportButton(TRgnContainer& page, int top, const std::string& caption) {
   auto& button = page.Add<TRgnButton>(120, 28, 6, 14);
   button.SetPos(8, top);
-  button.FontRef().Color = TWinColor(0xFFFFFF);
+  button.SetFontColor(TWinColor(0xFFFFFF));
   button.SetColor(TVeskDBRecordListBox::kButtonColor);
   button.SetCaption(caption);
   return button;
@@ -25,8 +25,8 @@ TRgnButton& AddImportButton(TRgnContainer& page, int top, const std::string& cap
 void AddDescription(TRgnContainer& page, int left, int top, const std::string& text) {
   auto& label = page.Add<TRgnLabel>(std::max(100, page.Width() - left - 8), 28);
   label.SetPos(left, top);
-  label.FontRef().Size = 9;
-  label.FontRef().Color = TWinColor(0x000000);
+  label.SetFontSize(9);
+  label.SetFontColor(TWinColor(0x000000));
   label.SetLineAlignment(saCenter);
   label.SetText(text);
 }

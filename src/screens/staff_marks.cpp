@@ -124,8 +124,8 @@ void ChooseAttemptSheet(const std::shared_ptr<TMarksState>& state) {
     auto& button = chooser.Add<TRgnButton>(324, rowHeight - 6, 6, 14);
     button.Name = "try" + std::to_string(attempt.TryNum);
     button.SetPos(18, top);
-    button.FontRef().Size = 11;
-    button.FontRef().Color = TWinColor(0xFFFFFF);
+    button.SetFontSize(11);
+    button.SetFontColor(TWinColor(0xFFFFFF));
     button.SetColor(0xFF606080);
     button.SetCaption("Попытка " + std::to_string(attempt.TryNum) + ", " + attempt.Started +
                       (attempt.Finished ? "" : ", ответов нет"));
@@ -148,14 +148,14 @@ void EditMark(const std::shared_ptr<TMarksState>& state) {
 
   auto title = std::make_unique<TRgnLabel>(panelWidth - 18, 56);
   title->SetPos(8, 8);
-  title->FontRef().Size = 11;
+  title->SetFontSize(11);
   title->SetText(state->FullName + "\n\r" + CurrentText(*state->Box, "dname"));
   const int titleBottom = title->Bottom();
   window.Body->AddObject(std::move(title));
 
   auto label = std::make_unique<TRgnLabel>(80, 24);
   label->SetPos(8, titleBottom + 8);
-  label->FontRef().Size = 11;
+  label->SetFontSize(11);
   label->SetText("Оценка:");
   const int editLeft = label->Right() + 2, editTop = label->Top();
   window.Body->AddObject(std::move(label));
@@ -163,7 +163,7 @@ void EditMark(const std::shared_ptr<TMarksState>& state) {
   auto edit = std::make_unique<TRgnEdit>(60, 26);
   edit->Name = "Mark";
   edit->SetPos(editLeft, editTop);
-  edit->FontRef().Size = 11;
+  edit->SetFontSize(11);
   const TField mark = state->Box->OwnQuery->FieldByName("mark");
   if (!mark.IsNull()) edit->SetText(mark.AsString());
   TRgnEdit& markEdit = *edit;

@@ -239,15 +239,14 @@ TStudentsPage BuildStudentsPage(TRgnContainer& page, const TStaffContextPtr& con
 
   auto& groupLabel = toolbar.Add<TRgnLabel>(80, 24);
   groupLabel.SetPos(ToolBarEnd(students) + 16, 4);
-  groupLabel.FontRef().Size = 11;
+  groupLabel.SetFontSize(11);
   groupLabel.SetLineAlignment(saCenter);
   groupLabel.SetText("Группа:");
   built.GroupLabel = &groupLabel;
 
   auto& groups = toolbar.Add<TRgnComboBox>(180, 24);
   groups.SetPos(groupLabel.Right() + 2, 4);
-  groups.FontRef().Size = 11;
-  groups.FontChanged();
+  groups.SetFontSize(11);
   built.GroupCombo = &groups;
 
   if (changes) {
@@ -266,13 +265,13 @@ TStudentsPage BuildStudentsPage(TRgnContainer& page, const TStaffContextPtr& con
   // The marks under the list are those of the highlighted student.
   auto& marksLabel = page.Add<TRgnLabel>(width - 8, 28);
   marksLabel.SetPos(4, students.Bottom() + 16);
-  marksLabel.FontRef().Size = 11;
+  marksLabel.SetFontSize(11);
   marksLabel.SetText("Предметы и оценки");
   built.MarksLabel = &marksLabel;
   built.Marks = BuildMarksBox(page, marksLabel.Bottom(), context, students, [state] { state->ShowMarks(); });
 
   RunUserOperation([&] { FillCombo(groups, TFacultiesStore(*context->Db).Groups()); }, TFailureNotice::Load);
   groups.OnChange = [state](TRgnObject*) { SelectGroup(state); };
-  if (groups.List->Count() > 0) groups.SetItemIndex(0);
+  if (groups.List()->Count() > 0) groups.SetItemIndex(0);
   return built;
 }

@@ -51,8 +51,8 @@ void ChooseImport(const TStaffContextPtr& context, TVeskDBRecordListBox* tests) 
   auto addButton = [&chooser](int top, const std::string& caption) -> TRgnButton& {
     auto& button = chooser.Add<TRgnButton>(204, 32, 6, 14);
     button.SetPos(18, top);
-    button.FontRef().Size = 12;
-    button.FontRef().Color = TWinColor(0xFFFFFF);
+    button.SetFontSize(12);
+    button.SetFontColor(TWinColor(0xFFFFFF));
     button.SetColor(0xFF606080);
     button.SetCaption(caption);
     return button;
@@ -135,7 +135,7 @@ void AskRegrade(const TStaffContextPtr& context, int testId, const std::string& 
   window.SetCaption("Пересчёт оценок");
   auto label = std::make_unique<TRgnLabel>(window.Body->Width() - 18, 80);
   label->SetPos(8, 8);
-  label->FontRef().Size = 10;
+  label->SetFontSize(10);
   label->SetText("Тест \"" + testName + "\".\n\rКоды ответов, чей ключ исправлен после попыток\n\r"
                  "(через пробел или запятую; пусто: ключи не менялись):");
   const int editTop = label->Bottom() + 6;
@@ -143,7 +143,7 @@ void AskRegrade(const TStaffContextPtr& context, int testId, const std::string& 
   auto edit = std::make_unique<TRgnEdit>(window.Body->Width() - 18, 26);
   edit->Name = "fixed";
   edit->SetPos(8, editTop);
-  edit->FontRef().Size = 11;
+  edit->SetFontSize(11);
   TRgnEdit& codes = *edit;
   window.Body->AddObject(std::move(edit));
   // Codes that are not numbers keep the dialog open with the problem under them.

@@ -70,10 +70,10 @@ void LogRows(const char* name, const TVeskDBRecordListBox& box) {
   const TRgnDBRecordList& records = *box.RecordList;
   for (int i = 0; i < records.RowCount(); ++i) {
     const TRgnDBRecordItem& row = *records.Row(i);
-    if (row.RecNo == 0) continue;
+    if (row.RecNo() == 0) continue;
     std::string cells;
-    for (const TFieldValue& value : row.Values) cells += (cells.empty() ? "" : "|") + value.Text;
-    DebugLog(std::string("cabinet: ") + name + " row " + std::to_string(row.RecNo) + " " + cells);
+    for (const TFieldValue& value : row.Values()) cells += (cells.empty() ? "" : "|") + value.Text;
+    DebugLog(std::string("cabinet: ") + name + " row " + std::to_string(row.RecNo()) + " " + cells);
   }
 }
 
@@ -149,8 +149,8 @@ TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, const TRolePages& roleP
   // Academic debts.
   auto& notice = debts->Add<TRgnLabel>(w - 8, 16);
   notice.SetPos(4, 4);
-  notice.FontRef().Size = 11;
-  notice.FontRef().Color = TWinColor(0x000080);
+  notice.SetFontSize(11);
+  notice.SetFontColor(TWinColor(0x000080));
   notice.SetAlignment(saNear);
   notice.SetAutoHeight(true);
   notice.SetText(DebtNoticeText(centrePhone));
@@ -227,7 +227,7 @@ TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, const TRolePages& roleP
   };
 
   // The names the end-to-end tests click by ("tab2", "current-tests/row1"), and the debts.
-  for (std::size_t i = 0; i < pages.Tabs.size(); ++i) pages.Tabs[i]->Name = "tab" + std::to_string(i + 1);
+  for (std::size_t i = 0; i < pages.Tabs().size(); ++i) pages.Tabs()[i]->Name = "tab" + std::to_string(i + 1);
   const struct {
     const char* Name;
     TVeskDBRecordListBox* Box;
@@ -247,7 +247,7 @@ TVeskDBRecordListBox& TStudentCabinet::AddList(TRgnPagePanel& page, std::unique_
   auto& box = page.Add<TVeskDBRecordListBox>(width, height);
   box.TakeRows(std::move(rows));
   box.SetPos(left, top);
-  box.RecordList->FontRef().Size = 10;
+  box.RecordList->SetFontSize(10);
   box.RecordList->SetRowHeight(26);
   if (detail) {
     box.ToolBar->SetColor(0x20000000);

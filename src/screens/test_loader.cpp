@@ -101,7 +101,7 @@ TVeskTestLoaderWnd& OpenTestLoader(TRgnScreen& screen, Connection& connection, i
     window.Test->ConfigPanel->SetVisible(false);
   }
   for (const TNamedId& discipline : TPlanStore(connection).Disciplines())
-    window.DisciplineCombo->List->AddItem(discipline.Id, discipline.Name);
+    window.DisciplineCombo->List()->AddItem(discipline.Id, discipline.Name);
   window.OKButton->OnClick = [&window, &connection, testId, onSaved = std::move(onSaved)](TRgnObject*) {
     const TTestOutcome saved = SaveLoadedTest(window, connection, testId);
     if (!saved) {

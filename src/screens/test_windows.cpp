@@ -16,7 +16,7 @@ std::unique_ptr<T> Placed(int left, int top, Args&&... args) {
 std::unique_ptr<TRgnLabel> LabelAt(int left, int top, int width, const char* text,
                                    int fontSize = 0) {
   auto label = Placed<TRgnLabel>(left, top, width, 24);
-  if (fontSize > 0) label->FontRef().Size = fontSize;
+  if (fontSize > 0) label->SetFontSize(fontSize);
   label->SetLineAlignment(saCenter);
   label->SetAlignment(saNear);
   label->SetText(text);
@@ -50,7 +50,7 @@ TVeskTestLoaderWnd::TVeskTestLoaderWnd(int width, int height, int cornerW, int c
 TVeskTestViewWnd::TVeskTestViewWnd(int width, int height, int cornerW, int cornerH)
     : TVeskWindow(width, height, cornerW, cornerH) {
   SetCaption("Просмотр теста");
-  FontRef().Size = 14;
+  SetFontSize(14);
   Test = &AddToBody(Placed<TVeskTest>(4, 8, Body->Width() - 12, Body->Height() - 16));
 }
 
@@ -69,7 +69,7 @@ void TVeskTestViewWnd::KeyDownPreview(int& key, TShiftState shift) {
   if (OKButton->Visible()) ring.push_back(OKButton);
   if (ring.empty()) return;
   const int count = int(ring.size());
-  const auto at = std::find(ring.begin(), ring.end(), Focused);
+  const auto at = std::find(ring.begin(), ring.end(), Focused());
   const bool back = shift & ssShift;
   int next = back ? count - 1 : 0;  // from outside the ring: its first or last place
   if (at != ring.end()) next = (int(at - ring.begin()) + (back ? count - 1 : 1)) % count;

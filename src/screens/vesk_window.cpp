@@ -27,8 +27,8 @@ TVeskWindow::TVeskWindow(int width, int height, int cornerW, int cornerH)
     auto& button = Add<TRgnButton>(96, 32, 6, 14);
     button.SetPos(left, Body->Bottom() + 8);
     button.Tag = row.tag;
-    button.FontRef().Size = 12;
-    button.FontRef().Color = TWinColor(0xFFFFFF);
+    button.SetFontSize(12);
+    button.SetFontColor(TWinColor(0xFFFFFF));
     button.SetColor(row.color);
     button.SetCaption(row.caption);
     *row.button = &button;
@@ -65,10 +65,10 @@ void TVeskWindow::KeyPreview(char& ch) {
   if (enter) {
     // These take Enter themselves: a button presses itself, a check box toggles, a
     // multi-line edit starts a new line.
-    const TRgnInputObject* focused = Focused;
+    const TRgnInputObject* focused = Focused();
     if (dynamic_cast<const TRgnButton*>(focused) || dynamic_cast<const TRgnCheckBox*>(focused))
       return;
-    if (const auto* edit = dynamic_cast<const TRgnEdit*>(focused); edit && edit->Multiline) return;
+    if (const auto* edit = dynamic_cast<const TRgnEdit*>(focused); edit && edit->Multiline()) return;
   }
   ch = 0;
   // Through the button, so that a handler the screen bound to its OnClick runs.

@@ -11,8 +11,8 @@ TVeskAnswer::TVeskAnswer(int width, int height) : TRgnContainer(width, height) {
   };
   TextBlock = &Add<TRgnTextBlock>(width - 32, height);
   TextBlock->SetLeft(32);
-  TextBlock->FontRef().Size = 12;
-  TextBlock->FontRef().Color = TWinColor(0);
+  TextBlock->SetFontSize(12);
+  TextBlock->SetFontColor(TWinColor(0));
   TextBlock->SetAutoHeight(true);
   TextBlock->OnMouseDown = [this](TRgnObject*, TMouseButton button, TShiftState shift, int x, int y) {
     // The second press of a double click ticks nothing: the double click on a test in the

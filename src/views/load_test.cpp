@@ -38,8 +38,8 @@ std::unique_ptr<TVeskQuestion> TVeskTest::BuildQuestion(const TLoadedQuestion& r
   question->Multiple = true;
   question->SetLeft(8);
   question->CaptionLabel->SetText("Вопрос #" + std::to_string(number));
-  question->TextBlock->Text = row.Text;
-  question->TextBlock->FontRef().Size = 11;
+  question->TextBlock->SetText(row.Text);
+  question->TextBlock->SetFontSize(11);
   question->Id = row.Id;
   question->Name = "question" + std::to_string(number);  // the end-to-end tests click "question1/answer<id>"
   question->TextBlock->Name = "text";                     // ... and its pictures in "question1/text"
@@ -56,8 +56,8 @@ std::unique_ptr<TVeskQuestion> TVeskTest::BuildQuestion(const TLoadedQuestion& r
     if (answerRow.IsTrue == 1) question->CorrectIds.push_back(answerRow.Id);
     correct += answerRow.IsTrue;
     TRgnTextBlock& text = *answer->TextBlock;
-    text.Text = answerRow.Text;
-    text.FontRef().Size = 11;
+    text.SetText(answerRow.Text);
+    text.SetFontSize(11);
     answer->CheckBox->SetColor(kAnswerBoxColor);
     answer->Id = answerRow.Id;
     answer->CheckBox->Name = "answer" + std::to_string(answerRow.Id);

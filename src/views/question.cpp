@@ -3,16 +3,16 @@
 TVeskQuestion::TVeskQuestion(int width, int height) : TRgnContainer(width, height) {
   CaptionLabel = &Add<TRgnLabel>(width - 16, 40);
   CaptionLabel->SetLeft(8);
-  CaptionLabel->FontRef().Size = 14;
-  CaptionLabel->FontRef().Bold = true;
-  CaptionLabel->FontRef().Color = TWinColor(0);
+  CaptionLabel->SetFontSize(14);
+  CaptionLabel->SetFontBold(true);
+  CaptionLabel->SetFontColor(TWinColor(0));
   CaptionLabel->SetAutoHeight(true);
   CaptionLabel->SetText("Вопрос #XX");
   TextBlock = &Add<TRgnTextBlock>(width - 16, 40);
   TextBlock->SetPos(8, CaptionLabel->Bottom());
-  TextBlock->FontRef().Size = 12;
-  TextBlock->FontRef().Italic = true;
-  TextBlock->FontRef().Color = TWinColor(0);
+  TextBlock->SetFontSize(12);
+  TextBlock->SetFontItalic(true);
+  TextBlock->SetFontColor(TWinColor(0));
   TextBlock->SetAutoHeight(true);
 }
 

@@ -8,8 +8,8 @@
 
 TVeskTest::TVeskTest(int width, int height) : TRgnContainer(width, height) {
   TitleLabel = &Add<TRgnLabel>(width - 80, 40);
-  TitleLabel->FontRef().Size = 14;
-  TitleLabel->FontRef().Color = TWinColor(0);
+  TitleLabel->SetFontSize(14);
+  TitleLabel->SetFontColor(TWinColor(0));
   TitleLabel->SetAutoHeight(true);
   TitleLabel->SetText("Заголовок теста");
   Timer = &Add<TRgnTimerBox>(80, TitleLabel->Height());
@@ -47,16 +47,19 @@ void TVeskTest::SetTestTime(int minutes) {
   Timer->SetInterval(1000);
 }
 
-void TVeskTest::SetTimerActive(bool on) { Timer->SetEnabled(on); }
+void TVeskTest::SetTimerActive(bool on) {
+  if (on) Timer->SetEnabled(true);
+  else Timer->Stop();
+}
 
-int TVeskTest::QuestionCount() const { return int(QuestionArea->Content->Items().size()); }
+int TVeskTest::QuestionCount() const { return int(QuestionArea->Content()->Items().size()); }
 
 TVeskQuestion& TVeskTest::Questions(int index) const {
-  return static_cast<TVeskQuestion&>(*QuestionArea->Content->Items().at(std::size_t(index)));
+  return static_cast<TVeskQuestion&>(*QuestionArea->Content()->Items().at(std::size_t(index)));
 }
 
 void TVeskTest::Clear() {
-  QuestionArea->Content->ClearChildren();
+  QuestionArea->Content()->ClearChildren();
   QuestionArea->UpdateScrollBars();
   Model.Clear();
 }
@@ -81,7 +84,7 @@ TVeskQuestion& TVeskTest::AddQuestion(std::unique_ptr<TVeskQuestion> question) {
 // drawn below); the others when they are scrolled to.
 void TVeskTest::AddQuestions(std::vector<std::unique_ptr<TVeskQuestion>> questions) {
   if (questions.empty()) return;
-  TRgnPanel& content = *QuestionArea->Content;
+  TRgnPanel& content = *QuestionArea->Content();
   {
     TRgnPaintLater later;
     const TPoint before = content.ContentSize();
@@ -130,7 +133,7 @@ void TVeskTest::FocusAnswer(TVeskAnswer& answer) {
 }
 
 bool TVeskTest::NavigationKey(int key) {
-  const int step = QuestionArea->WheelStep;
+  const int step = QuestionArea->WheelStep();
   const int page = std::max(step, QuestionArea->ViewHeight() - step);
   switch (key) {
     case vk::Up:

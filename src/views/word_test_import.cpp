@@ -18,7 +18,7 @@ std::vector<TImportedPicture> PicturesOf(TRgnTextBlock& block) {
   std::vector<TImportedPicture> pictures;
   for (int i = 0; i < block.PictureCount(); ++i) {
     const TTextBlockPictureItem& item = block.PictureAt(i);
-    if (item.Picture()) pictures.push_back({item.Position, std::make_shared<const TBitmap>(*item.Picture())});
+    if (item.Picture()) pictures.push_back({item.Position(), std::make_shared<const TBitmap>(*item.Picture())});
   }
   return pictures;
 }
@@ -34,9 +34,9 @@ std::unique_ptr<TVeskQuestion> BuildImportedQuestion(const TImportedQuestion& ro
   question->CaptionLabel->SetText("Вопрос #" + std::to_string(number));
   question->SetGroupNum(row.GroupNum);
   TRgnTextBlock& text = *question->TextBlock;
-  text.Text = row.Text;
+  text.SetText(row.Text);
   text.SetHeight(120);
-  text.FontRef().Size = 11;
+  text.SetFontSize(11);
   AddPictures(text, row.Pictures);
   FitTextBlock(text);
 
@@ -46,8 +46,8 @@ std::unique_ptr<TVeskQuestion> BuildImportedQuestion(const TImportedQuestion& ro
     // Checked before it has its text and its OnChange: the check box alone, no repaint yet.
     if (answerRow.Checked) answer->CheckBox->SetChecked(true);
     TRgnTextBlock& answerText = *answer->TextBlock;
-    answerText.Text = answerRow.Text;
-    answerText.FontRef().Size = 11;
+    answerText.SetText(answerRow.Text);
+    answerText.SetFontSize(11);
     answer->CheckBox->SetColor(TVeskTest::kAnswerBoxColor);
     AddPictures(answerText, answerRow.Pictures);
     FitTextBlock(answerText);
@@ -94,12 +94,12 @@ TImportedTest TVeskTest::ImportedFromView(bool withHeader) const {
     TVeskQuestion& shown = Questions(i);
     TImportedQuestion& question = test.Questions.emplace_back();
     question.Row = i + 2;
-    question.Text = shown.TextBlock->Text;
+    question.Text = shown.TextBlock->Text();
     question.GroupNum = shown.GroupNum;
     question.Pictures = PicturesOf(*shown.TextBlock);
     for (int j = 0; j < shown.AnswerCount(); ++j) {
       TVeskAnswer& answer = shown.Answers(j);
-      question.Answers.push_back({answer.TextBlock->Text, answer.Checked(), PicturesOf(*answer.TextBlock)});
+      question.Answers.push_back({answer.TextBlock->Text(), answer.Checked(), PicturesOf(*answer.TextBlock)});
     }
   }
   return test;

@@ -50,7 +50,7 @@ TEST(ExamplePage, AClickShowsTheNewRecordAndCountOnTheNextFrame) {
     screen.Compose(false);
     int differing = 0;
     for (int py = 0; py < shown.Height(); ++py)
-      for (int px = 0; px < shown.Width(); ++px) differing += shown.PixelColor(px, py) != screen.BackBuffer.PixelColor(px, py);
+      for (int px = 0; px < shown.Width(); ++px) differing += shown.PixelColor(px, py) != screen.BackBuffer().PixelColor(px, py);
     EXPECT_EQ(differing, 0);
   }
 }

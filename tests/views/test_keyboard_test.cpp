@@ -54,7 +54,7 @@ class TestKeyboard : public ::testing::Test {
     return ids;
   }
   bool WhollyInView(const TRgnObject& object) const {
-    const TRgnObject& view = *Test().QuestionArea->Viewport;
+    const TRgnObject& view = *Test().QuestionArea->Viewport();
     return object.AbsTop() >= view.AbsTop() && object.AbsTop() + object.Height() <= view.AbsTop() + view.Height();
   }
 
@@ -73,12 +73,12 @@ TEST_F(TestKeyboard, TabVisitsEveryAnswerInOrderThenTheFinishButtonAndRoundAgain
     EXPECT_TRUE(WhollyInView(*expected)) << expected->Id;
   }
   Press(vk::Tab);
-  EXPECT_EQ(Window->Focused, Window->OKButton);
+  EXPECT_EQ(Window->Focused(), Window->OKButton);
   Press(vk::Tab);
   EXPECT_EQ(Test().FocusedAnswer(), answers.front());
   EXPECT_TRUE(WhollyInView(*answers.front()));
   Press(vk::Tab, ssShift);
-  EXPECT_EQ(Window->Focused, Window->OKButton);
+  EXPECT_EQ(Window->Focused(), Window->OKButton);
   Press(vk::Tab, ssShift);
   EXPECT_EQ(Test().FocusedAnswer(), answers.back());
   EXPECT_TRUE(WhollyInView(*answers.back()));
@@ -120,10 +120,10 @@ TEST_F(TestKeyboard, ScrollingKeysMoveTheQuestionArea) {
   TRgnScrollBox& area = *Test().QuestionArea;
   const int last = area.ContentSize().Y - area.ViewHeight();
   ASSERT_GT(last, area.ViewHeight());
-  const int page = area.ViewHeight() - area.WheelStep;
+  const int page = area.ViewHeight() - area.WheelStep();
   const struct {
     int key, top;
-  } steps[] = {{vk::Next, page},      {vk::Next, 2 * page}, {vk::Prior, page}, {vk::Down, page + area.WheelStep},
+  } steps[] = {{vk::Next, page},      {vk::Next, 2 * page}, {vk::Prior, page}, {vk::Down, page + area.WheelStep()},
                {vk::Up, page},        {vk::End, last},      {vk::Next, last},  {vk::Home, 0},
                {vk::Prior, 0},        {vk::Up, 0}};
   for (const auto& step : steps) {
@@ -137,7 +137,7 @@ TEST_F(TestKeyboard, ScrollingKeysMoveTheQuestionArea) {
 TEST_F(TestKeyboard, TheFocusedAnswerHasARingAndAClickOnItsTextTogglesIt) {
   TVeskAnswer& answer = Answer(0, 1);
   const auto ringAt = [&] {
-    const TWinColor c = Screen.BackBuffer.PixelColor(answer.AbsLeft() + answer.Width() - 2,
+    const TWinColor c = Screen.BackBuffer().PixelColor(answer.AbsLeft() + answer.Width() - 2,
                                                      answer.AbsTop() + answer.Height() / 2);
     return (c.Value & 0xFF) > 0xC0 && ((c.Value >> 16) & 0xFF) < 0x60;  // orange: much red, little blue
   };

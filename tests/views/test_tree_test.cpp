@@ -41,7 +41,7 @@ TEST(TestTree, ConstructionAndModesPlaceTheHeaderAndTheQuestionArea) {
     EXPECT_EQ(test.QuestionArea->Top(), c.areaTop);
     EXPECT_EQ(test.QuestionArea->Height(), 600 - c.areaTop);
     // The viewport follows the new height, so the last question can be scrolled to.
-    EXPECT_EQ(test.QuestionArea->Viewport->Height(), 600 - c.areaTop - 4);
+    EXPECT_EQ(test.QuestionArea->Viewport()->Height(), 600 - c.areaTop - 4);
   }
   test.SetTestingMode(true);
   test.SetHeight(500);
@@ -119,15 +119,15 @@ TEST(TestTree, QuestionBeyondTheCodePageIsDrawnAsPangoDrawsIt) {
   const TBitmap& shown = piece.Bitmap();
   const auto drawn = [&](const std::string& s) {
     TBitmap picture(shown.Width(), shown.Height());
-    DrawTextOnBitmap(picture, piece.Font, s, TRect{0, 0, shown.Width(), shown.Height()},
-                     TTextStyle{.Color = ColorRefToARGB(piece.Font.Color, 255)});
+    DrawTextOnBitmap(picture, piece.Font(), s, TRect{0, 0, shown.Width(), shown.Height()},
+                     TTextStyle{.Color = ColorRefToARGB(piece.Font().Color, 255)});
     return std::vector<std::uint32_t>(picture.Data(), picture.Data() + picture.Width() * picture.Height());
   };
   const std::vector<std::uint32_t> pixels(shown.Data(), shown.Data() + shown.Width() * shown.Height());
   EXPECT_EQ(pixels, drawn(text));
   EXPECT_NE(pixels, drawn(Cp1251ToUtf8(Utf8ToCp1251(text))));  // "23 ? 4 ? ?2, ..."
   const std::string missing = "\U000F0000";  // a private-use character: no font draws it
-  EXPECT_GT(TextWidth(piece.Font, "a" + missing + "b"), TextWidth(piece.Font, "ab") + 4);
+  EXPECT_GT(TextWidth(piece.Font(), "a" + missing + "b"), TextWidth(piece.Font(), "ab") + 4);
 }
 
 TEST(TestTree, ViewModeShowsTheCorrectAnswersCheckedAndTestingModeNone) {
@@ -148,7 +148,7 @@ TEST(TestTree, ClearFreesEveryQuestion) {
   test.AddLoadedQuestions({QuestionOf(1, "rw"), QuestionOf(2, "rw")});
   test.Clear();
   EXPECT_EQ(test.QuestionCount(), 0);
-  EXPECT_EQ(test.QuestionArea->VertBar, nullptr);
+  EXPECT_EQ(test.QuestionArea->VertBar(), nullptr);
   test.AddLoadedQuestions({QuestionOf(3, "rw")});
   EXPECT_EQ(test.Questions(0).Caption(), "Вопрос #1");
   EXPECT_EQ(test.Questions(0).Top(), 8);
@@ -200,7 +200,7 @@ TEST(TestTree, PicturesOfEveryStoredKindShowAndOneThatDoesNotDecodeIsLeftOut) {
     ASSERT_EQ(loaded.Answers(0).TextBlock->PictureCount(), c.shows ? 1 : 0);
     if (!c.shows) continue;
     const TBitmap& picture = *loaded.TextBlock->PictureAt(0).Picture();
-    EXPECT_EQ(loaded.TextBlock->PictureAt(0).Position, 9);
+    EXPECT_EQ(loaded.TextBlock->PictureAt(0).Position(), 9);
     ASSERT_EQ(picture.Width(), 7);
     ASSERT_EQ(picture.Height(), 5);
     for (int y = 0; y < 5; ++y)

@@ -7,8 +7,8 @@ TRgnButton::TRgnButton(int width, int height, int cornerW, int cornerH)
     : TRgnInputObject(TRegion::RoundRect(0, 0, width, height, cornerW, cornerH)) {
   width_ = width;
   height_ = height;
-  CornerW = std::uint16_t(cornerW);
-  CornerH = std::uint16_t(cornerH);
+  cornerW_ = std::uint16_t(cornerW);
+  cornerH_ = std::uint16_t(cornerH);
   InitButton();
 }
 
@@ -40,13 +40,16 @@ void TRgnButton::SetCaption(const std::string& s) {
 }
 
 bool TRgnButton::SetImageFile(const std::string& fileName) {
+  if (image_ && fileName == imageFile_) return true;
   image_ = LoadImageFile(fileName);
+  imageFile_ = image_ ? fileName : std::string();
   Draw();
   return image_ != nullptr;
 }
 
 void TRgnButton::SetImage(const TBitmap* image) {
-  if (!image && !image_) return;
+  if (SamePicture(image, image_.get())) return;
+  imageFile_.clear();
   image_.reset();
   if (image) image_ = std::make_unique<TBitmap>(*image);
   Draw();
@@ -55,6 +58,24 @@ void TRgnButton::SetImage(const TBitmap* image) {
 void TRgnButton::SetBorderColor(TArgb c) {
   if (c == borderColor_) return;
   borderColor_ = c;
+  Draw();
+}
+
+void TRgnButton::SetHideImage(bool b) {
+  if (b == hideImage_) return;
+  hideImage_ = b;
+  Draw();
+}
+
+void TRgnButton::SetGradient(bool b) {
+  if (b == gradient_) return;
+  gradient_ = b;
+  Draw();
+}
+
+void TRgnButton::SetHoverColor(TArgb c) {
+  if (c == hoverColor_) return;
+  hoverColor_ = c;
   Draw();
 }
 
@@ -70,18 +91,18 @@ void TRgnButton::RenderFace() {
   g.Font = font_;
   const std::uint8_t a = std::uint8_t(std::min<int>(Alpha(), 255));
   const int w = Width() - 2, h = Height() - 2;
-  auto path = g.FillRoundRect(0, 0, w, h, CornerW, CornerH, 1.6f, 0,
+  auto path = g.FillRoundRect(0, 0, w, h, cornerW_, cornerH_, 1.6f, 0,
                               color_ != 0 ? WithAlpha(color_, a) : 0, true);
-  if (Gradient && path) g.GradientFillPath(*path, float(Width() / 2), float(Height() / 2), color_, 0x80000000);
-  g.FillRoundRect(0, 0, w, h, CornerW, CornerH, 1.2f, borderColor_, 0);
-  if (image_ && !HideImage)
+  if (gradient_ && path) g.GradientFillPath(*path, float(Width() / 2), float(Height() / 2), color_, 0x80000000);
+  g.FillRoundRect(0, 0, w, h, cornerW_, cornerH_, 1.2f, borderColor_, 0);
+  if (image_ && !hideImage_)
     g.DrawImageAlpha(image_.get(), float(imageMargin_), float(imageMargin_),
                      float(Width() - 1 - 2 * imageMargin_), float(Height() - 1 - 2 * imageMargin_), 0);
   g.DrawTextInRect(
       caption_, TRect{0, 0, Width() - 1, Height() - 1},
       TTextStyle{.Color = ColorRefToARGB(font_.Color, a), .Alignment = saCenter, .LineAlignment = saCenter});
-  if (Hovered()) g.FillRoundRect(0, 0, w, h, CornerW, CornerH, 0, 0, WithAlpha(HoverColor, 64));
-  if (IsFocused()) g.FillRoundRect(0, 0, w, h, CornerW, CornerH, 1.6f, 0xD0FF8000, 0);
+  if (Hovered()) g.FillRoundRect(0, 0, w, h, cornerW_, cornerH_, 0, 0, WithAlpha(hoverColor_, 64));
+  if (IsFocused()) g.FillRoundRect(0, 0, w, h, cornerW_, cornerH_, 1.6f, 0xD0FF8000, 0);
 }
 
 void TRgnButton::Draw() {
@@ -94,8 +115,8 @@ void TRgnButton::Draw() {
 }
 
 void TRgnButton::Click() {
-  if (ModalResult != mrNone)
-    if (TRgnWindow* w = OwnerWindow()) w->ModalResult = ModalResult;
+  if (modalResult_ != mrNone)
+    if (TRgnWindow* w = OwnerWindow()) w->SetModalResult(modalResult_);
   TRgnObject::Click();
 }
 

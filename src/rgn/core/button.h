@@ -18,25 +18,32 @@ class TRgnButton : public TRgnInputObject {
   explicit TRgnButton(const TRegion& region);
   ~TRgnButton() override;
 
-  std::uint16_t CornerW = 0, CornerH = 0;
-  bool HideImage = false;
-  bool Gradient = true;
-  TArgb HoverColor = 0xFFFFFFFF;
-  TModalResult ModalResult = mrNone;
+  std::uint16_t CornerW() const { return cornerW_; }  // the rounded corners' ellipse, pixels
+  std::uint16_t CornerH() const { return cornerH_; }
+  bool HideImage() const { return hideImage_; }  // the picture is kept but not drawn
+  void SetHideImage(bool b);                     // if different: store, Draw
+  bool Gradient() const { return gradient_; }    // the face shaded from the middle outwards
+  void SetGradient(bool b);                      // if different: store, Draw
+  TArgb HoverColor() const { return hoverColor_; }  // the veil under the pointer (at alpha 64)
+  void SetHoverColor(TArgb c);                      // if different: store, Draw
+  // Given to the owning window's ModalResult when clicked; nothing shown changes.
+  TModalResult ModalResult() const { return modalResult_; }
+  void SetModalResult(TModalResult r) { modalResult_ = r; }
 
   bool Down() const { return down_; }  // drawn pressed
   void SetDown(bool down);            // if different: store, Draw
   const std::string& Caption() const { return caption_; }
   std::string ShownText() const override { return caption_; }
-  void SetCaption(const std::string& s);      // store, Draw
-  bool SetImageFile(const std::string& fileName);  // load (UTF-8 path), Draw; false if unreadable
-  void SetImage(const TBitmap* image);        // copy, Draw; null clears
+  void SetCaption(const std::string& s);      // if different: store, Draw
+  // Loads the file (UTF-8 path) unless it is the one shown, Draw; false if unreadable.
+  bool SetImageFile(const std::string& fileName);
+  void SetImage(const TBitmap* image);        // unless it shows that picture: copy, Draw; null clears
   const TBitmap* Image() const { return image_.get(); }
   const TBitmap* Face() const { return face_.get(); }
   TArgb BorderColor() const { return borderColor_; }
-  void SetBorderColor(TArgb c);               // store, Draw
+  void SetBorderColor(TArgb c);               // if different: store, Draw
   int ImageMargin() const { return imageMargin_; }
-  void SetImageMargin(int n);                 // store, Draw
+  void SetImageMargin(int n);                 // if different: store, Draw
 
   void Draw() override;
   void Click() override;
@@ -50,6 +57,12 @@ class TRgnButton : public TRgnInputObject {
   virtual void RenderFace();
 
  private:
+  std::uint16_t cornerW_ = 0, cornerH_ = 0;
+  bool hideImage_ = false;
+  bool gradient_ = true;
+  TArgb hoverColor_ = 0xFFFFFFFF;
+  TModalResult modalResult_ = mrNone;
+  std::string imageFile_;  // the file the picture came from; empty when given as a picture
   bool down_ = false;
   void InitButton();
   void Refresh();

@@ -84,7 +84,7 @@ TRgnInputObject* TRgnContainer::FindFocused() const {
   // The window knows its focused object: look up from it rather than down every branch.
   TRgnWindow* window = const_cast<TRgnContainer*>(this)->AsWindow();
   if (!window) window = OwnerWindow();
-  TRgnInputObject* focused = window ? window->Focused : nullptr;
+  TRgnInputObject* focused = window ? window->Focused() : nullptr;
   if (!focused) return nullptr;
   for (const TRgnObject* p = focused->ParentObject(); p; p = p->ParentObject())
     if (p == this) return focused;

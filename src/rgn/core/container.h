@@ -16,12 +16,11 @@ class TRgnContainer : public TRgnObject, public TRgnParent {
   explicit TRgnContainer(const TRegion& region);
   ~TRgnContainer() override;  // frees every child
 
-  bool Busy = false;  // a long operation runs on this container (wheel events are swallowed)
-
   std::vector<std::unique_ptr<TRgnObject>>& ChildList() override { return items_; }
   TRgnObject* AsObject() override { return this; }
   TRgnContainer* AsContainer() override { return this; }
-  bool BusyHere() const override { return Busy; }
+  // A long operation runs on this container: wheel events below it are swallowed.
+  bool BusyHere() const override { return busy_; }
   // The list changed: the next update draws the container whole.
   void ChildrenChanged() override;
   void ChildChanged() override {}
@@ -49,8 +48,8 @@ class TRgnContainer : public TRgnObject, public TRgnParent {
   TRgnInputObject* FindFocused() const;        // descendant that is its window's Focused
   TPoint ContentSize() const;                  // (max Right, max Bottom) over all children
   void OffsetChildren(int dx, int dy);
-  void SetBusy() { Busy = true; }
-  void ClearBusy() { Busy = false; }
+  void SetBusy() { busy_ = true; }
+  void ClearBusy() { busy_ = false; }
   void CenterOnScreen();
   // Copies the visible children's pictures into this picture, clipped, then DrawOverChildren
   // (the end of every Draw of a container).
@@ -90,6 +89,7 @@ class TRgnContainer : public TRgnObject, public TRgnParent {
   std::vector<std::unique_ptr<TRgnObject>> items_;
 
  private:
+  bool busy_ = false;
   friend class TRgnCompositor;
   // The compositor's records of this container (compositor.cpp).
   std::unique_ptr<TBitmap> base_;   // own picture before the children, from the last DrawChildren

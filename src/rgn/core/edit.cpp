@@ -19,44 +19,44 @@ std::size_t At(std::string_view line, int col) { return CharOffset(line, std::si
 
 // --- TCaret ----------------------------------------------------------------------------------
 
-TCaret::TCaret(TRgnEdit* owner) : Owner(owner) {
-  Timer.SetInterval(300);
-  Timer.OnTimer = [this] { Blink(); };
+TCaret::TCaret(TRgnEdit* owner) : owner_(owner) {
+  timer_.SetInterval(300);
+  timer_.OnTimer = [this] { Blink(); };
 }
 
 void TCaret::SetCol(int n) {
   if (n == col_) return;
   col_ = n;
-  Fire(OnMove, Owner);
+  Fire(OnMove, owner_);
 }
 
 void TCaret::SetLine(int n) {
   if (n == line_) return;
   line_ = n;
-  Fire(OnMove, Owner);
+  Fire(OnMove, owner_);
 }
 
 void TCaret::SetActive(bool active) {
-  Shown = active;
-  Timer.SetEnabled(active);
+  shown_ = active;
+  timer_.SetEnabled(active);
   if (active) {
-    Fire(OnShow, Owner);
+    Fire(OnShow, owner_);
   } else if (OnHide) {
-    OnHide(Owner);
+    OnHide(owner_);
   }
 }
 
 void TCaret::Blink() {
   // Focus may have moved away without the edit being told (its window lost the focus object).
-  if (!Owner->IsFocused()) {
+  if (!owner_->IsFocused()) {
     SetActive(false);
     return;
   }
-  Shown = !Shown;
-  if (Shown) {
-    Fire(OnShow, Owner);
+  shown_ = !shown_;
+  if (shown_) {
+    Fire(OnShow, owner_);
   } else if (OnHide) {
-    OnHide(Owner);
+    OnHide(owner_);
   }
 }
 
@@ -65,26 +65,26 @@ void TCaret::Blink() {
 TRgnEdit::TRgnEdit(int width, int height) : TRgnInputObject(width, height) {
   color_ = 0xFFFFFFFF;
   tabStop_ = true;
-  OnMeasureExtra = [this](TRgnObject*, int& extra) { extra = 2 * TopMargin; };
-  Caret.OnShow = [this](TRgnObject*) {
+  OnMeasureExtra = [this](TRgnObject*, int& extra) { extra = 2 * topMargin_; };
+  caret_.OnShow = [this](TRgnObject*) {
     RenderText();
     Refresh();
   };
-  Caret.OnHide = [this](TRgnObject*) {
-    if (!Caret.Active()) return;
+  caret_.OnHide = [this](TRgnObject*) {
+    if (!caret_.Active()) return;
     RenderText();
     Refresh();
   };
-  Caret.OnMove = [this](TRgnObject*) {
-    if (Caret.Active()) RenderText();
+  caret_.OnMove = [this](TRgnObject*) {
+    if (caret_.Active()) RenderText();
   };
   MeasureVisibleLines();
 }
 
 TRgnEdit::~TRgnEdit() {
   // The timer must not fire into a half-destroyed edit.
-  Caret.Timer.SetEnabled(false);
-  Caret.Timer.OnTimer = nullptr;
+  caret_.timer_.SetEnabled(false);
+  caret_.timer_.OnTimer = nullptr;
 }
 
 void TRgnEdit::Refresh() {
@@ -103,16 +103,21 @@ std::string TRgnEdit::Text() const {
 }
 
 void TRgnEdit::SetText(const std::string& s) {
+  if (s == Text()) return;
+  LoadText(s);
+}
+
+void TRgnEdit::LoadText(const std::string& s) {
   lines_.clear();
   // An empty text has no lines at all (the placeholder shows); typing makes the first.
   if (!s.empty())
     for (std::string_view line : SplitLines(s)) lines_.emplace_back(line);
   text_ = s;
-  Caret.SetLine(1);
+  caret_.SetLine(1);
   // The column must stay inside the (new) first line.
-  Caret.SetCol(std::min<int>(Caret.Col(), lines_.empty() ? 0 : Length(lines_[0])));
-  TopLine = 0;
-  ScrollX = 0;
+  caret_.SetCol(std::min<int>(caret_.Col(), lines_.empty() ? 0 : Length(lines_[0])));
+  topLine_ = 0;
+  scrollX_ = 0;
   selStart_ = selEnd_ = {};
   if (autoHeight_) SetHeight(MeasureHeight(0));
   MeasureVisibleLines();
@@ -121,15 +126,57 @@ void TRgnEdit::SetText(const std::string& s) {
 }
 
 void TRgnEdit::SetPasswordChar(char32_t c) {
-  const char32_t shown = Multiline ? U'\0' : c;
+  const char32_t shown = multiline_ ? U'\0' : c;
   if (shown == passwordChar_) return;
   passwordChar_ = shown;
   RenderText();
   Draw();
 }
 
+void TRgnEdit::SetMultiline(bool b) {
+  if (b == multiline_) return;
+  multiline_ = b;
+  RenderText();
+  Draw();
+}
+
+void TRgnEdit::SetLeftMargin(int n) {
+  if (n == leftMargin_) return;
+  leftMargin_ = n;
+  RenderText();
+  Draw();
+}
+
+void TRgnEdit::SetTopMargin(int n) {
+  if (n == topMargin_) return;
+  topMargin_ = n;
+  MeasureVisibleLines();
+  RenderText();
+  Draw();
+}
+
+void TRgnEdit::SetSelColor(TWinColor c) {
+  if (c == selColor_) return;
+  selColor_ = c;
+  RenderText();
+  Draw();
+}
+
+void TRgnEdit::SetSelAlpha(int a) {
+  if (a == selAlpha_) return;
+  selAlpha_ = a;
+  RenderText();
+  Draw();
+}
+
+void TRgnEdit::FontChanged() {
+  MeasureVisibleLines();
+  RenderText();
+  Draw();
+}
+
 std::string TRgnEdit::Displayed(const std::string& line) const {
-  if (passwordChar_ == U'\0' || Multiline) return line;
+  if (passwordChar_ == U'\0' || multiline_) return line;
   std::string bullet;
   AppendCodePoint(bullet, passwordChar_);
   std::string shown;
@@ -138,20 +185,26 @@ std::string TRgnEdit::Displayed(const std::string& line) const {
 }
 
 float TRgnEdit::TextPixels(const std::string& shownText) const {
-  return shownText.empty() ? 0.0f : TextWidth(font_, shownText, TextHint);
+  return shownText.empty() ? 0.0f : TextWidth(font_, shownText, TextHint());
 }
 
 void TRgnEdit::EnsureLine() {
   if (lines_.empty()) {
     lines_.emplace_back();
-    Caret.SetLine(1);
-    Caret.SetCol(0);
+    caret_.SetLine(1);
+    caret_.SetCol(0);
   }
 }
 
 void TRgnEdit::SetCaret(int col, int line) {
-  Caret.SetLine(line);
-  Caret.SetCol(col);
+  if (col == caret_.Col() && line == caret_.Line()) return;
+  MoveCaret(col, line);
+  Draw();
+}
+
+void TRgnEdit::MoveCaret(int col, int line) {
+  caret_.SetLine(line);
+  caret_.SetCol(col);
 }
 
 std::size_t TRgnEdit::Offset(TEditPos pos) const {
@@ -162,16 +215,16 @@ std::size_t TRgnEdit::Offset(TEditPos pos) const {
 }
 
 void TRgnEdit::MeasureVisibleLines() {
-  const float avail = float(Height() - 2 * TopMargin);
+  const float avail = float(Height() - 2 * topMargin_);
   // Heights of 1, 2, ... lines of a sample until they no longer fit; the fractional count of
   // lines that fit follows from the last two.
   std::string sample = "Aq";
   float previous = 0;
   for (int n = 1; n <= 1000; ++n) {
-    const float height = TextHeight(font_, sample, TextHint);
+    const float height = TextHeight(font_, sample, TextHint());
     if (height > avail || n == 1000) {
-      LineHeight = height / float(n);
-      VisibleLines = LineHeight > 0 ? float(n - 1) + (avail - previous) / LineHeight : 1.0f;
+      lineHeight_ = height / float(n);
+      visibleLines_ = lineHeight_ > 0 ? float(n - 1) + (avail - previous) / lineHeight_ : 1.0f;
       return;
     }
     previous = height;
@@ -191,36 +244,36 @@ void TRgnEdit::Draw() {
   if (Width() < 1 || Height() < 1) return;
   TCanvas g(*buffer_);
   g.Font = font_;
-  g.TextHint = TextHint;
+  g.TextHint = TextHint();
   const int w = Width() - 1, h = Height() - 1;
   g.FillRoundRect(0, 0, w, h, 4, 4, 0, 0, color_);
   g.FillRoundRect(0, 0, w, h, 4, 4, 1.6f, 0xA0000000, 0);
   g.FillRoundRect(1, 1, w - 1, h - 1, 3, 3, 1.6f, 0x60000000, 0);
   const bool focused = IsFocused();
   if (lines_.empty() && !focused)
-    g.DrawTextInRect("[пусто]", TRect{LeftMargin, TopMargin, Width() - LeftMargin, Height()},
+    g.DrawTextInRect("[пусто]", TRect{leftMargin_, topMargin_, Width() - leftMargin_, Height()},
                      TTextStyle{.Color = 0x48000000, .Flags = kFormatNoWrap});
-  if (!TextImage || TextImage->Width() != Width() || TextImage->Height() != Height()) RenderText();
-  g.DrawBitmap(*TextImage, 0, 0);
+  if (!textImage_ || textImage_->Width() != Width() || textImage_->Height() != Height()) RenderText();
+  g.DrawBitmap(*textImage_, 0, 0);
   if (focused) g.FillRoundRect(0, 0, w, h, 4, 4, 1.2f, WithAlpha(0xFFFF8000, 196), 0);
 }
 
 void TRgnEdit::RenderText() {
   if (Width() < 1 || Height() < 1) return;
-  if (!TextImage || TextImage->Width() != Width() || TextImage->Height() != Height())
-    TextImage = std::make_unique<TBitmap>(Width(), Height());
-  TCanvas g(*TextImage);
+  if (!textImage_ || textImage_->Width() != Width() || textImage_->Height() != Height())
+    textImage_ = std::make_unique<TBitmap>(Width(), Height());
+  TCanvas g(*textImage_);
   g.Clear(0);
   g.Font = font_;
-  g.TextHint = TextHint;
-  const int visible = int(std::ceil(VisibleLines)) + 1;
-  const TArgb selection = ColorRefToARGB(SelColor, std::uint8_t(std::clamp(SelAlpha, 0, 255)));
+  g.TextHint = TextHint();
+  const int visible = int(std::ceil(visibleLines_)) + 1;
+  const TArgb selection = ColorRefToARGB(selColor_, std::uint8_t(std::clamp(selAlpha_, 0, 255)));
   // The selection as a range of whole-text offsets, start first.
   TEditPos from = selStart_, to = selEnd_;
   if (Offset(to) < Offset(from)) std::swap(from, to);
   const bool selected = selStart_ != selEnd_;
-  for (int i = TopLine; i < int(lines_.size()) && i < TopLine + visible; ++i) {
-    const int y = TopMargin + int(std::lround(float(i - TopLine) * LineHeight));
+  for (int i = topLine_; i < int(lines_.size()) && i < topLine_ + visible; ++i) {
+    const int y = topMargin_ + int(std::lround(float(i - topLine_) * lineHeight_));
     const std::string shown = Displayed(lines_[i]);
     const int line = i + 1;
     if (selected && line >= from.Line && line <= to.Line) {
@@ -229,20 +282,20 @@ void TRgnEdit::RenderText() {
       const float x1 = TextPixels(shown.substr(0, At(shown, first)));
       const float x2 = TextPixels(shown.substr(0, At(shown, last)));
       if (x2 > x1)
-        g.FillRect(float(LeftMargin) + x1 - float(ScrollX), float(y), x2 - x1, LineHeight, selection);
+        g.FillRect(float(leftMargin_) + x1 - float(scrollX_), float(y), x2 - x1, lineHeight_, selection);
     }
-    g.DrawTextInRect(shown, TRect{LeftMargin, y, Width() - LeftMargin, y + int(std::ceil(LineHeight))},
-                     TTextStyle{.Color = 0xFF000000, .Flags = kFormatNoWrap, .Shift = ScrollX});
+    g.DrawTextInRect(shown, TRect{leftMargin_, y, Width() - leftMargin_, y + int(std::ceil(lineHeight_))},
+                     TTextStyle{.Color = 0xFF000000, .Flags = kFormatNoWrap, .Shift = scrollX_});
   }
-  if (Caret.Active() && Caret.Shown) {
+  if (caret_.Active() && caret_.Shown()) {
     const std::string line =
-        Caret.Line() >= 1 && Caret.Line() <= int(lines_.size()) ? Displayed(lines_[Caret.Line() - 1]) : "";
-    const int prefix = int(std::lround(TextPixels(line.substr(0, At(line, Caret.Col())))));
-    // On the boundary after the prefix: the text is drawn from LeftMargin exactly.
-    const float x = float(std::max(LeftMargin + 1, LeftMargin + prefix) - ScrollX);
-    const int y1 = std::max(TopMargin, TopMargin + int(std::lround(float(Caret.Line() - 1 - TopLine) * LineHeight)));
-    const int y2 = std::min(y1 + int(std::lround(LineHeight)), Height() - TopMargin);
-    g.DrawStyledLine(x, float(y1), x, float(y2), 0xFF000000, LineHeight / 24 + 1, lcNoAnchor, lcNoAnchor);
+        caret_.Line() >= 1 && caret_.Line() <= int(lines_.size()) ? Displayed(lines_[caret_.Line() - 1]) : "";
+    const int prefix = int(std::lround(TextPixels(line.substr(0, At(line, caret_.Col())))));
+    // On the boundary after the prefix: the text is drawn from leftMargin_ exactly.
+    const float x = float(std::max(leftMargin_ + 1, leftMargin_ + prefix) - scrollX_);
+    const int y1 = std::max(topMargin_, topMargin_ + int(std::lround(float(caret_.Line() - 1 - topLine_) * lineHeight_)));
+    const int y2 = std::min(y1 + int(std::lround(lineHeight_)), Height() - topMargin_);
+    g.DrawStyledLine(x, float(y1), x, float(y2), 0xFF000000, lineHeight_ / 24 + 1, lcNoAnchor, lcNoAnchor);
   }
 }
 
@@ -251,7 +304,7 @@ void TRgnEdit::RenderText() {
 bool TRgnEdit::ClearSelection() {
   const bool had = selStart_ != selEnd_;
   selStart_ = selEnd_ = {};
-  Selecting = false;
+  selecting_ = false;
   return had;
 }
 
@@ -267,30 +320,30 @@ bool TRgnEdit::DeleteSelection() {
   const std::string tail = lines_[to.Line - 1].substr(At(lines_[to.Line - 1], to.Col));
   first = first.substr(0, At(first, from.Col)) + tail;
   lines_.erase(lines_.begin() + from.Line, lines_.begin() + to.Line);
-  SetCaret(from.Col, from.Line);
+  MoveCaret(from.Col, from.Line);
   ClearSelection();
-  if (TopLine > Caret.Line() - 1) TopLine = Caret.Line() - 1;
+  if (topLine_ > caret_.Line() - 1) topLine_ = caret_.Line() - 1;
   TextChanged();
   return true;
 }
 
 void TRgnEdit::ScrollToCaret() {
-  const int v = int(std::lround(VisibleLines));
-  const int line = Caret.Line();
-  if (float(line - TopLine) > VisibleLines) TopLine = std::min(int(lines_.size()) - v, line - v);
-  if (line - TopLine < 1) TopLine = std::max(line - 1, 0);
-  TopLine = std::max(TopLine, 0);
+  const int v = int(std::lround(visibleLines_));
+  const int line = caret_.Line();
+  if (float(line - topLine_) > visibleLines_) topLine_ = std::min(int(lines_.size()) - v, line - v);
+  if (line - topLine_ < 1) topLine_ = std::max(line - 1, 0);
+  topLine_ = std::max(topLine_, 0);
   if (lines_.empty() || line < 1 || line > int(lines_.size())) return;
   const std::string shown = Displayed(lines_[line - 1]);
-  const float x = TextPixels(shown.substr(0, At(shown, Caret.Col())));
+  const float x = TextPixels(shown.substr(0, At(shown, caret_.Col())));
   const float w = TextPixels(shown);
-  const float avail = float(Width() - 2 * LeftMargin - HScrollStep);
-  if (x - float(ScrollX) > avail) {
-    ScrollX = int(std::lround(x - avail));
-    const int most = int(std::lround(w)) - Width() + 2 * LeftMargin;
-    if (ScrollX > most) ScrollX = std::max(most, 0);
-  } else if (ScrollX + LeftMargin + HScrollStep > int(std::lround(x))) {
-    ScrollX = std::max(int(std::lround(x)) - LeftMargin - HScrollStep, 0);
+  const float avail = float(Width() - 2 * leftMargin_ - hScrollStep_);
+  if (x - float(scrollX_) > avail) {
+    scrollX_ = int(std::lround(x - avail));
+    const int most = int(std::lround(w)) - Width() + 2 * leftMargin_;
+    if (scrollX_ > most) scrollX_ = std::max(most, 0);
+  } else if (scrollX_ + leftMargin_ + hScrollStep_ > int(std::lround(x))) {
+    scrollX_ = std::max(int(std::lround(x)) - leftMargin_ - hScrollStep_, 0);
   }
 }
 
@@ -300,8 +353,8 @@ void TRgnEdit::MovedCaret(TShiftState shift, TEditPos before) {
   if (shift & ssShift) {
     // Shift may have gone down before the edit had the focus, or typing ended the last
     // selection while Shift stayed down: the selection then starts where the caret was.
-    if (!Selecting || selStart_ == TEditPos{}) {
-      Selecting = true;
+    if (!selecting_ || selStart_ == TEditPos{}) {
+      selecting_ = true;
       selStart_ = before;
     }
     selEnd_ = CaretPos();
@@ -324,67 +377,67 @@ void TRgnEdit::Paste() {
 
 void TRgnEdit::InsertText(std::string_view text) {
   EnsureLine();
-  std::string& line = lines_[Caret.Line() - 1];
-  const int col = std::min(Caret.Col(), Length(line));
+  std::string& line = lines_[caret_.Line() - 1];
+  const int col = std::min(caret_.Col(), Length(line));
   line.insert(At(line, col), text);
-  Caret.SetCol(col + Length(text));
+  caret_.SetCol(col + Length(text));
   TextChanged();
 }
 
 void TRgnEdit::KeyDown(int& key, TShiftState shift) {
   auto life = Life();
-  Caret.SetActive(false);
+  caret_.SetActive(false);
   const TEditPos before = CaretPos();
   const int count = int(lines_.size());
-  const int line = Caret.Line();
-  const int col = Caret.Col();
+  const int line = caret_.Line();
+  const int col = caret_.Col();
   const int length = line >= 1 && line <= count ? Length(lines_[line - 1]) : 0;
-  const int page = int(std::lround(VisibleLines));
+  const int page = int(std::lround(visibleLines_));
   bool moved = true;
   switch (key) {
     case vk::Shift:
       moved = false;
-      if (!Selecting) {
-        Selecting = true;
+      if (!selecting_) {
+        selecting_ = true;
         selStart_ = selEnd_ = CaretPos();
       }
       break;
     case vk::Control:
       moved = false;
-      CtrlDown = true;
+      ctrlDown_ = true;
       break;
     case vk::Left:
-      if (col > 0) Caret.SetCol(col - 1);
-      else if (line > 1) SetCaret(Length(lines_[line - 2]), line - 1);
+      if (col > 0) caret_.SetCol(col - 1);
+      else if (line > 1) MoveCaret(Length(lines_[line - 2]), line - 1);
       break;
     case vk::Right:
       if (count == 0) break;
-      if (col < length) Caret.SetCol(col + 1);
-      else if (line < count) SetCaret(0, line + 1);
+      if (col < length) caret_.SetCol(col + 1);
+      else if (line < count) MoveCaret(0, line + 1);
       break;
     case vk::Up:
-      if (!Multiline) break;
-      if (line > 1) SetCaret(std::min<int>(col, Length(lines_[line - 2])), line - 1);
+      if (!multiline_) break;
+      if (line > 1) MoveCaret(std::min<int>(col, Length(lines_[line - 2])), line - 1);
       break;
     case vk::Down:
-      if (!Multiline) break;
-      if (line < count) SetCaret(std::min<int>(col, Length(lines_[line])), line + 1);
+      if (!multiline_) break;
+      if (line < count) MoveCaret(std::min<int>(col, Length(lines_[line])), line + 1);
       break;
     case vk::Home:
-      Caret.SetCol(0);
+      caret_.SetCol(0);
       break;
     case vk::End:
-      Caret.SetCol(length);
+      caret_.SetCol(length);
       break;
     case vk::Prior:
-      Caret.SetLine(std::max(1, line - page));
-      TopLine = std::max(0, TopLine - page);
-      if (Caret.Line() <= count) Caret.SetCol(std::min<int>(col, Length(lines_[Caret.Line() - 1])));
+      caret_.SetLine(std::max(1, line - page));
+      topLine_ = std::max(0, topLine_ - page);
+      if (caret_.Line() <= count) caret_.SetCol(std::min<int>(col, Length(lines_[caret_.Line() - 1])));
       break;
     case vk::Next:
-      Caret.SetLine(std::max(1, std::min(count, line + page)));
-      TopLine = std::min(std::max(count - page, 0), TopLine + page);
-      if (Caret.Line() <= count) Caret.SetCol(std::min<int>(col, Length(lines_[Caret.Line() - 1])));
+      caret_.SetLine(std::max(1, std::min(count, line + page)));
+      topLine_ = std::min(std::max(count - page, 0), topLine_ + page);
+      if (caret_.Line() <= count) caret_.SetCol(std::min<int>(col, Length(lines_[caret_.Line() - 1])));
       break;
     case vk::Delete:
       moved = false;
@@ -407,9 +460,9 @@ void TRgnEdit::KeyDown(int& key, TShiftState shift) {
       moved = false;
       if ((shift & ssCtrl) && !lines_.empty()) {
         selStart_ = {0, 1};
-        SetCaret(Length(lines_.back()), count);
+        MoveCaret(Length(lines_.back()), count);
         selEnd_ = CaretPos();
-        Selecting = false;
+        selecting_ = false;
         RenderText();
       }
       break;
@@ -440,13 +493,13 @@ void TRgnEdit::KeyDown(int& key, TShiftState shift) {
   }
   if (moved) MovedCaret(shift, before);
   ScrollToCaret();
-  Caret.SetActive(true);
+  caret_.SetActive(true);
   if (!life.expired()) TRgnInputObject::KeyDown(key, shift);
 }
 
 void TRgnEdit::KeyUp(int& key, TShiftState shift) {
-  if (key == vk::Shift) Selecting = false;
-  if (key == vk::Control) CtrlDown = false;
+  if (key == vk::Shift) selecting_ = false;
+  if (key == vk::Control) ctrlDown_ = false;
   TRgnInputObject::KeyUp(key, shift);
 }
 
@@ -459,33 +512,33 @@ void TRgnEdit::KeyPress(char& ch) {
     ClearSelection();
     return;
   }
-  Caret.SetActive(false);
+  caret_.SetActive(false);
   if (code >= 32 && code < 0x80) {
     TypeChar(std::string_view(&ch, 1));
     return;
   } else if (ch == '\b') {
     if (!DeleteSelection() && !lines_.empty()) {
-      const int line = Caret.Line();
-      if (Caret.Col() > 0) {
+      const int line = caret_.Line();
+      if (caret_.Col() > 0) {
         std::string& text = lines_[line - 1];
-        const std::size_t from = At(text, Caret.Col() - 1);
-        text.erase(from, At(text, Caret.Col()) - from);
-        Caret.SetCol(Caret.Col() - 1);
+        const std::size_t from = At(text, caret_.Col() - 1);
+        text.erase(from, At(text, caret_.Col()) - from);
+        caret_.SetCol(caret_.Col() - 1);
       } else if (line > 1) {
         const int join = int(lines_[line - 2].size());
         lines_[line - 2] += lines_[line - 1];
         lines_.erase(lines_.begin() + (line - 1));
-        SetCaret(join, line - 1);
-        if (Caret.Line() <= TopLine) TopLine = std::max(TopLine - 1, 0);
+        MoveCaret(join, line - 1);
+        if (caret_.Line() <= topLine_) topLine_ = std::max(topLine_ - 1, 0);
       }
       TextChanged();
     }
-  } else if (ch == '\r' && Multiline) {
+  } else if (ch == '\r' && multiline_) {
     DeleteSelection();
     EnsureLine();
-    const int line = Caret.Line();
+    const int line = caret_.Line();
     std::string& current = lines_[line - 1];
-    const std::size_t col = At(current, Caret.Col());
+    const std::size_t col = At(current, caret_.Col());
     if (col > 0) {
       const std::string tail = current.substr(col);
       current.resize(col);
@@ -493,41 +546,41 @@ void TRgnEdit::KeyPress(char& ch) {
     } else {
       lines_.insert(lines_.begin() + (line - 1), std::string());
     }
-    SetCaret(0, line + 1);
+    MoveCaret(0, line + 1);
     ClearSelection();
     TextChanged();
   } else if (ch == '\x1B') {
-    SetCaret(0, 1);
-    TopLine = 0;
-    const std::string saved = SavedText;
-    SetText(saved);
+    MoveCaret(0, 1);
+    topLine_ = 0;
+    const std::string saved = savedText_;
+    LoadText(saved);
     ClearSelection();
   }
   ScrollToCaret();
-  Caret.SetActive(true);
+  caret_.SetActive(true);
 }
 
 void TRgnEdit::CharInput(std::string_view character) {
   auto life = Life();
   TRgnInputObject::CharInput(character);
   if (life.expired()) return;
-  Caret.SetActive(false);
+  caret_.SetActive(false);
   TypeChar(character);
 }
 
 void TRgnEdit::TypeChar(std::string_view character) {
   DeleteSelection();
   // Ctrl with the V key, whichever keyboard layout is on, pastes.
-  if (CtrlDown && (character == "V" || character == "v" || character == "М" || character == "м")) Paste();
+  if (ctrlDown_ && (character == "V" || character == "v" || character == "М" || character == "м")) Paste();
   else InsertText(character);
   ClearSelection();
   ScrollToCaret();
-  Caret.SetActive(true);
+  caret_.SetActive(true);
 }
 
 void TRgnEdit::ArrowKeyDown(TKeyMsg& msg) {
   if (msg.Key == vk::Left || msg.Key == vk::Right ||
-      (Multiline && (msg.Key == vk::Up || msg.Key == vk::Down)))
+      (multiline_ && (msg.Key == vk::Up || msg.Key == vk::Down)))
     RenderText();
 }
 
@@ -537,14 +590,14 @@ void TRgnEdit::PreKeyUp(TKeyMsg& msg) { ArrowKeyDown(msg); }
 
 void TRgnEdit::PlaceCaretAt(int x, int y) {
   if (lines_.empty()) {
-    Caret.SetCol(0);
+    caret_.SetCol(0);
     return;
   }
   int line = 1;
-  if (Multiline && LineHeight > 0)
-    line = std::clamp(int(std::trunc(float(y - TopMargin) / LineHeight)) + TopLine + 1, 1, int(lines_.size()));
-  Caret.SetLine(line);
-  Caret.SetCol(CharIndexAt(font_, Displayed(lines_[line - 1]), x + ScrollX - LeftMargin, TextHint));
+  if (multiline_ && lineHeight_ > 0)
+    line = std::clamp(int(std::trunc(float(y - topMargin_) / lineHeight_)) + topLine_ + 1, 1, int(lines_.size()));
+  caret_.SetLine(line);
+  caret_.SetCol(CharIndexAt(font_, Displayed(lines_[line - 1]), x + scrollX_ - leftMargin_, TextHint()));
   ScrollToCaret();
 }
 
@@ -554,12 +607,12 @@ void TRgnEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   if (life.expired() || button != TMouseButton::Left) return;
   leftDown_ = true;
   ClearSelection();
-  Caret.SetActive(false);
+  caret_.SetActive(false);
   PlaceCaretAt(x, y);
   if (!IsFocused()) SetFocus();
   if (life.expired()) return;
   selStart_ = selEnd_ = CaretPos();
-  Caret.SetActive(true);
+  caret_.SetActive(true);
 }
 
 void TRgnEdit::MouseMove(TShiftState shift, int x, int y) {
@@ -573,7 +626,7 @@ void TRgnEdit::MouseMove(TShiftState shift, int x, int y) {
     RenderText();
     Refresh();
   } else {
-    Caret.SetActive(true);
+    caret_.SetActive(true);
   }
 }
 
@@ -597,8 +650,8 @@ void TRgnEdit::MouseLeave() {
 }
 
 void TRgnEdit::DoEnter() {
-  Caret.SetActive(true);
-  SavedText = Text();
+  caret_.SetActive(true);
+  savedText_ = Text();
   ClearSelection();
   RenderText();
   Draw();
@@ -606,7 +659,7 @@ void TRgnEdit::DoEnter() {
 }
 
 void TRgnEdit::DoExit() {
-  Caret.SetActive(false);
+  caret_.SetActive(false);
   ClearSelection();
   RenderText();
   Draw();
@@ -614,15 +667,15 @@ void TRgnEdit::DoExit() {
 }
 
 bool TRgnEdit::MouseWheelDown(TShiftState, TPoint) {
-  Caret.SetActive(false);
-  TopLine = std::min(TopLine + WheelStep, std::max(int(lines_.size()) - int(std::trunc(VisibleLines)), 0));
-  Caret.SetActive(true);
+  caret_.SetActive(false);
+  topLine_ = std::min(topLine_ + wheelStep_, std::max(int(lines_.size()) - int(std::trunc(visibleLines_)), 0));
+  caret_.SetActive(true);
   return true;
 }
 
 bool TRgnEdit::MouseWheelUp(TShiftState, TPoint) {
-  Caret.SetActive(false);
-  TopLine = std::max(TopLine - WheelStep, 0);
-  Caret.SetActive(true);
+  caret_.SetActive(false);
+  topLine_ = std::max(topLine_ - wheelStep_, 0);
+  caret_.SetActive(true);
   return true;
 }

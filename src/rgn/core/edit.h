@@ -35,20 +35,22 @@ class TCaret {
  public:
   explicit TCaret(TRgnEdit* owner);
 
-  TTimer Timer;        // blink, 300 ms, enabled only while active
-  bool Shown = false;  // in the visible phase of the blink
-  TRgnEdit* Owner;
   TNotifyEvent OnHide, OnMove, OnShow;
 
   int Col() const { return col_; }
   int Line() const { return line_; }
   void SetCol(int n);   // if different: store, OnMove
   void SetLine(int n);  // if different: store, OnMove
-  bool Active() const { return Timer.Enabled(); }
+  bool Active() const { return timer_.Enabled(); }
   void SetActive(bool active);  // Shown := active; timer on/off; OnShow or OnHide
+  bool Shown() const { return shown_; }  // in the visible phase of the blink
 
  private:
+  friend class TRgnEdit;  // stops the timer before the edit goes
   void Blink();
+  TTimer timer_;        // blink, 300 ms, enabled only while active
+  bool shown_ = false;
+  TRgnEdit* owner_;
   int col_ = 0;
   int line_ = 1;
 };
@@ -68,24 +70,33 @@ class TRgnEdit : public TRgnInputObject {
   // Longest text a paste inserts, so that a clipboard of megabytes keeps the edit responsive.
   static constexpr std::size_t kMaxPaste = 32767;
 
-  bool Multiline = false;
-  std::string SavedText;  // the text when the edit took the focus (for Escape)
-  int LeftMargin = 4;
-  int TopMargin = 4;      // the auto-height extra is 2 x TopMargin
-  TCaret Caret{this};
-  float LineHeight = 0;
-  float VisibleLines = 1.0f;  // lines (fractional) that fit into Height - 2 x TopMargin
-  int TopLine = 0;            // 0-based index of the first visible line
-  int ScrollX = 0;            // horizontal scroll of the text in pixels
-  int WheelStep = 1;          // lines per wheel notch
-  int HScrollStep = 32;       // pixels kept between the caret and the edge while scrolling
-  bool Selecting = false;     // Shift is held
-  bool CtrlDown = false;
-  TWinColor SelColor = TWinColor(0x0080FF);  // orange, platform colour order
-  int SelAlpha = 96;
-  std::unique_ptr<TBitmap> TextImage;
+  bool Multiline() const { return multiline_; }
+  void SetMultiline(bool b);  // if different: store, render the text, Draw
+  // Pixels between the frame and the text; the auto-height extra is 2 x TopMargin.
+  int LeftMargin() const { return leftMargin_; }
+  int TopMargin() const { return topMargin_; }
+  void SetLeftMargin(int n);  // if different: store, render the text, Draw
+  void SetTopMargin(int n);   // if different: store, measure the lines, render the text, Draw
+  const TCaret& Caret() const { return caret_; }
+  // Moves the caret to (col, line) without touching the selection; if different: Draw.
+  void SetCaret(int col, int line);
+  float LineHeight() const { return lineHeight_; }      // pixels of one line in the font
+  float VisibleLines() const { return visibleLines_; }  // lines (fractional) in Height - 2 x TopMargin
+  int TopLine() const { return topLine_; }              // 0-based index of the first visible line
+  int ScrollX() const { return scrollX_; }              // horizontal scroll of the text in pixels
+  // Lines per wheel notch, and pixels kept between the caret and the edge while scrolling: they
+  // rule the next scroll, nothing shown changes when they are set.
+  int WheelStep() const { return wheelStep_; }
+  void SetWheelStep(int n) { wheelStep_ = n; }
+  int HScrollStep() const { return hScrollStep_; }
+  void SetHScrollStep(int n) { hScrollStep_ = n; }
+  // The selection's colour (platform colour order) and opacity 0-255.
+  TWinColor SelColor() const { return selColor_; }
+  int SelAlpha() const { return selAlpha_; }
+  void SetSelColor(TWinColor c);  // if different: store, render the text, Draw
+  void SetSelAlpha(int a);        // if different: store, render the text, Draw
 
-  // The lines := the text split at line breaks; caret to line 1.
+  // If different: the lines := the text split at line breaks; caret to line 1, view to the top.
   void SetText(const std::string& s) override;
   // The lines joined with "\r\n".
   std::string Text() const;
@@ -103,9 +114,9 @@ class TRgnEdit : public TRgnInputObject {
   }
   char32_t PasswordChar() const { return passwordChar_; }
   void SetPasswordChar(char32_t c);  // ignored (kept 0) in a multi-line edit
-  void SetMultiline(bool b) { Multiline = b; }
 
   void Draw() override;
+  void FontChanged() override;  // the lines measured and the text rendered again, Draw
   virtual void RenderText();
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
@@ -132,8 +143,9 @@ class TRgnEdit : public TRgnInputObject {
   void ScrollToCaret();
 
  private:
-  TEditPos CaretPos() const { return {Caret.Col(), Caret.Line()}; }
-  void SetCaret(int col, int line);
+  TEditPos CaretPos() const { return {caret_.Col(), caret_.Line()}; }
+  void MoveCaret(int col, int line);
+  void LoadText(const std::string& s);  // SetText's work, also when the text is the same
   // The caret line as shown: bullets instead of characters in a password edit.
   std::string Displayed(const std::string& line) const;
   float TextPixels(const std::string& shownText) const;
@@ -149,6 +161,22 @@ class TRgnEdit : public TRgnInputObject {
   void Refresh();
   std::size_t Offset(TEditPos pos) const;
 
+  bool multiline_ = false;
+  std::string savedText_;  // the text when the edit took the focus (for Escape)
+  int leftMargin_ = 4;
+  int topMargin_ = 4;
+  TCaret caret_{this};
+  float lineHeight_ = 0;
+  float visibleLines_ = 1.0f;
+  int topLine_ = 0;
+  int scrollX_ = 0;
+  int wheelStep_ = 1;
+  int hScrollStep_ = 32;
+  bool selecting_ = false;  // Shift is held
+  bool ctrlDown_ = false;
+  TWinColor selColor_ = TWinColor(0x0080FF);  // orange, platform colour order
+  int selAlpha_ = 96;
+  std::unique_ptr<TBitmap> textImage_;
   std::vector<std::string> lines_;
   TEditPos selStart_, selEnd_;
   char32_t passwordChar_ = 0;

@@ -8,14 +8,23 @@ TRgnImage::TRgnImage(int width, int height) : TRgnObject(width, height) {}
 TRgnImage::~TRgnImage() = default;
 
 bool TRgnImage::SetImageFile(const std::string& fileName) {
+  if (image_ && fileName == imageFile_) return true;
   image_ = LoadImageFile(fileName);
+  imageFile_ = image_ ? fileName : std::string();
   Draw();
   return image_ != nullptr;
 }
 
 void TRgnImage::SetImage(const TBitmap* image) {
-  if (!image && !image_) return;
+  if (SamePicture(image, image_.get())) return;
+  imageFile_.clear();
   image_ = image ? std::make_unique<TBitmap>(*image) : nullptr;
+  Draw();
+}
+
+void TRgnImage::SetShowBorder(bool b) {
+  if (b == showBorder_) return;
+  showBorder_ = b;
   Draw();
 }
 
@@ -46,5 +55,5 @@ void TRgnImage::Draw() {
       }
     }
   }
-  if (ShowBorder) g.FillRoundRect(0, 0, w - 1, h - 1, 0, 0, 1.6f, color_, 0);
+  if (showBorder_) g.FillRoundRect(0, 0, w - 1, h - 1, 0, 0, 1.6f, color_, 0);
 }

@@ -39,13 +39,13 @@ void TRgnInputObject::ArrowKeyDown(TKeyMsg&) {}
 void TRgnInputObject::PreKeyUp(TKeyMsg&) {}
 
 void TRgnInputObject::KeyDown(int& key, TShiftState shift) {
-  if (shift & ssShift) ShiftDown = true;
+  if (shift & ssShift) shiftDown_ = true;
   if (key == vk::Up && OnUpKey) OnUpKey(this);
   if (key == vk::Down && OnDownKey) OnDownKey(this);
 }
 
 void TRgnInputObject::KeyUp(int&, TShiftState shift) {
-  if (!(shift & ssShift)) ShiftDown = false;
+  if (!(shift & ssShift)) shiftDown_ = false;
 }
 
 void TRgnInputObject::CharInput(std::string_view) {}
@@ -53,7 +53,7 @@ void TRgnInputObject::CharInput(std::string_view) {}
 void TRgnInputObject::KeyPress(char& ch) {
   if (ch != '\t') return;
   auto life = Life();
-  if (ShiftDown) FocusPrev(); else FocusNext();
+  if (shiftDown_) FocusPrev(); else FocusNext();
   if (life.expired()) return;
   Draw();
 }
@@ -64,9 +64,9 @@ bool TRgnInputObject::MouseWheelUp(TShiftState, TPoint) { return false; }
 void TRgnInputObject::SetFocus() {
   TRgnWindow* w = OwnerWindow();
   // Focusing the focused object changes nothing (a press on it fires no OnEnter and OnExit).
-  if (!w || w->Focused == this) return;
-  TRgnInputObject* old = w->Focused;
-  w->Focused = this;
+  if (!w || w->focused_ == this) return;
+  TRgnInputObject* old = w->focused_;
+  w->focused_ = this;
   auto life = Life();
   auto oldLife = old ? old->Life() : std::weak_ptr<void>();
   DoEnter();
@@ -79,7 +79,7 @@ void TRgnInputObject::SetFocus() {
 
 bool TRgnInputObject::IsFocused() const {
   TRgnWindow* w = OwnerWindow();
-  return w && w->Focused == this;
+  return w && w->focused_ == this;
 }
 
 std::vector<TRgnInputObject*> TRgnInputObject::FocusCandidates() const {
@@ -95,7 +95,7 @@ std::vector<TRgnInputObject*> TRgnInputObject::FocusCandidates() const {
 void TRgnInputObject::MoveFocusTo(TRgnInputObject* target) {
   TRgnWindow* w = OwnerWindow();
   if (!w || !target) return;
-  w->Focused = target;
+  w->focused_ = target;
   auto life = Life();
   auto targetLife = target->Life();
   DoExit();
@@ -130,4 +130,11 @@ void TRgnInputObject::FocusFirst() {
 void TRgnInputObject::FocusLast() {
   auto c = FocusCandidates();
   if (!c.empty()) MoveFocusTo(c.back());
+}
+
+void TRgnInputObject::SetTextHint(TTextHint hint) {
+  if (hint == textHint_) return;
+  textHint_ = hint;
+  FontChanged();
+  Draw();
 }

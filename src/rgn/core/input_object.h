@@ -13,12 +13,12 @@ class TRgnInputObject : public TRgnAutoHeightObject {
   TRgnInputObject(int width, int height);
   ~TRgnInputObject() override;
 
-  TTextHint TextHint = TTextHint::AntiAlias;  // how its own text is drawn
-  bool ShiftDown = false;  // Shift was down at the last key-down
   TNotifyEvent OnExit, OnEnter, OnDownKey, OnUpKey;
 
+  TTextHint TextHint() const { return textHint_; }  // how its own text is drawn
+  void SetTextHint(TTextHint hint);                  // if different: store, FontChanged, Draw
   bool TabStop() const { return tabStop_; }
-  void SetTabStop(bool b) { tabStop_ = b; }
+  void SetTabStop(bool b) { tabStop_ = b; }  // Tab's next stop; nothing shown changes
 
   virtual void DoEnter();
   virtual void DoExit();
@@ -50,6 +50,8 @@ class TRgnInputObject : public TRgnAutoHeightObject {
   bool tabStop_ = false;
 
  private:
+  TTextHint textHint_ = TTextHint::AntiAlias;
+  bool shiftDown_ = false;  // Shift was down at the last key-down
   void FocusOnPress() override;
   std::vector<TRgnInputObject*> FocusCandidates() const;
   void MoveFocusTo(TRgnInputObject* target);

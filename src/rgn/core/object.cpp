@@ -136,6 +136,37 @@ void TRgnObject::SetFont(const TFont& f) {
   FontChanged();
 }
 
+bool SamePicture(const TBitmap* a, const TBitmap* b) {
+  if (!a || !b) return a == b;
+  if (a->Width() != b->Width() || a->Height() != b->Height()) return false;
+  const std::size_t n = std::size_t(std::max(0, a->Width())) * std::size_t(std::max(0, a->Height()));
+  return std::equal(a->Data(), a->Data() + n, b->Data());
+}
+
+void TRgnObject::SetFontSize(int size) {
+  TFont f = font_;
+  f.Size = size;
+  SetFont(f);
+}
+
+void TRgnObject::SetFontColor(TWinColor color) {
+  TFont f = font_;
+  f.Color = color;
+  SetFont(f);
+}
+
+void TRgnObject::SetFontBold(bool bold) {
+  TFont f = font_;
+  f.Bold = bold;
+  SetFont(f);
+}
+
+void TRgnObject::SetFontItalic(bool italic) {
+  TFont f = font_;
+  f.Italic = italic;
+  SetFont(f);
+}
+
 int TRgnObject::AbsLeft() const {
   int x = left_;
   for (TRgnObject* p = ParentObject(); p; p = p->ParentObject()) x += p->left_;

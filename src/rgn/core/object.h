@@ -88,18 +88,19 @@ class TRgnObject {
   TRgnObject(const TRgnObject&) = delete;
   TRgnObject& operator=(const TRgnObject&) = delete;
 
-  // --- Plain fields ---
+  // --- Identity and events: the only public fields. Everything an object shows is reached
+  // through a getter and changed through a setter of one shape: given the value it holds, the
+  // setter returns at once (nothing drawn, no event); otherwise it stores the value and draws the
+  // object (or, for a value that changes nothing shown, only stores it). ---
   std::string Name;           // for FindByName
   int Tag = 0;                // a number the application gives the object (a button's tag)
   std::string Hint;           // text of the hover pop-up; empty = none
-  TRgnWindow* HintWindow = nullptr;  // the pop-up the screen showed for Hint
   TNotifyEvent OnClick, OnDblClick, OnMouseEnter, OnMouseLeave, OnVisibleChange;
   TMouseEvent OnMouseDown, OnMouseUp;
   TMouseMoveEvent OnMouseMove;
 
   // --- Properties ---
   const TRegion& Region() const { return region_; }
-  void SetRegion(const TRegion& region) { region_ = region; }
   // The picture, brought up to date first where the compositor left parts of a container's
   // picture to its children (compositor.h).
   TBitmap* Buffer() {
@@ -138,9 +139,15 @@ class TRgnObject {
   TArgb Color() const { return color_; }
   void SetColor(TArgb c);   // store, Draw
   const TFont& Font() const { return font_; }
-  TFont& FontRef() { return font_; }  // change in place; no redraw
-  void SetFont(const TFont& f);       // copy, Draw, FontChanged
-  void SetHint(const std::string& s) { Hint = s; }
+  void SetFont(const TFont& f);       // if different: copy, Draw, FontChanged
+  // One property of the font, as SetFont with the rest kept.
+  void SetFontSize(int size);
+  void SetFontColor(TWinColor color);
+  void SetFontBold(bool bold);
+  void SetFontItalic(bool italic);
+  void SetHint(const std::string& s) { Hint = s; }  // shown at the next hover
+  // The pop-up the screen shows for Hint while the pointer rests on the object; null when none.
+  TRgnWindow* HintWindow() const { return hintWindow_; }
   // Opacity (0-255) the object's own drawing uses; a window is drawn lighter while dragged.
   std::uint16_t Alpha() const { return alpha_; }
   void SetAlpha(std::uint16_t a);  // if different: store, Draw
@@ -276,6 +283,9 @@ class TRgnObject {
   bool owes_ = false;     // parts of the picture are left to the children (compositor.h)
   bool due_ = false;      // drawn while painting was put off: painted when first read
   mutable std::shared_ptr<int> life_;
+  TRgnWindow* hintWindow_ = nullptr;  // kept by the screen (ShowHint, CloseHint) and the hint
+  friend class TRgnScreen;
+  friend class TRgnWindow;
 };
 
 // While one lives, Draw puts painting off (see the top of this file). Used around building a
@@ -309,6 +319,10 @@ class TRgnAutoHeightObject : public TRgnObject {
   bool autoHeight_ = false;
   std::string text_;
 };
+
+// Whether two pictures (either may be null) show the same pixels: a picture setter given the
+// picture it shows changes nothing.
+bool SamePicture(const TBitmap* a, const TBitmap* b);
 
 // The folder of the program followed by "Img/" (UTF-8); skins are ImgDir + "Btn/add.png" etc.
 // Set once at start-up (SetImgDirFromExecutable), used by every object that loads a skin.

@@ -13,9 +13,8 @@
 
 TRgnScreen::TRgnScreen(int width, int height, THost* host)
     : width_(width), height_(height), host_(host) {
-  BackgroundColor = 0xFFFFFFFF;
-  BackBuffer.SetSize(width, height);
-  BackBuffer.CacheRows();
+  backBuffer_.SetSize(width, height);
+  backBuffer_.CacheRows();
 }
 
 TRgnScreen::~TRgnScreen() {
@@ -30,9 +29,9 @@ TRgnScreen::~TRgnScreen() {
 }
 
 void TRgnScreen::ObjectDestroyed(TRgnObject* obj) {
-  if (Captured == obj) Captured = nullptr;
-  if (Hovered == obj) Hovered = nullptr;
-  if (Popup == obj) Popup = nullptr;
+  if (captured_ == obj) captured_ = nullptr;
+  if (hovered_ == obj) hovered_ = nullptr;
+  if (popup_ == obj) popup_ = nullptr;
   for (const auto& o : windows_) o->ForgetDescendant(obj);
   CloseHint(obj);
 }
@@ -57,9 +56,9 @@ void TRgnScreen::ShowHint(TRgnObject* obj) {
   CloseHint(obj);  // an earlier pop-up still open: replace it
   auto owned = std::make_unique<TRgnWindow>(tw + 24, th + 16, 4, 4);
   TRgnWindow* hint = owned.get();
-  obj->HintWindow = hint;
-  hint->HintOf = obj;
-  hint->FontRef() = f;
+  obj->hintWindow_ = hint;
+  hint->hintOf_ = obj;
+  hint->SetFont(f);
   hint->SetStyle(TRgnWindow::StylePlain);
   hint->SetColor(0xD0202020);
   // Just under the object; kept inside the screen, above the object when there is no room
@@ -74,10 +73,10 @@ void TRgnScreen::ShowHint(TRgnObject* obj) {
 }
 
 void TRgnScreen::CloseHint(TRgnObject* obj) {
-  if (!obj->HintWindow) return;
-  TRgnWindow* hint = obj->HintWindow;
-  obj->HintWindow = nullptr;
-  hint->HintOf = nullptr;
+  if (!obj->hintWindow_) return;
+  TRgnWindow* hint = obj->hintWindow_;
+  obj->hintWindow_ = nullptr;
+  hint->hintOf_ = nullptr;
   hint->Close();
 }
 
@@ -88,14 +87,14 @@ TRgnObject* TRgnScreen::AddWindow(std::unique_ptr<TRgnObject> obj) {
   TRgnObject* raw = obj.get();
   // A window that opens over the pointer's object (the dialog its button opened) takes its hint
   // away: the hint would stand over the new window.
-  if (TRgnWindow* w = raw->AsWindow(); w && !w->HintOf && Hovered && Hovered->HintWindow) CloseHint(Hovered);
+  if (TRgnWindow* w = raw->AsWindow(); w && !w->HintOf() && hovered_ && hovered_->HintWindow()) CloseHint(hovered_);
   obj->SetParentLink(this);
-  if (TRgnWindow* w = raw->AsWindow(); w && w->Style() == TRgnWindow::StyleModal && !w->Shade) {
+  if (TRgnWindow* w = raw->AsWindow(); w && w->Style() == TRgnWindow::StyleModal && !w->Shade()) {
     // The shade goes in first, directly under the modal window, and takes every click behind it.
     auto shade = std::make_unique<TRgnWindow>(width_, height_, 0, 0);
     shade->SetStyle(TRgnWindow::StylePlain);
     shade->SetColor(0x80202020);
-    w->Shade = shade.get();
+    w->shade_ = shade.get();
     AddWindow(std::move(shade));
   }
   windows_.push_back(std::move(obj));
@@ -127,7 +126,7 @@ void TRgnScreen::AddWindow(TRgnObject* obj) {
 TRgnObject* TRgnScreen::InputWindow() const {
   for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
     const TRgnWindow* w = (*it)->AsWindow();
-    if (!w || !w->HintOf) return it->get();
+    if (!w || !w->HintOf()) return it->get();
   }
   return nullptr;
 }
@@ -135,7 +134,7 @@ TRgnObject* TRgnScreen::InputWindow() const {
 TRgnInputObject* TRgnScreen::FocusedObject() const {
   TRgnObject* top = InputWindow();
   TRgnWindow* w = top ? top->AsWindow() : nullptr;
-  return w ? w->Focused : nullptr;
+  return w ? w->Focused() : nullptr;
 }
 
 std::vector<TRgnObject*> TRgnScreen::ObjectsAt(TPoint p, TRgnContainer* container) const {
@@ -167,31 +166,31 @@ TRgnObject* TRgnScreen::HitTest(TPoint p, TRgnContainer* container) const {
 // --- Painting ------------------------------------------------------------------------------
 
 void TRgnScreen::RebuildBackground() {
-  BackgroundComposite = std::make_unique<TBitmap>(width_, height_);
-  BackgroundComposite->Clear(BackgroundColor);
-  if (BackgroundImage && !BackgroundImage->Empty() && width_ > 0 && height_ > 0) {
-    TCanvas g(*BackgroundComposite);
-    const int w = BackgroundImage->Width(), h = BackgroundImage->Height();
-    switch (BackgroundMode) {
+  backgroundComposite_ = std::make_unique<TBitmap>(width_, height_);
+  backgroundComposite_->Clear(backgroundColor_);
+  if (backgroundImage_ && !backgroundImage_->Empty() && width_ > 0 && height_ > 0) {
+    TCanvas g(*backgroundComposite_);
+    const int w = backgroundImage_->Width(), h = backgroundImage_->Height();
+    switch (backgroundMode_) {
       case TBackgroundMode::Origin:
-        g.DrawImageAlpha(BackgroundImage.get(), 0, 0, float(w), float(h), 0);
+        g.DrawImageAlpha(backgroundImage_.get(), 0, 0, float(w), float(h), 0);
         break;
       case TBackgroundMode::Tiled:
         for (int y = 0; y < height_; y += h)
           for (int x = 0; x < width_; x += w)
-            g.DrawImageAlpha(BackgroundImage.get(), float(x), float(y), float(w), float(h), 0);
+            g.DrawImageAlpha(backgroundImage_.get(), float(x), float(y), float(w), float(h), 0);
         break;
       case TBackgroundMode::Stretched:
-        g.DrawImageAlpha(BackgroundImage.get(), 0, 0, float(width_), float(height_), 0);
+        g.DrawImageAlpha(backgroundImage_.get(), 0, 0, float(width_), float(height_), 0);
         break;
     }
   }
-  SplitARGB(*BackgroundComposite, BackgroundColorBmp, BackgroundMaskBmp);
-  BackgroundColorBmp.CacheRows();
-  BackgroundMaskBmp.CacheRows();
+  SplitARGB(*backgroundComposite_, backgroundColorBmp_, backgroundMaskBmp_);
+  backgroundColorBmp_.CacheRows();
+  backgroundMaskBmp_.CacheRows();
   // An opaque background (the usual case) is copied instead of blended, with the same result.
   backgroundOpaque_ = true;
-  const std::uint32_t* px = BackgroundComposite->Data();
+  const std::uint32_t* px = backgroundComposite_->Data();
   for (std::size_t i = 0, n = std::size_t(width_) * height_; i < n && backgroundOpaque_; ++i)
     backgroundOpaque_ = (px[i] >> 24) == 255;
 }
@@ -207,7 +206,7 @@ TRect ComposedPlace(const TRgnObject& o, int width, int height) {
 
 void TRgnScreen::ComposeArea(const TRect& area) {
   if (area.Empty()) return;
-  if (BackBuffer.BytesPerPixel != 3) BackBuffer.CacheRows();
+  if (backBuffer_.BytesPerPixel != 3) backBuffer_.CacheRows();
   // Over an opaque background, the lowest window in the area, when it covers all of it, goes over
   // the background in the same pass that copies it.
   const TRgnObject* under = nullptr;
@@ -220,13 +219,13 @@ void TRgnScreen::ComposeArea(const TRect& area) {
     }
   }
   if (under) {
-    TRgnCompositor::ComposeOverBackground(BackBuffer, BackgroundColorBmp, *under, area);
+    TRgnCompositor::ComposeOverBackground(backBuffer_, backgroundColorBmp_, *under, area);
   } else if (backgroundOpaque_) {
     for (int y = area.Top; y < area.Bottom; ++y)
-      std::memcpy(BackBuffer.ScanLine(y) + area.Left * 3, BackgroundColorBmp.ScanLine(y) + area.Left * 3,
+      std::memcpy(backBuffer_.ScanLine(y) + area.Left * 3, backgroundColorBmp_.ScanLine(y) + area.Left * 3,
                   std::size_t(area.Width()) * 3);
   } else {
-    BlendThroughMaskArea(BackBuffer, BackgroundColorBmp, BackgroundMaskBmp, area);
+    BlendThroughMaskArea(backBuffer_, backgroundColorBmp_, backgroundMaskBmp_, area);
   }
   for (const auto& o : windows_) {
     const TRect place = ComposedPlace(*o, width_, height_);
@@ -234,7 +233,7 @@ void TRgnScreen::ComposeArea(const TRect& area) {
     const TRect r = IntersectRect(place, area);
     if (r.Empty() || o.get() == under) continue;
     const TRect local = OffsetRect(r, -o->Left(), -o->Top());
-    AlphaBlendBitmap(BackBuffer, *o->BufferFor(local), r.Left, r.Top, local);
+    AlphaBlendBitmap(backBuffer_, *o->BufferFor(local), r.Left, r.Top, local);
   }
 }
 
@@ -245,8 +244,8 @@ void TRgnScreen::UpdateWindows() {
 
 void TRgnScreen::Compose(bool rebuildBackground) {
   UpdateWindows();
-  if (rebuildBackground || !BackgroundComposite || BackgroundColorBmp.Width() != width_ ||
-      BackgroundColorBmp.Height() != height_)
+  if (rebuildBackground || !backgroundComposite_ || backgroundColorBmp_.Width() != width_ ||
+      backgroundColorBmp_.Height() != height_)
     RebuildBackground();
   ComposeArea(TRect{0, 0, width_, height_});
   windowsChanged_ = false;
@@ -255,8 +254,8 @@ void TRgnScreen::Compose(bool rebuildBackground) {
 TRect TRgnScreen::ComposeChanged() {
   UpdateWindows();
   const TRect screen{0, 0, width_, height_};
-  if (windowsChanged_ || !BackgroundComposite || BackgroundColorBmp.Width() != width_ ||
-      BackgroundColorBmp.Height() != height_) {
+  if (windowsChanged_ || !backgroundComposite_ || backgroundColorBmp_.Width() != width_ ||
+      backgroundColorBmp_.Height() != height_) {
     Compose(false);
     return screen;
   }
@@ -267,7 +266,7 @@ TRect TRgnScreen::ComposeChanged() {
 }
 
 void TRgnScreen::Paint(TRect dirty) {
-  if (host_) host_->Present(BackBuffer.Data(), BackBuffer.Width(), BackBuffer.Height(), BackBuffer.Stride(), dirty);
+  if (host_) host_->Present(backBuffer_.Data(), backBuffer_.Width(), backBuffer_.Height(), backBuffer_.Stride(), dirty);
 }
 
 void TRgnScreen::Update() {
@@ -290,21 +289,30 @@ void TRgnScreen::RefreshChildren(TRgnContainer* container) {
 }
 
 void TRgnScreen::SetBackgroundMode(TBackgroundMode mode) {
-  if (mode == BackgroundMode) return;
-  BackgroundMode = mode;
+  if (mode == backgroundMode_) return;
+  backgroundMode_ = mode;
   // The picture is laid out again at once: the next composition shows it over the whole screen.
   RebuildBackground();
   windowsChanged_ = true;
   if (host_) host_->Invalidate();
 }
 
+void TRgnScreen::SetBackgroundColor(TArgb color) {
+  if (color == backgroundColor_) return;
+  backgroundColor_ = color;
+  RebuildBackground();
+  windowsChanged_ = true;
+  if (host_) host_->Invalidate();
+}
+
 bool TRgnScreen::SetBackgroundImage(const std::string& fileName) {
-  BackgroundFile = fileName;
-  BackgroundImage = LoadImageFile(fileName);
+  if (fileName == backgroundFile_ && backgroundImage_) return true;
+  backgroundFile_ = fileName;
+  backgroundImage_ = LoadImageFile(fileName);
   RebuildBackground();
   windowsChanged_ = true;  // the next composition covers the whole screen
   if (host_) host_->Invalidate();
-  return BackgroundImage != nullptr;
+  return backgroundImage_ != nullptr;
 }
 
 void TRgnScreen::FlushClosed() {
@@ -338,15 +346,15 @@ void TRgnScreen::SetClipboardText(const std::string& text) {
 // delete the very object it belongs to): such calls come last, or Life() is checked after them.
 
 void TRgnScreen::HostPaint() {
-  if (!BackgroundComposite) Compose(true);
+  if (!backgroundComposite_) Compose(true);
   Paint();
 }
 
 void TRgnScreen::HostResize(int width, int height) {
   width_ = width;
   height_ = height;
-  BackBuffer.SetSize(width, height);
-  BackBuffer.CacheRows();
+  backBuffer_.SetSize(width, height);
+  backBuffer_.CacheRows();
   Compose(true);
   Paint();
 }
@@ -355,9 +363,9 @@ void TRgnScreen::HostMouseDown(TMouseButton button, TShiftState shift, int x, in
   lastMouse_ = {x, y};
   TRgnObject* hit = HitTest(TPoint{x, y});
   if (!hit) return;
-  if (Popup && hit != Popup && hit->OwnerWindow() != Popup) {
-    TRgnWindow* popup = Popup;
-    Popup = nullptr;
+  if (popup_ && hit != popup_ && hit->OwnerWindow() != popup_) {
+    TRgnWindow* popup = popup_;
+    popup_ = nullptr;
     auto life = hit->Life();
     popup->Close();
     if (life.expired()) return;  // the pop-up's OnClose freed the object under the mouse
@@ -368,22 +376,22 @@ void TRgnScreen::HostMouseDown(TMouseButton button, TShiftState shift, int x, in
     Compose(false);
     Paint();
   }
-  Captured = hit;
+  captured_ = hit;
   hit->MouseDown(button, shift, x - hit->AbsLeft(), y - hit->AbsTop());
 }
 
 void TRgnScreen::HostMouseMove(TShiftState shift, int x, int y) {
   lastMouse_ = {x, y};
-  if (Captured) {
-    Captured->MouseMove(shift, x - Captured->AbsLeft(), y - Captured->AbsTop());
+  if (captured_) {
+    captured_->MouseMove(shift, x - captured_->AbsLeft(), y - captured_->AbsTop());
     return;
   }
-  TPoint p{x - Left, y - Top};
+  TPoint p{x, y};
   TRgnObject* hit = HitTest(p);
   if (!hit) {
-    if (Hovered) {
-      TRgnObject* old = Hovered;
-      Hovered = nullptr;
+    if (hovered_) {
+      TRgnObject* old = hovered_;
+      hovered_ = nullptr;
       auto oldLife = old->Life();
       old->MouseLeave();
       if (!oldLife.expired()) CloseHint(old);
@@ -391,12 +399,12 @@ void TRgnScreen::HostMouseMove(TShiftState shift, int x, int y) {
     return;
   }
   auto life = hit->Life();
-  if (hit != Hovered) {
+  if (hit != hovered_) {
     hit->MouseEnter();
     if (!life.expired() && !hit->Hint.empty()) ShowHint(hit);
-    if (Hovered) {
-      TRgnObject* old = Hovered;
-      Hovered = nullptr;
+    if (hovered_) {
+      TRgnObject* old = hovered_;
+      hovered_ = nullptr;
       auto oldLife = old->Life();
       try {
         old->MouseLeave();
@@ -406,16 +414,16 @@ void TRgnScreen::HostMouseMove(TShiftState shift, int x, int y) {
       if (!oldLife.expired()) CloseHint(old);
     }
     if (life.expired()) return;
-    Hovered = hit;
+    hovered_ = hit;
   }
   hit->MouseMove(shift, p.X, p.Y);
 }
 
 void TRgnScreen::HostMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   lastMouse_ = {x, y};
-  if (Captured) {
-    TRgnObject* c = Captured;
-    Captured = nullptr;
+  if (captured_) {
+    TRgnObject* c = captured_;
+    captured_ = nullptr;
     c->MouseUp(button, shift, x - c->AbsLeft(), y - c->AbsTop());
     return;
   }
@@ -424,7 +432,7 @@ void TRgnScreen::HostMouseUp(TMouseButton button, TShiftState shift, int x, int 
 
 void TRgnScreen::HostClick() {
   TRgnObject* hit = HitTest(CursorPos());
-  if (hit && hit == Captured) hit->Click();
+  if (hit && hit == captured_) hit->Click();
 }
 
 void TRgnScreen::HostDblClick() {

@@ -33,17 +33,17 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   TRgnScreen& operator=(const TRgnScreen&) = delete;
 
   // --- Fields ---
-  TBackgroundMode BackgroundMode = TBackgroundMode::Origin;
-  std::unique_ptr<TBitmap> BackgroundImage;
-  std::unique_ptr<TBitmap> BackgroundComposite;
-  TScanLinedBMP BackgroundColorBmp, BackgroundMaskBmp;
-  TScanLinedBMP BackBuffer;
-  std::string BackgroundFile;
-  TArgb BackgroundColor = 0xFFFFFFFF;
-  TRgnObject* Captured = nullptr;
-  TRgnObject* Hovered = nullptr;
-  TRgnWindow* Popup = nullptr;
-  int Left = 0, Top = 0;  // the host control's offset in its form (0, 0)
+  // The picture the screen composes and hands to the host (24-bit).
+  const TScanLinedBMP& BackBuffer() const { return backBuffer_; }
+  TBackgroundMode BackgroundMode() const { return backgroundMode_; }
+  const std::string& BackgroundFile() const { return backgroundFile_; }  // as last given
+  const TBitmap* BackgroundImage() const { return backgroundImage_.get(); }  // null: none
+  TArgb BackgroundColor() const { return backgroundColor_; }  // under the picture
+  // If different: store; the next composition covers the whole screen.
+  void SetBackgroundColor(TArgb color);
+  TRgnObject* Captured() const { return captured_; }  // pressed, until the button is released
+  TRgnObject* Hovered() const { return hovered_; }    // under the pointer
+  TRgnWindow* Popup() const { return popup_; }        // the pop-up a click elsewhere closes
 
   // The "platform handlers" that run around the focused object's key handlers (the form).
   std::function<void(int& key, TShiftState shift)> OnKeyDown, OnKeyUp;
@@ -103,8 +103,9 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   void RefreshObject(TRgnObject* obj);
   // Update at once, after children of `container` were drawn (kept for callers that say so).
   void RefreshChildren(TRgnContainer* container);
-  void SetBackgroundMode(TBackgroundMode mode);
-  bool SetBackgroundImage(const std::string& fileName);  // UTF-8 path; false if unreadable
+  void SetBackgroundMode(TBackgroundMode mode);  // if different: store; the next composition covers all
+  // Loads the picture (UTF-8 path) unless it is the one shown; false if unreadable.
+  bool SetBackgroundImage(const std::string& fileName);
   void FlushClosed();
 
   // Host services for objects (edits: I-beam cursor, clipboard; windows: cursor position).
@@ -138,6 +139,7 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   }
 
  private:
+  friend class TRgnWindow;  // a pop-up window keeps popup_
   void ShowHint(TRgnObject* obj);
   static void CloseHint(TRgnObject* obj);
   void UpdateWindows();
@@ -151,4 +153,14 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   bool windowsChanged_ = true;
   bool pending_ = false;  // an object changed since the last Update
   bool backgroundOpaque_ = false;
+  TBackgroundMode backgroundMode_ = TBackgroundMode::Origin;
+  std::unique_ptr<TBitmap> backgroundImage_;
+  std::unique_ptr<TBitmap> backgroundComposite_;
+  TScanLinedBMP backgroundColorBmp_, backgroundMaskBmp_;
+  TScanLinedBMP backBuffer_;
+  std::string backgroundFile_;
+  TArgb backgroundColor_ = 0xFFFFFFFF;
+  TRgnObject* captured_ = nullptr;
+  TRgnObject* hovered_ = nullptr;
+  TRgnWindow* popup_ = nullptr;
 };

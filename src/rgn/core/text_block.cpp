@@ -39,17 +39,23 @@ void TTextBlockPictureItem::Render() {
   if (picture_) AlphaBlendBitmap(bitmap_, *picture_, 0, 0, TRect{0, 0, width_, height_});
 }
 
+void TTextBlockTextItem::SetFont(const TFont& font) {
+  if (font == font_) return;
+  font_ = font;
+  due_ = true;
+}
+
 void TTextBlockTextItem::SetText(const std::string& s) {
   text_ = s;
-  width_ = int(std::nearbyint(TextWidth(Font, text_))) + 1;
-  height_ = int(std::nearbyint(TextHeight(Font, text_))) + 1;
+  width_ = int(std::nearbyint(TextWidth(font_, text_))) + 1;
+  height_ = int(std::nearbyint(TextHeight(font_, text_))) + 1;
   due_ = true;
 }
 
 void TTextBlockTextItem::Render() {
   TTextBlockItem::Render();
-  DrawTextOnBitmap(bitmap_, Font, text_, TRect{0, 0, width_, height_},
-                   TTextStyle{.Color = ColorRefToARGB(Font.Color, 255)});
+  DrawTextOnBitmap(bitmap_, font_, text_, TRect{0, 0, width_, height_},
+                   TTextStyle{.Color = ColorRefToARGB(font_.Color, 255)});
 }
 
 TFitPiece FitText(const TFont& font, std::string_view s, int start, bool wordWrap, int maxWidth,
@@ -115,10 +121,18 @@ TTextBlockPictureItem& TRgnTextBlock::AddPicture(int position, const TBitmap& bi
 
 TTextBlockPictureItem& TRgnTextBlock::AddPicture(int position, TBitmap&& bitmap) {
   auto item = std::make_unique<TTextBlockPictureItem>();
-  item->Position = position;
+  item->SetPosition(position);
   item->SetPicture(std::move(bitmap));
   pictures_.push_back(std::move(item));
+  laidOut_ = false;
   return *pictures_.back();
+}
+
+void TRgnTextBlock::SetText(const std::string& s) {
+  if (s == text_) return;
+  text_ = s;
+  laidOut_ = false;
+  Draw();
 }
 
 void TRgnTextBlock::SetAutoHeight(bool b) {
@@ -130,7 +144,7 @@ void TRgnTextBlock::SetAutoHeight(bool b) {
 
 void TRgnTextBlock::AddText(const std::string& text) {
   auto item = std::make_unique<TTextBlockTextItem>();
-  item->Font = font_;
+  item->SetFont(font_);
   item->SetText(text);
   pieces_.push_back(item.get());
   textItems_.push_back(std::move(item));
@@ -156,31 +170,32 @@ void TRgnTextBlock::LayOutSegment(std::string_view segment, int& x) {
 }
 
 int TRgnTextBlock::Layout() {
+  laidOut_ = true;
   pieces_.clear();
   textItems_.clear();
   lines_.clear();
   // Byte indices (1-based) of the UTF-8 text; a picture's position counts characters.
-  const int textLen = int(Text.size());
+  const int textLen = int(text_.size());
   int pos = 1;
   int x = 0;
   for (const auto& picture : pictures_) {
     // The segment before the picture: bytes pos..stop-1 (none past the text's end).
-    const int at = int(CharOffset(Text, std::size_t(std::max(picture->Position, 1) - 1))) + 1;
+    const int at = int(CharOffset(text_, std::size_t(std::max(picture->Position(), 1) - 1))) + 1;
     const int stop = std::max(pos, std::min(at, textLen + 1));
-    if (pos <= textLen) LayOutSegment(std::string_view(Text).substr(std::size_t(pos - 1), std::size_t(stop - pos)), x);
+    if (pos <= textLen) LayOutSegment(std::string_view(text_).substr(std::size_t(pos - 1), std::size_t(stop - pos)), x);
     pieces_.push_back(picture.get());
     x += picture->Width();
     if (x >= Width()) x = 0;
     // The placeholder character is not shown.
     std::size_t next = std::size_t(stop - 1);
-    if (stop <= textLen) NextCodePoint(Text, next);
+    if (stop <= textLen) NextCodePoint(text_, next);
     else ++next;
     pos = int(next) + 1;
   }
 
   // The text after the last picture. A piece that ends without a blank is fitted again at the
   // whole width: it goes onto a new line rather than being cut at the end of this one.
-  const std::string_view rest = pos <= textLen ? std::string_view(Text).substr(std::size_t(pos - 1))
+  const std::string_view rest = pos <= textLen ? std::string_view(text_).substr(std::size_t(pos - 1))
                                                : std::string_view();
   const int len = int(rest.size());
   for (int j = 1; j <= len;) {
@@ -232,6 +247,7 @@ const TTextBlockPictureItem* TRgnTextBlock::PictureAtPoint(int x, int y) const {
 
 void TRgnTextBlock::Draw() {
   if (!BeginDraw()) return;
+  if (!laidOut_) Layout();
   int y = 0;
   for (const TLine& line : lines_) {
     int x = 0;

@@ -21,7 +21,9 @@ class TTextBlockItem {
   TTextBlockItem();
   virtual ~TTextBlockItem() = default;
 
-  int Position = 0;  // pictures: 1-based character position in the block's text
+  // Pictures: the 1-based character position in the block's text; stored, laid out by Layout.
+  int Position() const { return position_; }
+  void SetPosition(int position) { position_ = position; }
   // The piece's picture, rendered first when something changed since it was last rendered.
   TBitmap& Bitmap() {
     if (due_) {
@@ -40,6 +42,7 @@ class TTextBlockItem {
 
  protected:
   TBitmap bitmap_;
+  int position_ = 0;
   int width_ = 0, height_ = 0;
   bool due_ = true;  // Render before the picture is read
 };
@@ -58,13 +61,15 @@ class TTextBlockPictureItem : public TTextBlockItem {
 
 class TTextBlockTextItem : public TTextBlockItem {
  public:
-  TFont Font;  // set by the block before SetText
+  const TFont& Font() const { return font_; }
+  void SetFont(const TFont& font);  // set by the block before SetText; if different: rendered again
   const std::string& Text() const { return text_; }
   // Store; size := measured text + 1 pixel each way (rendered when first read).
   void SetText(const std::string& s);
   void Render() override;
 
  private:
+  TFont font_;
   std::string text_;
 };
 
@@ -96,7 +101,9 @@ class TRgnTextBlock : public TRgnObject {
   TRgnTextBlock(int width, int height);
   ~TRgnTextBlock() override;
 
-  std::string Text;  // assigned by the application; Layout shows it
+  const std::string& Text() const { return text_; }
+  // If different: store, Draw (a Draw lays the text out first when it changed since Layout).
+  void SetText(const std::string& s);
 
   // Adds a copy of `bitmap` standing at `position` (1-based; add in increasing order).
   TTextBlockPictureItem& AddPicture(int position, const TBitmap& bitmap);
@@ -106,6 +113,7 @@ class TRgnTextBlock : public TRgnObject {
   // The picture drawn at (x, y) of the block (own coordinates, as laid out last), or null.
   const TTextBlockPictureItem* PictureAtPoint(int x, int y) const;
   // Lays Text and the pictures out into Lines; returns the total height (the caller sets it).
+  // Drawing does it too when the text or the pictures changed since.
   int Layout();
   const std::vector<TTextBlockItem*>& Pieces() const { return pieces_; }
   const std::vector<TLine>& Lines() const { return lines_; }
@@ -122,5 +130,7 @@ class TRgnTextBlock : public TRgnObject {
   std::vector<std::unique_ptr<TTextBlockTextItem>> textItems_;
   std::vector<TTextBlockItem*> pieces_;
   std::vector<TLine> lines_;
+  std::string text_;
   bool autoHeight_ = false;
+  bool laidOut_ = true;  // Lines show the text and the pictures
 };

@@ -13,32 +13,36 @@ TRgnWindow::TRgnWindow(int width, int height, int cornerW, int cornerH)
     : TRgnContainer(TRegion::RoundRect(0, 0, width, height, cornerW, cornerH)) {
   width_ = width;
   height_ = height;
-  CornerW = std::uint16_t(cornerW);
-  CornerH = std::uint16_t(cornerH);
-  Dragging = false;
-  Movable = true;
+  cornerW_ = std::uint16_t(cornerW);
+  cornerH_ = std::uint16_t(cornerH);
   font_.Name = "Trebuchet MS";
   font_.Size = 14;
   color_ = 0xFF404040;
-  ShowClose = true;
-  style_ = StyleNormal;
-  Shade = nullptr;
   CreateCloseButton();
 }
 
 TRgnWindow::~TRgnWindow() {
-  if (HintOf) {
-    HintOf->HintWindow = nullptr;
-    HintOf = nullptr;
+  if (hintOf_) {
+    hintOf_->hintWindow_ = nullptr;
+    hintOf_ = nullptr;
   }
-  Focused = nullptr;
+  focused_ = nullptr;
   // Children go while the window part still exists, so their destructors see a plain container.
   ClearChildren();
-  CloseButton = nullptr;
+  closeButton_ = nullptr;
 }
 
 void TRgnWindow::ForgetDescendant(TRgnObject* obj) {
-  if (Focused && static_cast<TRgnObject*>(Focused) == obj) Focused = nullptr;
+  if (focused_ && static_cast<TRgnObject*>(focused_) == obj) focused_ = nullptr;
+}
+
+void TRgnWindow::DropFocus() {
+  TRgnInputObject* focused = focused_;
+  if (!focused) return;
+  focused_ = nullptr;
+  focused->DoExit();
+  focused->Draw();
+  for (TRgnObject* p = focused->ParentObject(); p; p = p->ParentObject()) p->Draw();
 }
 
 void TRgnWindow::StackChanged() {
@@ -60,15 +64,22 @@ void TRgnWindow::CreateCloseButton() {
     }
   }
   b->SetImage(&cross);
-  b->FontRef().Color = TWinColor(0xFFFFFF);
+  b->SetFontColor(TWinColor(0xFFFFFF));
   b->SetColor(0xFFAF3F3F);
   b->SetTop(8);
   b->SetLeft(Width() - 19 - 8);
   b->SetTabStop(false);
   b->Draw();
   b->OnClick = [this](TRgnObject*) { Close(); };
-  CloseButton = b;
+  closeButton_ = b;
   AddChild(std::move(owned));
+}
+
+void TRgnWindow::RemoveCloseButton() {
+  if (!closeButton_) return;
+  TRgnButton* cb = closeButton_;
+  closeButton_ = nullptr;
+  DeleteChild(cb);
 }
 
 void TRgnWindow::SetCaption(const std::string& s) {
@@ -78,45 +89,38 @@ void TRgnWindow::SetCaption(const std::string& s) {
 }
 
 void TRgnWindow::SetShowClose(bool b) {
-  ShowClose = b;
-  if (!b && CloseButton) {
-    TRgnButton* cb = CloseButton;
-    CloseButton = nullptr;
-    DeleteChild(cb);
-  }
+  if (b == showClose_) return;
+  showClose_ = b;
+  if (!b) RemoveCloseButton();
 }
 
 void TRgnWindow::SetStyle(TWindowStyle s) {
   if (s == style_) return;
   style_ = s;
-  if (Shade && s != StyleModal) {
-    TRgnWindow* shade = Shade;
-    Shade = nullptr;
+  if (shade_ && s != StyleModal) {
+    TRgnWindow* shade = shade_;
+    shade_ = nullptr;
     shade->Close();
   }
   if (s == StyleNormal) {
-    ShowClose = true;
-    if (!CloseButton) CreateCloseButton();
+    showClose_ = true;
+    if (!closeButton_) CreateCloseButton();
   } else if (s == StylePlain || s == StylePopup) {
-    ShowClose = false;
-    Movable = false;
-    if (CloseButton) {
-      TRgnButton* cb = CloseButton;
-      CloseButton = nullptr;
-      DeleteChild(cb);
-    }
+    showClose_ = false;
+    movable_ = false;
+    RemoveCloseButton();
     if (s == StylePopup)
-      if (TRgnScreen* screen = OwnerScreen()) screen->Popup = this;
+      if (TRgnScreen* screen = OwnerScreen()) screen->popup_ = this;
   } else if (s == StyleModal) {
-    ShowClose = true;
+    showClose_ = true;
     TRgnScreen* screen = OwnerScreen();
-    if (!Shade && screen) {
+    if (!shade_ && screen) {
       auto owned = std::make_unique<TRgnWindow>(screen->Width(), screen->Height(), 0, 0);
       TRgnWindow* shade = owned.get();
       shade->SetStyle(StylePlain);
       screen->AddWindow(std::move(owned));
       shade->SetColor(0x80202020);
-      Shade = shade;
+      shade_ = shade;
       SetZIndex(TopZIndex());  // directly above the shade
     }
   }
@@ -125,16 +129,16 @@ void TRgnWindow::SetStyle(TWindowStyle s) {
 
 void TRgnWindow::Close() {
   Fire(OnClose, this);
-  if (Shade) {
-    TRgnWindow* shade = Shade;
-    Shade = nullptr;
+  if (shade_) {
+    TRgnWindow* shade = shade_;
+    shade_ = nullptr;
     shade->Close();
   }
   // Without a screen there is no closed list to wait in: the window stays where it is.
   TRgnScreen* screen = OwnerScreen();
   if (!screen) return;
   if (std::unique_ptr<TRgnObject> self = DetachFromParent()) screen->ClosedWindows().push_back(std::move(self));
-  if (style_ == StylePopup && screen->Popup == this) screen->Popup = nullptr;
+  if (style_ == StylePopup && screen->popup_ == this) screen->popup_ = nullptr;
 }
 
 bool TRgnWindow::IsActive() const {
@@ -150,7 +154,7 @@ void TRgnWindow::Draw() {
   {
     TCanvas g(picture);
     g.Font = font_;
-    const int rx = CornerW, ry = CornerH;
+    const int rx = cornerW_, ry = cornerH_;
     auto m = [](int v) { return std::max(v, 8); };
     const int w = Width() - 2, h = Height() - 2;
     const std::uint8_t a = std::uint8_t(std::min<int>(alpha_, 255));
@@ -187,27 +191,27 @@ void TRgnWindow::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
     }
   }
   SetZIndex(TopZIndex());
-  Dragging = true;
-  if (screen) DragStart = screen->CursorPos();
-  if (Movable) {
+  dragging_ = true;
+  if (screen) dragStart_ = screen->CursorPos();
+  if (movable_) {
     SetAlpha(208);
   }
   TRgnObject::MouseDown(button, shift, x, y);
 }
 
 void TRgnWindow::MouseMove(TShiftState shift, int x, int y) {
-  if (Dragging && Movable) {
+  if (dragging_ && movable_) {
     if (TRgnScreen* screen = OwnerScreen()) {
       TPoint c = screen->CursorPos();
-      SetPos(c.X + (Left() - DragStart.X), c.Y + (Top() - DragStart.Y));
-      DragStart = c;
+      SetPos(c.X + (Left() - dragStart_.X), c.Y + (Top() - dragStart_.Y));
+      dragStart_ = c;
     }
   }
   TRgnObject::MouseMove(shift, x, y);
 }
 
 void TRgnWindow::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  Dragging = false;
+  dragging_ = false;
   SetAlpha(255);
   TRgnObject::MouseUp(button, shift, x, y);
 }
@@ -222,21 +226,28 @@ TRgnPanel::TRgnPanel(int width, int height)
 }
 
 void TRgnPanel::SetBorderColor(TArgb c) {
-  if (c == BorderColor) return;
-  BorderColor = c;
+  if (c == borderColor_) return;
+  borderColor_ = c;
+  Draw();
+}
+
+void TRgnPanel::SetCorners(std::uint16_t w, std::uint16_t h) {
+  if (w == cornerW_ && h == cornerH_) return;
+  cornerW_ = w;
+  cornerH_ = h;
   Draw();
 }
 
 TRect TRgnPanel::OpaqueArea() const {
   // The fill covers (0, 0) - (W - 1, H - 1); rounded corners stay inside a corner square.
   if ((color_ >> 24) != 255) return TRect{};
-  const int c = std::max<int>(CornerW, CornerH);
+  const int c = std::max<int>(cornerW_, cornerH_);
   return TRect{c, c, Width() - 1 - c, Height() - 1 - c};
 }
 
 void TRgnPanel::Draw() {
   const int w = Width(), h = Height();
-  if (CornerW == 0 && CornerH == 0 && AlphaOf(BorderColor) == 0 && AlphaOf(color_) == 255 && w > 1 && h > 1) {
+  if (cornerW_ == 0 && cornerH_ == 0 && AlphaOf(borderColor_) == 0 && AlphaOf(color_) == 255 && w > 1 && h > 1) {
     // A plain square panel (a list's rows and header): the fill is written straight into the
     // picture, one pass instead of clearing it and filling it; the last column and row stay
     // clear, as the rounded-rectangle fill of (0, 0) - (W - 1, H - 1) leaves them.
@@ -252,7 +263,7 @@ void TRgnPanel::Draw() {
   } else {
     if (!BeginDraw()) return;
     TCanvas g(*buffer_);
-    g.FillRoundRect(0, 0, w - 1, h - 1, CornerW, CornerH, 1.2f, BorderColor, color_);
+    g.FillRoundRect(0, 0, w - 1, h - 1, cornerW_, cornerH_, 1.2f, borderColor_, color_);
   }
   DrawChildren();
 }
@@ -264,8 +275,10 @@ TRgnInfoWnd::TRgnInfoWnd(int width, int height, int cornerW, int cornerH)
   SetStyle(StylePlain);
   label_ = &Add<TRgnLabel>(width - 16, height - 16);
   label_->SetPos(8, 8);
-  label_->FontRef().Size = 12;
-  label_->FontRef().Color = TWinColor(0);
+  TFont font = label_->Font();
+  font.Size = 12;
+  font.Color = TWinColor(0);
+  label_->SetFont(font);
   color_ = 0xFFE0E0E0;
   label_->SetAlignment(saCenter);
   label_->SetLineAlignment(saCenter);

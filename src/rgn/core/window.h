@@ -28,18 +28,26 @@ class TRgnWindow : public TRgnContainer {
   TRgnWindow(int width, int height, int cornerW, int cornerH);
   ~TRgnWindow() override;
 
-  bool Dragging = false;
-  TPoint DragStart{};
-  TRgnButton* CloseButton = nullptr;
   TNotifyEvent OnClose;
-  TRgnInputObject* Focused = nullptr;
-  bool Movable = true;
-  std::uint16_t CornerW = 0;
-  std::uint16_t CornerH = 0;
-  bool ShowClose = true;
-  TModalResult ModalResult = mrNone;
-  TRgnWindow* Shade = nullptr;
-  TRgnObject* HintOf = nullptr;  // for a hint pop-up: the object that showed it
+
+  // The close button in the caption bar; null when the window shows none.
+  TRgnButton* CloseButton() const { return closeButton_; }
+  // The object that takes the window's keys; moved by TRgnInputObject::SetFocus and Tab.
+  TRgnInputObject* Focused() const { return focused_; }
+  // The focused object loses the focus and no other takes it (a page hidden under it): it is
+  // told (DoExit) and drawn, with the ancestors that show it. Nothing when none has it.
+  void DropFocus();
+  bool Dragging() const { return dragging_; }  // between a press on the body and its release
+  bool Movable() const { return movable_; }    // dragging the body moves the window
+  void SetMovable(bool b) { movable_ = b; }    // takes effect at the next press
+  std::uint16_t CornerW() const { return cornerW_; }  // the rounded corners' ellipse, pixels
+  std::uint16_t CornerH() const { return cornerH_; }
+  bool ShowClose() const { return showClose_; }
+  // What a modal loop returns; a button with a ModalResult sets it when clicked.
+  TModalResult ModalResult() const { return modalResult_; }
+  void SetModalResult(TModalResult r) { modalResult_ = r; }  // read by the modal loop, not shown
+  TRgnWindow* Shade() const { return shade_; }    // the veil behind a modal window
+  TRgnObject* HintOf() const { return hintOf_; }  // for a hint pop-up: the object that showed it
 
   TRgnWindow* AsWindow() override { return this; }
   bool KeepsItsPlace() const override { return style_ == StylePlain; }
@@ -52,8 +60,8 @@ class TRgnWindow : public TRgnContainer {
   void SetCaption(const std::string& s);  // if different: store, Draw
   TWindowStyle Style() const { return style_; }
   std::string ShownText() const override { return caption_; }
-  void SetStyle(TWindowStyle s);
-  void SetShowClose(bool b);
+  void SetStyle(TWindowStyle s);     // if different: the look and the close button of the style, Draw
+  void SetShowClose(bool b);         // if different: store; false takes the close button away
   // Fires OnClose, closes the shade, leaves the parent's list and waits in the screen's
   // ClosedWindows until FlushClosed frees it. Nothing is redrawn.
   void Close();
@@ -74,10 +82,24 @@ class TRgnWindow : public TRgnContainer {
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
  private:
+  friend class TRgnInputObject;  // moves focused_
+  friend class TRgnScreen;       // keeps shade_ and hintOf_
   void CreateCloseButton();
+  void RemoveCloseButton();
   std::string caption_;
   TWindowStyle style_ = StyleNormal;
   bool drawnActive_ = true;
+  bool dragging_ = false;
+  TPoint dragStart_{};
+  TRgnButton* closeButton_ = nullptr;
+  TRgnInputObject* focused_ = nullptr;
+  bool movable_ = true;
+  std::uint16_t cornerW_ = 0;
+  std::uint16_t cornerH_ = 0;
+  bool showClose_ = true;
+  TModalResult modalResult_ = mrNone;
+  TRgnWindow* shade_ = nullptr;
+  TRgnObject* hintOf_ = nullptr;
 };
 
 // A plain rounded container.
@@ -85,11 +107,17 @@ class TRgnPanel : public TRgnContainer {
  public:
   TRgnPanel(int width, int height);
   TRect OpaqueArea() const override;
-  std::uint16_t CornerW = 4;
-  std::uint16_t CornerH = 4;
-  TArgb BorderColor = 0;
-  void SetBorderColor(TArgb c);  // store, Draw
+  std::uint16_t CornerW() const { return cornerW_; }  // the rounded corners' ellipse, pixels
+  std::uint16_t CornerH() const { return cornerH_; }
+  void SetCorners(std::uint16_t w, std::uint16_t h);  // if different: store, Draw
+  TArgb BorderColor() const { return borderColor_; }
+  void SetBorderColor(TArgb c);  // if different: store, Draw
   void Draw() override;
+
+ private:
+  std::uint16_t cornerW_ = 4;
+  std::uint16_t cornerH_ = 4;
+  TArgb borderColor_ = 0;
 };
 
 // A small plain window showing one centred text (wait messages).

@@ -32,19 +32,26 @@ class TRgnCalendarItem : public TRgnLabel {
  public:
   TRgnCalendarItem(int width, int height);
 
-  std::uint8_t Kind = 2;                              // 2 = a day cell
-  TDateTime Date = 0;                                 // the day at 23:59:59.999
-  TArgb HighlightColor = WithAlpha(0xFFFF8000, 64);   // disc veil while hovered
+  std::uint8_t Kind() const { return 2; }             // 2 = a day cell
+  TDateTime Date() const { return date_; }            // the day at 23:59:59.999
+  void SetDate(TDateTime d) { date_ = d; }            // set when the cell is built; not shown
+  TArgb HighlightColor() const { return highlightColor_; }  // disc veil while hovered
+  void SetHighlightColor(TArgb c);                          // if different: store, Draw
 
   void Draw() override;
   void MouseEnter() override;
   void MouseLeave() override;
+
+ private:
+  TDateTime date_ = 0;
+  TArgb highlightColor_ = WithAlpha(0xFFFF8000, 64);
 };
 
 // A coloured day: every cell whose day equals the whole-day part of Date gets Color.
 struct TCalendarMark {
   TDateTime Date = 0;
   TArgb Color = 0;
+  friend bool operator==(const TCalendarMark&, const TCalendarMark&) = default;
 };
 
 class TRgnCalendar : public TRgnContainer {
@@ -52,20 +59,26 @@ class TRgnCalendar : public TRgnContainer {
   TRgnCalendar(int width, int height);
   ~TRgnCalendar() override;
 
-  TRect TodayRect{};                  // today's cell in calendar coordinates; empty when not shown
-  int Margin = 8;                     // inner margin, pixels; used when the calendar is built
-  TFont WeekendFont;                  // Saturdays and Sundays; the calendar font in dark red
-  TRgnComboBox* MonthBox = nullptr;   // items 1..12, the month names
-  TRgnComboBox* YearBox = nullptr;    // 21 years around the current one
-  TRgnPanel* DaysPanel = nullptr;     // holds the day cells
   TNotifyEvent OnDayClick;            // sender = the clicked TRgnCalendarItem
-  std::vector<TCalendarMark> Marks;   // applied by ApplyMarks; the first match wins
+
+  TRect TodayRect() const { return todayRect_; }  // today's cell in calendar coordinates; empty when not shown
+  int Margin() const { return margin_; }          // inner margin, pixels, of the built calendar
+  TRgnComboBox* MonthBox() const { return monthBox_; }  // items 1..12, the month names
+  TRgnComboBox* YearBox() const { return yearBox_; }    // 21 years around the current one
+  TRgnPanel* DaysPanel() const { return daysPanel_; }   // holds the day cells
+  // Saturdays and Sundays; the calendar font in dark red at first.
+  const TFont& WeekendFont() const { return weekendFont_; }
+  void SetWeekendFont(const TFont& f);  // if different: store, ApplyMarks
+  // Coloured days; the first match wins.
+  const std::vector<TCalendarMark>& Marks() const { return marks_; }
+  void SetMarks(const std::vector<TCalendarMark>& marks);  // if different: store, ApplyMarks
 
   // The shown month is the month of Date.
   TDateTime Date() const { return date_; }
-  // When d differs from Date: store it and rebuild the day cells for its month.
+  // When d differs from Date: store it, rebuild the day cells for its month, Draw (today's ring
+  // goes with its cell).
   void SetDate(TDateTime d);
-  // Re-fonts the cells, colours the marked days (the others lose an earlier mark), redraws.
+  // Re-fonts the cells, colours the marked days (the others lose an earlier mark), Draw.
   void ApplyMarks();
   // Today's day number (whole days since 1899-12-30); the ring follows it.
   static TDateTime Today();
@@ -82,4 +95,11 @@ class TRgnCalendar : public TRgnContainer {
   void Refresh();
 
   TDateTime date_ = 0;
+  TRect todayRect_{};
+  int margin_ = 8;
+  TFont weekendFont_;
+  TRgnComboBox* monthBox_ = nullptr;
+  TRgnComboBox* yearBox_ = nullptr;
+  TRgnPanel* daysPanel_ = nullptr;
+  std::vector<TCalendarMark> marks_;
 };

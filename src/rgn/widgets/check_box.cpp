@@ -40,6 +40,12 @@ void TRgnCheckBox::SetChecked(bool b) {
   Fire(OnChange, this);
 }
 
+void TRgnCheckBox::SetMargin(int n) {
+  if (n == margin_) return;
+  margin_ = n;
+  Draw();
+}
+
 void TRgnCheckBox::SetBoxSize(int n) {
   if (n == boxSize_) return;
   boxSize_ = n;
@@ -95,10 +101,10 @@ void TRgnCheckBox::Draw() {
   if (Hovered()) g.FillRoundRect(0, 0, w - 1, h - 1, 4, 4, 1.6f, 0, WithAlpha(0xFF00FF00, 64));
   if (IsFocused()) g.FillRoundRect(0, 0, w - 1, h - 1, 4, 4, 1.0f, WithAlpha(0xFFFF8000, 208), 0);
   const int boxTop = (h - boxSize_) / 2;
-  g.FillRoundRect(Margin, boxTop, boxSize_, boxSize_, 4, 4, 1.6f, BlendColors(color_, 0xFF000000, 50),
+  g.FillRoundRect(margin_, boxTop, boxSize_, boxSize_, 4, 4, 1.6f, BlendColors(color_, 0xFF000000, 50),
                   BlendColors(color_, 0xFFFFFFFF, 50));
-  g.DrawTextInRect(caption_, TRect{2 * Margin + boxSize_, Margin, w - Margin, h - Margin},
+  g.DrawTextInRect(caption_, TRect{2 * margin_ + boxSize_, margin_, w - margin_, h - margin_},
                    TTextStyle{.Color = ColorRefToARGB(font_.Color, 255), .LineAlignment = saCenter});
   if (checked_)
-    g.DrawImageAlpha(checkImage_.get(), float(Margin), float(boxTop), float(boxSize_), float(boxSize_), 0);
+    g.DrawImageAlpha(checkImage_.get(), float(margin_), float(boxTop), float(boxSize_), float(boxSize_), 0);
 }

@@ -13,17 +13,18 @@ class TRgnCheckBox : public TRgnInputObject {
   TRgnCheckBox(int width, int height);
   ~TRgnCheckBox() override;
 
-  int Margin = 4;        // pixels: left margin of the box and the gap between box and text
   TNotifyEvent OnChange; // fired by every toggle (mouse, keys) and by SetChecked when it changes the state
 
   const std::string& Caption() const { return caption_; }
   std::string ShownText() const override { return caption_; }
-  void SetCaption(const std::string& s);  // store, Draw
+  void SetCaption(const std::string& s);  // if different: store, Draw
   bool Checked() const { return checked_; }
   void SetChecked(bool b);                // if different: store, Draw, then OnChange
   int BoxSize() const { return boxSize_; }
-  void SetBoxSize(int n);                 // store; the height grows to n when smaller; Draw
-  void SetMargin(int n) { Margin = n; }
+  void SetBoxSize(int n);                 // if different: store; the height grows to n when smaller; Draw
+  // Pixels: the left margin of the box and the gap between box and text.
+  int Margin() const { return margin_; }
+  void SetMargin(int n);                  // if different: store, Draw
   // The check mark, 48 x 48, drawn once; scaled into the box when checked.
   const TBitmap& CheckImage() const { return *checkImage_; }
 
@@ -38,6 +39,7 @@ class TRgnCheckBox : public TRgnInputObject {
   void Refresh();
 
   std::string caption_;
+  int margin_ = 4;
   bool checked_ = false;
   int boxSize_ = 16;
   std::shared_ptr<const TBitmap> checkImage_;

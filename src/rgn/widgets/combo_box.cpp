@@ -10,49 +10,49 @@ TRgnComboBox::TRgnComboBox(int width, int height) : TRgnContainer(width, height)
   color_ = 0xFFFFFFFF;
   const int w = width, h = height;
   auto label = std::make_unique<TRgnLabel>(w - h - 4, h - 4);
-  Label = label.get();
-  Label->SetTop(2);
-  Label->SetLeft(2);
-  Label->FontRef() = font_;
-  Label->SetTrimming(TStringTrimming::EllipsisCharacter);
+  label_ = label.get();
+  label_->SetTop(2);
+  label_->SetLeft(2);
+  label_->SetFont(font_);
+  label_->SetTrimming(TStringTrimming::EllipsisCharacter);
   // The text stands in the middle of the box at any font size: a label as tall as its text
   // from the top sat low and lost the bottoms of its letters to the box's edge.
-  Label->SetLineAlignment(saCenter);
-  Label->OnClick = [this](TRgnObject*) { DropDown(); };
-  Label->Draw();
+  label_->SetLineAlignment(saCenter);
+  label_->OnClick = [this](TRgnObject*) { DropDown(); };
+  label_->Draw();
 
   auto button = std::make_unique<TRgnButton>(h - 6, h - 6, 3, 3);
-  Button = button.get();
-  Button->SetTop(3);
-  Button->SetLeft(w - h + 3);
+  button_ = button.get();
+  button_->SetTop(3);
+  button_->SetLeft(w - h + 3);
   TFont f = font_;
   f.Size -= 1;
   f.Bold = true;
   f.Color = TWinColor(0xFFFFFF);
-  Button->FontRef() = f;
-  Button->SetColor(0xFFC0C0C0);
-  Button->SetTabStop(false);
-  Button->SetBorderColor(WithAlpha(0xFF000000, 64));
-  Button->Gradient = false;
-  Button->HoverColor = 0xFFFF8000;
-  Button->SetImageFile(ImgDir + "cb_list.png");
-  Button->OnClick = [this](TRgnObject*) { DropDown(); };
-  Button->Draw();
+  button_->SetFont(f);
+  button_->SetColor(0xFFC0C0C0);
+  button_->SetTabStop(false);
+  button_->SetBorderColor(WithAlpha(0xFF000000, 64));
+  button_->SetGradient(false);
+  button_->SetHoverColor(0xFFFF8000);
+  button_->SetImageFile(ImgDir + "cb_list.png");
+  button_->OnClick = [this](TRgnObject*) { DropDown(); };
+  button_->Draw();
   AddChild(std::move(label));
   AddChild(std::move(button));
 
   // The list lives in the box from the start, below its bottom edge where it is clipped away,
   // so that the box owns it whichever way it comes back from the pop-up.
-  List = &Add<TRgnList>(w, 6 * h);
-  List->SetTop(h + 1);
+  list_ = &Add<TRgnList>(w, 6 * h);
+  list_->SetTop(h + 1);
 }
 
 TRgnComboBox::~TRgnComboBox() {
-  if (DropWindow) {
-    DropWindow->OnClose = nullptr;
-    AddChild(List);
-    DropWindow->Close();
-    DropWindow = nullptr;
+  if (dropWindow_) {
+    dropWindow_->OnClose = nullptr;
+    AddChild(list_);
+    dropWindow_->Close();
+    dropWindow_ = nullptr;
   }
 }
 
@@ -62,12 +62,12 @@ void TRgnComboBox::FillFromDataSet(TRgnRowSource& dataSet, const std::string& id
   const int id = dataSet.FieldByName(idField), text = dataSet.FieldByName(textField);
   for (int r = 1; r <= dataSet.RecordCount(); ++r) {
     dataSet.SetRecNo(r);
-    List->AddItem(std::int32_t(dataSet.Integer(id)), dataSet.Text(text));
+    list_->AddItem(std::int32_t(dataSet.Integer(id)), dataSet.Text(text));
   }
 }
 
 TRgnListItem* TRgnComboBox::SelectedItem() const {
-  return List->ItemIndex < 0 ? nullptr : List->ItemAt(List->ItemIndex);
+  return list_->ItemAt(list_->ItemIndex());
 }
 
 int TRgnComboBox::SelectedId() const {
@@ -76,24 +76,26 @@ int TRgnComboBox::SelectedId() const {
 }
 
 void TRgnComboBox::SelectQuietly(int index) {
-  List->SetItemIndex(index);
+  list_->SetItemIndex(index);
   const TRgnListItem* item = SelectedItem();
   const std::string text = item ? item->Text : std::string();
-  if (text == Label->Text()) return;
-  Label->SetText(text);
+  if (text == label_->Text()) return;
+  label_->SetText(text);
   Draw();
 }
 
 void TRgnComboBox::SetItemIndex(int index) {
+  const TRgnListItem* item = list_->ItemAt(index);
+  if (index == list_->ItemIndex() && label_->Text() == (item ? item->Text : std::string())) return;
   SelectQuietly(index);
   Fire(OnChange, this);
 }
 
 void TRgnComboBox::SelectById(int id) {
-  if (List->ListItems.empty()) return;
+  if (list_->Count() == 0) return;
   int found = 0;
-  for (int i = 0; i < List->Count(); ++i)
-    if (List->ListItems[i]->Id == id) {
+  for (int i = 0; i < list_->Count(); ++i)
+    if (list_->ItemAt(i)->Id == id) {
       found = i;
       break;
     }
@@ -101,10 +103,10 @@ void TRgnComboBox::SelectById(int id) {
 }
 
 void TRgnComboBox::SelectByText(const std::string& text) {
-  if (List->ListItems.empty()) return;
+  if (list_->Count() == 0) return;
   int found = 0;
-  for (int i = 0; i < List->Count(); ++i)
-    if (List->ListItems[i]->Text == text) {
+  for (int i = 0; i < list_->Count(); ++i)
+    if (list_->ItemAt(i)->Text == text) {
       found = i;
       break;
     }
@@ -112,54 +114,55 @@ void TRgnComboBox::SelectByText(const std::string& text) {
 }
 
 void TRgnComboBox::SetListWidth(int w) {
-  ListWidth = w;
-  List->SetWidth(w >= 1 ? w : Width());
+  if (w == listWidth_) return;
+  listWidth_ = w;
+  list_->SetWidth(w >= 1 ? w : Width());
 }
 
 void TRgnComboBox::DropDown() {
   TRgnScreen* screen = OwnerScreen();
-  if (DropWindow || !screen) return;
-  DropWindow = static_cast<TRgnWindow*>(
-      screen->AddWindow(std::make_unique<TRgnWindow>(List->Width(), List->Height(), 4, 4)));
-  DropWindow->SetPos(AbsLeft(), AbsTop() + Height());
-  DropWindow->SetStyle(TRgnWindow::StylePopup);
-  DropWindow->SetColor(color_);
-  DropWindow->AddChild(List);
-  List->SetPos(0, 0);
-  List->SetFont(Label->Font());
-  List->OnChange = [this](TRgnObject*) { Chosen(); };
-  if (List->VisibleCount() != DropDownCount) List->SetRowCount(DropDownCount);
-  DropWindow->SetHeight(List->Height());
-  DropWindow->OnClose = [this](TRgnObject*) { Returned(); };
-  List->ItemsChanged();
-  screen->RefreshObject(DropWindow);
+  if (dropWindow_ || !screen) return;
+  dropWindow_ = static_cast<TRgnWindow*>(
+      screen->AddWindow(std::make_unique<TRgnWindow>(list_->Width(), list_->Height(), 4, 4)));
+  dropWindow_->SetPos(AbsLeft(), AbsTop() + Height());
+  dropWindow_->SetStyle(TRgnWindow::StylePopup);
+  dropWindow_->SetColor(color_);
+  dropWindow_->AddChild(list_);
+  list_->SetPos(0, 0);
+  list_->SetFont(label_->Font());
+  list_->OnChange = [this](TRgnObject*) { Chosen(); };
+  if (list_->VisibleCount() != dropDownCount_) list_->SetRowCount(dropDownCount_);
+  dropWindow_->SetHeight(list_->Height());
+  dropWindow_->OnClose = [this](TRgnObject*) { Returned(); };
+  list_->ItemsChanged();
+  screen->RefreshObject(dropWindow_);
 }
 
 void TRgnComboBox::Chosen() {
-  AddChild(List);
-  List->SetTop(Height() + 8);
-  if (DropWindow) DropWindow->Close();
+  AddChild(list_);
+  list_->SetTop(Height() + 8);
+  if (dropWindow_) dropWindow_->Close();
   const TRgnListItem* item = SelectedItem();
-  Label->SetText(item ? item->Text : std::string());
-  Label->Draw();
+  label_->SetText(item ? item->Text : std::string());
+  label_->Draw();
   Fire(OnChange, this);
 }
 
 void TRgnComboBox::Returned() {
-  AddChild(List);
-  List->SetTop(Height() + 1);
+  AddChild(list_);
+  list_->SetTop(Height() + 1);
   // The choice handler belongs to the open pop-up only; a later SetItemIndex from code must
   // not close a window that is gone.
-  List->OnChange = nullptr;
-  DropWindow = nullptr;
+  list_->OnChange = nullptr;
+  dropWindow_ = nullptr;
 }
 
 void TRgnComboBox::FontChanged() {
-  if (!Label || !List) return;
-  Label->FontRef() = font_;
-  Label->SetAutoHeight(Label->AutoHeight());
-  Label->Draw();
-  List->SetFont(font_);
+  if (!label_ || !list_) return;
+  label_->SetFont(font_);
+  label_->SetAutoHeight(label_->AutoHeight());
+  label_->Draw();
+  list_->SetFont(font_);
 }
 
 void TRgnComboBox::Draw() {

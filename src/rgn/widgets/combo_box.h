@@ -18,28 +18,31 @@ class TRgnComboBox : public TRgnContainer {
   TRgnComboBox(int width, int height);
   ~TRgnComboBox() override;
 
-  TRgnLabel* Label = nullptr;
-  TRgnButton* Button = nullptr;
-  TRgnWindow* DropWindow = nullptr;  // the pop-up while it is open
-  TRgnList* List = nullptr;          // the choices, owned by the box
   TNotifyEvent OnChange;             // after a choice
-  int DropDownCount = 6;             // rows shown in the pop-up
-  int ListWidth = 0;                 // pop-up width, 0 = the box's width
+
+  TRgnLabel* Label() const { return label_; }         // the chosen item's text
+  TRgnButton* Button() const { return button_; }      // the drop button
+  TRgnWindow* DropWindow() const { return dropWindow_; }  // the pop-up while it is open
+  TRgnList* List() const { return list_; }            // the choices, owned by the box
+  int DropDownCount() const { return dropDownCount_; }  // rows shown in the pop-up
+  void SetDropDownCount(int n) { dropDownCount_ = n; }  // the next pop-up's rows; nothing shown changes
+  int ListWidth() const { return listWidth_; }        // pop-up width, 0 = the box's width
 
   // Opens dataSet if needed and appends one item per record from the first to the end (Id from
   // idField as an integer, Text from textField). Neither clears nor selects. Throws what the
   // source throws (a database error), or std::runtime_error for a missing field.
   void FillFromDataSet(TRgnRowSource& dataSet, const std::string& idField, const std::string& textField);
-  void Clear() { List->Clear(); }
-  const std::string& Text() const { return Label->Text(); }
+  void Clear() { list_->Clear(); }
+  const std::string& Text() const { return label_->Text(); }
   TRgnListItem* SelectedItem() const;
   int SelectedId() const;  // 0 when nothing is selected
-  // Selects, shows the item's text (empty for an index outside the items), fires OnChange.
+  // Selects, shows the item's text (empty for an index outside the items), fires OnChange;
+  // nothing when the item is selected and its text shown already.
   void SetItemIndex(int index);
   // First item with this key (or text, exact), else item 0; nothing on an empty list. No OnChange.
   void SelectById(int id);
   void SelectByText(const std::string& text);
-  void SetListWidth(int w);
+  void SetListWidth(int w);  // if different: store, the list takes the width
   // Opens the pop-up; nothing when it is open already or the box is not on a screen.
   void DropDown();
 
@@ -47,6 +50,12 @@ class TRgnComboBox : public TRgnContainer {
   void FontChanged() override;
 
  private:
+  TRgnLabel* label_ = nullptr;
+  TRgnButton* button_ = nullptr;
+  TRgnWindow* dropWindow_ = nullptr;
+  TRgnList* list_ = nullptr;
+  int dropDownCount_ = 6;
+  int listWidth_ = 0;
   void SelectQuietly(int index);
   void Chosen();
   void Returned();

@@ -8,7 +8,19 @@
 
 // --- TRgnCommonItem --------------------------------------------------------------------------
 
-TRgnCommonItem::TRgnCommonItem(int width, int height) : TRgnObject(width, height), SelFont(font_) {}
+TRgnCommonItem::TRgnCommonItem(int width, int height) : TRgnObject(width, height), selFont_(font_) {}
+
+void TRgnCommonItem::SetHighlightColor(TArgb c) {
+  if (c == highlightColor_) return;
+  highlightColor_ = c;
+  Draw();
+}
+
+void TRgnCommonItem::SetSelFont(const TFont& f) {
+  if (f == selFont_) return;
+  selFont_ = f;
+  Draw();
+}
 
 void TRgnCommonItem::SetSelected(bool value) {
   if (value == selected_) return;
@@ -52,10 +64,10 @@ void TRgnListGraphicItem::DrawNormal() {
 void TRgnListGraphicItem::DrawHighlighted() {
   {
     TCanvas g(*Buffer());
-    g.FillRoundRect(0, 0, Width(), Height(), 0, 0, 1.2f, 0, HighlightColor);
+    g.FillRoundRect(0, 0, Width(), Height(), 0, 0, 1.2f, 0, HighlightColor());
   }
-  DrawTextOnBitmap(*Buffer(), SelFont, caption_, TRect{0, 0, Width(), Height()},
-                   TTextStyle{.Color = ColorRefToARGB(SelFont.Color, 255),
+  DrawTextOnBitmap(*Buffer(), SelFont(), caption_, TRect{0, 0, Width(), Height()},
+                   TTextStyle{.Color = ColorRefToARGB(SelFont().Color, 255),
                               .LineAlignment = saCenter,
                               .Trimming = TStringTrimming::EllipsisCharacter});
 }
@@ -64,29 +76,27 @@ void TRgnListGraphicItem::DrawHighlighted() {
 
 TRgnList::TRgnList(int width, int height) : TRgnContainer(width, height) {
   auto bar = std::make_unique<TRgnScrollBar>(10, height - 2);
-  ScrollBar = bar.get();
-  ScrollBar->SetPos(width - 10 - 2, 1);
-  ScrollBar->Max = 0;
-  ScrollBar->Position = 0;
-  ScrollBar->PageSize = 6.0;
-  ScrollBar->SetVertical(true);
-  ScrollBar->OnChange = [this](TRgnObject*) { Scrolled(); };
+  scrollBar_ = bar.get();
+  scrollBar_->SetPos(width - 10 - 2, 1);
+  scrollBar_->SetRange(0, 6.0);
+  scrollBar_->SetVertical(true);
+  scrollBar_->OnChange = [this](TRgnObject*) { Scrolled(); };
   AddChild(std::move(bar));
-  auto panel = std::make_unique<TRgnPanel>(ScrollBar->Left() - 2, height - 2);
-  Panel = panel.get();
-  Panel->SetPos(1, 1);
-  Panel->SetColor(0);
+  auto panel = std::make_unique<TRgnPanel>(scrollBar_->Left() - 2, height - 2);
+  panel_ = panel.get();
+  panel_->SetPos(1, 1);
+  panel_->SetColor(0);
   AddChild(std::move(panel));
   color_ = 0xFFFFFFFF;
 }
 
 TRgnList::~TRgnList() {
-  while (!ListItems.empty()) ListItems.pop_back();  // last first
-  Rows.clear();  // the panel frees the row objects with the other children
+  while (!listItems_.empty()) listItems_.pop_back();  // last first
+  rows_.clear();  // the panel frees the row objects with the other children
 }
 
 void TRgnList::AddItem(std::unique_ptr<TRgnListItem> item) {
-  if (item) ListItems.push_back(std::move(item));
+  if (item) listItems_.push_back(std::move(item));
 }
 
 void TRgnList::AddItem(std::int32_t id, const std::string& text) {
@@ -97,107 +107,112 @@ void TRgnList::AddItem(std::int32_t id, const std::string& text) {
 }
 
 void TRgnList::Clear() {
-  while (!ListItems.empty()) ListItems.pop_back();
+  while (!listItems_.empty()) listItems_.pop_back();
   ItemsChanged();
 }
 
 TRgnListItem* TRgnList::ItemAt(int index) const {
-  return index >= 0 && index < Count() ? ListItems[index].get() : nullptr;
+  return index >= 0 && index < Count() ? listItems_[index].get() : nullptr;
 }
 
 int TRgnList::ItemHeight() const { return int(std::nearbyint(TextHeight(font_, "Wq"))); }
 
 int TRgnList::VisibleCount() const {
   const int h = ItemHeight();
-  if (h <= 0 || !Panel) return 0;
-  return (Panel->Height() + h - 1) / h;
+  if (h <= 0 || !panel_) return 0;
+  return (panel_->Height() + h - 1) / h;
 }
 
 void TRgnList::RebuildRows() {
-  for (TRgnListGraphicItem* row : Rows) Panel->DeleteChild(row);
-  Rows.clear();
-  if (ListItems.empty()) return;
+  for (TRgnListGraphicItem* row : rows_) panel_->DeleteChild(row);
+  rows_.clear();
+  if (listItems_.empty()) return;
   const int wanted = std::min(VisibleCount(), Count());
   const int h = ItemHeight();
-  while (int(Rows.size()) < wanted) {
-    const int r = int(Rows.size());
-    auto& row = Panel->Add<TRgnListGraphicItem>(Panel->Width(), h);
-    Rows.push_back(&row);
-    row.FontRef() = font_;
-    row.SelFont = font_;
-    row.HighlightColor = WithAlpha(0xFF000000, 32);
+  while (int(rows_.size()) < wanted) {
+    const int r = int(rows_.size());
+    auto& row = panel_->Add<TRgnListGraphicItem>(panel_->Width(), h);
+    rows_.push_back(&row);
+    row.SetFont(font_);
+    row.SetSelFont(font_);
+    row.SetHighlightColor(WithAlpha(0xFF000000, 32));
     row.SetTop(r * row.Height());
-    row.ItemIndex = r;
-    row.OnClick = [this, &row](TRgnObject*) { SetItemIndex(row.ItemIndex); };
-    row.SetCaption(ListItems[r]->Text);
+    row.SetItemIndex(r);
+    row.OnClick = [this, &row](TRgnObject*) { SetItemIndex(row.ItemIndex()); };
+    row.SetCaption(listItems_[r]->Text);
   }
 }
 
 void TRgnList::LayoutRows() {
-  if (Rows.empty()) return;
+  if (rows_.empty()) return;
   const int visible = VisibleCount(), count = Count();
-  const int over = TopIndex + visible > count ? 1 : 0;
+  const int over = topIndex_ + visible > count ? 1 : 0;
   const int under = count > visible ? 1 : 0;
-  const int n = std::min({visible, count, int(Rows.size())});
+  const int n = std::min({visible, count, int(rows_.size())});
   for (int r = 0; r < n; ++r) {
-    TRgnListGraphicItem* row = Rows[r];
-    row->ItemIndex = TopIndex + r - over * under;
-    // ItemIndex survives Clear, so TopIndex may point past the items: such rows stay empty.
-    const TRgnListItem* item = ItemAt(row->ItemIndex);
+    TRgnListGraphicItem* row = rows_[r];
+    row->SetItemIndex(topIndex_ + r - over * under);
+    // itemIndex_ survives Clear, so topIndex_ may point past the items: such rows stay empty.
+    const TRgnListItem* item = ItemAt(row->ItemIndex());
     row->SetCaption(item ? item->Text : std::string());
-    row->SetTop(r * row->Height() - PixelOffset);
-    row->SetSelected(row->ItemIndex == ItemIndex);
+    row->SetTop(r * row->Height() - pixelOffset_);
+    row->SetSelected(row->ItemIndex() == itemIndex_);
   }
 }
 
 void TRgnList::ItemsChanged() {
-  ScrollBar->PageSize = VisibleCount();
-  ScrollBar->SetMax(Count());
-  const int t = std::max(0, ItemIndex + 1 - VisibleCount());
-  TopIndex = t;
-  ScrollBar->SetPosition(t);
+  scrollBar_->SetRange(Count(), VisibleCount());
+  const int t = std::max(0, itemIndex_ + 1 - VisibleCount());
+  topIndex_ = t;
+  ScrollTo(t);
   RebuildRows();
   LayoutRows();
-  Panel->Draw();
+  panel_->Draw();
 }
 
 void TRgnList::Scrolled() {
-  TopIndex = int(ScrollBar->Position);
+  topIndex_ = int(scrollBar_->Position());
   const int h = ItemHeight();
-  const int rest = h > 0 ? Panel->Height() % h : 0;
-  PixelOffset = TopIndex > 0 && rest > 0 ? h - rest : 0;
+  const int rest = h > 0 ? panel_->Height() % h : 0;
+  pixelOffset_ = topIndex_ > 0 && rest > 0 ? h - rest : 0;
   LayoutRows();
-  Panel->Draw();
+  panel_->Draw();
+}
+
+void TRgnList::ScrollTo(int top) {
+  // The bar tells of a move only when it has a range; then the rows are laid out for `top` once.
+  const double max = scrollBar_->Max();
+  const double position = top > max ? max : top < 0 ? 0 : top;
+  if (max > 0 && position == scrollBar_->Position()) Scrolled();
+  else scrollBar_->SetPosition(top);
 }
 
 void TRgnList::SetItemIndex(int index) {
-  if (index == ItemIndex) return;
-  ItemIndex = index;
-  TopIndex = std::max(0, index + 1 - VisibleCount());
-  ScrollBar->PageSize = VisibleCount();
-  ScrollBar->Max = Count();
-  ScrollBar->SetPosition(TopIndex);
+  if (index == itemIndex_) return;
+  itemIndex_ = index;
+  topIndex_ = std::max(0, index + 1 - VisibleCount());
+  scrollBar_->SetRange(Count(), VisibleCount());
+  ScrollTo(topIndex_);
   LayoutRows();
   // A copy: the handler may reassign OnChange (the combo box's pop-up does when it closes).
   if (TNotifyEvent handler = OnChange) handler(this);
 }
 
 void TRgnList::SetRowCount(int n) {
-  Panel->SetHeight(ItemHeight() * n);
-  SetHeight(Panel->Height() + 2);
+  panel_->SetHeight(ItemHeight() * n);
+  SetHeight(panel_->Height() + 2);
 }
 
 void TRgnList::Resize() {
   TRgnContainer::Resize();
-  if (!ScrollBar || !Panel) return;
-  ScrollBar->SetPos(Width() - ScrollBar->Width() - 2, 2);
-  ScrollBar->SetHeight(Height() - 4);
-  ScrollBar->PageSize = VisibleCount();
-  ScrollBar->SetMax(Count());
-  TopIndex = std::max(0, ItemIndex + 1 - VisibleCount());
-  ScrollBar->SetPosition(TopIndex);
-  PixelOffset = 0;
-  Panel->SetBounds(Panel->Left(), Panel->Top(), ScrollBar->Left() - 2, Height() - 2);
+  if (!scrollBar_ || !panel_) return;
+  scrollBar_->SetPos(Width() - scrollBar_->Width() - 2, 2);
+  scrollBar_->SetHeight(Height() - 4);
+  scrollBar_->SetRange(Count(), VisibleCount());
+  topIndex_ = std::max(0, itemIndex_ + 1 - VisibleCount());
+  ScrollTo(topIndex_);
+  pixelOffset_ = 0;
+  panel_->SetBounds(panel_->Left(), panel_->Top(), scrollBar_->Left() - 2, Height() - 2);
   RebuildRows();
   LayoutRows();
 }

@@ -27,8 +27,10 @@ class TRgnCommonItem : public TRgnObject {
  public:
   TRgnCommonItem(int width, int height);
 
-  TArgb HighlightColor = WithAlpha(0xFFFF8000, 50);
-  TFont SelFont;  // font of the highlighted look
+  TArgb HighlightColor() const { return highlightColor_; }  // veil of the highlighted look
+  void SetHighlightColor(TArgb c);                          // if different: store, Draw
+  const TFont& SelFont() const { return selFont_; }         // font of the highlighted look
+  void SetSelFont(const TFont& f);                          // if different: store, Draw
 
   bool Selected() const { return selected_; }
   void SetSelected(bool value);  // if different: store, refresh
@@ -43,13 +45,16 @@ class TRgnCommonItem : public TRgnObject {
 
  private:
   bool selected_ = false;
+  TArgb highlightColor_ = WithAlpha(0xFFFF8000, 50);
+  TFont selFont_;
 };
 
 class TRgnListGraphicItem : public TRgnCommonItem {
  public:
   using TRgnCommonItem::TRgnCommonItem;
 
-  int ItemIndex = 0;  // index in the owning list's items of the item shown
+  int ItemIndex() const { return itemIndex_; }  // index in the owning list's items of the item shown
+  void SetItemIndex(int i) { itemIndex_ = i; }  // the caption is set apart (SetCaption)
 
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& text);  // store, Draw
@@ -61,6 +66,7 @@ class TRgnListGraphicItem : public TRgnCommonItem {
 
  private:
   std::string caption_;
+  int itemIndex_ = 0;
 };
 
 class TRgnList : public TRgnContainer {
@@ -68,14 +74,15 @@ class TRgnList : public TRgnContainer {
   TRgnList(int width, int height);
   ~TRgnList() override;
 
-  std::vector<std::unique_ptr<TRgnListItem>> ListItems;  // the data, owned
-  TRgnScrollBar* ScrollBar = nullptr;  // child, vertical, 10 px wide
-  TRgnPanel* Panel = nullptr;          // child holding and clipping the rows
-  int ItemIndex = -1;                  // selected item, -1 = none
-  int TopIndex = 0;                    // item in the first row
-  int PixelOffset = 0;                 // how far the rows are shifted up, pixels
-  std::vector<TRgnListGraphicItem*> Rows;  // the row objects (children of Panel)
-  TNotifyEvent OnChange;                   // ItemIndex changed
+  TNotifyEvent OnChange;  // ItemIndex changed
+
+  TRgnScrollBar* ScrollBar() const { return scrollBar_; }  // child, vertical, 10 px wide
+  TRgnPanel* Panel() const { return panel_; }              // child holding and clipping the rows
+  int ItemIndex() const { return itemIndex_; }             // selected item, -1 = none
+  int TopIndex() const { return topIndex_; }               // item in the first row
+  int PixelOffset() const { return pixelOffset_; }         // how far the rows are shifted up, pixels
+  // The row objects (children of Panel).
+  const std::vector<TRgnListGraphicItem*>& Rows() const { return rows_; }
 
   // Appends and nothing else: the rows change at the next ItemsChanged.
   void AddItem(std::unique_ptr<TRgnListItem> item);
@@ -87,11 +94,11 @@ class TRgnList : public TRgnContainer {
   void SetItemIndex(int index);
   // Re-syncs scroll bar and rows with ListItems.
   void ItemsChanged();
-  void SetRowCount(int n);  // panel height = n rows, list height = that + 2
+  void SetRowCount(int n);  // panel height = n rows, list height = that + 2 (each if different)
 
   int ItemHeight() const;
   int VisibleCount() const;
-  int Count() const { return int(ListItems.size()); }
+  int Count() const { return int(listItems_.size()); }
 
   void Draw() override;
   void Resize() override;
@@ -100,4 +107,14 @@ class TRgnList : public TRgnContainer {
   void RebuildRows();
   void LayoutRows();
   void Scrolled();
+  // The bar to `top`; the rows follow also when the bar stands there already.
+  void ScrollTo(int top);
+
+  std::vector<std::unique_ptr<TRgnListItem>> listItems_;  // the data, owned
+  TRgnScrollBar* scrollBar_ = nullptr;
+  TRgnPanel* panel_ = nullptr;
+  int itemIndex_ = -1;
+  int topIndex_ = 0;
+  int pixelOffset_ = 0;
+  std::vector<TRgnListGraphicItem*> rows_;
 };

@@ -11,17 +11,17 @@
 
 TRgnPageItem::TRgnPageItem(int width, int height)
     : TRgnObject(width, height), ownPage_(std::make_unique<TRgnPagePanel>(width, height)) {
-  Page = ownPage_.get();
-  pageLife_ = Page->Life();
+  page_ = ownPage_.get();
+  pageLife_ = page_->Life();
   font_.Size = 11;
   color_ = 0xFFE0E0E0;
-  Page->SetColor(0xFFE0E0E0);
+  page_->SetColor(0xFFE0E0E0);
 }
 
 TRgnPageItem::~TRgnPageItem() {
   // Once adopted, the page belongs to the container beside the tab: take it out and free it.
-  if (!ownPage_ && !pageLife_.expired()) Page->DetachFromParent().reset();
-  if (auto* control = dynamic_cast<TRgnPageControl*>(ParentObject())) std::erase(control->Tabs, this);
+  if (!ownPage_ && !pageLife_.expired()) page_->DetachFromParent().reset();
+  if (auto* control = dynamic_cast<TRgnPageControl*>(ParentObject())) std::erase(control->tabs_, this);
 }
 
 void TRgnPageItem::SetCaption(const std::string& s) {
@@ -37,7 +37,7 @@ void TRgnPageItem::SetCaption(const std::string& s) {
 void TRgnPageItem::SetActive(bool b) {
   if (b == active_) return;
   active_ = b;
-  Page->SetVisible(b);
+  page_->SetVisible(b);
   if (b && Parent()) {
     SetZIndex(TopZIndex());
     TRgnPageItem* previous = nullptr;
@@ -99,24 +99,24 @@ TRgnPageControl::TRgnPageControl(int width, int height) : TRgnContainer(width, h
 }
 
 TRgnPageControl::~TRgnPageControl() {
-  // Tabs first: each takes its page with it, so the container's own clean-up never meets a page
+  // tabs_ first: each takes its page with it, so the container's own clean-up never meets a page
   // that a tab has already freed.
-  while (!Tabs.empty()) {
-    TRgnPageItem* tab = Tabs.back();
+  while (!tabs_.empty()) {
+    TRgnPageItem* tab = tabs_.back();
     std::unique_ptr<TRgnObject> owned = tab->DetachFromParent();
-    if (!owned) Tabs.pop_back();  // not listed: nothing to free
-    owned.reset();                // the tab's destructor erases it from Tabs
+    if (!owned) tabs_.pop_back();  // not listed: nothing to free
+    owned.reset();                // the tab's destructor erases it from tabs_
   }
 }
 
 TRgnPageItem* TRgnPageControl::AddPage(const std::string& caption) {
   auto owned = std::make_unique<TRgnPageItem>(80, 24);
   TRgnPageItem* tab = owned.get();
-  tab->SetLeft(Tabs.empty() ? 0 : Tabs.back()->Right() - TabHeight / 3);
-  tab->FontRef() = font_;
+  tab->SetLeft(tabs_.empty() ? 0 : tabs_.back()->Right() - tabHeight_ / 3);
+  tab->SetFont(font_);
   tab->SetCaption(caption);
-  TRgnPagePanel* page = tab->Page;
-  page->SetBounds(4, TabHeight + 4, Width() - 8, Height() - TabHeight - 8);
+  TRgnPagePanel* page = tab->Page();
+  page->SetBounds(4, tabHeight_ + 4, Width() - 8, Height() - tabHeight_ - 8);
   page->SetColor(0xFFE0E0E0);
   page->SetBorderColor(BlendColors(page->Color(), 0xFF000000, 50));
   tab->OnActivate = [this](TRgnObject*, TRgnPageItem* previous, TRgnPageItem* current) {
@@ -125,41 +125,36 @@ TRgnPageItem* TRgnPageControl::AddPage(const std::string& caption) {
   AddChild(std::move(owned));
   AddChild(tab->TakePage());
   tab->SetActive(true);
-  Tabs.push_back(tab);
+  tabs_.push_back(tab);
   return tab;
 }
 
 void TRgnPageControl::SetActivePage(int index) {
-  if (Tabs.empty()) return;
-  Tabs[std::size_t(std::clamp(index, 0, int(Tabs.size()) - 1))]->SetActive(true);
+  if (tabs_.empty()) return;
+  tabs_[std::size_t(std::clamp(index, 0, int(tabs_.size()) - 1))]->SetActive(true);
 }
 
 TRgnPagePanel* TRgnPageControl::PageOf(int index) const {
-  return index >= 0 && index < int(Tabs.size()) ? Tabs[std::size_t(index)]->Page : nullptr;
+  return index >= 0 && index < int(tabs_.size()) ? tabs_[std::size_t(index)]->Page() : nullptr;
 }
 
 TRgnPagePanel* TRgnPageControl::PageByCaption(const std::string& caption) const {
   TRgnPagePanel* found = nullptr;
   const std::string wanted = UpperCase(caption);
-  for (TRgnPageItem* tab : Tabs)
-    if (UpperCase(tab->Caption()) == wanted) found = tab->Page;
+  for (TRgnPageItem* tab : tabs_)
+    if (UpperCase(tab->Caption()) == wanted) found = tab->Page();
   return found;
 }
 
-int TRgnPageControl::PageWidth() const { return Tabs.empty() ? 0 : Tabs.front()->Page->Width(); }
-int TRgnPageControl::PageHeight() const { return Tabs.empty() ? 0 : Tabs.front()->Page->Height(); }
+int TRgnPageControl::PageWidth() const { return tabs_.empty() ? 0 : tabs_.front()->Page()->Width(); }
+int TRgnPageControl::PageHeight() const { return tabs_.empty() ? 0 : tabs_.front()->Page()->Height(); }
 
 // A focused object on the page being hidden loses the focus, so keys no longer reach it.
 void TRgnPageControl::PageActivated(TRgnPageItem* previous, TRgnPageItem* current) {
   if (previous && previous != current) {
     if (TRgnWindow* window = OwnerWindow()) {
-      TRgnInputObject* focused = window->Focused;
-      if (focused && previous->Page->Contains(focused)) {
-        window->Focused = nullptr;
-        focused->DoExit();
-        focused->Draw();
-        for (TRgnObject* p = focused->ParentObject(); p; p = p->ParentObject()) p->Draw();
-      }
+      TRgnInputObject* focused = window->Focused();
+      if (focused && previous->Page()->Contains(focused)) window->DropFocus();
     }
   }
   Draw();
@@ -168,7 +163,7 @@ void TRgnPageControl::PageActivated(TRgnPageItem* previous, TRgnPageItem* curren
 void TRgnPageControl::Draw() {
   if (!BeginDraw()) return;
   TCanvas g(*buffer_);
-  const TPath frame = RoundRectPathEx(0, TabHeight - 1, Width() - 1, Height() - TabHeight,
+  const TPath frame = RoundRectPathEx(0, tabHeight_ - 1, Width() - 1, Height() - tabHeight_,
                                       {0, 0, 0, 0, 5, 5, 5, 5}, false);
   g.FillPath(frame, color_);
   g.DrawPath(frame, BlendColors(color_, 0xFF000000, 50), 1.2f);

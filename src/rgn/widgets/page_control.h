@@ -32,8 +32,9 @@ class TRgnPageItem : public TRgnObject {
   TRgnPageItem(int width, int height);
   ~TRgnPageItem() override;  // frees the page too, taking it out of its parent
 
-  TRgnPagePanel* Page = nullptr;  // the page body
   TPageActivateEvent OnActivate;  // fired when the tab becomes active
+
+  TRgnPagePanel* Page() const { return page_; }  // the page body
 
   // Hands the page over to the container that shows it (AddPage); null after the first call.
   std::unique_ptr<TRgnPagePanel> TakePage() { return std::move(ownPage_); }
@@ -53,6 +54,7 @@ class TRgnPageItem : public TRgnObject {
  private:
   bool active_ = false;
   std::string caption_;
+  TRgnPagePanel* page_ = nullptr;
   std::unique_ptr<TRgnPagePanel> ownPage_;  // the page until AddPage adopts it
   std::weak_ptr<void> pageLife_;            // expires when the page is freed
 };
@@ -62,8 +64,9 @@ class TRgnPageControl : public TRgnContainer {
   TRgnPageControl(int width, int height);
   ~TRgnPageControl() override;
 
-  int TabHeight = 24;               // pixels from the top to the page frame
-  std::vector<TRgnPageItem*> Tabs;  // in order of addition (children of the control)
+  int TabHeight() const { return tabHeight_; }  // pixels from the top to the page frame
+  // In order of addition (children of the control).
+  const std::vector<TRgnPageItem*>& Tabs() const { return tabs_; }
 
   // Adds a tab with its page, right of the last tab, and activates it. Returns the tab.
   TRgnPageItem* AddPage(const std::string& caption);
@@ -80,5 +83,8 @@ class TRgnPageControl : public TRgnContainer {
   void Draw() override;
 
  private:
+  friend class TRgnPageItem;  // a tab leaves tabs_ when it goes
   void PageActivated(TRgnPageItem* previous, TRgnPageItem* current);
+  int tabHeight_ = 24;
+  std::vector<TRgnPageItem*> tabs_;
 };

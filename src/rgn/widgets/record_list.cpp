@@ -29,41 +29,42 @@ constexpr int kAutoWidthCap = 100;  // characters, for a column sized from its l
 // --- TRgnDBRecordItem ------------------------------------------------------------------------
 
 TRgnDBRecordItem::TRgnDBRecordItem(int width, int height, TRgnDBRecordList* owner)
-    : TRgnInputObject(width, height), Owner(owner) {
+    : TRgnInputObject(width, height), owner_(owner) {
   tabStop_ = true;
+  if (owner_) font_ = owner_->Font();  // a row writes in its list's font
 }
 
 std::string TRgnDBRecordItem::ShownText() const {
   std::string cells;
-  for (std::size_t i = 0; i < Values.size(); ++i) cells += (i ? "|" : "") + Values[i].Text;
+  for (std::size_t i = 0; i < values_.size(); ++i) cells += (i ? "|" : "") + values_[i].Text;
   return cells;
 }
 
 void TRgnDBRecordItem::Load(int n, bool draw) {
-  RecNo = 0;
-  // Values of another record must never stay on a row that no longer shows it.
-  Values.clear();
-  TRgnRowSource* q = Owner->DataSet();
+  recNo_ = 0;
+  // values_ of another record must never stay on a row that no longer shows it.
+  values_.clear();
+  TRgnRowSource* q = owner_->DataSet();
   if (q && q->Active() && n >= 1 && n <= q->RecordCount()) {
     q->SetRecNo(n);
-    RecNo = q->RecNo();
-    Values.resize(Owner->Columns.size());
-    for (std::size_t i = 0; i < Owner->Columns.size(); ++i) {
+    recNo_ = q->RecNo();
+    values_.resize(owner_->Columns().size());
+    for (std::size_t i = 0; i < owner_->Columns().size(); ++i) {
       // A declared column whose field the source lacks shows empty cells.
-      const int field = q->FieldIndex(Owner->Columns[i].FieldName);
+      const int field = q->FieldIndex(owner_->Columns()[i].FieldName);
       if (field < 0) continue;
       if (q->IsBlob(field))
-        Values[i].Blob = std::make_unique<std::istringstream>(q->Text(field));
+        values_[i].Blob = std::make_unique<std::istringstream>(q->Text(field));
       else
-        Values[i].Text = q->Text(field);
+        values_[i].Text = q->Text(field);
     }
   }
   Hint.clear();
-  if (RecNo)
-    for (const TRgnDBRecListColumn& hint : Owner->HintFields)
+  if (recNo_)
+    for (const TRgnDBRecListColumn& hint : owner_->HintFields())
       if (const int field = q->FieldIndex(hint.FieldName); field >= 0)
         Hint += (Hint.empty() ? "" : "\n") + hint.Caption + ": " + q->Text(field);
-  Name = RecNo ? "row" + std::to_string(RecNo) : std::string();  // "row<n>" in the named-widget dump
+  Name = recNo_ ? "row" + std::to_string(recNo_) : std::string();  // "row<n>" in the named-widget dump
   if (draw && !UpdateCells()) Draw();
 }
 
@@ -73,13 +74,13 @@ void TRgnDBRecordItem::Draw() {
     return;
   }
   const int w = Width(), h = Height();
-  const auto& labels = Owner->Header->Items();
-  const std::size_t cells = std::min(Values.size(), labels.size());
+  const auto& labels = owner_->Header()->Items();
+  const std::size_t cells = std::min(values_.size(), labels.size());
   const bool focused = Highlighted();
   // An unfocused row starts from the shared picture of its separators: the texts never touch
   // them (a cell's text is clipped 3 pixels short of its separator and 2 above the bottom line),
   // so drawing them first gives the same pixels as drawing them after the texts.
-  const TBitmap* ground = focused ? nullptr : Owner->RowGround(w, h, cells);
+  const TBitmap* ground = focused ? nullptr : owner_->RowGround(w, h, cells);
   if (ground) {
     // A new row's picture is made as a copy of the ground: clearing it first would only be
     // written over.
@@ -94,11 +95,11 @@ void TRgnDBRecordItem::Draw() {
   const TArgb textColor = TextColor();
   drawn_.resize(cells);
   for (std::size_t i = 0; i < cells; ++i) {
-    drawn_[i].Text = Values[i].Text;
-    drawn_[i].Ink = DrawCell(Values[i].Text, CellRect(i), textColor);
+    drawn_[i].Text = values_[i].Text;
+    drawn_[i].Ink = DrawCell(values_[i].Text, CellRect(i), textColor);
   }
   // A focused row is drawn by hand, but on the same column layout as the ground.
-  drawnGround_ = ground || Owner->RowGround(w, h, cells) ? Owner->GroundGeneration() : 0;
+  drawnGround_ = ground || owner_->RowGround(w, h, cells) ? owner_->GroundGeneration() : 0;
   drawnFocused_ = focused;
   drawnFont_ = font_;
   drawnColor_ = textColor;
@@ -116,7 +117,7 @@ void TRgnDBRecordItem::Draw() {
 }
 
 TRect TRgnDBRecordItem::CellRect(std::size_t i) const {
-  const TRgnObject& label = *Owner->Header->Items()[i];
+  const TRgnObject& label = *owner_->Header()->Items()[i];
   return TRect{label.Left(), 2, label.Right(), Height() - 2};
 }
 
@@ -136,14 +137,14 @@ TRect TRgnDBRecordItem::DrawCell(const std::string& text, const TRect& cell, TAr
 
 bool TRgnDBRecordItem::UpdateCells() {
   const int w = Width(), h = Height();
-  const auto& labels = Owner->Header->Items();
-  const std::size_t cells = std::min(Values.size(), labels.size());
+  const auto& labels = owner_->Header()->Items();
+  const std::size_t cells = std::min(values_.size(), labels.size());
   const TArgb textColor = TextColor();
   const bool focused = Highlighted();
   if (!buffer_ || buffer_->Width() != w || buffer_->Height() != h || drawnGround_ == 0 ||
       focused != drawnFocused_ || cells != drawn_.size() || !(font_ == drawnFont_) || textColor != drawnColor_)
     return false;
-  if (!Owner->RowGround(w, h, cells) || Owner->GroundGeneration() != drawnGround_) return false;
+  if (!owner_->RowGround(w, h, cells) || owner_->GroundGeneration() != drawnGround_) return false;
   for (std::size_t i = 0; i < cells; ++i)
     if (CellRect(i).Empty()) return false;
   // Inside a cell the ground is transparent, and a focused row has its veil over the text.
@@ -152,7 +153,7 @@ bool TRgnDBRecordItem::UpdateCells() {
   };
   for (std::size_t i = 0; i < cells; ++i) {
     TDrawnCell& shown = drawn_[i];
-    const std::string& text = Values[i].Text;
+    const std::string& text = values_[i].Text;
     if (shown.Text == text) continue;
     const TRect old = shown.Ink;
     const TRect cell = CellRect(i);
@@ -189,24 +190,24 @@ bool TRgnDBRecordItem::UpdateCells() {
 }
 
 bool TRgnDBRecordItem::Highlighted() const {
-  return IsFocused() || (RecNo > 0 && RecNo == Owner->SelectedRecNo());
+  return IsFocused() || (recNo_ > 0 && recNo_ == owner_->SelectedRecNo());
 }
 
 bool TRgnDBRecordItem::IsFirst() const {
-  const auto& items = Owner->RowsPanel->Items();
+  const auto& items = owner_->RowsPanel()->Items();
   return !items.empty() && items.front().get() == this;
 }
 
 bool TRgnDBRecordItem::IsLast() const {
-  const auto& items = Owner->RowsPanel->Items();
+  const auto& items = owner_->RowsPanel()->Items();
   return !items.empty() && items.back().get() == this;
 }
 
 void TRgnDBRecordItem::DoEnter() {
   TRgnInputObject::DoEnter();
-  if (RecNo > 0) Owner->Select(RecNo);
-  if (TRgnRowSource* q = Owner->DataSet(); q && q->Active() && RecNo > 0) q->SetRecNo(RecNo);
-  TRgnPanel* panel = Owner->RowsPanel;
+  if (recNo_ > 0) owner_->Select(recNo_);
+  if (TRgnRowSource* q = owner_->DataSet(); q && q->Active() && recNo_ > 0) q->SetRecNo(recNo_);
+  TRgnPanel* panel = owner_->RowsPanel();
   if (IsFirst() && Top() < 0) panel->OffsetChildren(0, -Top());
   if (IsLast() && Bottom() > panel->Height()) panel->OffsetChildren(0, panel->Height() - Bottom());
 }
@@ -214,29 +215,29 @@ void TRgnDBRecordItem::DoEnter() {
 void TRgnDBRecordItem::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   TRgnInputObject::MouseDown(button, shift, x, y);
   SetFocus();
-  if (TRgnRowSource* q = Owner->DataSet(); q && q->Active() && RecNo > 0) q->SetRecNo(RecNo);
-  Owner->RefreshRows();
+  if (TRgnRowSource* q = owner_->DataSet(); q && q->Active() && recNo_ > 0) q->SetRecNo(recNo_);
+  owner_->RefreshRows();
 }
 
 void TRgnDBRecordItem::KeyDown(int& key, TShiftState shift) {
   TRgnInputObject::KeyDown(key, shift);
-  Owner->RowKey(this, key);
+  owner_->RowKey(this, key);
 }
 
 bool TRgnDBRecordItem::MouseWheelDown(TShiftState, TPoint) {
-  Owner->RowWheel(this, true);
+  owner_->RowWheel(this, true);
   return true;
 }
 
 bool TRgnDBRecordItem::MouseWheelUp(TShiftState, TPoint) {
-  Owner->RowWheel(this, false);
+  owner_->RowWheel(this, false);
   return true;
 }
 
 // --- TRgnDBRecordList ------------------------------------------------------------------------
 
 const TBitmap* TRgnDBRecordList::RowGround(int w, int h, std::size_t cells) {
-  const auto& labels = Header->Items();
+  const auto& labels = header_->Items();
   if (w <= 0 || h <= 0 || cells > labels.size()) return nullptr;
   std::vector<int> key{w, h, int(cells)};
   for (std::size_t i = 0; i < cells; ++i) key.push_back(labels[i]->Left());
@@ -258,32 +259,32 @@ const TBitmap* TRgnDBRecordList::RowGround(int w, int h, std::size_t cells) {
 TRgnDBRecordList::TRgnDBRecordList(int width, int height) : TRgnContainer(width, height) {
   color_ = 0xFFFFFFFF;
   const int w = width, h = height;
-  Header = &Add<TRgnPanel>(w - 2, kHeaderHeight);
-  Header->SetPos(1, 1);
-  Header->CornerW = Header->CornerH = 0;
-  Header->FontRef().Size = 10;
-  Header->SetColor(0xFFE0E0E0);
+  header_ = &Add<TRgnPanel>(w - 2, kHeaderHeight);
+  header_->SetPos(1, 1);
+  header_->SetCorners(0, 0);
+  header_->SetFontSize(10);
+  header_->SetColor(0xFFE0E0E0);
 
-  RowsPanel = &Add<TRgnPanel>(w - 10, h - 8 - Header->Bottom());
-  RowsPanel->SetTop(Header->Bottom() - 1);
-  RowsPanel->SetLeft(1);
-  RowsPanel->CornerW = RowsPanel->CornerH = 0;
-  RowsPanel->SetColor(0xFFFFFFFF);
+  rowsPanel_ = &Add<TRgnPanel>(w - 10, h - 8 - header_->Bottom());
+  rowsPanel_->SetTop(header_->Bottom() - 1);
+  rowsPanel_->SetLeft(1);
+  rowsPanel_->SetCorners(0, 0);
+  rowsPanel_->SetColor(0xFFFFFFFF);
 
-  VertBar = &Add<TRgnScrollBar>(8, h - 10);
-  VertBar->SetTop(1);
-  VertBar->SetLeft(w - 8 - 1);
-  VertBar->SetVertical(true);
-  VertBar->OnChange = [this](TRgnObject*) { VertScrolled(); };
-  VertBar->SetMax(0);
-  VertBar->SetPosition(0);
+  vertBar_ = &Add<TRgnScrollBar>(8, h - 10);
+  vertBar_->SetTop(1);
+  vertBar_->SetLeft(w - 8 - 1);
+  vertBar_->SetVertical(true);
+  vertBar_->OnChange = [this](TRgnObject*) { VertScrolled(); };
+  vertBar_->SetMax(0);
+  vertBar_->SetPosition(0);
 
-  HorzBar = &Add<TRgnScrollBar>(w - 10, 8);
-  HorzBar->SetTop(h - 8 - 1);
-  HorzBar->SetLeft(1);
-  HorzBar->OnChange = [this](TRgnObject*) { HorzScrolled(); };
-  HorzBar->SetMax(0);
-  HorzBar->SetPosition(0);
+  horzBar_ = &Add<TRgnScrollBar>(w - 10, 8);
+  horzBar_->SetTop(h - 8 - 1);
+  horzBar_->SetLeft(1);
+  horzBar_->OnChange = [this](TRgnObject*) { HorzScrolled(); };
+  horzBar_->SetMax(0);
+  horzBar_->SetPosition(0);
 }
 
 TRgnDBRecordList::~TRgnDBRecordList() {
@@ -292,7 +293,7 @@ TRgnDBRecordList::~TRgnDBRecordList() {
     dataSet_->OnClosed = nullptr;
   }
   // Rows refer to the source through the list: free them while it is still here.
-  if (RowsPanel) RowsPanel->ClearChildren();
+  if (rowsPanel_) rowsPanel_->ClearChildren();
 }
 
 void TRgnDBRecordList::SetDataSet(TRgnRowSource* dataSet) {
@@ -326,84 +327,90 @@ void TRgnDBRecordList::AddColumn(const std::string& fieldName, const std::string
       }
       if (saved > 0) dataSet_->SetRecNo(saved);
     }
-    column.Width = int(std::nearbyint(TextWidth(RowsPanel->Font(), "Q"))) * std::min(chars, kAutoWidthCap);
+    column.Width = int(std::nearbyint(TextWidth(rowsPanel_->Font(), "Q"))) * std::min(chars, kAutoWidthCap);
   }
-  Columns.push_back(column);
+  columns_.push_back(column);
 }
 
-int TRgnDBRecordList::RowCount() const { return int(RowsPanel->Items().size()); }
+void TRgnDBRecordList::SetColumnWidth(int index, int width) {
+  if (index < 0 || index >= int(columns_.size()) || columns_[std::size_t(index)].Width == width) return;
+  columns_[std::size_t(index)].Width = width;
+  if (!dataSet_ || !dataSet_->Active()) return;
+  BuildHeader();
+  rowsPanel_->ClearChildren();
+  FillRows();
+}
+
+int TRgnDBRecordList::RowCount() const { return int(rowsPanel_->Items().size()); }
 
 TRgnDBRecordItem* TRgnDBRecordList::Row(int i) const {
-  return i >= 0 && i < RowCount() ? static_cast<TRgnDBRecordItem*>(RowsPanel->Items()[i].get()) : nullptr;
+  return i >= 0 && i < RowCount() ? static_cast<TRgnDBRecordItem*>(rowsPanel_->Items()[i].get()) : nullptr;
 }
 
 void TRgnDBRecordList::BuildHeader() {
-  Header->ClearChildren();
+  header_->ClearChildren();
   int x = 4;
   auto add = [&](int width, const std::string& caption) {
-    auto label = std::make_unique<TRgnLabel>(width, Header->Height());
-    label->FontRef() = Header->Font();
+    auto label = std::make_unique<TRgnLabel>(width, header_->Height());
+    label->SetFont(header_->Font());
     label->SetLineAlignment(saCenter);
     label->SetLeft(x);
     label->SetText(caption);
     // A caption cut to its column shows whole as the header's hint.
     if (TextWidth(label->Font(), caption) > float(width)) label->SetHint(caption);
     x += label->Width() + 8;
-    Header->AddChild(std::move(label));
+    header_->AddChild(std::move(label));
   };
-  if (Columns.empty()) {
+  if (columns_.empty()) {
     for (int i = 0; i < dataSet_->FieldCount(); ++i) add(80, dataSet_->FieldName(i));
   } else {
-    for (const TRgnDBRecListColumn& column : Columns) add(column.Width, column.Caption);
+    for (const TRgnDBRecListColumn& column : columns_) add(column.Width, column.Caption);
   }
   {
     // The header is painted below and the rows panel whole with the rows filled next: painting
     // them now, at their new width, would be done for nothing.
     TRgnPaintLater later;
-    Header->SetWidth(x);
-    RowsPanel->SetWidth(x);
+    header_->SetWidth(x);
+    rowsPanel_->SetWidth(x);
   }
-  HorzBar->Max = x;
-  HorzBar->PageSize = Width() - 10;
-  HorzBar->FitThumb();
-  Header->Draw();
+  horzBar_->SetRange(x, Width() - 10);
+  header_->Draw();
   dirty_ = true;
 }
 
 void TRgnDBRecordList::FillRows() {
   if (!dataSet_ || !dataSet_->Active()) return;
   const int records = dataSet_->RecordCount();
-  if (RowsPanel->Items().empty()) {
-    for (int y = 0, i = 0; y < RowsPanel->Height() && TopRecord + i + 1 <= records; ++i) {
-      auto owned = std::make_unique<TRgnDBRecordItem>(RowsPanel->Width(), RowHeight, this);
+  if (rowsPanel_->Items().empty()) {
+    for (int y = 0, i = 0; y < rowsPanel_->Height() && topRecord_ + i + 1 <= records; ++i) {
+      auto owned = std::make_unique<TRgnDBRecordItem>(rowsPanel_->Width(), rowHeight_, this);
       TRgnDBRecordItem* row = owned.get();
-      row->FontRef() = font_;
       row->OnClick = [this, row](TRgnObject*) {
-        Fire(OnRecordClick, this, row->RecNo);
+        Fire(OnRecordClick, this, row->RecNo());
       };
       row->OnDblClick = [this, row](TRgnObject*) {
-        Fire(OnRecordDblClick, this, row->RecNo);
+        Fire(OnRecordDblClick, this, row->RecNo());
       };
       row->OnWheelDown = row->OnWheelUp = [this](TRgnObject*) {
         Fire(OnCurrentChange, this);
       };
-      row->Load(TopRecord + i + 1, false);  // AddChild draws it
+      row->Load(topRecord_ + i + 1, false);  // AddChild draws it
       row->SetTop(y);
-      RowsPanel->AddChild(std::move(owned));
+      rowsPanel_->AddChild(std::move(owned));
       y += row->Height() - 1;  // rows share their separator line
     }
   } else {
-    for (int i = 0; i < RowCount(); ++i) Row(i)->Load(TopRecord + i + 1);
+    for (int i = 0; i < RowCount(); ++i) Row(i)->Load(topRecord_ + i + 1);
   }
   // Loading walked the query over every row; the focused row's record is the current one.
   // The focused row's record is the chosen one, else the record chosen before stays current.
-  if (auto* focused = dynamic_cast<TRgnDBRecordItem*>(RowsPanel->FindFocused()); focused && focused->RecNo > 0) {
-    dataSet_->SetRecNo(focused->RecNo);
-    Select(focused->RecNo);
+  if (auto* focused = dynamic_cast<TRgnDBRecordItem*>(rowsPanel_->FindFocused()); focused && focused->RecNo() > 0) {
+    dataSet_->SetRecNo(focused->RecNo());
+    Select(focused->RecNo());
   } else if (selected_ > 0 && selected_ <= records) {
     dataSet_->SetRecNo(selected_);
   }
-  VertBar->SetPositionEx(TopRecord, false);
+  vertBar_->SetPositionEx(topRecord_, false);
   RefreshRows();
 }
 
@@ -423,8 +430,8 @@ void TRgnDBRecordList::RefreshRows() {
 }
 
 void TRgnDBRecordList::ShowRows() {
-  if (TRgnScreen* screen = RowsPanel->OwnerScreen()) screen->RefreshChildren(RowsPanel);
-  else RowsPanel->Draw();
+  if (TRgnScreen* screen = rowsPanel_->OwnerScreen()) screen->RefreshChildren(rowsPanel_);
+  else rowsPanel_->Draw();
 }
 
 void TRgnDBRecordList::Opened() {
@@ -435,20 +442,18 @@ void TRgnDBRecordList::Opened() {
     NeedsWholeRedraw();
     Invalidate();
   }
-  TopRecord = 0;
+  topRecord_ = 0;
   selected_ = 0;  // other records now: none is chosen yet
   BuildHeader();
   FillRows();
-  VertBar->Max = dataSet_->RecordCount();
-  VertBar->PageSize = RowCount();
-  VertBar->FitThumb();
+  vertBar_->SetRange(dataSet_->RecordCount(), RowCount());
   NoteEmpty();
   dirty_ = true;
 }
 
 void TRgnDBRecordList::Closed() {
-  TopRecord = 0;
-  RowsPanel->ClearChildren();
+  topRecord_ = 0;
+  rowsPanel_->ClearChildren();
   NoteEmpty();
 }
 
@@ -464,9 +469,9 @@ void TRgnDBRecordList::NoteEmpty() {
 void TRgnDBRecordList::VertScrolled() {
   TQuiet quiet(*this);
   const int before = selected_;
-  TopRecord = int(std::nearbyint(VertBar->Position));
+  topRecord_ = int(std::nearbyint(vertBar_->Position()));
   FillRows();
-  if (auto* focused = dynamic_cast<TRgnDBRecordItem*>(RowsPanel->FindFocused())) focused->DoEnter();
+  if (auto* focused = dynamic_cast<TRgnDBRecordItem*>(rowsPanel_->FindFocused())) focused->DoEnter();
   RefreshRows();
   // The focused row keeps its place and now shows another record, which becomes the chosen one:
   // when the user moved the bar itself, a detail that follows the chosen record (a student's
@@ -476,19 +481,24 @@ void TRgnDBRecordList::VertScrolled() {
 }
 
 void TRgnDBRecordList::HorzScrolled() {
-  const int left = -int(std::nearbyint(HorzBar->Position));
-  Header->SetLeft(left);
-  RowsPanel->SetLeft(left);
-  RowsPanel->Draw();
+  const int left = -int(std::nearbyint(horzBar_->Position()));
+  header_->SetLeft(left);
+  rowsPanel_->SetLeft(left);
+  rowsPanel_->Draw();
   Draw();
 }
 
-// The bar to TopRecord with notification: the vertical handler re-loads the rows and puts the
+// The bar to topRecord_ with notification: the vertical handler re-loads the rows and puts the
 // query back on the focused row's record.
 void TRgnDBRecordList::SetBarPosition() {
   TQuiet quiet(*this);
-  VertBar->SetPositionEx(TopRecord, true);
-  VertBar->RedrawChanges();
+  // The rows follow TopRecord also when the bar stands there already (a wheel notch that moved
+  // only the focus): the bar then has nothing to tell.
+  const double max = vertBar_->Max();
+  const double position = topRecord_ > max ? max : topRecord_ < 0 ? 0 : topRecord_;
+  if (max > 0 && position == vertBar_->Position()) VertScrolled();
+  else vertBar_->SetPositionEx(topRecord_, true);
+  vertBar_->RedrawChanges();
   dirty_ = true;
 }
 
@@ -498,7 +508,7 @@ void TRgnDBRecordList::RowKey(TRgnDBRecordItem* row, int key) {
   const int n = RowCount(), records = dataSet_->RecordCount();
   const int before = selected_;
   auto move = [&](int top) {
-    TopRecord = top;
+    topRecord_ = top;
     SetBarPosition();
   };
   auto refocus = [&](void (TRgnInputObject::*step)()) {
@@ -508,19 +518,19 @@ void TRgnDBRecordList::RowKey(TRgnDBRecordItem* row, int key) {
   switch (key) {
     case vk::Prior:
       if (!row->IsFirst()) refocus(&TRgnInputObject::FocusFirst);
-      else if (TopRecord > 0) move(std::max(0, TopRecord - n));
+      else if (topRecord_ > 0) move(std::max(0, topRecord_ - n));
       break;
     case vk::Next:
       if (!row->IsLast()) refocus(&TRgnInputObject::FocusLast);
-      else if (n + TopRecord < records) move(std::min(TopRecord + n, records - n));
+      else if (n + topRecord_ < records) move(std::min(topRecord_ + n, records - n));
       break;
     case vk::Up:
       if (!row->IsFirst()) refocus(&TRgnInputObject::FocusPrev);
-      else if (TopRecord > 0) move(TopRecord - 1);
+      else if (topRecord_ > 0) move(topRecord_ - 1);
       break;
     case vk::Down:
       if (!row->IsLast()) refocus(&TRgnInputObject::FocusNext);
-      else if (n + TopRecord < records) move(TopRecord + 1);
+      else if (n + topRecord_ < records) move(topRecord_ + 1);
       break;
     default:
       break;
@@ -542,8 +552,8 @@ void TRgnDBRecordList::RowWheel(TRgnDBRecordItem* row, bool down) {
     SetBarPosition();
     return;
   }
-  if (down ? n + TopRecord >= records : TopRecord <= 0) return;
-  TopRecord = down ? std::min(TopRecord + step, records - n) : std::max(TopRecord - step, 0);
+  if (down ? n + topRecord_ >= records : topRecord_ <= 0) return;
+  topRecord_ = down ? std::min(topRecord_ + step, records - n) : std::max(topRecord_ - step, 0);
   SetBarPosition();
   if (event) event(row);
 }
@@ -553,29 +563,29 @@ void TRgnDBRecordList::Select(int recNo) {
   const int before = selected_;
   selected_ = recNo;
   for (int i = 0; i < RowCount(); ++i)
-    if (const int shown = Row(i)->RecNo; shown > 0 && (shown == before || shown == recNo)) Row(i)->Draw();
+    if (const int shown = Row(i)->RecNo(); shown > 0 && (shown == before || shown == recNo)) Row(i)->Draw();
 }
 
 void TRgnDBRecordList::GotoRecord(int recNo) {
   if (!dataSet_ || !dataSet_->Active() || recNo < 1 || recNo > dataSet_->RecordCount()) return;
   TQuiet quiet(*this);
   for (int i = 0; i < RowCount(); ++i) {
-    if (Row(i)->RecNo != recNo) continue;
+    if (Row(i)->RecNo() != recNo) continue;
     Row(i)->SetFocus();
     FillRows();
     return;
   }
   const int n = RowCount();
   if (n == 0) return;
-  if (recNo > TopRecord) {
-    TopRecord = recNo - n;
+  if (recNo > topRecord_) {
+    topRecord_ = recNo - n;
     Row(0)->FocusLast();
-    if (TRgnInputObject* focused = RowsPanel->FindFocused())
-      RowsPanel->OffsetChildren(0, RowsPanel->Height() - focused->Bottom());
+    if (TRgnInputObject* focused = rowsPanel_->FindFocused())
+      rowsPanel_->OffsetChildren(0, rowsPanel_->Height() - focused->Bottom());
   } else {
-    TopRecord = recNo - 1;
+    topRecord_ = recNo - 1;
     Row(0)->FocusFirst();
-    if (TRgnInputObject* focused = RowsPanel->FindFocused()) RowsPanel->OffsetChildren(0, -focused->Top());
+    if (TRgnInputObject* focused = rowsPanel_->FindFocused()) rowsPanel_->OffsetChildren(0, -focused->Top());
   }
   FillRows();
 }
@@ -598,8 +608,8 @@ bool TRgnDBRecordList::Reload(bool reopen) {
     return true;
   } catch (const std::exception& e) {
     // The rows went with the close; the list says plainly that it holds nothing current.
-    RowsPanel->ClearChildren();
-    TopRecord = 0;
+    rowsPanel_->ClearChildren();
+    topRecord_ = 0;
     loadError_ = "Список не загружен: ошибка при обращении к серверу.\rОбновите список ещё раз.";
     loadFailure_ = e.what();
     Draw();
@@ -608,19 +618,19 @@ bool TRgnDBRecordList::Reload(bool reopen) {
 }
 
 int TRgnDBRecordList::CurrentRecNo() const {
-  if (auto* focused = dynamic_cast<TRgnDBRecordItem*>(RowsPanel->FindFocused())) return focused->RecNo;
+  if (auto* focused = dynamic_cast<TRgnDBRecordItem*>(rowsPanel_->FindFocused())) return focused->RecNo();
   if (dataSet_ && dataSet_->Active()) return dataSet_->RecNo();
   return 0;
 }
 
 void TRgnDBRecordList::Resize() {
   TRgnContainer::Resize();
-  if (!RowsPanel || !VertBar || !HorzBar) return;
+  if (!rowsPanel_ || !vertBar_ || !horzBar_) return;
   const int w = Width(), h = Height();
-  RowsPanel->SetBounds(RowsPanel->Left(), RowsPanel->Top(), w - 10, h - 8 - Header->Bottom());
-  VertBar->SetBounds(w - VertBar->Width() - 1, VertBar->Top(), VertBar->Width(), h - 10);
-  HorzBar->SetBounds(HorzBar->Left(), h - HorzBar->Height() - 1, w - 10, HorzBar->Height());
-  RowsPanel->ClearChildren();
+  rowsPanel_->SetBounds(rowsPanel_->Left(), rowsPanel_->Top(), w - 10, h - 8 - header_->Bottom());
+  vertBar_->SetBounds(w - vertBar_->Width() - 1, vertBar_->Top(), vertBar_->Width(), h - 10);
+  horzBar_->SetBounds(horzBar_->Left(), h - horzBar_->Height() - 1, w - 10, horzBar_->Height());
+  rowsPanel_->ClearChildren();
   FillRows();
 }
 
@@ -647,13 +657,13 @@ bool TRgnDBRecordList::DrawOverChildren(TBitmap& picture, const TRect& area) {
   if (shownEmpty_ && loadError_.empty()) {
     g.Font = font_;
     g.DrawTextInRect("нет данных",
-                     TRect{RowsPanel->Left() + 8, RowsPanel->Top() + 8, w - 18, RowsPanel->Bottom() - 8},
+                     TRect{rowsPanel_->Left() + 8, rowsPanel_->Top() + 8, w - 18, rowsPanel_->Bottom() - 8},
                      TTextStyle{.Color = 0xFF808080, .Alignment = saCenter});
   }
   if (!loadError_.empty()) {
     g.Font = font_;
     g.DrawTextInRect(
-        loadError_, TRect{RowsPanel->Left() + 8, RowsPanel->Top() + 8, w - 18, RowsPanel->Bottom() - 8},
+        loadError_, TRect{rowsPanel_->Left() + 8, rowsPanel_->Top() + 8, w - 18, rowsPanel_->Bottom() - 8},
         TTextStyle{.Color = 0xFFA02020, .Alignment = saCenter, .Trimming = TStringTrimming::EllipsisCharacter});
   }
   g.FillRoundRect(0, 0, w - 1, h - 1, 0, 0, 1.6f, BlendColors(color_, 0xFF000000, 40), 0);

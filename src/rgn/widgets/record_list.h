@@ -26,6 +26,7 @@ struct TRgnDBRecListColumn {
   std::string FieldName;
   int Width = 0;  // pixels
   std::string Caption;
+  friend bool operator==(const TRgnDBRecListColumn&, const TRgnDBRecListColumn&) = default;
 };
 
 struct TFieldValue {
@@ -40,10 +41,11 @@ class TRgnDBRecordItem : public TRgnInputObject {
  public:
   TRgnDBRecordItem(int width, int height, TRgnDBRecordList* owner);
 
-  TRgnDBRecordList* Owner;
-  std::vector<TFieldValue> Values;
-  int RecNo = 0;  // record shown, 0 = none
   TNotifyEvent OnWheelDown, OnWheelUp;  // after wheel moves
+
+  TRgnDBRecordList* Owner() const { return owner_; }
+  const std::vector<TFieldValue>& Values() const { return values_; }  // in column order
+  int RecNo() const { return recNo_; }  // record shown, 0 = none
 
   // Shows record n (1-based); outside 1 .. RecordCount or without an open query the row is
   // emptied (RecNo 0, no values). Moves the query's current record to n.
@@ -79,6 +81,9 @@ class TRgnDBRecordItem : public TRgnInputObject {
     std::string Text;
     TRect Ink;
   };
+  TRgnDBRecordList* owner_;
+  std::vector<TFieldValue> values_;
+  int recNo_ = 0;
   std::vector<TDrawnCell> drawn_;
   std::uint64_t drawnGround_ = 0;  // generation of the column layout it was drawn on; 0: none
   bool drawnFocused_ = false;
@@ -93,18 +98,22 @@ class TRgnDBRecordList : public TRgnContainer {
   TRgnDBRecordList(int width, int height);
   ~TRgnDBRecordList() override;
 
-  TRgnPanel* Header = nullptr;     // column captions, (W - 2) x 32 at (1, 1)
-  TRgnPanel* RowsPanel = nullptr;  // holds the rows
-  std::vector<TRgnDBRecListColumn> Columns;
-  TRgnScrollBar* VertBar = nullptr;  // records
-  TRgnScrollBar* HorzBar = nullptr;  // columns
-  int TopRecord = 0;   // records above the first row (the first row shows TopRecord + 1)
-  int RowHeight = 24;  // height of rows created later
-  // The fields a row's hover hint names ("Caption: value" a line each), such as the ids that the
-  // list does not show as columns; none: rows have no hint.
-  std::vector<TRgnDBRecListColumn> HintFields;
   TRecordEvent OnRecordClick, OnRecordDblClick;
   TNotifyEvent OnCurrentChange;  // after a key or wheel move of the focus or of the rows
+
+  TRgnPanel* Header() const { return header_; }        // column captions, (W - 2) x 32 at (1, 1)
+  TRgnPanel* RowsPanel() const { return rowsPanel_; }  // holds the rows
+  const std::vector<TRgnDBRecListColumn>& Columns() const { return columns_; }  // AddColumn adds
+  // If different: store; an open list lays its header and rows out again.
+  void SetColumnWidth(int index, int width);
+  TRgnScrollBar* VertBar() const { return vertBar_; }  // records
+  TRgnScrollBar* HorzBar() const { return horzBar_; }  // columns
+  int TopRecord() const { return topRecord_; }  // records above the first row (the first row shows TopRecord + 1)
+  int RowHeight() const { return rowHeight_; }  // height of rows created later
+  // The fields a row's hover hint names ("Caption: value" a line each), such as the ids that the
+  // list does not show as columns; none: rows have no hint. Rows take them when they load.
+  const std::vector<TRgnDBRecListColumn>& HintFields() const { return hintFields_; }
+  void SetHintFields(std::vector<TRgnDBRecListColumn> fields) { hintFields_ = std::move(fields); }
 
   // Shows the rows of `dataSet` (not owned; null: none) and takes its OnOpened and OnClosed.
   void SetDataSet(TRgnRowSource* dataSet);
@@ -113,7 +122,7 @@ class TRgnDBRecordList : public TRgnContainer {
   TRgnRowSource* DataSet() const { return dataSet_; }
   // Declares a column; width 0 on an open query: the field's display width in "Q" widths.
   void AddColumn(const std::string& fieldName, const std::string& caption, int width);
-  void SetRowHeight(int h) { RowHeight = h; }
+  void SetRowHeight(int h) { rowHeight_ = h; }  // rows made later take it
   // Reopen: re-queries (close, open) and returns to the same record number; otherwise only
   // re-loads the rows. After a failed re-open the list stays empty with a notice instead of old
   // rows and false is returned, LoadFailure() telling why, for the caller to show; a later
@@ -173,6 +182,14 @@ class TRgnDBRecordList : public TRgnContainer {
     ~TQuiet();
     TRgnDBRecordList& List;
   };
+  TRgnPanel* header_ = nullptr;
+  TRgnPanel* rowsPanel_ = nullptr;
+  std::vector<TRgnDBRecListColumn> columns_;
+  TRgnScrollBar* vertBar_ = nullptr;
+  TRgnScrollBar* horzBar_ = nullptr;
+  int topRecord_ = 0;
+  int rowHeight_ = 24;
+  std::vector<TRgnDBRecListColumn> hintFields_;
   TRgnRowSource* dataSet_ = nullptr;
   std::unique_ptr<TRgnRowSource> ownDataSet_;
   std::string loadError_;

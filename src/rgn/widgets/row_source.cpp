@@ -12,7 +12,7 @@ int TRgnRowSource::FieldByName(const std::string& name) const {
   return field;
 }
 
-TRgnMemoryRows::TRgnMemoryRows(std::vector<std::string> fieldNames) : FieldNames(std::move(fieldNames)) {}
+TRgnMemoryRows::TRgnMemoryRows(std::vector<std::string> fieldNames) : fieldNames_(std::move(fieldNames)) {}
 
 void TRgnMemoryRows::Open() {
   active_ = true;
@@ -31,19 +31,19 @@ void TRgnMemoryRows::SetRecNo(int recNo) {
 }
 
 std::string TRgnMemoryRows::FieldName(int field) const {
-  return field >= 0 && field < FieldCount() ? FieldNames[std::size_t(field)] : std::string();
+  return field >= 0 && field < FieldCount() ? fieldNames_[std::size_t(field)] : std::string();
 }
 
 int TRgnMemoryRows::FieldIndex(const std::string& name) const {
   const std::string wanted = UpperCase(name);
   for (int i = 0; i < FieldCount(); ++i)
-    if (UpperCase(FieldNames[std::size_t(i)]) == wanted) return i;
+    if (UpperCase(fieldNames_[std::size_t(i)]) == wanted) return i;
   return -1;
 }
 
 std::string TRgnMemoryRows::Text(int field) const {
   if (RecordCount() == 0 || field < 0) return {};
-  const auto& record = Records[std::size_t(current_)];
+  const auto& record = records_[std::size_t(current_)];
   return std::size_t(field) < record.size() ? record[std::size_t(field)] : std::string();
 }
 
@@ -57,10 +57,5 @@ std::int64_t TRgnMemoryRows::Integer(int field) const {
 
 void TRgnMemoryRows::Reopen() {
   Close();
-  if (!FailNextReopen.empty()) {
-    const std::string reason = std::move(FailNextReopen);
-    FailNextReopen.clear();
-    throw std::runtime_error(reason);
-  }
   Open();
 }

@@ -40,23 +40,26 @@ class TRgnRowSource {
 };
 
 // Rows kept in memory: a header of field names and records of texts. Open and Close fire the
-// events as a query's would; FailNextReopen makes the next Reopen fail (a server gone away).
+// events as a query's would.
 class TRgnMemoryRows : public TRgnRowSource {
  public:
+  using TRecords = std::vector<std::vector<std::string>>;
   explicit TRgnMemoryRows(std::vector<std::string> fieldNames = {});
 
-  std::vector<std::string> FieldNames;
-  std::vector<std::vector<std::string>> Records;
-  std::string FailNextReopen;  // non-empty: the next Reopen throws this message
+  const std::vector<std::string>& FieldNames() const { return fieldNames_; }
+  const TRecords& Records() const { return records_; }
+  // The records the set holds from now on; an open set shows them at its next Open or Reopen
+  // (a list re-reads them with Reload).
+  void SetRecords(TRecords records) { records_ = std::move(records); }
 
   void Open() override;  // the first record current; OnOpened
   void Close();          // OnClosed
 
   bool Active() const override { return active_; }
-  int RecordCount() const override { return active_ ? int(Records.size()) : 0; }
+  int RecordCount() const override { return active_ ? int(records_.size()) : 0; }
   int RecNo() const override { return RecordCount() == 0 ? 0 : current_ + 1; }
   void SetRecNo(int recNo) override;
-  int FieldCount() const override { return int(FieldNames.size()); }
+  int FieldCount() const override { return int(fieldNames_.size()); }
   std::string FieldName(int field) const override;
   int FieldIndex(const std::string& name) const override;
   bool IsBlob(int) const override { return false; }
@@ -65,6 +68,8 @@ class TRgnMemoryRows : public TRgnRowSource {
   void Reopen() override;
 
  private:
+  std::vector<std::string> fieldNames_;
+  TRecords records_;
   bool active_ = false;
   int current_ = 0;
 };

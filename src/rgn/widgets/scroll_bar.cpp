@@ -38,7 +38,7 @@ void TRgnScroller::MouseMove(TShiftState shift, int x, int y) {
   if (!Pressed()) return;
   const TPoint p = CursorOf(this);
   TRgnObject* bar = ParentObject();
-  if (Vertical) {
+  if (vertical_) {
     const int limit = bar ? bar->Height() - Height() : 0;
     SetTop(std::clamp(Top() + (p.Y - last_.Y), 0, std::max(limit, 0)));
   } else {
@@ -64,94 +64,118 @@ void TRgnScroller::MouseLeave() {
 
 TRgnScrollBar::TRgnScrollBar(int width, int height) : TRgnContainer(width, height) {
   color_ = 0xFFC0C0C0;
-  CreateThumb(int(std::nearbyint(PageSize / Max * width)));
+  CreateThumb(int(std::nearbyint(pageSize_ / max_ * width)));
   UpdateThumb();
 }
 
 void TRgnScrollBar::CreateThumb(int length) {
   auto thumb = std::make_unique<TRgnScroller>(std::clamp(length, 0, std::max(Width(), 0)),
                                               std::max(Height(), 0));
-  Thumb = thumb.get();
-  Thumb->Vertical = vertical_;
-  Thumb->OnMove = [this](TRgnObject*) { ThumbMoved(); };
+  thumb_ = thumb.get();
+  thumb_->SetVertical(vertical_);
+  thumb_->OnMove = [this](TRgnObject*) { ThumbMoved(); };
   AddChild(std::move(thumb));
 }
 
 void TRgnScrollBar::SetVertical(bool value) {
   if (value == vertical_) return;
   vertical_ = value;
-  if (Thumb) Thumb->Vertical = value;
+  if (thumb_) thumb_->SetVertical(value);
   UpdateThumb();
   Draw();
 }
 
-void TRgnScrollBar::UpdateThumb() {
-  FitThumb();
-  Draw();
-}
+void TRgnScrollBar::UpdateThumb() { FitThumb(); }
 
 void TRgnScrollBar::FitThumb() {
-  if (!Thumb) CreateThumb(Max > 0 ? int(PageSize / Max * Width()) : 0);
+  if (!thumb_) CreateThumb(max_ > 0 ? int(pageSize_ / max_ * Width()) : 0);
   int length = 0;
-  if (Max > 0) {
-    length = int(PageSize / Max * Length());
+  if (max_ > 0) {
+    length = int(pageSize_ / max_ * Length());
     length = std::min(std::max(length, Thickness()), Length());
   }
-  ThumbLength = length;
-  if (vertical_) Thumb->SetBounds(Thumb->Left(), Thumb->Top(), Width(), length);
-  else Thumb->SetBounds(Thumb->Left(), Thumb->Top(), length, Height());
-  Thumb->Draw();
+  thumbLength_ = length;
+  if (vertical_) thumb_->SetBounds(thumb_->Left(), thumb_->Top(), Width(), length);
+  else thumb_->SetBounds(thumb_->Left(), thumb_->Top(), length, Height());
+  thumb_->Draw();
+  PlaceThumb();
   Draw();
 }
 
 int TRgnScrollBar::ThumbOffset() const {
-  if (!Thumb) return 0;
-  return vertical_ ? Thumb->Top() : Thumb->Left();
+  if (!thumb_) return 0;
+  return vertical_ ? thumb_->Top() : thumb_->Left();
 }
 
 void TRgnScrollBar::SetPositionEx(double value, bool notify) {
-  Position = value > Max ? Max : value < 0 ? 0 : value;
-  if (!Thumb || Max <= 0) return;
-  const int track = Length() - ThumbLength;
-  int offset = 0;
-  const double range = Max - PageSize;
-  // A position past Max - PageSize (allowed up to Max) would push the thumb off the track,
-  // where it cannot be seen or grabbed; it stops at the track's end instead.
-  if (range * track > 0) offset = std::clamp(int(Position / range * track), 0, track);
-  if (vertical_) Thumb->SetTop(offset);
-  else Thumb->SetLeft(offset);
+  const double position = value > max_ ? max_ : value < 0 ? 0 : value;
+  if (position == position_) return;
+  position_ = position;
+  if (!thumb_ || max_ <= 0) return;
+  PlaceThumb();
   FireIf(notify, OnChange, this);
   // Only the thumb moved: its old and new places are repainted, not the whole track.
   RedrawChanges();
 }
 
+void TRgnScrollBar::PlaceThumb() {
+  if (!thumb_ || max_ <= 0) return;
+  const int track = Length() - thumbLength_;
+  int offset = 0;
+  const double range = max_ - pageSize_;
+  // A position past max_ - PageSize (allowed up to max_) would push the thumb off the track,
+  // where it cannot be seen or grabbed; it stops at the track's end instead.
+  if (range * track > 0) offset = std::clamp(int(position_ / range * track), 0, track);
+  if (vertical_) thumb_->SetTop(offset);
+  else thumb_->SetLeft(offset);
+}
+
 void TRgnScrollBar::SetPosition(double value) {
+  const double position = value > max_ ? max_ : value < 0 ? 0 : value;
+  if (position == position_) return;
   SetPositionEx(value, true);
   Draw();
 }
 
 void TRgnScrollBar::SetMax(double value) {
-  Max = value;
+  if (value == max_) return;
+  max_ = value;
   UpdateThumb();
 }
 
 void TRgnScrollBar::SetPageSize(double value) {
-  PageSize = value;
+  if (value == pageSize_) return;
+  pageSize_ = value;
+  UpdateThumb();
+}
+
+void TRgnScrollBar::SetRange(double max, double pageSize) {
+  if (max == max_ && pageSize == pageSize_) return;
+  max_ = max;
+  pageSize_ = pageSize;
   UpdateThumb();
 }
 
 void TRgnScrollBar::ThumbMoved() {
-  const int track = Length() - ThumbLength;
+  const int track = Length() - thumbLength_;
   if (track == 0) return;
-  SetPosition(double(ThumbOffset()) / track * (Max - PageSize));
+  const double position = double(ThumbOffset()) / track * (max_ - pageSize_);
+  const double clamped = position > max_ ? max_ : position < 0 ? 0 : position;
+  // A drag too small to change the position puts the thumb back where the position shows it.
+  if (clamped == position_) {
+    PlaceThumb();
+    Draw();
+    return;
+  }
+  SetPosition(position);
 }
 
 void TRgnScrollBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   TRgnContainer::MouseDown(button, shift, x, y);
   const int p = vertical_ ? y : x;
-  double position = Position;
-  if (p <= ThumbOffset()) position = position - PageSize >= 0 ? position - PageSize : 0;
-  else position = position + PageSize <= Max - PageSize ? position + PageSize : Max - PageSize;
+  double position = position_;
+  if (p <= ThumbOffset()) position = position - pageSize_ >= 0 ? position - pageSize_ : 0;
+  else position = position + pageSize_ <= max_ - pageSize_ ? position + pageSize_ : max_ - pageSize_;
   SetPosition(position);
 }
 

@@ -8,72 +8,72 @@
 
 TRgnScrollBox::TRgnScrollBox(int width, int height) : TRgnContainer(width, height) {
   color_ = 0xFFE0E0E0;
-  Viewport = &Add<TRgnPanel>(width - 4, height - 4);
-  Viewport->SetPos(2, 2);
-  Viewport->SetColor(0);
-  Content = &Viewport->Add<TRgnPanel>(Viewport->Width(), Viewport->Height());
-  Content->SetColor(0);
+  viewport_ = &Add<TRgnPanel>(width - 4, height - 4);
+  viewport_->SetPos(2, 2);
+  viewport_->SetColor(0);
+  content_ = &viewport_->Add<TRgnPanel>(viewport_->Width(), viewport_->Height());
+  content_->SetColor(0);
   // The content has no look of its own and may be far taller than the view: the viewport copies
   // the scrolled objects in sight straight, and no picture as large as the content is kept.
-  Content->SetDrawsIntoParent(true);
+  content_->SetDrawsIntoParent(true);
 }
 
-TPoint TRgnScrollBox::ContentSize() const { return Content ? Content->ContentSize() : TPoint{}; }
+TPoint TRgnScrollBox::ContentSize() const { return content_ ? content_->ContentSize() : TPoint{}; }
 
 int TRgnScrollBox::AddObject(std::unique_ptr<TRgnObject> obj) {
-  if (!Content || !obj) return -1;
-  const TPoint before = Content->ContentSize();
-  const int index = Content->AddChild(std::move(obj));
+  if (!content_ || !obj) return -1;
+  const TPoint before = content_->ContentSize();
+  const int index = content_->AddChild(std::move(obj));
   if (index < 0) return -1;
-  if (Content->ContentSize() != before) UpdateScrollBars();
-  Content->Draw();
+  if (content_->ContentSize() != before) UpdateScrollBars();
+  content_->Draw();
   return index;
 }
 
 void TRgnScrollBox::UpdateScrollBars() {
-  if (!Viewport || !Content) return;
-  if (VertBar) DeleteChild(VertBar);
-  if (HorzBar) DeleteChild(HorzBar);
-  VertBar = HorzBar = nullptr;
+  if (!viewport_ || !content_) return;
+  if (vertBar_) DeleteChild(vertBar_);
+  if (horzBar_) DeleteChild(horzBar_);
+  vertBar_ = horzBar_ = nullptr;
   const int w = Width(), h = Height();
-  const TPoint extent = Content->ContentSize();
-  Viewport->SetBounds(Viewport->Left(), Viewport->Top(), w - 4, h - 4);
-  Content->SetBounds(0, 0, std::max(Viewport->Width(), extent.X), std::max(Viewport->Height(), extent.Y));
+  const TPoint extent = content_->ContentSize();
+  viewport_->SetBounds(viewport_->Left(), viewport_->Top(), w - 4, h - 4);
+  content_->SetBounds(0, 0, std::max(viewport_->Width(), extent.X), std::max(viewport_->Height(), extent.Y));
 
   bool horizontal = false;
   for (int pass = 1; pass <= 2; ++pass) {
-    if (Viewport->Height() < extent.Y) {
-      Viewport->SetWidth(w - 4 - BarSize);
-      if (!VertBar) {
-        VertBar = &Add<TRgnScrollBar>(BarSize, Viewport->Height());
-        VertBar->SetVertical(true);
-        VertBar->OnChange = [this](TRgnObject*) {
-          Content->SetTop(-int(std::nearbyint(VertBar->Position)));
-          Viewport->Draw();
+    if (viewport_->Height() < extent.Y) {
+      viewport_->SetWidth(w - 4 - barSize_);
+      if (!vertBar_) {
+        vertBar_ = &Add<TRgnScrollBar>(barSize_, viewport_->Height());
+        vertBar_->SetVertical(true);
+        vertBar_->OnChange = [this](TRgnObject*) {
+          content_->SetTop(-int(std::nearbyint(vertBar_->Position())));
+          viewport_->Draw();
         };
       }
-      if (pass == 2) VertBar->SetHeight(Viewport->Height());
-      VertBar->SetTop(2);
-      VertBar->SetLeft(Viewport->Right());
-      VertBar->SetMax(Content->Height());
-      VertBar->SetPageSize(Viewport->Height());
-      VertBar->Draw();
+      if (pass == 2) vertBar_->SetHeight(viewport_->Height());
+      vertBar_->SetTop(2);
+      vertBar_->SetLeft(viewport_->Right());
+      vertBar_->SetMax(content_->Height());
+      vertBar_->SetPageSize(viewport_->Height());
+      vertBar_->Draw();
     }
-    if (Viewport->Width() >= extent.X) break;
-    Viewport->SetHeight(h - 4 - BarSize);
+    if (viewport_->Width() >= extent.X) break;
+    viewport_->SetHeight(h - 4 - barSize_);
     if (pass == 2) horizontal = true;
   }
   if (!horizontal) return;
-  HorzBar = &Add<TRgnScrollBar>(Viewport->Width(), BarSize);
-  HorzBar->SetVertical(false);
-  HorzBar->OnChange = [this](TRgnObject*) {
-    Content->SetLeft(-int(std::nearbyint(HorzBar->Position)));
-    Viewport->Draw();
+  horzBar_ = &Add<TRgnScrollBar>(viewport_->Width(), barSize_);
+  horzBar_->SetVertical(false);
+  horzBar_->OnChange = [this](TRgnObject*) {
+    content_->SetLeft(-int(std::nearbyint(horzBar_->Position())));
+    viewport_->Draw();
   };
-  HorzBar->SetPos(2, Viewport->Bottom() + 1);
-  HorzBar->SetMax(Content->Width());
-  HorzBar->SetPageSize(Viewport->Width());
-  HorzBar->Draw();
+  horzBar_->SetPos(2, viewport_->Bottom() + 1);
+  horzBar_->SetMax(content_->Width());
+  horzBar_->SetPageSize(viewport_->Width());
+  horzBar_->Draw();
 }
 
 void TRgnScrollBox::Draw() {
@@ -94,13 +94,13 @@ bool TRgnScrollBox::DrawOverChildren(TBitmap& picture, const TRect& area) {
   return true;
 }
 
-int TRgnScrollBox::ScrollTop() const { return VertBar ? int(std::nearbyint(VertBar->Position)) : 0; }
+int TRgnScrollBox::ScrollTop() const { return vertBar_ ? int(std::nearbyint(vertBar_->Position())) : 0; }
 
 void TRgnScrollBox::ScrollTo(int top) {
-  if (!VertBar) return;
-  const double last = std::max(0.0, VertBar->Max - VertBar->PageSize);
+  if (!vertBar_) return;
+  const double last = std::max(0.0, vertBar_->Max() - vertBar_->PageSize());
   const double next = std::clamp(double(top), 0.0, last);
-  if (next != VertBar->Position) VertBar->SetPosition(next);
+  if (next != vertBar_->Position()) vertBar_->SetPosition(next);
 }
 
 void TRgnScrollBox::ScrollIntoView(int top, int bottom) {
@@ -112,10 +112,10 @@ void TRgnScrollBox::ScrollIntoView(int top, int bottom) {
 }
 
 bool TRgnScrollBox::MouseWheel(bool down, TShiftState shift) {
-  TRgnScrollBar* bar = ((shift & ssShift) && HorzBar) || !VertBar ? HorzBar : VertBar;
+  TRgnScrollBar* bar = ((shift & ssShift) && horzBar_) || !vertBar_ ? horzBar_ : vertBar_;
   if (!bar) return false;
-  const double last = std::max(0.0, bar->Max - bar->PageSize);
-  const double next = std::clamp(bar->Position + (down ? WheelStep : -WheelStep), 0.0, last);
-  if (next != bar->Position) bar->SetPosition(next);
+  const double last = std::max(0.0, bar->Max() - bar->PageSize());
+  const double next = std::clamp(bar->Position() + (down ? wheelStep_ : -wheelStep_), 0.0, last);
+  if (next != bar->Position()) bar->SetPosition(next);
   return true;
 }

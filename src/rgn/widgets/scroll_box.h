@@ -12,12 +12,13 @@ class TRgnScrollBox : public TRgnContainer {
  public:
   TRgnScrollBox(int width, int height);
 
-  TRgnScrollBar* VertBar = nullptr;  // exists only while needed
-  TRgnScrollBar* HorzBar = nullptr;
-  int BarSize = 10;                  // thickness of a bar, pixels
-  int WheelStep = 40;                // pixels scrolled per wheel notch
-  TRgnPanel* Viewport = nullptr;     // (W - 4) x (H - 4) at (2, 2), transparent, clips Content
-  TRgnPanel* Content = nullptr;      // child of Viewport; owns the scrolled objects
+  TRgnScrollBar* VertBar() const { return vertBar_; }  // exists only while needed
+  TRgnScrollBar* HorzBar() const { return horzBar_; }
+  int BarSize() const { return barSize_; }      // thickness of a bar, pixels
+  int WheelStep() const { return wheelStep_; }  // pixels scrolled per wheel notch
+  void SetWheelStep(int n) { wheelStep_ = n; }  // the next notch's; nothing shown changes
+  TRgnPanel* Viewport() const { return viewport_; }  // (W - 4) x (H - 4) at (2, 2), transparent, clips Content
+  TRgnPanel* Content() const { return content_; }    // child of Viewport; owns the scrolled objects
 
   // Adds obj, already placed, to the content panel; its index, or -1 when there is no content
   // panel (or no object). Rebuilds the bars only when the content's size changed.
@@ -32,7 +33,7 @@ class TRgnScrollBox : public TRgnContainer {
   // Scrolls the least that brings content rows top .. bottom into view (their top when they are
   // taller than the view).
   void ScrollIntoView(int top, int bottom);
-  int ViewHeight() const { return Viewport ? Viewport->Height() : 0; }
+  int ViewHeight() const { return viewport_ ? viewport_->Height() : 0; }
 
   void Draw() override;
   // The wheel scrolls the content by WheelStep (with Shift, or without a vertical bar, sideways),
@@ -41,4 +42,12 @@ class TRgnScrollBox : public TRgnContainer {
 
  protected:
   bool DrawOverChildren(TBitmap& picture, const TRect& area) override;  // the outline over the content
+
+ private:
+  TRgnScrollBar* vertBar_ = nullptr;
+  TRgnScrollBar* horzBar_ = nullptr;
+  int barSize_ = 10;
+  int wheelStep_ = 40;
+  TRgnPanel* viewport_ = nullptr;
+  TRgnPanel* content_ = nullptr;
 };

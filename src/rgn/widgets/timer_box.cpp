@@ -18,8 +18,10 @@ TRgnTimerBox::~TRgnTimerBox() {
 }
 
 void TRgnTimerBox::SetMinutes(int m) {
-  Minutes = m;
-  remainingSeconds_ = m > 0 ? 60LL * m : 0;
+  const long long seconds = m > 0 ? 60LL * m : 0;
+  if (m == minutes_ && seconds == remainingSeconds_ && !anchored_) return;
+  minutes_ = m;
+  remainingSeconds_ = seconds;
   startMs_ = clock_();
   secondsAtStart_ = remainingSeconds_;
   anchored_ = false;
@@ -34,16 +36,25 @@ void TRgnTimerBox::SetRemaining(long long seconds) {
   Draw();
 }
 
-void TRgnTimerBox::SetInterval(int ms) { timer_.SetInterval(ms); }
+void TRgnTimerBox::SetInterval(int ms) {
+  if (ms == timer_.Interval()) return;
+  timer_.SetInterval(ms);
+}
 
 void TRgnTimerBox::SetEnabled(bool b) {
-  if (b && !timer_.Enabled() && !anchored_) {
+  if (b == timer_.Enabled()) return;
+  if (b && !anchored_) {
     startMs_ = clock_();
     secondsAtStart_ = remainingSeconds_;
   }
   anchored_ = false;
   timer_.SetEnabled(b);
-  if (!b && OnTimeOut) OnTimeOut(this);
+}
+
+void TRgnTimerBox::Stop() {
+  anchored_ = false;
+  timer_.SetEnabled(false);
+  if (OnTimeOut) OnTimeOut(this);
 }
 
 void TRgnTimerBox::Tick() {

@@ -53,7 +53,7 @@ const TChildCase kChildren[] = {
 std::unique_ptr<TRgnPanel> Panel(int w, int h) {
   auto p = std::make_unique<TRgnPanel>(w, h);
   p->SetColor(0xFFE8E8F0);
-  p->BorderColor = 0xFF404040;
+  p->SetBorderColor(0xFF404040);
   return p;
 }
 

@@ -120,26 +120,26 @@ TEST(Container, CenterOnScreenAndFindFocused) {
   EXPECT_EQ(screen.FocusedObject(), button);
   // Freeing the focused object clears the window's reference.
   panel->DeleteChild(button);
-  EXPECT_EQ(w->Focused, nullptr);
+  EXPECT_EQ(w->Focused(), nullptr);
 }
 
 TEST(Window, StylesAndCloseButton) {
   TRgnWindow w(200, 120, 10, 10);
-  ASSERT_NE(w.CloseButton, nullptr);
-  EXPECT_EQ(w.CloseButton->Width(), 19);
-  EXPECT_EQ(w.CloseButton->Top(), 8);
-  EXPECT_EQ(w.CloseButton->Left(), 200 - 19 - 8);
-  EXPECT_FALSE(w.CloseButton->TabStop());
-  EXPECT_EQ(w.CloseButton->Color(), 0xFFAF3F3Fu);
+  ASSERT_NE(w.CloseButton(), nullptr);
+  EXPECT_EQ(w.CloseButton()->Width(), 19);
+  EXPECT_EQ(w.CloseButton()->Top(), 8);
+  EXPECT_EQ(w.CloseButton()->Left(), 200 - 19 - 8);
+  EXPECT_FALSE(w.CloseButton()->TabStop());
+  EXPECT_EQ(w.CloseButton()->Color(), 0xFFAF3F3Fu);
   EXPECT_EQ(w.Font().Size, 14);
   w.SetStyle(TRgnWindow::StylePlain);
-  EXPECT_EQ(w.CloseButton, nullptr);
+  EXPECT_EQ(w.CloseButton(), nullptr);
   EXPECT_TRUE(w.Items().empty());
-  EXPECT_FALSE(w.Movable);
+  EXPECT_FALSE(w.Movable());
   w.SetStyle(TRgnWindow::StyleNormal);
-  EXPECT_NE(w.CloseButton, nullptr);
+  EXPECT_NE(w.CloseButton(), nullptr);
   w.SetShowClose(false);
-  EXPECT_EQ(w.CloseButton, nullptr);
+  EXPECT_EQ(w.CloseButton(), nullptr);
   EXPECT_TRUE(w.Items().empty());
 }
 
@@ -167,7 +167,7 @@ TEST(Window, PanelAndInfoWindow) {
   EXPECT_GT(RedOf(p.Buffer()->Pixel(30, 0)), 150);
   TRgnInfoWnd info(300, 60);
   EXPECT_EQ(info.Style(), TRgnWindow::StylePlain);
-  EXPECT_EQ(info.CloseButton, nullptr);
+  EXPECT_EQ(info.CloseButton(), nullptr);
   EXPECT_EQ(info.Color(), 0xFFE0E0E0u);
   ASSERT_NE(info.TextLabel(), nullptr);
   EXPECT_EQ(info.TextLabel()->Left(), 8);
@@ -197,8 +197,8 @@ TEST(Window, PanelLooksLikeItsFillAtEverySize) {
   const TPoint sizes[] = {{60, 40}, {60, 40}, {30, 50}, {90, 20}, {2, 2}, {1, 5}};
   for (const auto& look : looks) {
     TRgnPanel panel(10, 10);
-    panel.CornerW = panel.CornerH = std::uint16_t(look.CornerW);
-    panel.BorderColor = look.Border;
+    panel.SetCorners(std::uint16_t(look.CornerW), std::uint16_t(look.CornerW));
+    panel.SetBorderColor(look.Border);
     panel.SetColor(look.Color);
     for (const TPoint size : sizes) {
       SCOPED_TRACE(testing::Message() << std::hex << look.Color << std::dec << " " << size.X << "x" << size.Y);
@@ -224,7 +224,7 @@ TEST(Window, PanelLooksLikeItsFillAtEverySize) {
 
 TEST(Label, CentredTextSitsTwoPixelsLeftOfCentre) {
   TRgnLabel l(200, 30);
-  l.FontRef().Size = 12;
+  l.SetFontSize(12);
   l.SetText("Centre");
   auto inkLeft = [](const TBitmap& b) {
     for (int x = 0; x < b.Width(); ++x)
@@ -255,7 +255,7 @@ TEST(Button, ClickKeysAndModalResult) {
   auto bOwn = std::make_unique<TRgnButton>(60, 24, 4, 4);
   auto* b = bOwn.get();
   b->SetPos(20, 50);
-  b->ModalResult = mrNo;
+  b->SetModalResult(mrNo);
   int clicks = 0;
   b->OnClick = [&](TRgnObject*) { ++clicks; };
   w->AddChild(std::move(bOwn));
@@ -266,7 +266,7 @@ TEST(Button, ClickKeysAndModalResult) {
   screen.HostMouseUp(TMouseButton::Left, 0, 30, 60);
   EXPECT_FALSE(b->Down());
   EXPECT_EQ(clicks, 1);
-  EXPECT_EQ(w->ModalResult, mrNo);
+  EXPECT_EQ(w->ModalResult(), mrNo);
   int space = vk::Space;
   screen.HostKeyDown(space, 0);
   EXPECT_TRUE(b->Down());

@@ -53,7 +53,7 @@ struct EditFixture : ::testing::Test {
     int key = vk::Shift;
     screen.HostKeyUp(key, 0);
   }
-  TEditPos Caret() const { return {edit->Caret.Col(), edit->Caret.Line()}; }
+  TEditPos Caret() const { return {edit->Caret().Col(), edit->Caret().Line()}; }
 };
 
 TEST_F(EditFixture, KeysMoveTheCaret) {
@@ -77,12 +77,11 @@ TEST_F(EditFixture, KeysMoveTheCaret) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
-    edit->Multiline = c.multiline;
+    edit->SetMultiline(c.multiline);
     // Characters of two and three bytes: columns count characters.
     edit->SetText(c.multiline ? "aбc\r\nд×fgh\r\n≤j" : "ab×≤ef");
     Focus();
-    edit->Caret.SetLine(c.start.Line);
-    edit->Caret.SetCol(c.start.Col);
+    edit->SetCaret(c.start.Col, c.start.Line);
     Key(c.key);
     EXPECT_EQ(Caret(), c.expected);
   }
@@ -101,11 +100,10 @@ TEST_F(EditFixture, ShiftSelectsAndTypingReplaces) {
   EXPECT_EQ(Caret(), (TEditPos{1, 1}));
   EXPECT_EQ(edit->SelectionStart(), edit->SelectionEnd());
   // Backwards across a line break, then Delete removes the selection with the break.
-  edit->Multiline = true;
+  edit->SetMultiline(true);
   edit->SetText("ab\r\ncd");
   Focus();
-  edit->Caret.SetLine(2);
-  edit->Caret.SetCol(1);
+  edit->SetCaret(1, 2);
   ShiftDown();
   Key(vk::Left, ssShift);
   Key(vk::Left, ssShift);
@@ -165,18 +163,17 @@ TEST_F(EditFixture, MultiByteTextIsEditedByCharacter) {
   // A click just inside the end of "23 × 4" puts the caret after its sixth character.
   edit->SetText(text);
   Focus();
-  const int x = edit->AbsLeft() + edit->LeftMargin + int(TextWidth(edit->Font(), "23 × 4", edit->TextHint)) - 1;
+  const int x = edit->AbsLeft() + edit->LeftMargin() + int(TextWidth(edit->Font(), "23 × 4", edit->TextHint())) - 1;
   screen.HostMouseDown(TMouseButton::Left, ssLeft, x, edit->AbsTop() + 10);
   screen.HostMouseUp(TMouseButton::Left, 0, x, edit->AbsTop() + 10);
   EXPECT_EQ(Caret(), (TEditPos{6, 1}));
 }
 
 TEST_F(EditFixture, EditingAtLineEnds) {
-  edit->Multiline = true;
+  edit->SetMultiline(true);
   edit->SetText("one\r\ntwo");
   Focus();
-  edit->Caret.SetLine(2);
-  edit->Caret.SetCol(0);
+  edit->SetCaret(0, 2);
   Key(vk::Back, 0, '\b');  // joins onto line 1, caret at the join
   EXPECT_EQ(edit->TextLines(), (std::vector<std::string>{"onetwo"}));
   EXPECT_EQ(Caret(), (TEditPos{3, 1}));
@@ -188,7 +185,7 @@ TEST_F(EditFixture, EditingAtLineEnds) {
   Key(vk::Delete);  // at the end of line 1: joins the next line
   EXPECT_EQ(edit->Text(), "onetwo");
   // A single-line edit ignores Enter; an empty edit gets its first line on typing.
-  edit->Multiline = false;
+  edit->SetMultiline(false);
   edit->SetText("");
   Focus();
   Key(vk::Return, 0, '\r');
@@ -214,13 +211,13 @@ TEST_F(EditFixture, PasswordIsShownAndMeasuredAsBullets) {
   edit->SetText("WЖ×😀ii");  // one bullet a character, whatever its size in bytes
   Focus();
   // Clicking just right of the second bullet puts the caret after it, whatever the letters are.
-  const float bullet = TextWidth(edit->Font(), "•", edit->TextHint);
-  const int x = edit->AbsLeft() + edit->LeftMargin + int(2 * bullet) + 1;
+  const float bullet = TextWidth(edit->Font(), "•", edit->TextHint());
+  const int x = edit->AbsLeft() + edit->LeftMargin() + int(2 * bullet) + 1;
   screen.HostMouseDown(TMouseButton::Left, ssLeft, x, edit->AbsTop() + 10);
   screen.HostMouseUp(TMouseButton::Left, 0, x, edit->AbsTop() + 10);
   EXPECT_EQ(Caret().Col, 3);
   // A multi-line edit has no password character.
-  edit->Multiline = true;
+  edit->SetMultiline(true);
   edit->SetPasswordChar(U'•');
   EXPECT_EQ(edit->PasswordChar(), '\0');
 }
@@ -265,7 +262,7 @@ TEST_F(EditFixture, SelectAllCopyAndCut) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Id);
-    edit->Multiline = c.Multiline;
+    edit->SetMultiline(c.Multiline);
     edit->SetPasswordChar(c.PasswordChar);
     edit->SetText(c.Multiline ? "Пётр\r\nИванов" : "Пётр Иванов");
     Focus();
@@ -277,7 +274,7 @@ TEST_F(EditFixture, SelectAllCopyAndCut) {
   }
   // The selection of Ctrl+A is what typing replaces; plain A, C and X are typed.
   edit->SetPasswordChar(0);
-  edit->Multiline = false;
+  edit->SetMultiline(false);
   edit->SetText("abc");
   Focus();
   Key('A', ssCtrl, 1);
@@ -289,33 +286,38 @@ TEST_F(EditFixture, SelectAllCopyAndCut) {
 }
 
 TEST_F(EditFixture, WheelStopsAtTheLastFullPage) {
-  edit->Multiline = true;
+  edit->SetMultiline(true);
   edit->SetHeight(100);
   std::string text;
   for (int i = 1; i <= 20; ++i) text += (i > 1 ? "\r\n" : "") + std::to_string(i);
   edit->SetText(text);
   Focus();
-  const int lastTop = 20 - int(edit->VisibleLines);
+  const int lastTop = 20 - int(edit->VisibleLines());
   ASSERT_GT(lastTop, 0);
   for (int i = 0; i < 40; ++i) screen.HostMouseWheel(true, 0, {30, 70});
-  EXPECT_EQ(edit->TopLine, lastTop);
+  EXPECT_EQ(edit->TopLine(), lastTop);
   for (int i = 0; i < 40; ++i) screen.HostMouseWheel(false, 0, {30, 70});
-  EXPECT_EQ(edit->TopLine, 0);
+  EXPECT_EQ(edit->TopLine(), 0);
 }
 
 TEST_F(EditFixture, CaretBlinksOnlyWhileFocused) {
   edit->SetText("abc");
   Focus();
-  ASSERT_TRUE(edit->Caret.Active());
-  EXPECT_TRUE(edit->Caret.Shown);
+  ASSERT_TRUE(edit->Caret().Active());
+  EXPECT_TRUE(edit->Caret().Shown());
   TTimer::AdvanceManualClock(300);
-  EXPECT_FALSE(edit->Caret.Shown);
+  EXPECT_FALSE(edit->Caret().Shown());
   TTimer::AdvanceManualClock(300);
-  EXPECT_TRUE(edit->Caret.Shown);
-  // Focus taken away behind the edit's back: the next tick stops the caret.
-  window->Focused = nullptr;
+  EXPECT_TRUE(edit->Caret().Shown());
+  // The edit moved into another window behind its back: it no longer has the focus of the window
+  // it is in, and the next tick stops the caret.
+  auto other = std::make_unique<TRgnWindow>(200, 100, 10, 10);
+  TRgnWindow& otherWindow = *other;
+  screen.AddWindow(std::move(other));
+  otherWindow.AddChild(edit);
+  ASSERT_FALSE(edit->IsFocused());
   TTimer::AdvanceManualClock(300);
-  EXPECT_FALSE(edit->Caret.Active());
+  EXPECT_FALSE(edit->Caret().Active());
 }
 
 TEST_F(EditFixture, PlaceholderOnlyWhenEmptyAndUnfocused) {
@@ -332,7 +334,8 @@ TEST_F(EditFixture, PlaceholderOnlyWhenEmptyAndUnfocused) {
   edit->Draw();
   EXPECT_GT(darkPixels(), 10);
   Focus();
-  edit->Caret.SetActive(false);
+  TTimer::AdvanceManualClock(300);  // the caret in its hidden phase
+  ASSERT_FALSE(edit->Caret().Shown());
   edit->Draw();
   EXPECT_EQ(darkPixels(), 0);
 }

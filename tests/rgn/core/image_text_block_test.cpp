@@ -78,7 +78,7 @@ TEST(Image, BorderWithoutPictureAndUnreadableFile) {
   EXPECT_FALSE(image.SetImageFile("/nonexistent/picture.png"));
   EXPECT_TRUE(Ink(*image.Buffer()).Empty());
   image.SetColor(0xFF0000FF);
-  image.ShowBorder = true;
+  image.SetShowBorder(true);
   image.Draw();
   EXPECT_GT(AlphaOf(image.Buffer()->Pixel(0, 20)), 100);
   EXPECT_GT(AlphaOf(image.Buffer()->Pixel(25, 0)), 100);
@@ -142,9 +142,11 @@ TEST(TextBlock, LayoutTable) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     TRgnTextBlock block(c.width, 10);
-    block.FontRef().Name = "Arial";
-    block.FontRef().Size = 10;
-    block.Text = c.text;
+    TFont font = block.Font();
+    font.Name = "Arial";
+    font.Size = 10;
+    block.SetFont(font);
+    block.SetText(c.text);
     if (c.picturePos) block.AddPicture(c.picturePos, picture);
     const int height = block.Layout();
     EXPECT_EQ(Joined(block), c.joined);
@@ -167,8 +169,8 @@ TEST(TextBlock, LayoutTable) {
 
 TEST(TextBlock, PicturesAreDrawnAndPiecesCentredInTheirLine) {
   TRgnTextBlock block(300, 10);
-  block.FontRef().Size = 10;
-  block.Text = "ab?cd";
+  block.SetFontSize(10);
+  block.SetText("ab?cd");
   block.AddPicture(3, Filled(12, 40, 0xFF00FF00));
   const int height = block.Layout();
   ASSERT_EQ(block.Lines().size(), 1u);
@@ -185,7 +187,7 @@ TEST(TextBlock, PicturesAreDrawnAndPiecesCentredInTheirLine) {
       if (AlphaOf(text.Pixel(px, y)) > 128) textTop = std::min(textTop, y);
   EXPECT_GE(textTop, 8);
   EXPECT_EQ(block.PictureCount(), 1);
-  EXPECT_EQ(block.PictureAt(0).Position, 3);
+  EXPECT_EQ(block.PictureAt(0).Position(), 3);
 }
 
 TEST(Button, ModalResultIsSetBeforeOnClick) {
@@ -194,9 +196,9 @@ TEST(Button, ModalResultIsSetBeforeOnClick) {
   TRgnWindow& window = *owned;
   screen.AddWindow(std::move(owned));
   auto& button = window.Add<TRgnButton>(60, 24, 4, 4);
-  button.ModalResult = mrCancel;
+  button.SetModalResult(mrCancel);
   TModalResult seen = mrNone;
-  button.OnClick = [&](TRgnObject*) { seen = window.ModalResult; };
+  button.OnClick = [&](TRgnObject*) { seen = window.ModalResult(); };
   button.Click();
   EXPECT_EQ(seen, mrCancel);
 }

@@ -48,7 +48,7 @@ TScanLinedBMP FullRedraw(TRgnScreen& screen) {
   for (const auto& w : screen.Windows()) DrawAll(w.get());
   screen.Compose(false);
   screen.Paint();
-  return screen.BackBuffer;
+  return screen.BackBuffer();
 }
 
 void ExpectSameFrame(const TScanLinedBMP& a, const TScanLinedBMP& b) {
@@ -75,7 +75,7 @@ TEST_F(Lifetime, ClickHandlerClosesItsOwnWindow) {
   EXPECT_EQ(closed, 1);
   EXPECT_TRUE(screen.Windows().empty());
   screen.FlushClosed();  // frees the window and the button whose handler closed it
-  EXPECT_EQ(screen.Captured, nullptr);
+  EXPECT_EQ(screen.Captured(), nullptr);
   Move(80, 120);
 }
 
@@ -98,7 +98,7 @@ TEST_F(Lifetime, KeyHandlerClosesAndFlushes) {
   b2.OnDownKey = [w2, &b2](TRgnObject*) { w2->DeleteChild(&b2); };
   int down = vk::Down;
   screen.HostKeyDown(down, 0);
-  EXPECT_EQ(w2->Focused, nullptr);
+  EXPECT_EQ(w2->Focused(), nullptr);
   EXPECT_EQ(screen.FocusedObject(), nullptr);
 }
 
@@ -106,11 +106,11 @@ TEST_F(Lifetime, WindowClosedWhileDragged) {
   TRgnWindow* w = Window(50, 50, 200, 120);
   w->OnMouseMove = [w](TRgnObject*, TShiftState, int, int) { w->Close(); };
   Press(150, 150);
-  EXPECT_TRUE(w->Dragging);
+  EXPECT_TRUE(w->Dragging());
   Move(170, 160);  // the handler closes the window in the middle of the drag
   EXPECT_TRUE(screen.Windows().empty());
   screen.FlushClosed();  // freed while still captured
-  EXPECT_EQ(screen.Captured, nullptr);
+  EXPECT_EQ(screen.Captured(), nullptr);
   Move(180, 170);
   Release(180, 170);
 }
@@ -122,7 +122,7 @@ TEST_F(Lifetime, HandlersThatFreeTheirOwnObject) {
   a.SetPos(10, 50);
   a.OnMouseDown = [w, &a](TRgnObject*, TMouseButton, TShiftState, int, int) { w->DeleteChild(&a); };
   Press(20, 60);
-  EXPECT_EQ(screen.Captured, nullptr);
+  EXPECT_EQ(screen.Captured(), nullptr);
   Release(20, 60);
   // Mouse-enter handler deletes the hovered object: the hover is not recorded.
   auto& e = w->Add<TRgnButton>(40, 24, 4, 4);
@@ -130,24 +130,24 @@ TEST_F(Lifetime, HandlersThatFreeTheirOwnObject) {
   e.SetHint("hint");
   e.OnMouseEnter = [w, &e](TRgnObject*) { w->DeleteChild(&e); };
   Move(110, 60);
-  EXPECT_NE(screen.Hovered, &e);
+  EXPECT_NE(screen.Hovered(), &e);
   Move(250, 150);
   // Mouse-leave handler deletes the object being left.
   auto& l = w->Add<TRgnLabel>(40, 24);
   l.SetPos(200, 50);
   l.OnMouseLeave = [w, &l](TRgnObject*) { w->DeleteChild(&l); };
   Move(210, 60);
-  EXPECT_EQ(screen.Hovered, &l);
+  EXPECT_EQ(screen.Hovered(), &l);
   Move(250, 150);
-  EXPECT_EQ(screen.Hovered, w);
+  EXPECT_EQ(screen.Hovered(), w);
   // A hovered object with its hint on screen is freed: the hint closes with it.
   auto& h = w->Add<TRgnButton>(40, 24, 4, 4);
   h.SetPos(10, 120);
   h.SetHint("hint");
   Move(20, 130);
-  ASSERT_NE(h.HintWindow, nullptr);
+  ASSERT_NE(h.HintWindow(), nullptr);
   w->DeleteChild(&h);
-  EXPECT_EQ(screen.Hovered, nullptr);
+  EXPECT_EQ(screen.Hovered(), nullptr);
   EXPECT_EQ(screen.ClosedWindows().size(), 1u);
   screen.FlushClosed();
   Move(25, 135);
@@ -166,7 +166,7 @@ TEST_F(Lifetime, PopupClosedByAClickThatItsHandlerAnswers) {
   pop->OnClose = [w, &target](TRgnObject*) { w->DeleteChild(&target); };
   Press(30, 60);
   Release(30, 60);
-  EXPECT_EQ(screen.Popup, nullptr);
+  EXPECT_EQ(screen.Popup(), nullptr);
   EXPECT_TRUE(w->Items().size() == 1u);  // only the close button is left
   screen.FlushClosed();
 }
@@ -187,7 +187,7 @@ TEST_F(Lifetime, ScreenDestroyedWithWindowsHintsAndClosedWindows) {
 }
 
 TEST_F(Lifetime, IncrementalRefreshEqualsFullRedraw) {
-  screen.BackgroundColor = 0xFF336699;
+  screen.SetBackgroundColor(0xFF336699);
   screen.Compose(true);
   TRgnWindow* back = Window(200, 20, 180, 150);
   TRgnWindow* w = Window(20, 40, 260, 220);
@@ -195,7 +195,7 @@ TEST_F(Lifetime, IncrementalRefreshEqualsFullRedraw) {
   panel.SetPos(20, 50);
   auto& label = panel.Add<TRgnLabel>(150, 24);
   label.SetPos(10, 10);
-  label.FontRef().Color = TWinColor(0xFFFFFF);
+  label.SetFontColor(TWinColor(0xFFFFFF));
   auto& button = panel.Add<TRgnButton>(80, 26, 4, 4);
   button.SetPos(130, 60);  // partly outside the panel
   auto& other = w->Add<TRgnButton>(60, 24, 4, 4);
@@ -223,7 +223,7 @@ TEST_F(Lifetime, IncrementalRefreshEqualsFullRedraw) {
     SCOPED_TRACE(s.name);
     s.change();
     screen.RefreshObject(s.refreshed);
-    TScanLinedBMP incremental = screen.BackBuffer;
+    TScanLinedBMP incremental = screen.BackBuffer();
     ExpectSameFrame(host.Frame(), incremental);  // the presented part is the changed part
     ExpectSameFrame(incremental, FullRedraw(screen));
   }

@@ -127,7 +127,7 @@ TEST_F(Fixture, CaptureSendsMouseUpToThePressedObjectWithoutClick) {
   EXPECT_FALSE(Has(a->log, "click"));
   EXPECT_FALSE(Has(b->log, "click"));
   EXPECT_TRUE(b->log.empty());
-  EXPECT_EQ(screen.Captured, nullptr);
+  EXPECT_EQ(screen.Captured(), nullptr);
   Click(135, 65);
   EXPECT_TRUE(Has(b->log, "click"));
 }
@@ -139,14 +139,14 @@ TEST_F(Fixture, HoverEntersAndLeaves) {
   a->SetPos(20, 50);
   win->AddChild(std::move(aOwn));
   Move(30, 60);
-  EXPECT_EQ(screen.Hovered, a);
+  EXPECT_EQ(screen.Hovered(), a);
   EXPECT_TRUE(a->Hovered());
   Move(250, 150);
-  EXPECT_EQ(screen.Hovered, win);
+  EXPECT_EQ(screen.Hovered(), win);
   EXPECT_FALSE(a->Hovered());
   EXPECT_EQ(a->log, (std::vector<std::string>{"enter", "leave"}));
   Move(390, 290);
-  EXPECT_EQ(screen.Hovered, nullptr);
+  EXPECT_EQ(screen.Hovered(), nullptr);
 }
 
 TEST_F(Fixture, HintPopsUpBelowAndClosesOnLeaveOrUnderANewWindow) {
@@ -157,29 +157,29 @@ TEST_F(Fixture, HintPopsUpBelowAndClosesOnLeaveOrUnderANewWindow) {
   a->SetHint("Help text");
   win->AddChild(std::move(aOwn));
   Move(30, 55);
-  ASSERT_NE(a->HintWindow, nullptr);
-  TRgnWindow* hint = a->HintWindow;
+  ASSERT_NE(a->HintWindow(), nullptr);
+  TRgnWindow* hint = a->HintWindow();
   EXPECT_EQ(hint->Left(), 20);
   EXPECT_EQ(hint->Top(), 70);
   EXPECT_EQ(hint->Style(), TRgnWindow::StylePlain);
-  EXPECT_EQ(hint->CloseButton, nullptr);
+  EXPECT_EQ(hint->CloseButton(), nullptr);
   EXPECT_EQ(screen.TopWindow(), hint);
   EXPECT_EQ(hint->Caption(), "Help text");
   Move(250, 150);
-  EXPECT_EQ(a->HintWindow, nullptr);
+  EXPECT_EQ(a->HintWindow(), nullptr);
   EXPECT_EQ(screen.ClosedWindows().size(), 1u);
   screen.FlushClosed();
   EXPECT_EQ(screen.Windows().size(), 1u);
   // A second enter shows it again.
   Move(30, 55);
-  EXPECT_NE(a->HintWindow, nullptr);
+  EXPECT_NE(a->HintWindow(), nullptr);
   Move(250, 150);
   screen.FlushClosed();
   // A window that opens under the pointer (the dialog the object's click opened) takes it away.
   Move(30, 55);
-  ASSERT_NE(a->HintWindow, nullptr);
+  ASSERT_NE(a->HintWindow(), nullptr);
   TRgnWindow* dialog = AddWindow(10, 10, 200, 150);
-  EXPECT_EQ(a->HintWindow, nullptr);
+  EXPECT_EQ(a->HintWindow(), nullptr);
   EXPECT_EQ(screen.TopWindow(), dialog);
   screen.FlushClosed();
   EXPECT_EQ(screen.Windows().size(), 2u);
@@ -233,8 +233,8 @@ TEST_F(Fixture, AHintOfSeveralLinesShowsEveryLineInsideItsBox) {
     a->SetHint(c.Text);
     win->AddChild(std::move(aOwn));
     Move(30, 55);
-    ASSERT_NE(a->HintWindow, nullptr);
-    const TRgnWindow& hint = *a->HintWindow;
+    ASSERT_NE(a->HintWindow(), nullptr);
+    const TRgnWindow& hint = *a->HintWindow();
     const TInk ink = TextInk(*hint.Buffer());
     ASSERT_EQ(int(ink.Bands.size()), c.Lines);
     // Every line keeps clear of the box's edges (its corners and frame are not white).
@@ -269,8 +269,8 @@ TEST_F(Fixture, AHintStaysInsideTheScreen) {
     a->SetHint("Вывод в Excel ведомости успеваемости\n\rтекущей группы");
     win->AddChild(std::move(aOwn));
     Move(c.X + 5, c.Y + 5);
-    ASSERT_NE(a->HintWindow, nullptr);
-    const TRgnWindow& hint = *a->HintWindow;
+    ASSERT_NE(a->HintWindow(), nullptr);
+    const TRgnWindow& hint = *a->HintWindow();
     EXPECT_EQ(hint.Left(), c.Left == -1 ? 400 - hint.Width() : c.Left);
     EXPECT_EQ(hint.Top(), c.Top == -2 ? c.Y - hint.Height() : c.Top);
     EXPECT_LE(hint.Left() + hint.Width(), 400);
@@ -299,15 +299,15 @@ TEST_F(Fixture, ClickingALowerWindowBringsItToTopAndVeilsTheOther) {
 TEST_F(Fixture, DraggingMovesATranslucentWindow) {
   TRgnWindow* w = AddWindow(10, 10, 150, 100);
   Press(80, 80);
-  EXPECT_TRUE(w->Dragging);
+  EXPECT_TRUE(w->Dragging());
   EXPECT_EQ(w->Alpha(), 208);
   Move(100, 90);
   EXPECT_EQ(w->Left(), 30);
   EXPECT_EQ(w->Top(), 20);
   Release(100, 90);
-  EXPECT_FALSE(w->Dragging);
+  EXPECT_FALSE(w->Dragging());
   EXPECT_EQ(w->Alpha(), 255);
-  w->Movable = false;
+  w->SetMovable(false);
   Press(80, 80);
   EXPECT_EQ(w->Alpha(), 255);
   Move(150, 150);
@@ -326,16 +326,16 @@ TEST_F(Fixture, ModalWindowHasOneShadeThatCatchesClicks) {
   modal->SetStyle(TRgnWindow::StyleModal);
   modal->SetPos(200, 150);
   screen.AddWindow(std::move(modalOwn));
-  ASSERT_NE(modal->Shade, nullptr);
+  ASSERT_NE(modal->Shade(), nullptr);
   ASSERT_EQ(screen.Windows().size(), 3u);
-  EXPECT_EQ(screen.Windows()[1].get(), modal->Shade);
+  EXPECT_EQ(screen.Windows()[1].get(), modal->Shade());
   EXPECT_EQ(screen.Windows()[2].get(), modal);
   modal->SetStyle(TRgnWindow::StyleModal);  // still one shade
   EXPECT_EQ(screen.Windows().size(), 3u);
   Click(30, 50);
   EXPECT_TRUE(behind->log.empty());
   EXPECT_EQ(screen.TopWindow(), modal);
-  TRgnWindow* shade = modal->Shade;
+  TRgnWindow* shade = modal->Shade();
   EXPECT_EQ(shade->Width(), 400);
   modal->Close();
   EXPECT_EQ(screen.Windows().size(), 1u);
@@ -347,12 +347,12 @@ TEST_F(Fixture, ModalWindowHasOneShadeThatCatchesClicks) {
   auto* m2 = m2Own.get();
   screen.AddWindow(std::move(m2Own));
   m2->SetStyle(TRgnWindow::StyleModal);
-  ASSERT_NE(m2->Shade, nullptr);
+  ASSERT_NE(m2->Shade(), nullptr);
   EXPECT_EQ(screen.TopWindow(), m2);
   m2->SetStyle(TRgnWindow::StyleNormal);
-  EXPECT_EQ(m2->Shade, nullptr);
+  EXPECT_EQ(m2->Shade(), nullptr);
   EXPECT_EQ(screen.Windows().size(), 2u);
-  EXPECT_NE(m2->CloseButton, nullptr);
+  EXPECT_NE(m2->CloseButton(), nullptr);
 }
 
 TEST_F(Fixture, PopupClosesOnClickOutsideAndTheClickIsDelivered) {
@@ -366,11 +366,11 @@ TEST_F(Fixture, PopupClosesOnClickOutsideAndTheClickIsDelivered) {
   pop->SetPos(250, 200);
   screen.AddWindow(std::move(popOwn));
   pop->SetStyle(TRgnWindow::StylePopup);
-  EXPECT_EQ(screen.Popup, pop);
+  EXPECT_EQ(screen.Popup(), pop);
   Click(260, 210);  // inside: stays
-  EXPECT_EQ(screen.Popup, pop);
+  EXPECT_EQ(screen.Popup(), pop);
   Click(30, 60);
-  EXPECT_EQ(screen.Popup, nullptr);
+  EXPECT_EQ(screen.Popup(), nullptr);
   EXPECT_TRUE(Has(target->log, "click"));
   EXPECT_EQ(screen.ClosedWindows().size(), 1u);
   auto pop2Own = std::make_unique<TRgnWindow>(80, 60, 4, 4);
@@ -378,7 +378,7 @@ TEST_F(Fixture, PopupClosesOnClickOutsideAndTheClickIsDelivered) {
   screen.AddWindow(std::move(pop2Own));
   pop2->SetStyle(TRgnWindow::StylePopup);
   pop2->Close();
-  EXPECT_EQ(screen.Popup, nullptr);
+  EXPECT_EQ(screen.Popup(), nullptr);
 }
 
 TEST_F(Fixture, TabOrderWrapsWithinTheContainer) {
@@ -400,25 +400,25 @@ TEST_F(Fixture, TabOrderWrapsWithinTheContainer) {
     w->AddChild(std::move(*owned));
   }
   Click(15, 55);  // mouse-down focuses a tab stop
-  EXPECT_EQ(w->Focused, a);
+  EXPECT_EQ(w->Focused(), a);
   EXPECT_EQ(screen.FocusedObject(), a);
   Key(vk::Tab);
-  EXPECT_EQ(w->Focused, b);
+  EXPECT_EQ(w->Focused(), b);
   Key(vk::Tab);
-  EXPECT_EQ(w->Focused, c);  // skip is not a tab stop
+  EXPECT_EQ(w->Focused(), c);  // skip is not a tab stop
   Key(vk::Tab);
-  EXPECT_EQ(w->Focused, a);  // last -> first
+  EXPECT_EQ(w->Focused(), a);  // last -> first
   int shiftKey = vk::Shift;
   screen.HostKeyDown(shiftKey, ssShift);
   int tab = vk::Tab;
   screen.HostKeyDown(tab, ssShift);
   char ch = '\t';
   screen.HostKeyPress(ch);
-  EXPECT_EQ(w->Focused, c);  // Shift+Tab on the first -> last
+  EXPECT_EQ(w->Focused(), c);  // Shift+Tab on the first -> last
   EXPECT_TRUE(Has(a->log, "blur"));
   EXPECT_TRUE(Has(c->log, "focus"));
   Click(75, 55);  // not a tab stop: focus stays
-  EXPECT_EQ(w->Focused, c);
+  EXPECT_EQ(w->Focused(), c);
 }
 
 TEST_F(Fixture, KeysGoToTheFocusedObjectOnly) {
@@ -451,8 +451,8 @@ TEST_F(Fixture, KeysAndWheelReachTheFocusedObjectUnderAHint) {
   w->AddChild(std::move(aOwn));
   a->SetFocus();
   Move(10, 10);
-  ASSERT_NE(a->HintWindow, nullptr);
-  EXPECT_EQ(screen.TopWindow(), a->HintWindow);
+  ASSERT_NE(a->HintWindow(), nullptr);
+  EXPECT_EQ(screen.TopWindow(), a->HintWindow());
   EXPECT_EQ(screen.InputWindow(), w);
   Key(vk::Down);
   EXPECT_TRUE(Has(a->log, "key 40"));
@@ -490,8 +490,8 @@ TEST_F(Fixture, ClosedWindowsWaitForFlushAndDestroyedObjectsAreForgotten) {
   a->SetPos(10, 50);
   w2->AddChild(std::move(aOwn));
   Press(165, 55);
-  EXPECT_EQ(screen.Captured, a);
-  EXPECT_EQ(w2->Focused, a);
+  EXPECT_EQ(screen.Captured(), a);
+  EXPECT_EQ(w2->Focused(), a);
   int closes = 0;
   w2->OnClose = [&](TRgnObject*) { ++closes; };
   w2->Close();  // a handler may close its own window
@@ -501,22 +501,22 @@ TEST_F(Fixture, ClosedWindowsWaitForFlushAndDestroyedObjectsAreForgotten) {
   int presents = host.PresentCount();
   screen.FlushClosed();
   EXPECT_GT(host.PresentCount(), presents);  // the new top window is refreshed
-  EXPECT_EQ(screen.Captured, nullptr);  // cleared when a was freed
+  EXPECT_EQ(screen.Captured(), nullptr);  // cleared when a was freed
   Release(165, 55);                     // reaches nobody
   // Closing the close button's window through a click.
   auto* w3 = AddWindow(100, 100, 120, 80);
-  ASSERT_NE(w3->CloseButton, nullptr);
-  EXPECT_EQ(w3->CloseButton->Left(), 120 - 19 - 8);
-  Click(100 + w3->CloseButton->Left() + 9, 100 + 8 + 9);
+  ASSERT_NE(w3->CloseButton(), nullptr);
+  EXPECT_EQ(w3->CloseButton()->Left(), 120 - 19 - 8);
+  Click(100 + w3->CloseButton()->Left() + 9, 100 + 8 + 9);
   EXPECT_EQ(screen.TopWindow(), w1);
   screen.FlushClosed();
   EXPECT_EQ(screen.Windows().size(), 1u);
 }
 
 TEST_F(Fixture, ComposeBlendsWindowsOverTheBackground) {
-  screen.BackgroundColor = 0xFF0000FF;
+  screen.SetBackgroundColor(0xFF0000FF);
   screen.Compose(true);
-  EXPECT_EQ(screen.BackBuffer.PixelColor(5, 5), TWinColor(0xFF0000));  // blue as a Windows colour
+  EXPECT_EQ(screen.BackBuffer().PixelColor(5, 5), TWinColor(0xFF0000));  // blue as a Windows colour
   auto wOwn = std::make_unique<TRgnWindow>(50, 40, 0, 0);
   auto* w = wOwn.get();
   w->SetStyle(TRgnWindow::StylePopup);
@@ -524,30 +524,30 @@ TEST_F(Fixture, ComposeBlendsWindowsOverTheBackground) {
   w->SetPos(100, 100);
   screen.AddWindow(std::move(wOwn));
   screen.RefreshObject(w);
-  EXPECT_EQ(screen.BackBuffer.PixelColor(120, 120), TWinColor(0x0000FF));
-  EXPECT_EQ(screen.BackBuffer.PixelColor(99, 120), TWinColor(0xFF0000));
+  EXPECT_EQ(screen.BackBuffer().PixelColor(120, 120), TWinColor(0x0000FF));
+  EXPECT_EQ(screen.BackBuffer().PixelColor(99, 120), TWinColor(0xFF0000));
   EXPECT_EQ(host.Frame().PixelColor(120, 120), TWinColor(0x0000FF));
   // Invisible windows are not composed.
   w->SetVisible(false);
   screen.Compose(false);
-  EXPECT_EQ(screen.BackBuffer.PixelColor(120, 120), TWinColor(0xFF0000));
+  EXPECT_EQ(screen.BackBuffer().PixelColor(120, 120), TWinColor(0xFF0000));
 }
 
 TEST_F(Fixture, BackgroundImageModes) {
   std::string file = std::string(VESK_SOURCE_DIR) + "/assets/Img/Btn/add.png";
   ASSERT_TRUE(screen.SetBackgroundImage(file));
-  const int iw = screen.BackgroundImage->Width();
+  const int iw = screen.BackgroundImage()->Width();
   screen.SetBackgroundMode(TBackgroundMode::Tiled);
   screen.Compose(true);
   // Tiled: the same pixel repeats one image width further on.
   for (int x = 0; x < iw; x += 3)
-    EXPECT_EQ(screen.BackBuffer.PixelColor(x, 5), screen.BackBuffer.PixelColor(x + iw, 5));
+    EXPECT_EQ(screen.BackBuffer().PixelColor(x, 5), screen.BackBuffer().PixelColor(x + iw, 5));
   screen.SetBackgroundMode(TBackgroundMode::Origin);
   screen.Compose(true);
-  EXPECT_EQ(screen.BackBuffer.PixelColor(iw + 5, 5), TWinColor(0xFFFFFF));  // white beyond the image
+  EXPECT_EQ(screen.BackBuffer().PixelColor(iw + 5, 5), TWinColor(0xFFFFFF));  // white beyond the image
   EXPECT_FALSE(screen.SetBackgroundImage("/nonexistent.jpg"));
   screen.HostResize(200, 100);
-  EXPECT_EQ(screen.BackBuffer.Width(), 200);
+  EXPECT_EQ(screen.BackBuffer().Width(), 200);
   EXPECT_EQ(screen.Width(), 200);
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 std::vector<TRgnCalendarItem*> Cells(const TRgnCalendar& c) {
   std::vector<TRgnCalendarItem*> out;
-  for (const auto& o : c.DaysPanel->Items()) out.push_back(dynamic_cast<TRgnCalendarItem*>(o.get()));
+  for (const auto& o : c.DaysPanel()->Items()) out.push_back(dynamic_cast<TRgnCalendarItem*>(o.get()));
   return out;
 }
 
@@ -47,13 +47,13 @@ TEST(Calendar, MonthsStartingOnEachWeekdayAndFebruariesFillTheirRows) {
       EXPECT_EQ(cell->Left(), kCellW * (weekday - 1)) << "day " << d;
       EXPECT_EQ(cell->Top(), kCellH * ((d - 1 + c.firstWeekday - 1) / 7)) << "day " << d;
       EXPECT_EQ(cell->Text(), std::string(" ").append(std::to_string(d)).append(" "));
-      EXPECT_EQ(DecodeStamp(cell->Date), (TStamp{std::uint16_t(c.year), std::uint16_t(c.month),
+      EXPECT_EQ(DecodeStamp(cell->Date()), (TStamp{std::uint16_t(c.year), std::uint16_t(c.month),
                                                  std::uint16_t(d), 999, 59, 59, 23}));
       EXPECT_EQ(cell->Font().Color, TWinColor(weekday > 5 ? 128u : 0u)) << "day " << d;
       lastRow = cell->Top() / kCellH;
     }
     EXPECT_EQ(lastRow + 1, c.rows);
-    EXPECT_LE(cells.back()->Bottom(), cal.DaysPanel->Height());
+    EXPECT_LE(cells.back()->Bottom(), cal.DaysPanel()->Height());
   }
 }
 
@@ -62,9 +62,9 @@ TEST(Calendar, TodayIsRingedOnlyInItsOwnMonth) {
   const TStamp today = DecodeStamp(TRgnCalendar::Today());
   cal.Draw();
   const TRgnCalendarItem* cell = Cells(cal)[today.Day - 1];
-  const TRect expected{cell->Left() + cal.DaysPanel->Left(), cell->Top() + cal.DaysPanel->Top(),
-                       cell->Right() + cal.DaysPanel->Left(), cell->Bottom() + cal.DaysPanel->Top()};
-  EXPECT_EQ(cal.TodayRect, expected);
+  const TRect expected{cell->Left() + cal.DaysPanel()->Left(), cell->Top() + cal.DaysPanel()->Top(),
+                       cell->Right() + cal.DaysPanel()->Left(), cell->Bottom() + cal.DaysPanel()->Top()};
+  EXPECT_EQ(cal.TodayRect(), expected);
   // The ring's leftmost point: x = left + (w - d) div 2 + 2 with d = 34, halfway down the ring.
   const TArgb ring = cal.Buffer()->Pixel(expected.Left + 2, expected.Top + (28 - 34) / 2 + 2 + 14);
   EXPECT_GT(RedOf(ring), 0x90);
@@ -72,21 +72,21 @@ TEST(Calendar, TodayIsRingedOnlyInItsOwnMonth) {
 
   cal.SetDate(EncodeDate(today.Year + 1, today.Month, 1));
   cal.Draw();
-  EXPECT_TRUE(cal.TodayRect.Empty());
+  EXPECT_TRUE(cal.TodayRect().Empty());
 }
 
 TEST(Calendar, TheChoosersStartOnTodayAndMoveTheShownMonth) {
   TRgnCalendar cal(260, 240);
   const TStamp today = DecodeStamp(TRgnCalendar::Today());
-  EXPECT_EQ(cal.MonthBox->SelectedId(), today.Month);
-  EXPECT_EQ(cal.YearBox->Text(), std::to_string(today.Year));
-  ASSERT_EQ(cal.YearBox->List->Count(), 21);
-  EXPECT_EQ(cal.YearBox->List->ItemAt(0)->Text, std::to_string(today.Year - 10));
-  EXPECT_EQ(cal.YearBox->List->ItemAt(20)->Text, std::to_string(today.Year + 10));
+  EXPECT_EQ(cal.MonthBox()->SelectedId(), today.Month);
+  EXPECT_EQ(cal.YearBox()->Text(), std::to_string(today.Year));
+  ASSERT_EQ(cal.YearBox()->List()->Count(), 21);
+  EXPECT_EQ(cal.YearBox()->List()->ItemAt(0)->Text, std::to_string(today.Year - 10));
+  EXPECT_EQ(cal.YearBox()->List()->ItemAt(20)->Text, std::to_string(today.Year + 10));
 
-  cal.MonthBox->SetItemIndex(1);  // February of the shown year, from its 1st at midnight
+  cal.MonthBox()->SetItemIndex(1);  // February of the shown year, from its 1st at midnight
   EXPECT_EQ(cal.Date(), EncodeDate(today.Year, 2, 1));
-  cal.YearBox->SetItemIndex(0);
+  cal.YearBox()->SetItemIndex(0);
   EXPECT_EQ(cal.Date(), EncodeDate(today.Year - 10, 2, 1));
   const bool leap = (today.Year - 10) % 4 == 0 && ((today.Year - 10) % 100 != 0 || (today.Year - 10) % 400 == 0);
   EXPECT_EQ(Cells(cal).size(), leap ? 29u : 28u);
@@ -95,15 +95,13 @@ TEST(Calendar, TheChoosersStartOnTodayAndMoveTheShownMonth) {
 TEST(Calendar, MarksColourTheirDaysAndAreTakenBackWhenRemoved) {
   TRgnCalendar cal(260, 240);
   cal.SetDate(EncodeDate(2024, 5, 1));
-  cal.Marks = {{EncodeDate(2024, 5, 9) + 0.5, 0xFF80C080}, {EncodeDate(2024, 5, 9), 0xFFFF0000},
-               {EncodeDate(2024, 6, 9), 0xFF0000FF}};
-  cal.ApplyMarks();
+  cal.SetMarks({{EncodeDate(2024, 5, 9) + 0.5, 0xFF80C080}, {EncodeDate(2024, 5, 9), 0xFFFF0000},
+               {EncodeDate(2024, 6, 9), 0xFF0000FF}});
   const auto cells = Cells(cal);
   for (int d = 1; d <= 31; ++d) EXPECT_EQ(cells[d - 1]->Color(), d == 9 ? 0xFF80C080u : 0u) << d;
   const TRgnCalendarItem* ninth = cells[8];
   EXPECT_EQ(ninth->Buffer()->Pixel(ninth->Width() / 2, 3), 0xFF80C080u);  // the disc, above the text
-  cal.Marks.clear();
-  cal.ApplyMarks();
+  cal.SetMarks({});
   EXPECT_EQ(ninth->Color(), 0u);
 }
 

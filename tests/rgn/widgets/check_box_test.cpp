@@ -65,7 +65,7 @@ TEST_F(CheckBoxFixture, SetCheckedFiresOnChangeAndSetBoxSizeOnlyGrowsTheHeight) 
 
 TEST_F(CheckBoxFixture, TheTickShowsOnlyWhenChecked) {
   // The tick's lowest point, (24, 36) of 48, lands at (Margin + 8, top + 12) in a 16-pixel box.
-  const int x = box->Margin + 8, y = (box->Height() - 16) / 2 + 12;
+  const int x = box->Margin() + 8, y = (box->Height() - 16) / 2 + 12;
   box->SetChecked(false);
   const TArgb unchecked = box->Buffer()->Pixel(x, y);
   box->SetChecked(true);

@@ -43,12 +43,12 @@ TEST(List, SelectionScrollsTheItemIntoTheLastRowAndShiftsRowsFlushWithTheBottom)
   TRgnList list(200, 100);
   const int h = WqHeight(list.Font());
   list.SetHeight(6 * h + 4);  // panel = height - 2 = 6h + 2
-  ASSERT_EQ(list.Panel->Height(), 6 * h + 2);
+  ASSERT_EQ(list.Panel()->Height(), 6 * h + 2);
   Fill(list, 20);
   ASSERT_EQ(list.VisibleCount(), 7);
-  EXPECT_DOUBLE_EQ(list.ScrollBar->Max, 20);
-  EXPECT_DOUBLE_EQ(list.ScrollBar->PageSize, 7);
-  EXPECT_EQ(list.Rows.size(), 7u);
+  EXPECT_DOUBLE_EQ(list.ScrollBar()->Max(), 20);
+  EXPECT_DOUBLE_EQ(list.ScrollBar()->PageSize(), 7);
+  EXPECT_EQ(list.Rows().size(), 7u);
 
   struct {
     int Select, TopIndex, PixelOffset;
@@ -58,16 +58,16 @@ TEST(List, SelectionScrollsTheItemIntoTheLastRowAndShiftsRowsFlushWithTheBottom)
   for (const auto& s : steps) {
     SCOPED_TRACE("select " + std::to_string(s.Select));
     list.SetItemIndex(s.Select);
-    EXPECT_EQ(list.TopIndex, s.TopIndex);
-    EXPECT_EQ(list.PixelOffset, s.PixelOffset);
-    const TRgnListGraphicItem* last = list.Rows.back();
-    EXPECT_EQ(last->ItemIndex, s.Select < 7 ? 6 : s.Select);
+    EXPECT_EQ(list.TopIndex(), s.TopIndex);
+    EXPECT_EQ(list.PixelOffset(), s.PixelOffset);
+    const TRgnListGraphicItem* last = list.Rows().back();
+    EXPECT_EQ(last->ItemIndex(), s.Select < 7 ? 6 : s.Select);
     if (s.TopIndex > 0) {
-      EXPECT_EQ(last->Bottom(), list.Panel->Height());
+      EXPECT_EQ(last->Bottom(), list.Panel()->Height());
     }
-    for (const TRgnListGraphicItem* row : list.Rows) {
-      EXPECT_EQ(row->Selected(), row->ItemIndex == s.Select);
-      EXPECT_EQ(row->Caption(), "Item " + std::to_string(row->ItemIndex));
+    for (const TRgnListGraphicItem* row : list.Rows()) {
+      EXPECT_EQ(row->Selected(), row->ItemIndex() == s.Select);
+      EXPECT_EQ(row->Caption(), "Item " + std::to_string(row->ItemIndex()));
     }
   }
   EXPECT_EQ(changes, 5);
@@ -77,12 +77,12 @@ TEST(List, SelectionScrollsTheItemIntoTheLastRowAndShiftsRowsFlushWithTheBottom)
 
 TEST(List, ItemsChangedBuildsOnlyTheRowsThatFitAndNoneForAnEmptyList) {
   TRgnList list(200, 100);
-  EXPECT_TRUE(list.Rows.empty());
+  EXPECT_TRUE(list.Rows().empty());
   list.ItemsChanged();
-  EXPECT_TRUE(list.Rows.empty());
+  EXPECT_TRUE(list.Rows().empty());
   EXPECT_EQ(list.ItemAt(0), nullptr);
   Fill(list, 3);
-  EXPECT_EQ(list.Rows.size(), 3u);
+  EXPECT_EQ(list.Rows().size(), 3u);
   EXPECT_EQ(list.ItemAt(2)->Id, 102);
   EXPECT_EQ(list.ItemAt(3), nullptr);
   EXPECT_EQ(list.ItemAt(-1), nullptr);
@@ -95,16 +95,16 @@ TEST(List, ClearKeepsItemIndexAndALaterRefillScrollsToIt) {
   Fill(list, 20);
   list.SetItemIndex(15);
   list.Clear();
-  EXPECT_EQ(list.ItemIndex, 15);
-  EXPECT_TRUE(list.Rows.empty());
+  EXPECT_EQ(list.ItemIndex(), 15);
+  EXPECT_TRUE(list.Rows().empty());
   Fill(list, 20);
-  EXPECT_EQ(list.TopIndex, 9);
-  EXPECT_EQ(list.Rows.back()->ItemIndex, 15);
+  EXPECT_EQ(list.TopIndex(), 9);
+  EXPECT_EQ(list.Rows().back()->ItemIndex(), 15);
   // Fewer items than the kept index: rows past the items stay empty instead of failing.
   list.Clear();
   Fill(list, 10);
-  for (const TRgnListGraphicItem* row : list.Rows)
-    if (!list.ItemAt(row->ItemIndex)) {
+  for (const TRgnListGraphicItem* row : list.Rows())
+    if (!list.ItemAt(row->ItemIndex())) {
       EXPECT_EQ(row->Caption(), "");
     }
 }
@@ -114,18 +114,18 @@ TEST(List, ClickOnARowSelectsItsItemOnce) {
   TRgnList& list = s.Put<TRgnList>(20, 50, 200, 100);
   Fill(list, 5);
   std::vector<int> changes;
-  list.OnChange = [&](TRgnObject*) { changes.push_back(list.ItemIndex); };
-  s.Click(list.Rows[3]);
-  s.Click(list.Rows[3]);  // already selected: nothing
-  s.Click(list.Rows[1]);
+  list.OnChange = [&](TRgnObject*) { changes.push_back(list.ItemIndex()); };
+  s.Click(list.Rows()[3]);
+  s.Click(list.Rows()[3]);  // already selected: nothing
+  s.Click(list.Rows()[1]);
   EXPECT_EQ(changes, (std::vector<int>{3, 1}));
-  EXPECT_TRUE(list.Rows[1]->Selected());
-  EXPECT_FALSE(list.Rows[3]->Selected());
+  EXPECT_TRUE(list.Rows()[1]->Selected());
+  EXPECT_FALSE(list.Rows()[3]->Selected());
 }
 
 TEST(CommonItem, HighlightedLookWhenHoveredOrSelected) {
   TRgnListGraphicItem row(100, 20);
-  row.HighlightColor = 0xFF00FF00;
+  row.SetHighlightColor(0xFF00FF00);
   row.Draw();  // the first picture of the row
   EXPECT_EQ(row.Buffer()->Pixel(50, 10), 0u);
   row.SetSelected(true);
@@ -142,9 +142,9 @@ TEST(CommonItem, HighlightedLookWhenHoveredOrSelected) {
 namespace {
 TRgnComboBox& ThreeItems(TTestScreen& s) {
   TRgnComboBox& box = s.Put<TRgnComboBox>(30, 60, 180, 24);
-  box.List->AddItem(7, "Первый");
-  box.List->AddItem(8, "Второй");
-  box.List->AddItem(9, "Третий");
+  box.List()->AddItem(7, "Первый");
+  box.List()->AddItem(8, "Второй");
+  box.List()->AddItem(9, "Третий");
   return box;
 }
 }  // namespace
@@ -153,18 +153,18 @@ TEST(ComboBox, DropDownShowsSixRowsWithTheSelectedOneMarked) {
   TTestScreen s;
   TRgnComboBox& box = ThreeItems(s);
   box.SelectById(8);
-  s.Click(box.Button);
-  ASSERT_NE(box.DropWindow, nullptr);
-  EXPECT_EQ(box.List->Parent(), box.DropWindow);
-  EXPECT_EQ(s.Screen.Popup, box.DropWindow);
-  EXPECT_EQ(box.List->VisibleCount(), 6);
-  EXPECT_EQ(box.DropWindow->Height(), box.List->Height());
-  EXPECT_EQ(box.DropWindow->Left(), box.AbsLeft());
-  EXPECT_EQ(box.DropWindow->Top(), box.AbsTop() + box.Height());
-  ASSERT_EQ(box.List->Rows.size(), 3u);
-  EXPECT_FALSE(box.List->Rows[0]->Selected());
-  EXPECT_TRUE(box.List->Rows[1]->Selected());
-  EXPECT_FALSE(box.List->Rows[2]->Selected());
+  s.Click(box.Button());
+  ASSERT_NE(box.DropWindow(), nullptr);
+  EXPECT_EQ(box.List()->Parent(), box.DropWindow());
+  EXPECT_EQ(s.Screen.Popup(), box.DropWindow());
+  EXPECT_EQ(box.List()->VisibleCount(), 6);
+  EXPECT_EQ(box.DropWindow()->Height(), box.List()->Height());
+  EXPECT_EQ(box.DropWindow()->Left(), box.AbsLeft());
+  EXPECT_EQ(box.DropWindow()->Top(), box.AbsTop() + box.Height());
+  ASSERT_EQ(box.List()->Rows().size(), 3u);
+  EXPECT_FALSE(box.List()->Rows()[0]->Selected());
+  EXPECT_TRUE(box.List()->Rows()[1]->Selected());
+  EXPECT_FALSE(box.List()->Rows()[2]->Selected());
 }
 
 TEST(ComboBox, ChoosingAnItemClosesThePopUpAndReturnsTheList) {
@@ -175,12 +175,12 @@ TEST(ComboBox, ChoosingAnItemClosesThePopUpAndReturnsTheList) {
     EXPECT_EQ(sender, &box);
     ++changes;
   };
-  s.Click(box.Label);
-  ASSERT_NE(box.DropWindow, nullptr);
-  s.Click(box.List->Rows[2]);
-  EXPECT_EQ(box.DropWindow, nullptr);
-  EXPECT_EQ(box.List->Parent(), &box);
-  EXPECT_EQ(box.List->Top(), box.Height() + 1);
+  s.Click(box.Label());
+  ASSERT_NE(box.DropWindow(), nullptr);
+  s.Click(box.List()->Rows()[2]);
+  EXPECT_EQ(box.DropWindow(), nullptr);
+  EXPECT_EQ(box.List()->Parent(), &box);
+  EXPECT_EQ(box.List()->Top(), box.Height() + 1);
   EXPECT_EQ(box.Text(), "Третий");
   EXPECT_EQ(box.SelectedId(), 9);
   EXPECT_EQ(changes, 1);
@@ -197,18 +197,18 @@ TEST(ComboBox, ChoosingTheSelectedItemKeepsThePopUpAndAClickOutsideClosesIt) {
   box.SelectById(7);
   int changes = 0;
   box.OnChange = [&](TRgnObject*) { ++changes; };
-  s.Click(box.Button);
-  ASSERT_NE(box.DropWindow, nullptr);
-  s.Click(box.List->Rows[0]);
-  EXPECT_NE(box.DropWindow, nullptr);
+  s.Click(box.Button());
+  ASSERT_NE(box.DropWindow(), nullptr);
+  s.Click(box.List()->Rows()[0]);
+  EXPECT_NE(box.DropWindow(), nullptr);
   EXPECT_EQ(changes, 0);
   s.Click(s.Window, 400, 400);
-  EXPECT_EQ(box.DropWindow, nullptr);
-  EXPECT_EQ(box.List->Parent(), &box);
+  EXPECT_EQ(box.DropWindow(), nullptr);
+  EXPECT_EQ(box.List()->Parent(), &box);
   EXPECT_EQ(changes, 0);
   s.Screen.FlushClosed();
-  s.Click(box.Button);  // opens again after the old pop-up is gone
-  EXPECT_NE(box.DropWindow, nullptr);
+  s.Click(box.Button());  // opens again after the old pop-up is gone
+  EXPECT_NE(box.DropWindow(), nullptr);
 }
 
 TEST(ComboBox, SelectByIdAndTextFallBackToTheFirstItemAndIgnoreAnEmptyList) {
@@ -218,10 +218,10 @@ TEST(ComboBox, SelectByIdAndTextFallBackToTheFirstItemAndIgnoreAnEmptyList) {
   EXPECT_EQ(box.SelectedId(), 0);
   box.SelectById(5);
   box.SelectByText("x");
-  EXPECT_EQ(box.List->ItemIndex, -1);
-  box.List->AddItem(7, "Первый");
-  box.List->AddItem(8, "Второй");
-  box.List->AddItem(9, "второй");
+  EXPECT_EQ(box.List()->ItemIndex(), -1);
+  box.List()->AddItem(7, "Первый");
+  box.List()->AddItem(8, "Второй");
+  box.List()->AddItem(9, "второй");
   int changes = 0;
   box.OnChange = [&](TRgnObject*) { ++changes; };
   struct {
@@ -239,10 +239,10 @@ TEST(ComboBox, SelectByIdAndTextFallBackToTheFirstItemAndIgnoreAnEmptyList) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Id);
-    box.List->ItemIndex = -1;
+    box.List()->SetItemIndex(-1);
     if (c.ById) box.SelectById(c.Key); else box.SelectByText(c.Text);
-    EXPECT_EQ(box.List->ItemIndex, c.Index);
-    EXPECT_EQ(box.Text(), box.List->ItemAt(c.Index)->Text);
+    EXPECT_EQ(box.List()->ItemIndex(), c.Index);
+    EXPECT_EQ(box.Text(), box.List()->ItemAt(c.Index)->Text);
   }
   EXPECT_EQ(changes, 0);
 }
@@ -250,18 +250,18 @@ TEST(ComboBox, SelectByIdAndTextFallBackToTheFirstItemAndIgnoreAnEmptyList) {
 TEST(ComboBox, DestroyedWhileDroppedDownLeavesNoDanglingPopUp) {
   TTestScreen s;
   TRgnComboBox& box = ThreeItems(s);
-  s.Click(box.Button);
-  ASSERT_NE(box.DropWindow, nullptr);
+  s.Click(box.Button());
+  ASSERT_NE(box.DropWindow(), nullptr);
   s.Window->DeleteChild(&box);
   s.Screen.FlushClosed();
-  EXPECT_EQ(s.Screen.Popup, nullptr);
+  EXPECT_EQ(s.Screen.Popup(), nullptr);
   s.Click(s.Window, 400, 400);
 }
 
 TEST(ComboBox, ListWidthFollowsTheBoxUnlessSet) {
   TRgnComboBox box(180, 24);
   box.SetListWidth(300);
-  EXPECT_EQ(box.List->Width(), 300);
+  EXPECT_EQ(box.List()->Width(), 300);
   box.SetListWidth(0);
-  EXPECT_EQ(box.List->Width(), 180);
+  EXPECT_EQ(box.List()->Width(), 180);
 }

@@ -27,15 +27,15 @@ struct PagesFixture : ::testing::Test {
   }
   std::vector<bool> ActiveTabs() const {
     std::vector<bool> out;
-    for (TRgnPageItem* t : pages->Tabs) out.push_back(t->Active());
+    for (TRgnPageItem* t : pages->Tabs()) out.push_back(t->Active());
     return out;
   }
 };
 
 TEST_F(PagesFixture, TabsOverlapByAThirdOfTheTabHeightAndTheLastAddedIsActive) {
-  ASSERT_EQ(pages->Tabs.size(), 3u);
-  EXPECT_EQ(pages->Tabs[0]->Left(), 0);
-  for (std::size_t i = 1; i < 3; ++i) EXPECT_EQ(pages->Tabs[i]->Left(), pages->Tabs[i - 1]->Right() - 8);
+  ASSERT_EQ(pages->Tabs().size(), 3u);
+  EXPECT_EQ(pages->Tabs()[0]->Left(), 0);
+  for (std::size_t i = 1; i < 3; ++i) EXPECT_EQ(pages->Tabs()[i]->Left(), pages->Tabs()[i - 1]->Right() - 8);
   EXPECT_EQ(ActiveTabs(), (std::vector<bool>{false, false, true}));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(pages->PageOf(i)->Visible(), i == 2);
   TRgnPagePanel* page = pages->PageOf(0);
@@ -44,8 +44,8 @@ TEST_F(PagesFixture, TabsOverlapByAThirdOfTheTabHeightAndTheLastAddedIsActive) {
   EXPECT_EQ(pages->PageWidth(), 392);
   EXPECT_EQ(pages->PageHeight(), 268);
   // Inactive tabs are closed by a line along their bottom; the active one opens into its page.
-  TRgnPageItem* inactive = pages->Tabs[0];
-  TRgnPageItem* active = pages->Tabs[2];
+  TRgnPageItem* inactive = pages->Tabs()[0];
+  TRgnPageItem* active = pages->Tabs()[2];
   const int mid = inactive->Width() / 2;
   EXPECT_LT(RedOf(inactive->Buffer()->Pixel(mid, 23)), RedOf(inactive->Buffer()->Pixel(mid, 18)) - 0x20);
   EXPECT_GT(RedOf(active->Buffer()->Pixel(active->Width() / 2, 23)),
@@ -53,8 +53,8 @@ TEST_F(PagesFixture, TabsOverlapByAThirdOfTheTabHeightAndTheLastAddedIsActive) {
 }
 
 TEST_F(PagesFixture, ClickingATabActivatesItAndReportsThePreviousOne) {
-  TRgnPageItem* first = pages->Tabs[0];
-  TRgnPageItem* third = pages->Tabs[2];
+  TRgnPageItem* first = pages->Tabs()[0];
+  TRgnPageItem* third = pages->Tabs()[2];
   TRgnPageItem *previous = nullptr, *current = nullptr;
   auto controlHandler = first->OnActivate;
   first->OnActivate = [&](TRgnObject* sender, TRgnPageItem* p, TRgnPageItem* c) {
@@ -96,7 +96,7 @@ TEST_F(PagesFixture, PageLookupIgnoresLetterCaseAndTakesTheLastMatch) {
     const char* caption;
     TRgnPagePanel* page;
   } cases[] = {
-      {"ГРУППЫ", again->Page},       {"студенты", pages->PageOf(0)},
+      {"ГРУППЫ", again->Page()},       {"студенты", pages->PageOf(0)},
       {"дИсЦиПлИнЫ", pages->PageOf(2)}, {"Оценки", nullptr}, {"", nullptr},
   };
   for (const auto& c : cases) {
@@ -113,21 +113,21 @@ TEST_F(PagesFixture, TheFocusLeavesAPageThatIsHidden) {
   button.OnExit = [&](TRgnObject*) { ++exits; };
   button.SetFocus();
   pages->SetActivePage(1);
-  EXPECT_EQ(window->Focused, nullptr);
+  EXPECT_EQ(window->Focused(), nullptr);
   EXPECT_EQ(exits, 1);
   auto& other = pages->PageOf(1)->Add<TRgnButton>(80, 24, 4, 4);
   other.SetFocus();
   pages->SetActivePage(1);  // already active: nothing changes
   pages->SetActivePage(0);
-  EXPECT_EQ(window->Focused, nullptr);
+  EXPECT_EQ(window->Focused(), nullptr);
 }
 
 TEST_F(PagesFixture, ATabTakesItsPageWithIt) {
-  TRgnPageItem* second = pages->Tabs[1];
-  std::weak_ptr<void> page = second->Page->Life();
+  TRgnPageItem* second = pages->Tabs()[1];
+  std::weak_ptr<void> page = second->Page()->Life();
   pages->RemoveAndFree(second);
   EXPECT_TRUE(page.expired());
-  EXPECT_EQ(pages->Tabs.size(), 2u);
+  EXPECT_EQ(pages->Tabs().size(), 2u);
   EXPECT_EQ(pages->Items().size(), 4u);
   // An unadopted tab frees its own page; destroying the control frees the rest (ASan checks).
   TRgnPageItem loose(80, 24);

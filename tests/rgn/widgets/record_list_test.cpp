@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/dialogs/scripted_dialogs.h"
@@ -14,6 +16,22 @@
 #include "rgn/widgets/record_list.h"
 
 namespace {
+
+// Rows in memory whose next re-query can be made to fail, as a query's does when the server is
+// gone.
+class TFailingRows : public TRgnMemoryRows {
+ public:
+  using TRgnMemoryRows::TRgnMemoryRows;
+  std::string FailNextReopen;  // non-empty: the next Reopen closes the rows and throws this message
+
+  void Reopen() override {
+    if (FailNextReopen.empty()) return TRgnMemoryRows::Reopen();
+    Close();
+    const std::string reason = std::move(FailNextReopen);
+    FailNextReopen.clear();
+    throw std::runtime_error(reason);
+  }
+};
 
 // 400 x 271: the rows panel is 230 high and holds exactly ten 24-pixel rows (23 apart).
 constexpr int kListW = 400, kListH = 271;
@@ -39,8 +57,8 @@ class RecordList : public ::testing::Test {
                              bool columns = true, bool open = true) {
     auto& list = Window->Add<TRgnDBRecordList>(kListW, kListH);
     list.SetPos(20, 50);
-    auto rows = std::make_unique<TRgnMemoryRows>(std::move(fields));
-    rows->Records = std::move(records);
+    auto rows = std::make_unique<TFailingRows>(std::move(fields));
+    rows->SetRecords(std::move(records));
     Rows = rows.get();
     list.TakeDataSet(std::move(rows));
     if (columns) {
@@ -79,8 +97,8 @@ class RecordList : public ::testing::Test {
   // is read.
   ::testing::AssertionResult ShowsWhatAWholeRepaintShows(TRgnDBRecordList& list) {
     auto shown = [&] {
-      const std::uint8_t* p = Screen.BackBuffer.Data();
-      return std::vector<std::uint8_t>(p, p + std::size_t(Screen.BackBuffer.Stride()) * Screen.BackBuffer.Height());
+      const std::uint8_t* p = Screen.BackBuffer().Data();
+      return std::vector<std::uint8_t>(p, p + std::size_t(Screen.BackBuffer().Stride()) * Screen.BackBuffer().Height());
     };
     auto windowPicture = [&] {
       const TBitmap& b = *Window->Buffer();
@@ -89,7 +107,7 @@ class RecordList : public ::testing::Test {
     const std::vector<std::uint8_t> partial = shown();
     const std::vector<std::uint32_t> partialWindow = windowPicture();
     for (int i = 0; i < list.RowCount(); ++i) list.Row(i)->Draw();
-    list.RowsPanel->Draw();
+    list.RowsPanel()->Draw();
     list.Draw();
     Window->Draw();
     Screen.Compose(false);
@@ -98,11 +116,11 @@ class RecordList : public ::testing::Test {
     const auto diff = std::mismatch(partial.begin(), partial.end(), whole.begin());
     if (diff.first == partial.end()) return ::testing::AssertionSuccess();
     const long byte = diff.first - partial.begin();
-    return ::testing::AssertionFailure() << "first different pixel at (" << byte % Screen.BackBuffer.Stride() / 3
-                                         << ", " << byte / Screen.BackBuffer.Stride() << ")";
+    return ::testing::AssertionFailure() << "first different pixel at (" << byte % Screen.BackBuffer().Stride() / 3
+                                         << ", " << byte / Screen.BackBuffer().Stride() << ")";
   }
 
-  TRgnMemoryRows* Rows = nullptr;  // the rows of the last list made
+  TFailingRows* Rows = nullptr;  // the rows of the last list made
   TRgnScreen Screen{800, 600};
   TRgnWindow* Window = nullptr;
 };
@@ -112,13 +130,13 @@ class RecordList : public ::testing::Test {
 TEST_F(RecordList, FewRecordsMakeFewRowsAndAFullThumb) {
   TRgnDBRecordList& list = Make(3);
   ASSERT_EQ(list.RowCount(), 3);
-  EXPECT_DOUBLE_EQ(list.VertBar->Max, 3);
-  EXPECT_DOUBLE_EQ(list.VertBar->PageSize, 3);
-  EXPECT_EQ(list.VertBar->ThumbLength, list.VertBar->Height());
-  EXPECT_EQ(list.Row(2)->Values[1].Text, "Запись 3");
+  EXPECT_DOUBLE_EQ(list.VertBar()->Max(), 3);
+  EXPECT_DOUBLE_EQ(list.VertBar()->PageSize(), 3);
+  EXPECT_EQ(list.VertBar()->ThumbLength(), list.VertBar()->Height());
+  EXPECT_EQ(list.Row(2)->Values()[1].Text, "Запись 3");
   Click(list.Row(2));
   Press(vk::Down);  // last row, nothing below
-  EXPECT_EQ(list.TopRecord, 0);
+  EXPECT_EQ(list.TopRecord(), 0);
   EXPECT_EQ(Focused(list), 2);
   EXPECT_EQ(list.CurrentRecNo(), 3);
 }
@@ -153,13 +171,13 @@ TEST_F(RecordList, KeysMoveTheFocusWithinTheRowsAndScrollAtTheirEdges) {
     Press(s.Key);
     EXPECT_EQ(changes, s.TopRecord + s.FocusedRow + 1 == recordBefore ? 0 : 1);
     recordBefore = s.TopRecord + s.FocusedRow + 1;
-    EXPECT_EQ(list.TopRecord, s.TopRecord);
+    EXPECT_EQ(list.TopRecord(), s.TopRecord);
     ASSERT_EQ(Focused(list), s.FocusedRow);
     const int recNo = s.TopRecord + s.FocusedRow + 1;
     EXPECT_EQ(list.CurrentRecNo(), recNo);
     EXPECT_EQ(Rows->RecNo(), recNo);  // the query stands on the focused record
-    EXPECT_EQ(list.Row(0)->RecNo, s.TopRecord + 1);
-    EXPECT_DOUBLE_EQ(list.VertBar->Position, s.TopRecord);
+    EXPECT_EQ(list.Row(0)->RecNo(), s.TopRecord + 1);
+    EXPECT_DOUBLE_EQ(list.VertBar()->Position(), s.TopRecord);
   }
 }
 
@@ -169,11 +187,11 @@ TEST_F(RecordList, MovingTheBarTellsTheDetailOfTheNewChosenRecord) {
   TRgnDBRecordList& list = Make(100);
   int changes = 0;
   list.OnCurrentChange = [&](TRgnObject*) { ++changes; };
-  list.VertBar->SetPositionEx(5, true);
+  list.VertBar()->SetPositionEx(5, true);
   EXPECT_EQ(changes, 0);
   Click(list.Row(1));
   changes = 0;
-  list.VertBar->SetPositionEx(20, true);
+  list.VertBar()->SetPositionEx(20, true);
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(list.CurrentRecNo(), 22);
   EXPECT_EQ(Rows->RecNo(), 22);
@@ -187,10 +205,10 @@ TEST_F(RecordList, PageDownStopsWithTheLastRecordInTheLastRow) {
   std::vector<int> tops;
   for (int i = 0; i < 11; ++i) {
     Press(vk::Next);
-    tops.push_back(list.TopRecord);
+    tops.push_back(list.TopRecord());
   }
   EXPECT_EQ(tops, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 90, 90}));
-  EXPECT_EQ(list.Row(9)->RecNo, 100);
+  EXPECT_EQ(list.Row(9)->RecNo(), 100);
   EXPECT_EQ(Rows->Integer(0), 100);
 }
 
@@ -236,7 +254,7 @@ TEST_F(RecordList, OpeningOnTheScreenShowsWhatAWholeRepaintShows) {
   for (const auto& s : steps) {
     SCOPED_TRACE(s.Id);
     Rows->Close();
-    list.Columns[1].Width = s.NameWidth;
+    list.SetColumnWidth(1, s.NameWidth);
     Rows->Open();
     ASSERT_EQ(list.RowCount(), 10);
     EXPECT_TRUE(ShowsWhatAWholeRepaintShows(list));
@@ -249,10 +267,10 @@ TEST_F(RecordList, OpeningOnTheScreenShowsWhatAWholeRepaintShows) {
 TEST_F(RecordList, CellsShowTheirOwnTextsWhenValuesOrColumnWidthsChange) {
   TRgnDBRecordList& list = Make(30);
   auto sameAsDrawn = [&](const TRgnDBRecordItem& row, std::size_t column) {
-    const TRgnObject& label = *list.Header->Items()[column];
+    const TRgnObject& label = *list.Header()->Items()[column];
     const TRect cell{label.Left(), 2, label.Right(), row.Height() - 2};
     TBitmap drawn(row.Width(), row.Height());
-    DrawTextOnBitmap(drawn, row.Font(), row.Values[column].Text, cell,
+    DrawTextOnBitmap(drawn, row.Font(), row.Values()[column].Text, cell,
                      TTextStyle{.Color = ColorRefToARGB(row.Font().Color, 255),
                                 .LineAlignment = saCenter,
                                 .Trimming = TStringTrimming::EllipsisCharacter,
@@ -277,15 +295,16 @@ TEST_F(RecordList, CellsShowTheirOwnTextsWhenValuesOrColumnWidthsChange) {
   for (const auto& s : steps) {
     SCOPED_TRACE(s.Id);
     Rows->Close();
-    list.Columns[1].Width = s.NameWidth;
-    Rows->Records.clear();
-    for (int n = 1; n <= 30; ++n) Rows->Records.push_back({std::to_string(n), s.Names[std::size_t(n % 3)]});
+    list.SetColumnWidth(1, s.NameWidth);
+    TRgnMemoryRows::TRecords records;
+    for (int n = 1; n <= 30; ++n) records.push_back({std::to_string(n), s.Names[std::size_t(n % 3)]});
+    Rows->SetRecords(std::move(records));
     Rows->Open();
     ASSERT_EQ(list.RowCount(), 10);
     bool shown = false;
     for (int i = 0; i < list.RowCount(); ++i) {
       const TRgnDBRecordItem& row = *list.Row(i);
-      shown = shown || row.Values[1].Text == s.SomeName;
+      shown = shown || row.Values()[1].Text == s.SomeName;
       for (std::size_t column = 0; column < 2; ++column)
         EXPECT_TRUE(sameAsDrawn(row, column)) << "row " << i << " column " << column;
     }
@@ -302,27 +321,27 @@ TEST_F(RecordList, WheelMovesByAQuarterOfTheRowsAndStopsAtBothEnds) {
   };
   Click(list.Row(0));
   Wheel(false);  // first row at the top: nothing moves
-  EXPECT_EQ(list.TopRecord, 0);
+  EXPECT_EQ(list.TopRecord(), 0);
   EXPECT_EQ(Focused(list), 0);
   EXPECT_EQ(changes, 0);
   Wheel(true);  // not the last row: the focus goes to the last row
-  EXPECT_EQ(list.TopRecord, 0);
+  EXPECT_EQ(list.TopRecord(), 0);
   EXPECT_EQ(Focused(list), 9);
   EXPECT_EQ(changes, 1);
   Wheel(true);  // last row: the rows move by 10 div 4 = 2
-  EXPECT_EQ(list.TopRecord, 2);
+  EXPECT_EQ(list.TopRecord(), 2);
   EXPECT_EQ(list.CurrentRecNo(), 12);
   EXPECT_EQ(Rows->RecNo(), 12);
   EXPECT_EQ(changes, 2);
   for (int i = 0; i < 60; ++i) Wheel(true);
-  EXPECT_EQ(list.TopRecord, 90);  // never past the end
+  EXPECT_EQ(list.TopRecord(), 90);  // never past the end
   EXPECT_EQ(list.CurrentRecNo(), 100);
   Wheel(false);  // to the first row
   EXPECT_EQ(Focused(list), 0);
   Wheel(false);
-  EXPECT_EQ(list.TopRecord, 88);
+  EXPECT_EQ(list.TopRecord(), 88);
   for (int i = 0; i < 60; ++i) Wheel(false);
-  EXPECT_EQ(list.TopRecord, 0);
+  EXPECT_EQ(list.TopRecord(), 0);
   EXPECT_EQ(list.CurrentRecNo(), 1);
 }
 
@@ -342,22 +361,22 @@ TEST_F(RecordList, GotoRecordBringsARecordIntoTheLastOrFirstRow) {
   for (const auto& s : steps) {
     SCOPED_TRACE(s.Id);
     list.GotoRecord(s.RecNo);
-    EXPECT_EQ(list.TopRecord, s.TopRecord);
+    EXPECT_EQ(list.TopRecord(), s.TopRecord);
     ASSERT_EQ(Focused(list), s.FocusedRow);
     EXPECT_EQ(Rows->RecNo(), s.TopRecord + s.FocusedRow + 1);
   }
   // The last row is shown whole: the rows were moved up by the part that did not fit.
-  EXPECT_EQ(list.Row(9)->Bottom(), list.RowsPanel->Height());
+  EXPECT_EQ(list.Row(9)->Bottom(), list.RowsPanel()->Height());
 }
 
 TEST_F(RecordList, RowsPastTheLastRecordShowNothingRatherThanTheirOldValues) {
   TRgnDBRecordList& list = Make(12);
-  list.VertBar->SetPosition(list.VertBar->Max);  // the bar allows up to Max: 12 records above
-  EXPECT_EQ(list.TopRecord, 12);
+  list.VertBar()->SetPosition(list.VertBar()->Max());  // the bar allows up to Max: 12 records above
+  EXPECT_EQ(list.TopRecord(), 12);
   for (int i = 0; i < list.RowCount(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(list.Row(i)->RecNo, 0);
-    EXPECT_TRUE(list.Row(i)->Values.empty());
+    EXPECT_EQ(list.Row(i)->RecNo(), 0);
+    EXPECT_TRUE(list.Row(i)->Values().empty());
   }
 }
 
@@ -365,13 +384,15 @@ TEST_F(RecordList, ReloadAfterADeleteKeepsTheSameRecordNumber) {
   TRgnDBRecordList& list = Make(30);
   list.GotoRecord(15);
   ASSERT_EQ(list.CurrentRecNo(), 15);
-  Rows->Records.erase(Rows->Records.begin() + 14);
+  TRgnMemoryRows::TRecords records = Rows->Records();
+  records.erase(records.begin() + 14);
+  Rows->SetRecords(std::move(records));
   ASSERT_TRUE(list.Reload(true));
   EXPECT_EQ(Rows->RecordCount(), 29);
   EXPECT_EQ(list.CurrentRecNo(), 15);
   EXPECT_EQ(Rows->Integer(0), 16);
   ASSERT_GE(Focused(list), 0);
-  EXPECT_EQ(list.Row(Focused(list))->Values[1].Text, "Запись 16");
+  EXPECT_EQ(list.Row(Focused(list))->Values()[1].Text, "Запись 16");
 }
 
 TEST_F(RecordList, ClickMovesTheQueryBeforeTheEventsFire) {
@@ -402,7 +423,7 @@ TEST_F(RecordList, TheChosenRowStaysHighlightedWhileAnotherListHasTheFocus) {
   auto highlighted = [](const TRgnDBRecordList& list) {
     std::vector<int> rows;
     for (int i = 0; i < list.RowCount(); ++i)
-      if (list.Row(i)->Highlighted()) rows.push_back(list.Row(i)->RecNo);
+      if (list.Row(i)->Highlighted()) rows.push_back(list.Row(i)->RecNo());
     return rows;
   };
   EXPECT_EQ(master.SelectedRecNo(), 0);  // opened: nothing chosen, nothing highlighted
@@ -415,11 +436,11 @@ TEST_F(RecordList, TheChosenRowStaysHighlightedWhileAnotherListHasTheFocus) {
   EXPECT_EQ(masterRows->Integer(0), 4);
   EXPECT_TRUE(ShowsWhatAWholeRepaintShows(master));
   // Scrolling the master by its bar while it lacks the focus keeps the chosen record.
-  master.VertBar->SetPositionEx(2, true);
+  master.VertBar()->SetPositionEx(2, true);
   EXPECT_EQ(master.SelectedRecNo(), 4);
   EXPECT_EQ(masterRows->Integer(0), 4);
   Click(master.Row(6));
-  EXPECT_EQ(highlighted(master), std::vector<int>{master.Row(6)->RecNo});
+  EXPECT_EQ(highlighted(master), std::vector<int>{master.Row(6)->RecNo()});
   EXPECT_TRUE(ShowsWhatAWholeRepaintShows(master));
   masterRows->Close();
   masterRows->Open();
@@ -429,7 +450,7 @@ TEST_F(RecordList, TheChosenRowStaysHighlightedWhileAnotherListHasTheFocus) {
 
 TEST_F(RecordList, WithoutDeclaredColumnsTheHeaderNamesEveryFieldAndRowsShowNoValues) {
   TRgnDBRecordList& list = MakeWith({"id", "name", "kind"}, {{"1", "a", "2"}}, false);
-  const auto& labels = list.Header->Items();
+  const auto& labels = list.Header()->Items();
   ASSERT_EQ(labels.size(), 3u);
   const char* names[] = {"id", "name", "kind"};
   for (int i = 0; i < 3; ++i) {
@@ -439,9 +460,9 @@ TEST_F(RecordList, WithoutDeclaredColumnsTheHeaderNamesEveryFieldAndRowsShowNoVa
     EXPECT_EQ(label->Width(), 80);
     EXPECT_EQ(label->Text(), names[i]);
   }
-  EXPECT_EQ(list.Header->Width(), 4 + 88 * 3);
+  EXPECT_EQ(list.Header()->Width(), 4 + 88 * 3);
   ASSERT_EQ(list.RowCount(), 1);
-  EXPECT_TRUE(list.Row(0)->Values.empty());
+  EXPECT_TRUE(list.Row(0)->Values().empty());
 }
 
 TEST_F(RecordList, ColumnsShowTheTextsOfTheQueryAndEmptyCellsForNull) {
@@ -451,18 +472,18 @@ TEST_F(RecordList, ColumnsShowTheTextsOfTheQueryAndEmptyCellsForNull) {
   list.AddColumn("mark", "Оценка", 0);  // width 0 before the rows are open
   list.AddColumn("active", "", 60);
   list.AddColumn("missing", "Нет поля", 60);
-  EXPECT_EQ(list.Columns[0].Width, 0);
-  EXPECT_EQ(list.Columns[1].Caption, "active");
+  EXPECT_EQ(list.Columns()[0].Width, 0);
+  EXPECT_EQ(list.Columns()[1].Caption, "active");
   Rows->Open();
   ASSERT_EQ(list.RowCount(), 3);
   const char* expected[3][3] = {{"зачтено", "есть", ""}, {"2", "нет", ""}, {"", "", ""}};
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) {
       SCOPED_TRACE("row " + std::to_string(r) + " column " + std::to_string(c));
-      EXPECT_EQ(list.Row(r)->Values[c].Text, expected[r][c]);
+      EXPECT_EQ(list.Row(r)->Values()[c].Text, expected[r][c]);
     }
   list.AddColumn("mark", "", 0);  // open now: the longest value in "Q" widths
-  EXPECT_EQ(list.Columns.back().Width, int(std::nearbyint(TextWidth(list.RowsPanel->Font(), "Q"))) * 7);
+  EXPECT_EQ(list.Columns().back().Width, int(std::nearbyint(TextWidth(list.RowsPanel()->Font(), "Q"))) * 7);
 }
 
 TEST_F(RecordList, AFailedRequeryTellsTheErrorShowsNoDialogKeepsNoStaleRowsAndRecovers) {
@@ -487,7 +508,7 @@ TEST_F(RecordList, AFailedRequeryTellsTheErrorShowsNoDialogKeepsNoStaleRowsAndRe
   EXPECT_TRUE(list.LoadError().empty());
   EXPECT_EQ(list.RowCount(), 10);
   EXPECT_EQ(list.CurrentRecNo(), 5);  // where it was before the failure
-  EXPECT_EQ(list.Row(0)->Values[1].Text, "Запись 1");
+  EXPECT_EQ(list.Row(0)->Values()[1].Text, "Запись 1");
   EXPECT_TRUE(list.LoadFailure().empty());
   EXPECT_TRUE(shown.Shown().empty());
   EXPECT_TRUE(ShowsWhatAWholeRepaintShows(list));  // no trace of the notice
@@ -496,15 +517,15 @@ TEST_F(RecordList, AFailedRequeryTellsTheErrorShowsNoDialogKeepsNoStaleRowsAndRe
 TEST_F(RecordList, ComboFilledTwiceFromRowsListsEveryRecordTwice) {
   auto& box = Window->Add<TRgnComboBox>(200, 24);
   TRgnMemoryRows q({"id", "name"});
-  q.Records = {{"1", "Вариант 1"}, {"2", "Вариант 2"}, {"3", "Вариант 3"}};
+  q.SetRecords({{"1", "Вариант 1"}, {"2", "Вариант 2"}, {"3", "Вариант 3"}});
   box.FillFromDataSet(q, "ID", "name");  // opens the rows; field names in any case
   box.FillFromDataSet(q, "id", "name");
-  ASSERT_EQ(box.List->Count(), 6);
-  EXPECT_EQ(box.List->ItemAt(3)->Id, 1);
-  EXPECT_EQ(box.List->ItemAt(5)->Text, "Вариант 3");
-  EXPECT_EQ(box.List->ItemIndex, -1);
+  ASSERT_EQ(box.List()->Count(), 6);
+  EXPECT_EQ(box.List()->ItemAt(3)->Id, 1);
+  EXPECT_EQ(box.List()->ItemAt(5)->Text, "Вариант 3");
+  EXPECT_EQ(box.List()->ItemIndex(), -1);
   EXPECT_THROW(box.FillFromDataSet(q, "id", "title"), std::runtime_error);
-  EXPECT_EQ(box.List->Count(), 6);
+  EXPECT_EQ(box.List()->Count(), 6);
 }
 
 TEST_F(RecordList, AnOpenEmptyListSaysNoDataUntilItHasRecords) {
@@ -512,22 +533,22 @@ TEST_F(RecordList, AnOpenEmptyListSaysNoDataUntilItHasRecords) {
   // Grey text in the middle of the rows, where no column of a record reaches.
   const auto notice = [&] {
     Screen.Update();
-    const int midX = list.AbsLeft() + list.Width() / 2, top = list.RowsPanel->AbsTop() + 8;
+    const int midX = list.AbsLeft() + list.Width() / 2, top = list.RowsPanel()->AbsTop() + 8;
     int grey = 0;
     for (int y = top; y < top + 20; ++y)
       for (int x = midX - 40; x < midX + 40; ++x) {
-        const std::uint32_t c = Screen.BackBuffer.PixelColor(x, y).Value;
+        const std::uint32_t c = Screen.BackBuffer().PixelColor(x, y).Value;
         const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
         grey += r == g && g == b && r >= 0x60 && r <= 0xA0;
       }
     return grey > 10;
   };
   EXPECT_TRUE(notice());
-  Rows->Records = Numbered(3);
+  Rows->SetRecords(Numbered(3));
   ASSERT_TRUE(list.Reload(true));
   EXPECT_FALSE(notice());
   EXPECT_TRUE(ShowsWhatAWholeRepaintShows(list));
-  Rows->Records.clear();
+  Rows->SetRecords({});
   ASSERT_TRUE(list.Reload(true));
   EXPECT_TRUE(notice());
   EXPECT_TRUE(ShowsWhatAWholeRepaintShows(list));

@@ -53,13 +53,13 @@ TEST(ScrollBar, ThumbLengthIsThePageShareOfTheTrackButNeverBelowTheThickness) {
     SCOPED_TRACE(c.Id);
     std::unique_ptr<TRgnScrollBar> holder;
     TRgnScrollBar& bar = MakeBar(holder, c);
-    EXPECT_EQ(bar.ThumbLength, c.ThumbLength);
+    EXPECT_EQ(bar.ThumbLength(), c.ThumbLength);
     if (c.Vertical) {
-      EXPECT_EQ(bar.Thumb->Height(), c.ThumbLength);
-      EXPECT_EQ(bar.Thumb->Width(), c.Width);
+      EXPECT_EQ(bar.Thumb()->Height(), c.ThumbLength);
+      EXPECT_EQ(bar.Thumb()->Width(), c.Width);
     } else {
-      EXPECT_EQ(bar.Thumb->Width(), c.ThumbLength);
-      EXPECT_EQ(bar.Thumb->Height(), c.Height);
+      EXPECT_EQ(bar.Thumb()->Width(), c.ThumbLength);
+      EXPECT_EQ(bar.Thumb()->Height(), c.Height);
     }
   }
 }
@@ -87,11 +87,12 @@ TEST(ScrollBar, SetPositionClampsToTheRangeAndPlacesTheThumb) {
       ++changes;
     };
     bar.SetPosition(c.Set);
-    EXPECT_DOUBLE_EQ(bar.Position, c.Position);
+    EXPECT_DOUBLE_EQ(bar.Position(), c.Position);
     EXPECT_EQ(bar.ThumbOffset(), c.Offset);
-    EXPECT_EQ(changes, 1);
+    const int moved = c.Position != 0 ? 1 : 0;  // the bar starts at 0: no move, no event
+    EXPECT_EQ(changes, moved);
     bar.SetPositionEx(0, false);
-    EXPECT_EQ(changes, 1);  // without notification
+    EXPECT_EQ(changes, moved);  // without notification
   }
 }
 
@@ -103,7 +104,7 @@ TEST(ScrollBar, SetMaxAndPageSizeNeitherClampNorNotify) {
   bar.OnChange = [&](TRgnObject*) { ++changes; };
   bar.SetMax(10);
   bar.SetPageSize(5);
-  EXPECT_DOUBLE_EQ(bar.Position, 70);
+  EXPECT_DOUBLE_EQ(bar.Position(), 70);
   EXPECT_EQ(changes, 0);
 }
 
@@ -137,8 +138,8 @@ TEST(ScrollBar, TrackClicksPageBeforeAndAfterTheThumb) {
     // The thumb covers its own place; clicks elsewhere land on the bar.
     bar.MouseDown(TMouseButton::Left, 0, 5, c.ClickY);
     bar.MouseUp(TMouseButton::Left, 0, 5, c.ClickY);
-    EXPECT_DOUBLE_EQ(bar.Position, c.Position);
-    EXPECT_EQ(changes, 1);
+    EXPECT_DOUBLE_EQ(bar.Position(), c.Position);
+    EXPECT_EQ(changes, c.Position != c.Start ? 1 : 0);
   }
 }
 
@@ -150,20 +151,20 @@ TEST(ScrollBar, DraggingTheThumbMovesThePositionAndStopsAtTheTrackEnds) {
   bar.SetPageSize(20);
   TScreenWith s(std::move(owned), 20, 40);
   std::vector<double> seen;
-  bar.OnChange = [&](TRgnObject*) { seen.push_back(bar.Position); };
+  bar.OnChange = [&](TRgnObject*) { seen.push_back(bar.Position()); };
   const int x = bar.AbsLeft() + 5, y = bar.AbsTop() + 10;
   s.Screen.HostMouseDown(TMouseButton::Left, 0, x, y);
-  ASSERT_EQ(s.Screen.Captured, bar.Thumb);
+  ASSERT_EQ(s.Screen.Captured(), bar.Thumb());
   s.Screen.HostMouseMove(0, x, y + 40);  // 40 of the 160-pixel track: a quarter of 80
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_DOUBLE_EQ(seen.back(), 20);
   EXPECT_EQ(bar.ThumbOffset(), 40);
   s.Screen.HostMouseMove(0, x, y + 1000);  // far past the end
   EXPECT_EQ(bar.ThumbOffset(), 160);
-  EXPECT_DOUBLE_EQ(bar.Position, 80);
+  EXPECT_DOUBLE_EQ(bar.Position(), 80);
   s.Screen.HostMouseMove(0, x, y - 1000);
   EXPECT_EQ(bar.ThumbOffset(), 0);
-  EXPECT_DOUBLE_EQ(bar.Position, 0);
+  EXPECT_DOUBLE_EQ(bar.Position(), 0);
   s.Screen.HostMouseUp(TMouseButton::Left, 0, x, y - 1000);
   const std::size_t n = seen.size();
   s.Screen.HostMouseMove(0, x, y + 50);  // released: no drag
@@ -184,7 +185,7 @@ TEST(ScrollBar, ThumbThatFillsTheTrackCannotBeDragged) {
   s.Screen.HostMouseMove(0, x, y + 30);
   s.Screen.HostMouseUp(TMouseButton::Left, 0, x, y + 30);
   EXPECT_EQ(bar.ThumbOffset(), 0);
-  EXPECT_DOUBLE_EQ(bar.Position, 0);
+  EXPECT_DOUBLE_EQ(bar.Position(), 0);
   EXPECT_EQ(changes, 0);
 }
 
@@ -193,13 +194,13 @@ TEST(ScrollBar, ThumbIsOpaqueOnlyUnderThePointer) {
   TRgnScrollBar& bar = *owned;
   bar.SetVertical(true);
   TScreenWith s(std::move(owned));
-  const TArgb color = bar.Thumb->Color();
+  const TArgb color = bar.Thumb()->Color();
   EXPECT_EQ(color, 0xFFCC8033u);
-  EXPECT_EQ(AlphaOf(bar.Thumb->Buffer()->Pixel(5, 5)), 159);
+  EXPECT_EQ(AlphaOf(bar.Thumb()->Buffer()->Pixel(5, 5)), 159);
   s.Screen.HostMouseMove(0, bar.AbsLeft() + 5, bar.AbsTop() + 5);
-  EXPECT_EQ(bar.Thumb->Buffer()->Pixel(5, 5), 0xFFCC8033u);
+  EXPECT_EQ(bar.Thumb()->Buffer()->Pixel(5, 5), 0xFFCC8033u);
   s.Screen.HostMouseMove(0, 5, 590);
-  EXPECT_EQ(AlphaOf(bar.Thumb->Buffer()->Pixel(5, 5)), 159);
+  EXPECT_EQ(AlphaOf(bar.Thumb()->Buffer()->Pixel(5, 5)), 159);
 }
 
 namespace {
@@ -229,20 +230,20 @@ TEST(ScrollBox, BarsAppearOnlyForContentLargerThanTheViewport) {
     SCOPED_TRACE(c.Id);
     TRgnScrollBox box(204, 154);
     box.AddObject(Block(c.W, c.H));
-    ASSERT_EQ(box.VertBar != nullptr, c.Vert);
-    ASSERT_EQ(box.HorzBar != nullptr, c.Horz);
-    EXPECT_EQ(box.Viewport->Width(), c.ViewW);
-    EXPECT_EQ(box.Viewport->Height(), c.ViewH);
+    ASSERT_EQ(box.VertBar() != nullptr, c.Vert);
+    ASSERT_EQ(box.HorzBar() != nullptr, c.Horz);
+    EXPECT_EQ(box.Viewport()->Width(), c.ViewW);
+    EXPECT_EQ(box.Viewport()->Height(), c.ViewH);
     if (c.Vert) {
-      EXPECT_EQ(box.VertBar->Left(), box.Viewport->Right());
-      EXPECT_EQ(box.VertBar->Height(), c.ViewH);  // re-fitted when the horizontal bar came
-      EXPECT_DOUBLE_EQ(box.VertBar->PageSize, c.ViewH);
-      EXPECT_DOUBLE_EQ(box.VertBar->Max, box.Content->Height());
+      EXPECT_EQ(box.VertBar()->Left(), box.Viewport()->Right());
+      EXPECT_EQ(box.VertBar()->Height(), c.ViewH);  // re-fitted when the horizontal bar came
+      EXPECT_DOUBLE_EQ(box.VertBar()->PageSize(), c.ViewH);
+      EXPECT_DOUBLE_EQ(box.VertBar()->Max(), box.Content()->Height());
     }
     if (c.Horz) {
-      EXPECT_EQ(box.HorzBar->Top(), box.Viewport->Bottom() + 1);
-      EXPECT_EQ(box.HorzBar->Width(), c.ViewW);
-      EXPECT_DOUBLE_EQ(box.HorzBar->Max, box.Content->Width());
+      EXPECT_EQ(box.HorzBar()->Top(), box.Viewport()->Bottom() + 1);
+      EXPECT_EQ(box.HorzBar()->Width(), c.ViewW);
+      EXPECT_DOUBLE_EQ(box.HorzBar()->Max(), box.Content()->Width());
     }
   }
 }
@@ -250,14 +251,14 @@ TEST(ScrollBox, BarsAppearOnlyForContentLargerThanTheViewport) {
 TEST(ScrollBox, ScrollingMovesTheContentAndOnlyASizeChangeResetsIt) {
   TRgnScrollBox box(204, 154);
   EXPECT_EQ(box.AddObject(Block(100, 400)), 0);
-  ASSERT_NE(box.VertBar, nullptr);
-  box.VertBar->SetPosition(100);
-  EXPECT_EQ(box.Content->Top(), -100);
+  ASSERT_NE(box.VertBar(), nullptr);
+  box.VertBar()->SetPosition(100);
+  EXPECT_EQ(box.Content()->Top(), -100);
   EXPECT_EQ(box.AddObject(Block(50, 50, 10, 10)), 1);  // inside: same content size
-  EXPECT_EQ(box.Content->Top(), -100);
+  EXPECT_EQ(box.Content()->Top(), -100);
   box.AddObject(Block(50, 50, 0, 500));  // taller: bars rebuilt, view back at the top
-  EXPECT_EQ(box.Content->Top(), 0);
-  EXPECT_DOUBLE_EQ(box.VertBar->Position, 0);
+  EXPECT_EQ(box.Content()->Top(), 0);
+  EXPECT_DOUBLE_EQ(box.VertBar()->Position(), 0);
   EXPECT_EQ(box.AddObject(nullptr), -1);
 }
 
@@ -272,35 +273,35 @@ TEST(ScrollBox, WheelOverTheBoxScrollsItUnlessTheFocusedObjectTakesIt) {
   box.AddObject(std::unique_ptr<TRgnObject>(&check));
   auto& edit = s.Window->Add<TRgnEdit>(100, 24);
   edit.SetLeft(300);
-  ASSERT_NE(box.VertBar, nullptr);
-  ASSERT_NE(box.HorzBar, nullptr);
+  ASSERT_NE(box.VertBar(), nullptr);
+  ASSERT_NE(box.HorzBar(), nullptr);
   const TPoint over{100, 150}, beside{500, 150};
   auto wheel = [&](bool down, TPoint at, TShiftState shift = 0) { s.Screen.HostMouseWheel(down, shift, at); };
 
   wheel(true, over);  // nothing focused
-  EXPECT_EQ(box.Content->Top(), -40);
+  EXPECT_EQ(box.Content()->Top(), -40);
   check.SetFocus();
   wheel(true, over);
-  EXPECT_EQ(box.Content->Top(), -80);
+  EXPECT_EQ(box.Content()->Top(), -80);
   wheel(true, beside);  // not over the box
-  EXPECT_EQ(box.Content->Top(), -80);
+  EXPECT_EQ(box.Content()->Top(), -80);
   for (int i = 0; i < 20; ++i) wheel(true, over);
-  const int last = -int(box.VertBar->Max - box.VertBar->PageSize);
-  EXPECT_EQ(box.Content->Top(), last);
+  const int last = -int(box.VertBar()->Max() - box.VertBar()->PageSize());
+  EXPECT_EQ(box.Content()->Top(), last);
   wheel(false, over);
-  EXPECT_EQ(box.Content->Top(), last + 40);
+  EXPECT_EQ(box.Content()->Top(), last + 40);
   wheel(true, over, ssShift);
-  EXPECT_EQ(box.Content->Left(), -40);
-  EXPECT_EQ(box.Content->Top(), last + 40);
+  EXPECT_EQ(box.Content()->Left(), -40);
+  EXPECT_EQ(box.Content()->Top(), last + 40);
 
   edit.SetFocus();  // an edit scrolls its own lines
   wheel(true, over);
-  EXPECT_EQ(box.Content->Top(), last + 40);
+  EXPECT_EQ(box.Content()->Top(), last + 40);
   check.SetFocus();
   box.SetBusy();  // a long operation on the box swallows the wheel
   wheel(false, over);
-  EXPECT_EQ(box.Content->Top(), last + 40);
+  EXPECT_EQ(box.Content()->Top(), last + 40);
   box.ClearBusy();
   for (int i = 0; i < 20; ++i) wheel(false, over);
-  EXPECT_EQ(box.Content->Top(), 0);
+  EXPECT_EQ(box.Content()->Top(), 0);
 }

@@ -77,13 +77,27 @@ TEST(TimerBox, JitteryTicksOverTwoHoursEndExactlyOnTheLastTick) {
   EXPECT_EQ(c.timeOuts, 1);
 }
 
-TEST(TimerBox, StoppingARunningBoxEndsTheTime) {
+// Stop ends the time (OnTimeOut, also when the box stood already); disabling only pauses it, and
+// enabling it again goes on from the time that was left.
+TEST(TimerBox, StopEndsTheTimeAndDisablingOnlyPauses) {
   CountDown c(5);
   c.TickAt(1000);
   c.box.SetEnabled(false);
-  EXPECT_EQ(c.timeOuts, 1);
+  EXPECT_EQ(c.timeOuts, 0);
   EXPECT_FALSE(c.box.Enabled());
   EXPECT_EQ(c.box.Text(), "04:59");
+  c.box.SetEnabled(false);
+  EXPECT_EQ(c.timeOuts, 0);
+  c.now = 5000;  // the paused seconds are not counted
+  c.box.SetEnabled(true);
+  c.TickAt(6000);
+  EXPECT_EQ(c.box.Text(), "04:58");
+  c.box.Stop();
+  EXPECT_EQ(c.timeOuts, 1);
+  EXPECT_FALSE(c.box.Enabled());
+  EXPECT_EQ(c.box.Text(), "04:58");
+  c.box.Stop();
+  EXPECT_EQ(c.timeOuts, 2);
 }
 
 TEST(TimerBox, ThePlatformTimerDrivesItAndTheTimeOutHandlerMayFreeTheBox) {

@@ -42,7 +42,7 @@ TEST_F(QueryRows, AListOverAQueryReloadsAfterADeleteOnTheSameRecordNumber) {
   query.SetStringParam("p", prefix + "%");
   query.Open();
   ASSERT_EQ(list.RowCount(), 10);
-  EXPECT_EQ(list.Row(0)->Values[0].Text, prefix + "01");
+  EXPECT_EQ(list.Row(0)->Values()[0].Text, prefix + "01");
   list.GotoRecord(15);
   ASSERT_EQ(list.CurrentRecNo(), 15);
   Run("delete from ravn.disciplines where dname = concat(:p, '15')", prefix);
@@ -67,7 +67,7 @@ TEST_F(QueryRows, ValuesComeAsTheServerGivesThemAndNullIsEmpty) {
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 3; ++c) {
       SCOPED_TRACE("row " + std::to_string(r) + " column " + std::to_string(c));
-      EXPECT_EQ(list.Row(r)->Values[std::size_t(c)].Text, expected[r][c]);
+      EXPECT_EQ(list.Row(r)->Values()[std::size_t(c)].Text, expected[r][c]);
     }
 }
 
@@ -77,9 +77,9 @@ TEST_F(QueryRows, AComboFillsFromAQueryAndOpensIt) {
   q.SetSQL("select seq as id, concat('Вариант ', seq) as name from seq_1_to_3");
   TQueryRowSource rows(std::make_unique<TQueryRows>(q));
   box.FillFromDataSet(rows, "id", "name");
-  ASSERT_EQ(box.List->Count(), 3);
-  EXPECT_EQ(box.List->ItemAt(2)->Id, 3);
-  EXPECT_EQ(box.List->ItemAt(2)->Text, "Вариант 3");
+  ASSERT_EQ(box.List()->Count(), 3);
+  EXPECT_EQ(box.List()->ItemAt(2)->Id, 3);
+  EXPECT_EQ(box.List()->ItemAt(2)->Text, "Вариант 3");
 }
 
 }  // namespace

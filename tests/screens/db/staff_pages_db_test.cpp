@@ -64,8 +64,8 @@ bool GoToRow(TVeskDBRecordListBox& box, const std::string& field, int value) {
 }
 
 void ChooseById(TRgnComboBox& combo, int id) {
-  for (int i = 0; i < combo.List->Count(); ++i)
-    if (combo.List->ItemAt(i)->Id == id) return combo.SetItemIndex(i);
+  for (int i = 0; i < combo.List()->Count(); ++i)
+    if (combo.List()->ItemAt(i)->Id == id) return combo.SetItemIndex(i);
   ADD_FAILURE() << "no item " << id;
 }
 
@@ -284,14 +284,14 @@ TEST_F(StaffPagesDb, CreateGroupConvertsTheDateAndAddsItToTheCombo) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->Caption(), "Новая группа");
   // The keyboard is in the first field one types into at once: typing and Tab need no click.
-  EXPECT_EQ(dialog->Focused, static_cast<TRgnEdit*>(dialog->Body->FindByName("GName")));
+  EXPECT_EQ(dialog->Focused(), static_cast<TRgnEdit*>(dialog->Body->FindByName("GName")));
   ChooseById(*static_cast<TRgnComboBox*>(dialog->Body->FindByName("ID_Faculty")), 3);
   static_cast<TRgnEdit*>(dialog->Body->FindByName("GName"))->SetText("ЯЯ-новая");
   static_cast<TRgnEdit*>(dialog->Body->FindByName("CDate"))->SetText("01.09.2025");
   PressOK();
   EXPECT_EQ(Sql("select id_faculty, date_format(cdate, '%Y-%m-%d') from ravn.groups where gname = 'ЯЯ-новая'"), "3|2025-09-01");
   bool listed = false;
-  for (int i = 0; i < page.GroupCombo->List->Count(); ++i) listed |= page.GroupCombo->List->ItemAt(i)->Text == "ЯЯ-новая";
+  for (int i = 0; i < page.GroupCombo->List()->Count(); ++i) listed |= page.GroupCombo->List()->ItemAt(i)->Text == "ЯЯ-новая";
   EXPECT_TRUE(listed);
   EXPECT_EQ(page.GroupCombo->SelectedId(), kGroup);  // the group shown stays chosen
   ASSERT_EQ(Shown().size(), 1u);
@@ -429,7 +429,7 @@ TEST_F(StaffPagesDb, MarksPaneShowsTheHighlightedStudentOrAsksForOne) {
   const int chosen = page.Students->RecordList->SelectedRecNo();
   // The row's hint gives the ids that vesk-admin asks for.
   for (int i = 0; i < page.Students->RecordList->RowCount(); ++i) {
-    if (page.Students->RecordList->Row(i)->RecNo != chosen) continue;
+    if (page.Students->RecordList->Row(i)->RecNo() != chosen) continue;
     EXPECT_EQ(page.Students->RecordList->Row(i)->Hint, "id студента: 9001\nid группы: 9001");
   }
   ASSERT_TRUE(GoToRow(*page.Marks.Box, "id", 1));  // the focus goes into the marks

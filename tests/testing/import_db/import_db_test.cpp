@@ -76,7 +76,7 @@ class ImportDb : public ::testing::Test {
   // A loader with the discipline chosen and a document read.
   std::unique_ptr<TVeskTestLoaderWnd> Loader(const std::string& document) {
     auto loader = std::make_unique<TVeskTestLoaderWnd>(800, 600, 10, 10);
-    loader->DisciplineCombo->List->AddItem(DisciplineId, "Импорт: проверка");
+    loader->DisciplineCombo->List()->AddItem(DisciplineId, "Импорт: проверка");
     loader->DisciplineCombo->SetItemIndex(0);
     EXPECT_TRUE(loader->Test->ParseWordTest(Fixture(document)));
     return loader;
@@ -140,11 +140,11 @@ TEST_F(ImportDb, NewTestIsWrittenWholeAndLoadsBackWithItsPictures) {
   ASSERT_EQ(loaded.QuestionCount(), 2);
   TRgnTextBlock& question = *loaded.Questions(0).TextBlock;
   ASSERT_EQ(question.PictureCount(), 1);
-  EXPECT_EQ(question.PictureAt(0).Position, 19);
+  EXPECT_EQ(question.PictureAt(0).Position(), 19);
   EXPECT_EQ(question.PictureAt(0).Picture()->Pixel(0, 0), 0xFF0000FFu);
   TRgnTextBlock& answer = *loaded.Questions(0).Answers(1).TextBlock;
   ASSERT_EQ(answer.PictureCount(), 1);
-  EXPECT_EQ(answer.PictureAt(0).Position, 8);
+  EXPECT_EQ(answer.PictureAt(0).Position(), 8);
   EXPECT_EQ(answer.PictureAt(0).Picture()->Pixel(0, 0), 0xFF00FF00u);
 }
 

@@ -64,8 +64,8 @@ void ReferenceLoad(TVeskTest& test, Connection& db, int testId, int tryNum, int 
     q->Multiple = true;
     q->SetLeft(8);
     q->CaptionLabel->SetText("Вопрос #" + std::to_string(questions.RecNo()));
-    q->TextBlock->Text = questions.FieldByName("qtext").AsString();
-    q->TextBlock->FontRef().Size = 11;
+    q->TextBlock->SetText(questions.FieldByName("qtext").AsString());
+    q->TextBlock->SetFontSize(11);
     q->Id = questions.FieldByName("id").AsInteger();
     AddPicturesOneByOne(db, *q->TextBlock, "SELECT * FROM ravn.test_quests_img WHERE id_quest=:id_quest",
                         "id_quest", q->Id);
@@ -84,8 +84,8 @@ void ReferenceLoad(TVeskTest& test, Connection& db, int testId, int tryNum, int 
       if (!test.TestingMode) answer->SetChecked(isTrue != 0);
       if (isTrue == 1) q->CorrectIds.push_back(id);
       correct += isTrue;
-      answer->TextBlock->Text = answers.FieldByName("atext").AsString();
-      answer->TextBlock->FontRef().Size = 11;
+      answer->TextBlock->SetText(answers.FieldByName("atext").AsString());
+      answer->TextBlock->SetFontSize(11);
       answer->CheckBox->SetColor(0xFFE0E0E0);
       answer->Id = id;
       AddPicturesOneByOne(db, *answer->TextBlock,
@@ -113,7 +113,7 @@ void ExpectSamePictures(const TRgnTextBlock& a, const TRgnTextBlock& b) {
   ASSERT_EQ(a.PictureCount(), b.PictureCount());
   for (int i = 0; i < a.PictureCount(); ++i) {
     SCOPED_TRACE("picture " + std::to_string(i));
-    EXPECT_EQ(ma.PictureAt(i).Position, mb.PictureAt(i).Position);
+    EXPECT_EQ(ma.PictureAt(i).Position(), mb.PictureAt(i).Position());
     const TBitmap& pa = *ma.PictureAt(i).Picture();
     const TBitmap& pb = *mb.PictureAt(i).Picture();
     ASSERT_EQ(pa.Width(), pb.Width());
@@ -123,7 +123,7 @@ void ExpectSamePictures(const TRgnTextBlock& a, const TRgnTextBlock& b) {
 }
 
 void ExpectSameBlock(const TRgnTextBlock& a, const TRgnTextBlock& b) {
-  EXPECT_EQ(a.Text, b.Text);
+  EXPECT_EQ(a.Text(), b.Text());
   EXPECT_EQ(a.Left(), b.Left());
   EXPECT_EQ(a.Top(), b.Top());
   EXPECT_EQ(a.Height(), b.Height());
@@ -373,8 +373,8 @@ TEST_F(LoadTestDb, APictureThatDoesNotDecodeIsLeftOutAndTheRestLoads) {
   // The server gives the questions in the order of its index (group, then id): find them by text.
   for (int i = 0; i < 3; ++i) {
     const TVeskQuestion& q = loaded.Questions(i);
-    SCOPED_TRACE(q.TextBlock->Text);
-    const bool broken = q.TextBlock->Text.find("номер 2 ") != std::string::npos;
+    SCOPED_TRACE(q.TextBlock->Text());
+    const bool broken = q.TextBlock->Text().find("номер 2 ") != std::string::npos;
     EXPECT_EQ(q.TextBlock->PictureCount(), broken ? 0 : 1);
     EXPECT_EQ(q.Answers(0).TextBlock->PictureCount(), 1);
   }
