@@ -291,7 +291,7 @@ void TRgnEdit::RenderText() {
     const std::string line =
         caret_.Line() >= 1 && caret_.Line() <= int(lines_.size()) ? Displayed(lines_[caret_.Line() - 1]) : "";
     const int prefix = int(std::lround(TextPixels(line.substr(0, At(line, caret_.Col())))));
-    // On the boundary after the prefix: the text is drawn from leftMargin_ exactly.
+    // On the boundary after the prefix: the text is drawn from LeftMargin exactly.
     const float x = float(std::max(leftMargin_ + 1, leftMargin_ + prefix) - scrollX_);
     const int y1 = std::max(topMargin_, topMargin_ + int(std::lround(float(caret_.Line() - 1 - topLine_) * lineHeight_)));
     const int y2 = std::min(y1 + int(std::lround(lineHeight_)), Height() - topMargin_);

@@ -137,7 +137,7 @@ class TRgnObject {
   bool Visible() const { return visible_; }
   void SetVisible(bool v);  // if different: store, OnVisibleChange, Draw
   TArgb Color() const { return color_; }
-  void SetColor(TArgb c);   // store, Draw
+  void SetColor(TArgb c);   // if different: store, Draw
   const TFont& Font() const { return font_; }
   void SetFont(const TFont& f);       // if different: copy, Draw, FontChanged
   // One property of the font, as SetFont with the rest kept.

@@ -152,7 +152,7 @@ void TRgnList::LayoutRows() {
   for (int r = 0; r < n; ++r) {
     TRgnListGraphicItem* row = rows_[r];
     row->SetItemIndex(topIndex_ + r - over * under);
-    // itemIndex_ survives Clear, so topIndex_ may point past the items: such rows stay empty.
+    // ItemIndex survives Clear, so TopIndex may point past the items: such rows stay empty.
     const TRgnListItem* item = ItemAt(row->ItemIndex());
     row->SetCaption(item ? item->Text : std::string());
     row->SetTop(r * row->Height() - pixelOffset_);

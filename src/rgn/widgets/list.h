@@ -57,7 +57,7 @@ class TRgnListGraphicItem : public TRgnCommonItem {
   void SetItemIndex(int i) { itemIndex_ = i; }  // the caption is set apart (SetCaption)
 
   const std::string& Caption() const { return caption_; }
-  void SetCaption(const std::string& text);  // store, Draw
+  void SetCaption(const std::string& text);  // if different: store, Draw
   void FontChanged() override;               // height = Round(TextHeight("Wq"))
 
  protected:

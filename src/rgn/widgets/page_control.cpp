@@ -99,7 +99,7 @@ TRgnPageControl::TRgnPageControl(int width, int height) : TRgnContainer(width, h
 }
 
 TRgnPageControl::~TRgnPageControl() {
-  // tabs_ first: each takes its page with it, so the container's own clean-up never meets a page
+  // Tabs first: each takes its page with it, so the container's own clean-up never meets a page
   // that a tab has already freed.
   while (!tabs_.empty()) {
     TRgnPageItem* tab = tabs_.back();

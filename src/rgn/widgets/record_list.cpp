@@ -42,7 +42,7 @@ std::string TRgnDBRecordItem::ShownText() const {
 
 void TRgnDBRecordItem::Load(int n, bool draw) {
   recNo_ = 0;
-  // values_ of another record must never stay on a row that no longer shows it.
+  // Values of another record must never stay on a row that no longer shows it.
   values_.clear();
   TRgnRowSource* q = owner_->DataSet();
   if (q && q->Active() && n >= 1 && n <= q->RecordCount()) {
@@ -488,7 +488,7 @@ void TRgnDBRecordList::HorzScrolled() {
   Draw();
 }
 
-// The bar to topRecord_ with notification: the vertical handler re-loads the rows and puts the
+// The bar to TopRecord with notification: the vertical handler re-loads the rows and puts the
 // query back on the focused row's record.
 void TRgnDBRecordList::SetBarPosition() {
   TQuiet quiet(*this);

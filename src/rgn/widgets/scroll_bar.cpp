@@ -123,7 +123,7 @@ void TRgnScrollBar::PlaceThumb() {
   const int track = Length() - thumbLength_;
   int offset = 0;
   const double range = max_ - pageSize_;
-  // A position past max_ - PageSize (allowed up to max_) would push the thumb off the track,
+  // A position past Max - PageSize (allowed up to Max) would push the thumb off the track,
   // where it cannot be seen or grabbed; it stops at the track's end instead.
   if (range * track > 0) offset = std::clamp(int(position_ / range * track), 0, track);
   if (vertical_) thumb_->SetTop(offset);
