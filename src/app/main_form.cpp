@@ -75,8 +75,8 @@ TForm1::~TForm1() {
 
 void TForm1::CentreLoginWindow() {
   if (!LoginWindow) return;
-  LoginWindow->SetPos(Screen_->Width() / 2 - LoginWindow->Width() / 2,
-                     Screen_->Height() / 2 - LoginWindow->Height() / 2);
+  LoginWindow->SetPos(screen_->Width() / 2 - LoginWindow->Width() / 2,
+                     screen_->Height() / 2 - LoginWindow->Height() / 2);
 }
 
 void TForm1::CreateLoginWindow() {
@@ -87,11 +87,11 @@ void TForm1::CreateLoginWindow() {
   LoginWindow->OnLogin = [this] { OnLogin(); };
   LoginWindow->OnLoginCancel = [this] { OnLoginCancel(); };
   LoginWindow->OnClose = [this](TRgnObject*) { OnLoginClosed(); };
-  Screen_->AddWindow(std::move(login));
+  screen_->AddWindow(std::move(login));
 }
 
 void TForm1::ShowLoginAgain() {
-  if (!Screen_ || LoginWindow) return;
+  if (!screen_ || LoginWindow) return;
   EnteredLogin.clear();
   EnteredPassword.clear();
   CreateLoginWindow();
@@ -102,21 +102,21 @@ void TForm1::ShowLoginAgain() {
 }
 
 void TForm1::FormCreate() {
-  Screen_ = std::make_unique<TRgnScreen>(Host.ClientWidth(), Host.ClientHeight(), &Host);
-  Screen_->SetBackgroundMode(TBackgroundMode::Stretched);
-  Screen_->SetBackgroundImage(ImgDir + "bg.jpg");
-  WidgetDump = std::make_unique<TWidgetDumpTrigger>(*Screen_);
+  screen_ = std::make_unique<TRgnScreen>(Host.ClientWidth(), Host.ClientHeight(), &Host);
+  screen_->SetBackgroundMode(TBackgroundMode::Stretched);
+  screen_->SetBackgroundImage(ImgDir + "bg.jpg");
+  WidgetDump = std::make_unique<TWidgetDumpTrigger>(*screen_);
   CreateLoginWindow();
   // Enter and Escape reach the login window before its focused edit or button.
-  Screen_->OnKeyPress = [this](char& ch) {
-    if (LoginWindow && Screen_->InputWindow() == LoginWindow) LoginWindow->DialogKey(ch);
+  screen_->OnKeyPress = [this](char& ch) {
+    if (LoginWindow && screen_->InputWindow() == LoginWindow) LoginWindow->DialogKey(ch);
   };
   EnteredLogin.clear();
   EnteredPassword.clear();
   // Timer1 runs only while closed windows wait to be freed: a 20 ms timer that always ran
   // would wake the idle program fifty times a second for nothing.
-  Screen_->OnIdle = [this] {
-    if (!Screen_->ClosedWindows().empty()) Timer1.SetEnabled(true);
+  screen_->OnIdle = [this] {
+    if (!screen_->ClosedWindows().empty()) Timer1.SetEnabled(true);
   };
 }
 
@@ -124,24 +124,24 @@ void TForm1::FormShow() {
   IniFile = std::make_unique<TIniFile>(ConfigFilePath(ProgramDir));
   const TConfig config = ReadConfig(*IniFile);
 
-  if (Screen_->Width() != Host.ClientWidth() || Screen_->Height() != Host.ClientHeight())
-    Screen_->HostResize(Host.ClientWidth(), Host.ClientHeight());
+  if (screen_->Width() != Host.ClientWidth() || screen_->Height() != Host.ClientHeight())
+    screen_->HostResize(Host.ClientWidth(), Host.ClientHeight());
   CentreLoginWindow();
   const std::string problem = ConfigProblem(*IniFile, config);
   if (ConfigForbidsConnecting(config)) {
     // A port out of range would be wrapped round by the driver to some other port.
-    Screen_->Compose(true);
+    screen_->Compose(true);
     ShowConnectionFailure(problem);
     return;
   }
   // The window is seen while the connection opens (RefreshObject shows it at once).
   LoginWindow->ShowConnecting();
-  Screen_->Compose(true);
-  Screen_->RefreshObject(LoginWindow);
+  screen_->Compose(true);
+  screen_->RefreshObject(LoginWindow);
   try {
     Session.Open(ConnectionStringFor(config));
     LoginWindow->ShowConnected();
-    Screen_->RefreshObject(LoginWindow);
+    screen_->RefreshObject(LoginWindow);
   } catch (const std::exception& error) {
     // No message box: the login window says it, and only "Отмена" is left until the server
     // answers one of the attempts made in the background.
@@ -156,7 +156,7 @@ void TForm1::ShowConnectionFailure(const std::string& reason) {
   DebugLog("login: нет соединения с сервером");
   if (!LoginWindow) return;
   LoginWindow->ShowConnectionFailure(reason);
-  Screen_->RefreshObject(LoginWindow);
+  screen_->RefreshObject(LoginWindow);
 }
 
 void TForm1::ReconnectTimerTimer() {
@@ -183,12 +183,12 @@ void TForm1::ReconnectTimerTimer() {
   DebugLog("login: соединение с БД установлено");
   if (!LoginWindow) return;
   LoginWindow->ShowConnected();
-  Screen_->RefreshObject(LoginWindow);
+  screen_->RefreshObject(LoginWindow);
 }
 
 void TForm1::Timer1Timer() {
-  if (Screen_) Screen_->FlushClosed();
-  if (!Screen_ || Screen_->ClosedWindows().empty()) Timer1.SetEnabled(false);
+  if (screen_) screen_->FlushClosed();
+  if (!screen_ || screen_->ClosedWindows().empty()) Timer1.SetEnabled(false);
 }
 
 void TForm1::OnLogin() {
@@ -206,7 +206,7 @@ void TForm1::OnLogin() {
     if (LoginWindow != window) return;
     window->PasswordEdit->SetText("");
     window->PasswordEdit->SetFocus();
-    Screen_->RefreshObject(window);
+    screen_->RefreshObject(window);
   };
   if (const int wait = LoginThrottle.SecondsLeft(EnteredLogin, Clock()); wait > 0) {
     DebugLog("login: wait " + std::to_string(wait));

@@ -62,7 +62,7 @@ class TForm1 {
   std::function<void(TSession& session)> OnBuildMainScreen;
   std::function<void()> OnCloseForm;
 
-  TRgnScreen& Screen() { return *Screen_; }
+  TRgnScreen& Screen() { return *screen_; }
   // The connection, and after a login the account, role and user's line; lives as long as the form.
   TSession Session;
   TWndLogin* LoginWindow = nullptr;
@@ -84,7 +84,7 @@ class TForm1 {
 
   THost& Host;
   std::string ProgramDir;
-  std::unique_ptr<TRgnScreen> Screen_;
+  std::unique_ptr<TRgnScreen> screen_;
   std::unique_ptr<TWidgetDumpTrigger> WidgetDump;  // VESK_DEBUG only: the named widgets on SIGUSR1
   // The attempt in flight, if any; its destructor waits for it (at most the connect time-out).
   std::future<std::unique_ptr<Connection>> Reconnecting;

@@ -29,6 +29,7 @@ void AddButton(TVeskDBRecordListBox& box, const TListAction& action) {
   button.SetColor(TVeskDBRecordListBox::kButtonColor);
   button.SetImageFile(ImgDir + action.Icon);
   button.SetHint(action.Hint);
+  box.Buttons.push_back(&button);
   if (action.Kind == TListAction::TKind::Refresh) {
     TVeskDBRecordListBox* list = &box;
     button.OnClick = [list](TRgnObject*) { ReopenList(*list); };
@@ -69,7 +70,7 @@ TListAction OwnAction(const std::string& name, const std::string& icon, const st
 TVeskDBRecordListBox& AddListPanel(TRgnContainer& page, TListPanel panel) {
   auto& box = page.Add<TVeskDBRecordListBox>(panel.Width, panel.Height);
   box.Name = panel.Name;
-  box.TakeRows(std::move(panel.Rows));
+  box.SetRows(std::move(panel.Rows));
   box.SetPos(panel.Left, panel.Top);
   TRgnDBRecordList& list = *box.RecordList;
   list.SetFontSize(10);
@@ -104,8 +105,8 @@ TListHandler ReopenWithMasterField(const TVeskDBRecordListBox& master, const std
 }
 
 TRgnButton* ActionButton(const TVeskDBRecordListBox& box, const std::string& name) {
-  for (int i = 0; i < box.ToolBar->ButtonCount(); ++i)
-    if (TRgnObject* button = box.ToolBar->ButtonAt(i); button->Name == name) return box.Button(i);
+  for (TRgnButton* button : box.Buttons)
+    if (button->Name == name) return button;
   return nullptr;
 }
 

@@ -48,7 +48,7 @@ void FocusFirstField(TRgnWindow& window) {
   if (TRgnInputObject* field = FirstField(window)) field->SetFocus();
 }
 
-bool HasCurrentRow(const TVeskDBRecordListBox& box) {
+bool SelectChosenRow(const TVeskDBRecordListBox& box) {
   if (!box.OwnQuery || !box.OwnQuery->Active() || box.OwnQuery->RecordCount() == 0 || !box.RecordList) return false;
   // Only a record that was chosen (clicked, reached by the keys or the wheel, or gone to by the
   // program) counts: filling the rows walks the query over every row shown, so without a choice
@@ -60,13 +60,13 @@ bool HasCurrentRow(const TVeskDBRecordListBox& box) {
 }
 
 int CurrentInt(const TVeskDBRecordListBox& box, const std::string& field) {
-  if (!HasCurrentRow(box)) return 0;
+  if (!SelectChosenRow(box)) return 0;
   const TField value = box.OwnQuery->FieldByName(field);
   return value.IsNull() ? 0 : value.AsInteger();
 }
 
 std::string CurrentText(const TVeskDBRecordListBox& box, const std::string& field) {
-  if (!HasCurrentRow(box)) return {};
+  if (!SelectChosenRow(box)) return {};
   return box.OwnQuery->FieldByName(field).AsString();
 }
 

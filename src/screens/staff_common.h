@@ -52,9 +52,9 @@ bool ReopenList(TVeskDBRecordListBox& box);
 // The chosen row's field as an integer / text; 0 / "" when no row of the list is chosen.
 int CurrentInt(const TVeskDBRecordListBox& box, const std::string& field);
 std::string CurrentText(const TVeskDBRecordListBox& box, const std::string& field);
-// Whether a row of the list was chosen (the query then stands on it): the actions on "the
-// selected" record do nothing without one.
-bool HasCurrentRow(const TVeskDBRecordListBox& box);
+// Moves the list's query to the row the user chose and says whether there is one: the actions
+// on "the selected" record do nothing without it.
+bool SelectChosenRow(const TVeskDBRecordListBox& box);
 
 // OK / Cancel question; true on OK.
 bool Confirm(const std::string& text);

@@ -67,7 +67,7 @@ void AddFile(const TState& state) {
 
 void DeleteFile(const TState& state) {
   TVeskDBRecordListBox& box = *state->Page.Attachments;
-  if (!HasCurrentRow(box) || !Confirm("Удалить выбранный файл?")) return;
+  if (!SelectChosenRow(box) || !Confirm("Удалить выбранный файл?")) return;
   const int id = CurrentInt(box, "id");
   if (RunUserOperation([&] { TPlanStore(state->Db()).DeleteAttachment(id); }, TFailureNotice::ErrorBox))
     ReopenList(box);
@@ -121,7 +121,7 @@ void AttachTest(const TState& state) {
 
 void DetachTest(const TState& state) {
   TVeskDBRecordListBox& box = *state->Page.Tests;
-  if (!HasCurrentRow(box) || !Confirm("Удалить тест из списка?")) return;
+  if (!SelectChosenRow(box) || !Confirm("Удалить тест из списка?")) return;
   const int id = CurrentInt(box, "id");
   if (RunUserOperation([&] { TPlanStore(state->Db()).DetachTest(id); }, TFailureNotice::ErrorBox))
     ReopenList(box);
@@ -130,7 +130,7 @@ void DetachTest(const TState& state) {
 // The discipline-in-session of the row, for a look: nothing is written when it closes.
 void ShowPlanRow(const TState& state) {
   TVeskDBRecordListBox& plan = *state->Page.Plan;
-  if (!HasCurrentRow(plan)) return;
+  if (!SelectChosenRow(plan)) return;
   auto owned = std::make_unique<TVeskPlanRowWnd>(500, 240, 10, 10);
   TVeskPlanRowWnd& window = *owned;
   window.SetStyle(TRgnWindow::StyleModal);

@@ -69,7 +69,7 @@ struct TMarksState {
 // clear, and its mark was given by hand: nothing is removed. A failure leaves everything as it
 // was without a message; the list is re-read in both cases and shows what is stored.
 void ClearTesting(TMarksState& state) {
-  if (state.AccountId == 0 || !HasCurrentRow(*state.Box)) return;
+  if (state.AccountId == 0 || !SelectChosenRow(*state.Box)) return;
   const std::string discipline = CurrentText(*state.Box, "dname");
   const int testId = CurrentInt(*state.Box, "id_test");
   if (testId == 0) {
@@ -89,7 +89,7 @@ void ClearTesting(TMarksState& state) {
 // The sheet of an attempt of the discipline's test, for an appeal: with one attempt at once,
 // with several the director picks one (buttons "try<n>" in the window "attempts").
 void ChooseAttemptSheet(const std::shared_ptr<TMarksState>& state) {
-  if (state->AccountId == 0 || !HasCurrentRow(*state->Box)) return;
+  if (state->AccountId == 0 || !SelectChosenRow(*state->Box)) return;
   const int testId = CurrentInt(*state->Box, "id_test");
   std::vector<TAttemptStart> attempts;
   if (testId > 0 &&
@@ -139,7 +139,7 @@ void ChooseAttemptSheet(const std::shared_ptr<TMarksState>& state) {
 }
 
 void EditMark(const std::shared_ptr<TMarksState>& state) {
-  if (state->AccountId == 0 || !HasCurrentRow(*state->Box)) return;
+  if (state->AccountId == 0 || !SelectChosenRow(*state->Box)) return;
   TRgnScreen& screen = *state->Context->Screen;
   auto owned = std::make_unique<TVeskWindow>(420, 240, 10, 10);
   TVeskWindow& window = *owned;

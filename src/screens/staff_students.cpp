@@ -30,7 +30,7 @@ struct TStudentsState {
   // The account of the highlighted student, the query put on that record; 0 when none is.
   int ChosenStudent() const {
     const int recNo = Students().RecordList->SelectedRecNo();
-    if (recNo <= 0 || !HasCurrentRow(Students()) || recNo > Students().OwnQuery->RecordCount()) return 0;
+    if (recNo <= 0 || !SelectChosenRow(Students()) || recNo > Students().OwnQuery->RecordCount()) return 0;
     Students().OwnQuery->SetRecNo(recNo);
     return CurrentInt(Students(), "id_account");
   }

@@ -30,7 +30,7 @@ void OpenLoader(const TStaffContextPtr& context, TVeskDBRecordListBox* tests, in
 }
 
 void DeleteTest(TVeskDBRecordListBox& tests, Connection& db) {
-  if (!HasCurrentRow(tests)) {
+  if (!SelectChosenRow(tests)) {
     ShowMessage("Выберите тест в списке.");
     return;
   }
@@ -64,7 +64,7 @@ void ChooseImport(const TStaffContextPtr& context, TVeskDBRecordListBox* tests) 
     OpenLoader(context, tests, 0, "");
   };
   more.OnClick = [context, tests, &chooser](TRgnObject*) {
-    if (!tests || !HasCurrentRow(*tests)) {
+    if (!tests || !SelectChosenRow(*tests)) {
       ShowMessage("Выберите тест в списке на странице \"Тесты\".");
       return;
     }
@@ -169,7 +169,7 @@ TVeskDBRecordListBox& BuildTestsPage(TRgnContainer& page, const TStaffContextPtr
       // The item analysis for everyone who sees the page; the regrade for those who may change marks.
       OwnAction("analysis", "Btn/grp_rep.png", "Анализ теста",
                 [context](TVeskDBRecordListBox& tests) {
-                  if (!HasCurrentRow(tests)) return;
+                  if (!SelectChosenRow(tests)) return;
                   if (!context->Hooks.ItemAnalysis) {
                     ShowMessage(kNotAvailable);
                     return;
@@ -180,7 +180,7 @@ TVeskDBRecordListBox& BuildTestsPage(TRgnContainer& page, const TStaffContextPtr
   if (context->Role == TRole::Administrator || context->Role == TRole::Methodologist)
     actions.push_back(
         OwnAction("regrade", "Btn/edit.png", "Пересчитать оценки", [context](TVeskDBRecordListBox& tests) {
-          if (HasCurrentRow(tests)) AskRegrade(context, CurrentInt(tests, "id"), CurrentText(tests, "test_name"));
+          if (SelectChosenRow(tests)) AskRegrade(context, CurrentInt(tests, "id"), CurrentText(tests, "test_name"));
         }));
   return AddListPanel(page, {.Name = "tests",
                              .Rows = TTestsStore(*context->Db).TestRows(),
@@ -193,6 +193,6 @@ TVeskDBRecordListBox& BuildTestsPage(TRgnContainer& page, const TStaffContextPtr
                              .HintFields = {{"id", "id теста"}, {"id_discipline", "id дисциплины"}},
                              .Actions = std::move(actions),
                              .OnOpenRecord = [context](TVeskDBRecordListBox& tests) {
-                               if (HasCurrentRow(tests)) ViewTest(context, CurrentInt(tests, "id"));
+                               if (SelectChosenRow(tests)) ViewTest(context, CurrentInt(tests, "id"));
                              }});
 }

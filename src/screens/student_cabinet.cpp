@@ -17,41 +17,44 @@
 #include "rgn/widgets/busy_scope.h"
 #include "rgn/widgets/page_control.h"
 #include "screens/staff_common.h"
+#include "screens/list_panel.h"
 #include "screens/record_list_box.h"
 
 namespace {
 
-struct TColumn {
-  const char* Field;
-  const char* Caption;
-  int Width;
-};
-
-const TColumn kPastDisciplinesColumns[] = {{"session", "Сессия", 60},
+const std::vector<TListColumn> kPastDisciplinesColumns = {{"session", "Сессия", 60},
                                            {"dname", "Дисциплина", 420},
                                            {"mname", "Вид оценки", 60},
                                            {"project", "К/р", 30},
                                            {"mark", "Оценка", 60}};
 
-const TColumn kCurrentDisciplinesColumns[] = {
+const std::vector<TListColumn> kCurrentDisciplinesColumns = {
     {"dname", "Дисциплина", 420}, {"mname", "Вид оценки", 80}, {"project", "К/р", 30}, {"mark", "Оценка", 60}};
 
-const TColumn kAttachmentsColumns[] = {{"attach_fname", "Имя файла (двойной клик для загрузки)", 320},
+const std::vector<TListColumn> kAttachmentsColumns = {{"attach_fname", "Имя файла (двойной клик для загрузки)", 320},
                                        {"attach_size", "Размер (КБ)", 80},
                                        {"attach_date", "Дата изменения", 120}};
 
 // Whether the test can still be taken stands next to its name, where it is read first.
-const TColumn kTestsColumns[] = {{"test_name", "Название теста", 200},
+const std::vector<TListColumn> kTestsColumns = {{"test_name", "Название теста", 200},
                                  {"status", "Можно сдавать", 150},
                                  {"qcount", "Вопр. на вариант", 120},
                                  {"test_time", "Время тестирования", 140}};
 
-const TColumn kDebtsColumns[] = {
+const std::vector<TListColumn> kDebtsColumns = {
     {"session", "Сессия", 50}, {"dname", "Дисциплина", 420}, {"mname", "Вид оценки", 80}, {"project", "К/р", 30}};
 
-template <std::size_t N>
-void SetColumns(TVeskDBRecordListBox& box, const TColumn (&columns)[N]) {
-  for (const TColumn& column : columns) box.RecordList->AddColumn(column.Field, column.Caption, column.Width);
+// A list of the cabinet: no tool bar; its rows are read once their parameters are set.
+TVeskDBRecordListBox& AddCabinetList(TRgnContainer& page, std::unique_ptr<TQueryRows> rows, int left, int top,
+                                     int width, int height, const std::vector<TListColumn>& columns) {
+  return AddListPanel(page, {.Rows = std::move(rows),
+                             .Left = left,
+                             .Top = top,
+                             .Width = width,
+                             .Height = height,
+                             .Columns = columns,
+                             .ToolBar = false,
+                             .OpenNow = false});
 }
 
 Query& QueryOf(TVeskDBRecordListBox& box) { return *box.OwnQuery; }
@@ -137,15 +140,15 @@ TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, const TRolePages& roleP
   const TMarksStore marks(session.MainConnection);
   const TPlanStore plan(session.MainConnection);
   // Past sessions.
-  PastDisciplines = &AddList(*past, marks.PastDisciplineRows(), 4, 4, w - 8, h / 2 - 8, false);
-  PastAttachments = &AddList(*past, plan.AttachmentRows(), 4, PastDisciplines->Bottom() + 8, w - 8,
-                             h - PastDisciplines->Bottom() - 12, false);
+  PastDisciplines = &AddCabinetList(*past, marks.PastDisciplineRows(), 4, 4, w - 8, h / 2 - 8, kPastDisciplinesColumns);
+  PastAttachments = &AddCabinetList(*past, plan.AttachmentRows(), 4, PastDisciplines->Bottom() + 8, w - 8,
+                             h - PastDisciplines->Bottom() - 12, kAttachmentsColumns);
   // Current session.
-  CurrentDisciplines = &AddList(*current, marks.CurrentDisciplineRows(), 4, 4, w - 8, h / 2 - 8, false);
-  CurrentAttachments = &AddList(*current, plan.AttachmentRows(), 4, CurrentDisciplines->Bottom() + 8, w / 2 - 8,
-                                h - CurrentDisciplines->Bottom() - 12, true);
-  CurrentTests = &AddList(*current, plan.StudentTestRows(kMaxTries), CurrentAttachments->Right() + 8,
-                          CurrentAttachments->Top(), w / 2 - 8, CurrentAttachments->Height(), true);
+  CurrentDisciplines = &AddCabinetList(*current, marks.CurrentDisciplineRows(), 4, 4, w - 8, h / 2 - 8, kCurrentDisciplinesColumns);
+  CurrentAttachments = &AddCabinetList(*current, plan.AttachmentRows(), 4, CurrentDisciplines->Bottom() + 8, w / 2 - 8,
+                                h - CurrentDisciplines->Bottom() - 12, kAttachmentsColumns);
+  CurrentTests = &AddCabinetList(*current, plan.StudentTestRows(kMaxTries), CurrentAttachments->Right() + 8,
+                          CurrentAttachments->Top(), w / 2 - 8, CurrentAttachments->Height(), kTestsColumns);
   // Academic debts.
   auto& notice = debts->Add<TRgnLabel>(w - 8, 16);
   notice.SetPos(4, 4);
@@ -155,18 +158,11 @@ TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, const TRolePages& roleP
   notice.SetAutoHeight(true);
   notice.SetText(DebtNoticeText(centrePhone));
   DebtNotice = &notice;
-  Debts = &AddList(*debts, marks.DebtRows(), 4, notice.Bottom() + 4, w - 8, (h - notice.Bottom()) / 2, false);
+  Debts = &AddCabinetList(*debts, marks.DebtRows(), 4, notice.Bottom() + 4, w - 8, (h - notice.Bottom()) / 2, kDebtsColumns);
   DebtAttachments =
-      &AddList(*debts, plan.AttachmentRows(), 4, Debts->Bottom() + 8, w / 2 - 8, h - Debts->Bottom() - 12, true);
-  DebtTests = &AddList(*debts, plan.StudentTestRows(kMaxTries), DebtAttachments->Right() + 8,
-                       DebtAttachments->Top(), w / 2 - 8, DebtAttachments->Height(), true);
-
-  SetColumns(*PastDisciplines, kPastDisciplinesColumns);
-    SetColumns(*CurrentDisciplines, kCurrentDisciplinesColumns);
-  SetColumns(*Debts, kDebtsColumns);
-  for (TVeskDBRecordListBox* box : {PastAttachments, CurrentAttachments, DebtAttachments})
-    SetColumns(*box, kAttachmentsColumns);
-  for (TVeskDBRecordListBox* box : {CurrentTests, DebtTests}) SetColumns(*box, kTestsColumns);
+      &AddCabinetList(*debts, plan.AttachmentRows(), 4, Debts->Bottom() + 8, w / 2 - 8, h - Debts->Bottom() - 12, kAttachmentsColumns);
+  DebtTests = &AddCabinetList(*debts, plan.StudentTestRows(kMaxTries), DebtAttachments->Right() + 8,
+                       DebtAttachments->Top(), w / 2 - 8, DebtAttachments->Height(), kTestsColumns);
 
   for (TVeskDBRecordListBox* box : {PastDisciplines, CurrentDisciplines, Debts}) {
     TMarksStore::ForStudent(QueryOf(*box), session.AccountId);
@@ -240,20 +236,6 @@ TStudentCabinet::TStudentCabinet(TRgnPageControl& pages, const TRolePages& roleP
   LogRows("current-tests", *CurrentTests);
   LogRows("debt-tests", *DebtTests);
   DebugLog("cabinet: shown");
-}
-
-TVeskDBRecordListBox& TStudentCabinet::AddList(TRgnPagePanel& page, std::unique_ptr<TQueryRows> rows, int left,
-                                               int top, int width, int height, bool detail) {
-  auto& box = page.Add<TVeskDBRecordListBox>(width, height);
-  box.TakeRows(std::move(rows));
-  box.SetPos(left, top);
-  box.RecordList->SetFontSize(10);
-  box.RecordList->SetRowHeight(26);
-  if (detail) {
-    box.ToolBar->SetColor(0x20000000);
-    box.ToolBar->SetBorderColor(0x80000000);
-  }
-  return box;
 }
 
 void TStudentCabinet::ReloadDetails(TVeskDBRecordListBox& disciplines, TVeskDBRecordListBox& attachments,

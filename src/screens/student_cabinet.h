@@ -16,7 +16,6 @@
 
 class TRgnLabel;
 class TRgnPageControl;
-class TQueryRows;
 class TRgnPagePanel;
 class TRgnScreen;
 class TVeskDBRecordListBox;
@@ -58,8 +57,6 @@ class TStudentCabinet {
 
  private:
   // A list box on `page` showing `rows`; a detail list (files, tests) has the tinted tool bar.
-  TVeskDBRecordListBox& AddList(TRgnPagePanel& page, std::unique_ptr<TQueryRows> rows, int left, int top,
-                                int width, int height, bool detail);
   void StartFrom(TVeskDBRecordListBox& tests, int recNo, bool checkMark);
   void ReopenClosedLists();
 

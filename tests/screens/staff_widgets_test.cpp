@@ -7,6 +7,7 @@
 #include "platform/db/test_database.h"
 #include "platform/host/headless_host.h"
 #include "rgn/core/screen.h"
+#include "screens/list_panel.h"
 #include "screens/record_list_box.h"
 #include "views/test_config_panel.h"
 
@@ -48,24 +49,6 @@ TEST(TestConfigPanel, NumberEdits) {
   EXPECT_EQ(panel.GetName(), "Основы экономики");
 }
 
-TEST(RecordListBox, Toolbar) {
-  TVeskDBRecordListBox box(400, 300);
-  EXPECT_EQ(box.ToolBar->Height(), 1);
-  box.SetupToolbar();
-  EXPECT_EQ(box.ToolBar->Height(), 32);
-  EXPECT_EQ(box.RecordList->Top(), 32);
-  EXPECT_EQ(box.RecordList->Height(), 268);
-  ASSERT_EQ(box.ToolBar->ButtonCount(), 4);
-  for (int i = 0; i < 4; ++i) {
-    SCOPED_TRACE(i);
-    ASSERT_NE(box.Button(i), nullptr);
-    EXPECT_EQ(box.Button(i)->Color(), 0xFF9A9AB3u);
-    EXPECT_EQ(box.Button(i)->Width(), 28);  // the tool bar's cell
-  }
-  EXPECT_EQ(BlendColors(0xFF000080, 0xFFC0C0C0, 80), TVeskDBRecordListBox::kButtonColor);
-  EXPECT_EQ(box.Button(3)->Hint, "Обновить список");
-}
-
 TEST(RecordListBox, RefreshKeepsTheRecordNumber) {
   VESK_REQUIRE_TEST_DB();
   Connection db;
@@ -81,17 +64,22 @@ TEST(RecordListBox, RefreshKeepsTheRecordNumber) {
   THeadlessHost host{500, 400};
   TRgnScreen screen{500, 400, &host};
   auto window = std::make_unique<TRgnWindow>(480, 380, 8, 8);
-  TVeskDBRecordListBox& box = window->Add<TVeskDBRecordListBox>(400, 300, &db);
+  TRgnWindow& page = *window;
   screen.AddWindow(std::move(window));
-  box.SetupToolbar();
+  auto rows = std::make_unique<TQueryRows>(db);
+  rows->Sql().SetSQL("select id, city from ravn.dealership where city like 'Обновление%' order by city");
+  TVeskDBRecordListBox& box = AddListPanel(page, {.Rows = std::move(rows),
+                                                  .Width = 400,
+                                                  .Height = 300,
+                                                  .Columns = {{"city", "Город", 200}},
+                                                  .Actions = {RefreshAction("Refresh")}});
   Query& query = *box.OwnQuery;
-  query.SetSQL("select id, city from ravn.dealership where city like 'Обновление%' order by city");
-  box.RecordList->AddColumn("city", "Город", 200);
-  query.Open();
   box.RecordList->GotoRecord(5);
   ASSERT_EQ(box.RecordList->CurrentRecNo(), 5);
   exec("delete from ravn.dealership where city = 'Обновление 5'");  // the current row goes
-  box.Button(3)->Click();
+  ASSERT_NE(ActionButton(box, "Refresh"), nullptr);
+  EXPECT_EQ(ActionButton(box, "Refresh")->Hint, "Обновить список");
+  ActionButton(box, "Refresh")->Click();
   EXPECT_EQ(query.RecordCount(), 7);
   EXPECT_EQ(box.RecordList->CurrentRecNo(), 5);
   EXPECT_EQ(query.FieldByName("city").AsString(), "Обновление 6");

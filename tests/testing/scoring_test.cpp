@@ -6,28 +6,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "testing/scoring_cases.h"
 #include "testing/scoring.h"
 #include "testing/test_fixtures.h"
 #include "testing/test_model.h"
 
 namespace {
-
-// A reference of the rule, written apart from the code: each question weighs the same, credit =
-// right / (correct + wrong chosen), halves to even.
-int ModelScore(const std::vector<std::string>& questions) {
-  if (questions.empty()) return 0;
-  double total = 0;
-  for (const std::string& q : questions) {
-    int right = 0, wrong = 0, correct = 0;
-    for (char c : q) {
-      correct += c == 'R' || c == 'r';
-      right += c == 'R';
-      wrong += c == 'W';
-    }
-    if (right + wrong > 0) total += double(right) / (correct + wrong);
-  }
-  return int(std::nearbyint(total / double(questions.size()) * 100));
-}
 
 // The keys of questions written as letters (test_fixtures.h) and the answers their capitals choose.
 TAttemptScore Score(const std::vector<std::string>& questions) {
@@ -43,30 +27,7 @@ TAttemptScore Score(const std::vector<std::string>& questions) {
 }
 
 TEST(Scoring, ScoreAndMarkFollowTheCreditRule) {
-  const std::vector<std::string> seven(7, "Rww");
-  std::vector<std::string> eightWithOneWrong = seven;
-  eightWithOneWrong.push_back("rWw");
-  std::vector<std::string> tenOfSixteen(10, "Rw");
-  tenOfSixteen.insert(tenOfSixteen.end(), 6, "rw");
-  const struct {
-    const char* name;
-    std::vector<std::string> questions;
-    int score;
-    int mark;
-  } cases[] = {
-      {"one single choice, correct chosen", {"wRww"}, 100, 5},
-      {"one right, one unanswered", {"Rww", "rww"}, 50, 3},
-      {"credits 1, 1 and one half", {"Rww", "wRw", "Rrww"}, 83, 4},
-      {"87.5 rounds to 88", eightWithOneWrong, 88, 4},
-      {"62.5 rounds to 62", tenOfSixteen, 62, 3},
-      {"two of three correct and one wrong", {"RRrWw"}, 50, 3},
-      {"everything of three correct and two wrong", {"RRRWW"}, 60, 3},
-      {"a wrong single choice", {"rWw"}, 0, 2},
-      {"no correct answer, one chosen", {"wWw"}, 0, 2},
-      {"no correct answer, nothing chosen", {"www"}, 0, 2},
-      {"nothing checked", {"rww", "wrw"}, 0, 2},
-      {"no questions", {}, 0, 2},
-  };
+  const std::vector<TScoreCase> cases = ScoringCases();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const TAttemptScore scored = Score(c.questions);

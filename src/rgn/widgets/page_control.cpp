@@ -138,14 +138,6 @@ TRgnPagePanel* TRgnPageControl::PageOf(int index) const {
   return index >= 0 && index < int(tabs_.size()) ? tabs_[std::size_t(index)]->Page() : nullptr;
 }
 
-TRgnPagePanel* TRgnPageControl::PageByCaption(const std::string& caption) const {
-  TRgnPagePanel* found = nullptr;
-  const std::string wanted = UpperCase(caption);
-  for (TRgnPageItem* tab : tabs_)
-    if (UpperCase(tab->Caption()) == wanted) found = tab->Page();
-  return found;
-}
-
 int TRgnPageControl::PageWidth() const { return tabs_.empty() ? 0 : tabs_.front()->Page()->Width(); }
 int TRgnPageControl::PageHeight() const { return tabs_.empty() ? 0 : tabs_.front()->Page()->Height(); }
 

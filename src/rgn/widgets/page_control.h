@@ -73,9 +73,6 @@ class TRgnPageControl : public TRgnContainer {
   // Activates tab `index` clamped to the tabs; nothing when there are none.
   void SetActivePage(int index);
   TRgnPagePanel* PageOf(int index) const;  // null outside the tabs
-  // Page of the last tab whose caption equals `caption` ignoring case (Cyrillic included);
-  // null when none does.
-  TRgnPagePanel* PageByCaption(const std::string& caption) const;
   // Size of the first tab's page; 0 without pages.
   int PageWidth() const;
   int PageHeight() const;

@@ -29,14 +29,6 @@ TRgnObject* TRgnToolBar::ButtonAt(int i) const {
   return i >= 0 && i < ButtonCount() ? buttons_[std::size_t(i)] : nullptr;
 }
 
-void TRgnToolBar::DeleteButton(int i) {
-  TRgnObject* button = ButtonAt(i);
-  if (!button) return;
-  buttons_.erase(buttons_.begin() + i);
-  RemoveAndFree(button);
-  LayoutButtons();
-}
-
 void TRgnToolBar::SetBorders(unsigned sides) {
   if (sides == borders_) return;
   borders_ = sides;

@@ -29,7 +29,6 @@ class TRgnToolBar : public TRgnContainer {
   }
   TRgnObject* ButtonAt(int i) const;  // null outside 0 .. ButtonCount() - 1
   int ButtonCount() const { return int(buttons_.size()); }
-  void DeleteButton(int i);           // frees the button and lays out the rest; nothing outside
   // Each setter returns when nothing changes, otherwise stores and draws (and lays out).
   unsigned Borders() const { return borders_; }  // bit set of the sides that show a line
   void SetBorders(unsigned sides);

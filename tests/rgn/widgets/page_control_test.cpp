@@ -90,23 +90,6 @@ TEST_F(PagesFixture, SetActivePageClampsTheIndex) {
   EXPECT_EQ(empty.PageWidth(), 0);
 }
 
-TEST_F(PagesFixture, PageLookupIgnoresLetterCaseAndTakesTheLastMatch) {
-  TRgnPageItem* again = pages->AddPage("группы");
-  const struct {
-    const char* caption;
-    TRgnPagePanel* page;
-  } cases[] = {
-      {"ГРУППЫ", again->Page()},       {"студенты", pages->PageOf(0)},
-      {"дИсЦиПлИнЫ", pages->PageOf(2)}, {"Оценки", nullptr}, {"", nullptr},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.caption);
-    EXPECT_EQ(pages->PageByCaption(c.caption), c.page);
-  }
-  EXPECT_EQ(pages->PageOf(-1), nullptr);
-  EXPECT_EQ(pages->PageOf(4), nullptr);
-}
-
 TEST_F(PagesFixture, TheFocusLeavesAPageThatIsHidden) {
   auto& button = pages->PageOf(2)->Add<TRgnButton>(80, 24, 4, 4);
   int exits = 0;

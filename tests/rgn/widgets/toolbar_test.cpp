@@ -27,13 +27,8 @@ TEST(ToolBar, ButtonsAreLaidEdgeToEdgeFromTheIndentAndCentredVertically) {
   EXPECT_EQ(bar.ButtonAt(3), nullptr);
 
   TRgnObject* last = bar.ButtonAt(2);
-  bar.DeleteButton(1);
-  EXPECT_EQ(bar.ButtonCount(), 2);
-  EXPECT_EQ(bar.ButtonAt(1), last);
-  EXPECT_EQ(last->Left(), 38);
-  bar.DeleteButton(5);  // outside: nothing
   bar.SetButtonSize(24);
-  EXPECT_EQ(last->Left(), 30);
+  EXPECT_EQ(last->Left(), 54);
   EXPECT_EQ(last->Top(), 8);
 }
 

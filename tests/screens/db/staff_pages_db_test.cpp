@@ -209,8 +209,8 @@ TEST_F(StaffPagesDb, StudentsOfAGroupExcludeThoseWithoutPersonalDataOrGroup) {
   EXPECT_EQ(students.FieldByName("is_active_str").AsString(), "нет");
   // The tool bar: import, move, refresh, lock, card, sheet; the group button beside the combo.
   EXPECT_EQ(page.Students->ToolBar->ButtonCount(), 6);
-  EXPECT_EQ(page.Students->Button(2)->Hint, "Обновить список");
-  EXPECT_EQ(page.GroupLabel->Left(), page.Students->Button(5)->Right() + 16);
+  EXPECT_EQ(page.Students->Buttons[2]->Hint, "Обновить список");
+  EXPECT_EQ(page.GroupLabel->Left(), page.Students->Buttons[5]->Right() + 16);
   EXPECT_EQ(page.CreateGroupButton->Left(), page.GroupCombo->Right() + 4);
   Exec(Session.MainConnection, "delete from ravn.group_struct where id_account = 9003");
   Exec(Session.MainConnection, "delete from ravn.accounts_list where id = 9003");
@@ -227,7 +227,7 @@ TEST_F(StaffPagesDb, BlockWithReasonThenUnblockClearsTheReason) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     ASSERT_TRUE(GoToRow(*page.Students, "id_account", kStudent));
-    Click(page.Students->Button(sbLock));
+    Click(page.Students->Buttons[sbLock]);
     TVeskWindow* dialog = TopDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->Caption(), "Блокировка пользователя");
@@ -237,7 +237,7 @@ TEST_F(StaffPagesDb, BlockWithReasonThenUnblockClearsTheReason) {
     // Unblocking needs no dialog and stores NULL.
     ASSERT_TRUE(GoToRow(*page.Students, "id_account", kStudent));
     EXPECT_EQ(CurrentText(*page.Students, "is_active_str"), "нет");  // the list was read again
-    Click(page.Students->Button(sbLock));
+    Click(page.Students->Buttons[sbLock]);
     EXPECT_EQ(Sql("select is_active, lock_cause from ravn.accounts_list where id = 9001"), "1|NULL");
   }
   EXPECT_TRUE(Shown().empty());
@@ -248,7 +248,7 @@ TEST_F(StaffPagesDb, FailedWriteIsRolledBackWithTheMessage) {
   TStudentsPage& page = StudentsOfTestGroup();
   Refuse("before update", "accounts_list", "new.id = 9002");
   ASSERT_TRUE(GoToRow(*page.Students, "id_account", kBlocked));
-  Click(page.Students->Button(sbLock));  // unblock, refused
+  Click(page.Students->Buttons[sbLock]);  // unblock, refused
   const auto shown = Shown();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].rfind("Ошибка при сохранении данных:\r", 0), 0u) << shown[0];
@@ -260,7 +260,7 @@ TEST_F(StaffPagesDb, MoveStudentToAnotherGroup) {
   Build(TRole::Administrator);
   TStudentsPage& page = StudentsOfTestGroup();
   ASSERT_TRUE(GoToRow(*page.Students, "id_account", kStudent));
-  Click(page.Students->Button(sbMove));
+  Click(page.Students->Buttons[sbMove]);
   TVeskWindow* dialog = TopDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->Caption(), "Перемещение студента");
@@ -361,9 +361,9 @@ TEST_F(StaffPagesDb, ImportAndReportButtonsCallTheirHooks) {
   Main = BuildMainScreen(Screen, Session, {}, nullptr, nullptr, hooks);
   TStudentsPage& page = StudentsOfTestGroup();
   ASSERT_TRUE(GoToRow(*page.Students, "id_account", kStudent));
-  Click(page.Students->Button(sbImport));
-  Click(page.Students->Button(sbCard));
-  Click(page.Students->Button(sbSheet));
+  Click(page.Students->Buttons[sbImport]);
+  Click(page.Students->Buttons[sbCard]);
+  Click(page.Students->Buttons[sbSheet]);
   EXPECT_EQ(imported, 1);
   EXPECT_EQ(card, kStudent);
   EXPECT_EQ(sheet, kGroup);
@@ -419,7 +419,7 @@ TEST_F(StaffPagesDb, MarksPaneShowsTheHighlightedStudentOrAsksForOne) {
     EXPECT_EQ(marksOf(), 0);
   };
   asksForAStudent();
-  Click(page.Students->Button(sbCard));
+  Click(page.Students->Buttons[sbCard]);
   EXPECT_EQ(card, 0);
   EXPECT_EQ(Shown(), std::vector<std::string>{"Выберите студента в списке."});
 
@@ -433,10 +433,10 @@ TEST_F(StaffPagesDb, MarksPaneShowsTheHighlightedStudentOrAsksForOne) {
     EXPECT_EQ(page.Students->RecordList->Row(i)->Hint, "id студента: 9001\nid группы: 9001");
   }
   ASSERT_TRUE(GoToRow(*page.Marks.Box, "id", 1));  // the focus goes into the marks
-  Click(page.Students->Button(sbRefresh));
+  Click(page.Students->Buttons[sbRefresh]);
   EXPECT_EQ(page.Students->RecordList->SelectedRecNo(), chosen);
   EXPECT_EQ(page.MarksLabel->Text(), "Предметы и оценки: Тестов Пётр Ильич");
-  Click(page.Students->Button(sbCard));
+  Click(page.Students->Buttons[sbCard]);
   EXPECT_EQ(card, kStudent);
 
   ChooseById(*page.GroupCombo, kOtherGroup);
@@ -640,7 +640,7 @@ TEST_F(StaffDisciplinesDb, ChangingTheSpecialityEmptiesTheLowerBoxes) {
   // the plan's query happens to stand on.
   ASSERT_GT(page.Plan->OwnQuery->RecordCount(), 0);
   TRgnObject* top = Screen.TopWindow();
-  Click(page.Tests->Button(0));
+  Click(page.Tests->Buttons[0]);
   EXPECT_EQ(Shown(), std::vector<std::string>{"Выберите дисциплину в плане."});
   EXPECT_EQ(Screen.TopWindow(), top);
 }
@@ -670,7 +670,7 @@ TEST_F(StaffDisciplinesDb, BothLowerListsFollowThePlanRow) {
 
 TEST_F(StaffDisciplinesDb, AttachingATestTheRowHasIsRefusedAndDetachRemovesIt) {
   TDisciplinesPage& page = OnPlanRow4();
-  Click(page.Tests->Button(0));
+  Click(page.Tests->Buttons[0]);
   TVeskWindow* dialog = TopDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->Caption(), "Выбор теста");
@@ -684,12 +684,12 @@ TEST_F(StaffDisciplinesDb, AttachingATestTheRowHasIsRefusedAndDetachRemovesIt) {
   Screen.FlushClosed();
   EXPECT_EQ(Sql("select count(*) from ravn.test_to where id_discipline_to = 4"), "0");
   Exec(Session.MainConnection, "update ravn.tests set id_discipline = 4 where id = 9001");
-  Click(page.Tests->Button(0));
+  Click(page.Tests->Buttons[0]);
   PressOK();
   EXPECT_EQ(Sql("select count(*) from ravn.test_to where id_discipline_to = 4 and id_test = 9001"), "1");
   // The same test again would list the discipline twice to the students: refused in the dialog,
   // and by the store's one statement when another user attached it meanwhile.
-  Click(page.Tests->Button(0));
+  Click(page.Tests->Buttons[0]);
   dialog = TopDialog();
   PressOK();
   ASSERT_EQ(TopDialog(), dialog);
@@ -701,12 +701,12 @@ TEST_F(StaffDisciplinesDb, AttachingATestTheRowHasIsRefusedAndDetachRemovesIt) {
   EXPECT_FALSE(TPlanStore(Session.MainConnection).AttachTest(4, kTest));
   EXPECT_EQ(Sql("select count(*) from ravn.test_to where id_discipline_to = 4 and id_test = 9001"), "1");
   EXPECT_EQ(page.Tests->OwnQuery->RecordCount(), 1);
-  Click(page.Tests->Button(1));  // no row of the reopened list chosen: nothing asked or removed
+  Click(page.Tests->Buttons[1]);  // no row of the reopened list chosen: nothing asked or removed
   EXPECT_TRUE(Shown().empty());
   page.Tests->RecordList->GotoRecord(1);
   Answers("2;1");
-  Click(page.Tests->Button(1));  // cancelled
-  Click(page.Tests->Button(1));
+  Click(page.Tests->Buttons[1]);  // cancelled
+  Click(page.Tests->Buttons[1]);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"Удалить тест из списка?", "Удалить тест из списка?"}));
   EXPECT_EQ(page.Tests->OwnQuery->RecordCount(), 0);
 }
@@ -714,7 +714,7 @@ TEST_F(StaffDisciplinesDb, AttachingATestTheRowHasIsRefusedAndDetachRemovesIt) {
 TEST_F(StaffDisciplinesDb, AddFileStoresNameSizeAndBodyAndDeleteRemovesIt) {
   TDisciplinesPage& page = OnPlanRow4();
   Answers(TempFile("Задание №1.txt", 3000));
-  Click(page.Attachments->Button(0));
+  Click(page.Attachments->Buttons[0]);
   EXPECT_EQ(Sql("select attach_name, attach_fname, attach_size, length(attach_body), attach_date = curdate() from "
                 "ravn.discipline_attach where id_discipline_to = 4"),
             "|Задание №1.txt|3000|3000|1");
@@ -723,7 +723,7 @@ TEST_F(StaffDisciplinesDb, AddFileStoresNameSizeAndBodyAndDeleteRemovesIt) {
   page.Attachments->RecordList->GotoRecord(1);
   EXPECT_EQ(CurrentText(*page.Attachments, "attach_size"), "2,93");  // kilobytes, as the list shows them
   Answers("1");
-  Click(page.Attachments->Button(1));
+  Click(page.Attachments->Buttons[1]);
   EXPECT_EQ(Shown(), std::vector<std::string>{"Удалить выбранный файл?"});
   EXPECT_EQ(Sql("select count(*) from ravn.discipline_attach where id_discipline_to = 4"), "0");
   EXPECT_EQ(page.Attachments->OwnQuery->RecordCount(), 0);
@@ -734,7 +734,7 @@ TEST_F(StaffDisciplinesDb, FileLargerThanTheServerTakesIsRefusedNamingTheLimit) 
   const long long limit = ServerPacketLimit(Session.MainConnection);
   ASSERT_GT(limit, 0);
   Answers(TempFile("big.bin", limit));
-  Click(page.Attachments->Button(0));
+  Click(page.Attachments->Buttons[0]);
   EXPECT_EQ(Shown(), std::vector<std::string>{FileTooLargeMessage(limit)});
   EXPECT_EQ(Sql("select count(*) from ravn.discipline_attach where id_discipline_to = 4"), "0");
   EXPECT_EQ(FileTooLargeMessage(16 * 1024 * 1024),
@@ -747,15 +747,15 @@ TEST_F(StaffPagesDb, DeleteTestAsksAndMovesToTheFirstRow) {
   // No test chosen yet (the list's query stands on the last row it loaded): nothing is asked.
   const std::string count = Sql("select count(*) from ravn.tests");
   Answers("1");
-  Click(tests.Button(1));
+  Click(tests.Buttons[1]);
   EXPECT_EQ(Shown(), std::vector<std::string>{"Выберите тест в списке."});
   EXPECT_EQ(Sql("select count(*) from ravn.tests"), count);
   ASSERT_TRUE(GoToRow(tests, "id", kTest));
   Answers("2");
-  Click(tests.Button(1));
+  Click(tests.Buttons[1]);
   EXPECT_EQ(Sql("select count(*) from ravn.tests where id = 9001"), "1");
   Answers("1");
-  Click(tests.Button(1));
+  Click(tests.Buttons[1]);
   EXPECT_EQ(Shown(), std::vector<std::string>{"Удалить выбранный тест?"});
   EXPECT_EQ(Sql("select count(*) from ravn.tests where id = 9001"), "0");
   EXPECT_EQ(tests.RecordList->CurrentRecNo(), 1);
@@ -768,7 +768,7 @@ TEST_F(StaffPagesDb, AppendingNeedsAChosenTestAndTakesThatOne) {
   TVeskDBRecordListBox& tests = *Main.Staff.Tests;
   ASSERT_GT(tests.OwnQuery->RecordCount(), 1);
   const auto chooseAppend = [&] {
-    Click(tests.Button(0));
+    Click(tests.Buttons[0]);
     auto* chooser = dynamic_cast<TRgnWindow*>(Screen.TopWindow());
     ASSERT_NE(chooser, nullptr);
     ASSERT_EQ(chooser->Caption(), "Выберите действие");
