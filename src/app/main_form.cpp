@@ -31,6 +31,7 @@ std::string LoginLogCode(const TLoginResult& result) {
     case TLoginFailure::Locked: return "AUTH_LOCK";
     case TLoginFailure::Error: return "AUTH_EXCEPT";
     case TLoginFailure::UnverifiablePassword: return "AUTH_BADHASH";
+    case TLoginFailure::Wait: return "wait " + std::to_string(result.WaitSeconds);
   }
   return {};
 }
@@ -57,9 +58,6 @@ TFormPlacement PlaceForm(int desktopWidth, int desktopHeight) {
 
 TForm1::TForm1(THost& host, std::string programDir) : Host(host), ProgramDir(std::move(programDir)) {
   Session.AskReconnect = AskToReconnect;
-  Clock = [] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  };
   Timer1.SetInterval(20);
   Timer1.OnTimer = [this] { Timer1Timer(); };
   ReconnectTimer.SetInterval(kReconnectInterval);
@@ -208,29 +206,14 @@ void TForm1::OnLogin() {
     window->PasswordEdit->SetFocus();
     screen_->RefreshObject(window);
   };
-  if (const int wait = LoginThrottle.SecondsLeft(EnteredLogin, Clock()); wait > 0) {
-    DebugLog("login: wait " + std::to_string(wait));
-    ShowMessage("Слишком много неудачных попыток входа.\rСледующая попытка — через " + std::to_string(wait) +
-                PluralForm(wait, " секунду; секунды; секунд") + ".");
-    retypePassword();
-    return;
-  }
   EnteredPassword = window->PasswordEdit->Text();
   const TLoginResult result = LogIn(Session, EnteredLogin, EnteredPassword);  // wipes the password
   DebugLog("login: " + LoginLogCode(result));
   if (!result.LoggedIn()) {
-    std::string message = LoginFailureMessage(result, Session.LockCause);
-    if (result.Failure == TLoginFailure::WrongPassword || result.Failure == TLoginFailure::NoUser) {
-      LoginThrottle.Failed(EnteredLogin, Clock());
-      if (const int wait = LoginThrottle.SecondsLeft(EnteredLogin, Clock()); wait > 0)
-        message += "\rСледующая попытка — не раньше чем через " + std::to_string(wait) +
-                   PluralForm(wait, " секунду; секунды; секунд") + ".";
-    }
-    ShowMessage(message);
+    ShowMessage(LoginFailureMessage(result, Session.LockCause));
     retypePassword();
     return;
   }
-  LoginThrottle.Succeeded(EnteredLogin);
   window->Close();
   LoginWindow = nullptr;
   if (OnBuildMainScreen) OnBuildMainScreen(Session);

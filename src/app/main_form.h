@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "session/login_throttle.h"
 #include "app/login_window.h"
 #include "session/session.h"
 #include "platform/host/host.h"
@@ -72,10 +71,6 @@ class TForm1 {
   // The login edit's text at the last press of "Вход". The password's text is held only while
   // it is checked and wiped right after.
   std::string EnteredLogin, EnteredPassword;
-  // Slows down repeated wrong passwords; `Clock` gives its seconds (a steady clock unless a test
-  // sets its own).
-  TLoginThrottle LoginThrottle;
-  std::function<double()> Clock;
 
  private:
   void CreateLoginWindow();

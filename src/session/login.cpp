@@ -1,5 +1,7 @@
 #include "session/login.h"
 
+#include <iterator>
+
 #include "session/password_hash.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
@@ -8,21 +10,25 @@
 
 namespace {
 
+// Outcome codes of ravn.log_in, in the procedure's order.
+constexpr TLoginFailure kOutcomes[] = {TLoginFailure::None,
+                                       TLoginFailure::NoUser,
+                                       TLoginFailure::WrongPassword,
+                                       TLoginFailure::Locked,
+                                       TLoginFailure::UnverifiablePassword,
+                                       TLoginFailure::Wait};
+// The outcome of an administrator's "/id=" followed by no number.
+constexpr int kSubstituteNotANumber = 6;
+
 constexpr std::string_view kSubstituteMark = "/id=";
 
-constexpr const char* kAccountSql =
-    "select al.id, apsw, is_active, id_priv, lock_cause, priv_name, priv_note, "
-    "Concat(last_name, ' ', first_name, ' ', middle_name, ', ', priv_note) as info, g.gname, "
-    "ravn.ses_num(al.id) as snum from ravn.accounts_list al left join ravn.privileges p on "
-    "al.id_priv = p.id left join ravn.accounts_info ai on al.id = ai.id_account left join "
-    "ravn.group_struct gs on gs.id_account=al.id left join groups g on gs.id_group=g.id where "
-    "Lower(al.aname)=Lower(:aname)";
-
-// The text as an integer, or a DbError with a Russian message (reported as an error of the login).
-int AccountNumber(const std::string& text) {
-  int value = 0;
-  if (!TryStrToInt(text, value)) throw DbError("\"" + text + "\" не является целым числом");
-  return value;
+// The text after "/id=" (in any case) as the server read it, in lower case as the message has
+// always shown it.
+std::string SubstituteText(std::string_view login) {
+  const std::string lower = LowerCase(login);
+  const std::size_t mark = lower.find(kSubstituteMark);
+  if (mark == std::string::npos) return {};
+  return TrimChars(std::string_view(lower).substr(mark + kSubstituteMark.size()), " ");
 }
 
 }  // namespace
@@ -30,52 +36,30 @@ int AccountNumber(const std::string& text) {
 TLoginResult CheckLogin(TSession& session, std::string_view login, std::string_view password) {
   session.LockCause = "[не указана]";
   session.UserInfo.clear();
-  std::string name = LowerCase(login);
-  std::string substitute;
-  bool substituted = false;
-  if (const std::size_t mark = name.find(kSubstituteMark); mark != std::string::npos) {
-    substitute = name.substr(mark + kSubstituteMark.size());
-    substituted = !substitute.empty();
-    name.resize(mark);
-  }
-  const auto failed = [](TLoginFailure failure) {
-    TLoginResult result;
-    result.Failure = failure;
-    return result;
-  };
+  WipeText(session.SessionToken);
   Query query(session.MainConnection);
-  query.SetSQL(kAccountSql);
-  query.SetStringParam("aname", name);
+  query.SetSQL("CALL ravn.log_in(:login, :hash)");
+  query.SetStringParam("login", std::string(login));
+  query.SetStringParam("hash", PasswordHash(password));
   query.Open();
-  if (query.RecordCount() == 0) return failed(TLoginFailure::NoUser);
-  const std::string storedHash = query.FieldByName("apsw").AsString();
-  if (storedHash == kUnverifiableHash) return failed(TLoginFailure::UnverifiablePassword);
-  if (storedHash != PasswordHash(password)) return failed(TLoginFailure::WrongPassword);
-  if (query.FieldByName("is_active").IsNull() || query.FieldByName("is_active").AsInteger() != 1) {
-    session.LockCause = query.FieldByName("lock_cause").AsString();
-    return failed(TLoginFailure::Locked);
-  }
-  std::string role = query.FieldByName("priv_name").AsString();
-  int accountId = query.FieldByName("id").AsInteger();
-  // Only an administrator may act for another account (to see a student's cabinet).
-  if (substituted && role == "ADM") {
-    accountId = AccountNumber(substitute);
-    role = "STU";
-  }
-  if (query.FieldByName("info").IsNull()) {
-    session.UserInfo = query.FieldByName("priv_note").AsString();
-  } else {
-    session.UserInfo = query.FieldByName("info").AsString();
-    if (UpperCase(role) == "STU")
-      session.UserInfo += " (гр." + query.FieldByName("gname").AsString() + ", сессия №" +
-                          query.FieldByName("snum").AsString() + ")";
-  }
-  session.AccountId = accountId;
-  session.Role = RoleOfCode(role);
-  session.RoleCode = role;
+  if (query.RecordCount() != 1) throw DbError("Процедура входа ravn.log_in не вернула ответа");
+  const int outcome = query.FieldByName("outcome").AsInteger();
+  if (outcome == kSubstituteNotANumber)
+    throw DbError("\"" + SubstituteText(login) + "\" не является целым числом");
+  if (outcome < 0 || outcome >= int(std::size(kOutcomes)))
+    throw DbError("Процедура входа ravn.log_in вернула неизвестный ответ " + std::to_string(outcome));
   TLoginResult result;
+  result.Failure = kOutcomes[outcome];
+  result.WaitSeconds = query.FieldByName("wait_seconds").AsInteger();
+  if (result.Failure == TLoginFailure::Locked) session.LockCause = query.FieldByName("lock_cause").AsString();
+  if (!result.LoggedIn()) return result;
+  session.SessionToken = query.FieldByName("token").AsString();
+  session.AccountId = query.FieldByName("id_account").AsInteger();
+  session.RoleCode = query.FieldByName("priv_name").AsString();
+  session.Role = RoleOfCode(session.RoleCode);
+  session.UserInfo = query.FieldByName("user_info").AsString();
   result.Role = session.Role;
-  result.RoleCode = role;
+  result.RoleCode = session.RoleCode;
   return result;
 }
 
@@ -92,10 +76,15 @@ TLoginResult LogIn(TSession& session, std::string_view login, std::string& passw
 }
 
 std::string LoginFailureMessage(const TLoginResult& result, std::string_view lockCause) {
+  const auto seconds = [](int n) { return std::to_string(n) + PluralForm(n, " секунду; секунды; секунд"); };
   switch (result.Failure) {
     case TLoginFailure::None: return {};
     case TLoginFailure::NoUser: return "Не найден пользователь с таким именем!";
-    case TLoginFailure::WrongPassword: return "Неверный пароль!";
+    case TLoginFailure::WrongPassword:
+      if (result.WaitSeconds <= 0) return "Неверный пароль!";
+      return "Неверный пароль!\rСледующая попытка — не раньше чем через " + seconds(result.WaitSeconds) + ".";
+    case TLoginFailure::Wait:
+      return "Слишком много неудачных попыток входа.\rСледующая попытка — через " + seconds(result.WaitSeconds) + ".";
     case TLoginFailure::Locked: return "Пользователь заблокирован!\rПричина блокировки:\r" + std::string(lockCause);
     case TLoginFailure::Error:
       return "Ошибка авторизации! Проверьте сетевое соединение.\r" + result.Error;

@@ -1,6 +1,7 @@
-// Logging in: the account check against accounts_list, which fills in the session's account,
-// role and display line and returns a typed result. Nothing here shows anything: the login
-// window and vesk-admin turn a failure into their own message (LoginFailureMessage).
+// Logging in: the server's procedure log_in checks the account, counts wrong passwords and
+// opens a session; here its answer fills in the session's token, account, role and display
+// line and becomes a typed result. Nothing here shows anything: the login window and
+// vesk-admin turn a failure into their own message (LoginFailureMessage).
 #pragma once
 
 #include <string>
@@ -8,27 +9,34 @@
 
 #include "session/session.h"
 
-// Why a login failed; None when it succeeded.
-enum class TLoginFailure { None, NoUser, WrongPassword, Locked, Error, UnverifiablePassword };
+// Why a login failed; None when it succeeded. Wait: too many wrong passwords of the account,
+// the try came before the server's wait was over and was not checked.
+enum class TLoginFailure { None, NoUser, WrongPassword, Locked, Error, UnverifiablePassword, Wait };
 
 struct TLoginResult {
   TLoginFailure Failure = TLoginFailure::None;
   TRole Role = TRole::OtherStaff;  // meaningful only when the login succeeded
   std::string RoleCode;            // the role as the database spells it ("ADM", "STU", ...)
   std::string Error;               // the database's message when Failure is Error
+  // Wait: the seconds still to wait; WrongPassword: the seconds the next try must wait (0 for
+  // the first wrong passwords). Counted by the server.
+  int WaitSeconds = 0;
 
   bool LoggedIn() const { return Failure == TLoginFailure::None; }
 };
 
-// Checks `login` (any case) and `password` against accounts_list on the session's connection.
-// A success sets the session's AccountId, Role, RoleCode and UserInfo; a blocked account sets
+// Logs in with `login` as typed and `password` by the server's procedure log_in (the login is
+// trimmed and matched in any case; the password goes as its PasswordHash). A success sets the
+// session's SessionToken, AccountId, Role, RoleCode and UserInfo; a blocked account sets
 // LockCause. An account whose stored hash is sixteen zeros is UnverifiablePassword whatever the
-// password. Throws DbError when the database fails (never returns Error).
+// password. After three wrong passwords of one account in a row, from any client, the server
+// makes every further try wait (Wait, or WrongPassword with WaitSeconds). Throws DbError when
+// the database fails (never returns Error).
 //
 // An administrator may write "/id=<number>" after the login to open the cabinet of that
-// account: the role is then the student's and AccountId that number. For every other role the
-// text after "/id=" is ignored and the program acts for the account that logged in, so nobody
-// else can take another account's identity.
+// account: the role is then the student's and AccountId that number; a text there that is no
+// number is a DbError. For every other role the text after "/id=" is ignored and the program
+// acts for the account that logged in, so nobody else can take another account's identity.
 TLoginResult CheckLogin(TSession& session, std::string_view login, std::string_view password);
 
 // CheckLogin for the login window: `password` is wiped (overwritten, then emptied) as soon as
@@ -37,5 +45,6 @@ TLoginResult CheckLogin(TSession& session, std::string_view login, std::string_v
 TLoginResult LogIn(TSession& session, std::string_view login, std::string& password);
 
 // The one message a failed login shows; empty for a successful one. A blocked account's
-// message ends with the session's `lockCause`.
+// message ends with the session's `lockCause`; a wrong password that makes the next try wait
+// says how long.
 std::string LoginFailureMessage(const TLoginResult& result, std::string_view lockCause);

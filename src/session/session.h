@@ -36,6 +36,9 @@ class TSession {
   TRole Role = TRole::OtherStaff;
   std::string RoleCode;                    // as the database spells it
   std::string UserInfo;                    // the line in the main screen's top bar
+  // The session the server opened at the login: 32 hexadecimal digits, the key to every later
+  // operation in the session. A secret: never written anywhere (debug output included).
+  std::string SessionToken;
   // Why a blocked account is blocked; "[не указана]" until a blocked account is met.
   std::string LockCause = "[не указана]";
 

@@ -2,7 +2,8 @@
 # vesk-admin asks for a staff login before a command touches the database, and each command
 # runs only for its roles: set-password for administrators; import-test for administrators and
 # methodologists; report for them and the director. A refusal exits 1 with the reason and
-# changes nothing (the password of the target account stays as it was).
+# changes nothing (the password of the target account stays as it was). Wrong passwords are
+# counted by the server: quick tries from two copies of the program make the next one wait.
 # Usage: login_cli.sh VESK_ADMIN FIXTURES_DIR (under scripts/with-test-db).
 set -uo pipefail
 admin=$1
@@ -85,6 +86,40 @@ grep -q "^отпуск$" "$work/err" || fail "the lock cause is not on a line of
 # The administrator sets the password: the new hash is stored.
 expect logintest_adm admin2026 password ok
 [ "$(target_hash)" != "$before" ] || fail "set-password by the administrator stored nothing"
+
+# Five quick wrong passwords, from two copies of the program in turn, each its own process:
+# the server counts them for the account, so from the third on the next try must wait (a try
+# inside the wait is refused unchecked and not counted), and right after them even the right
+# password is not checked.
+staff_account logintest_wait 1
+other=$(mktemp -d)
+trap 'cleanup_rows; rm -rf "$work" "$other"' EXIT
+ln "$work/vesk-admin" "$other/vesk-admin" 2>/dev/null || cp "$work/vesk-admin" "$other/vesk-admin"
+cp "$work/main.ini" "$other/"
+try_report() {  # FOLDER PASSWORD: one login of that copy; its complaint in $work/err
+  login_as logintest_wait "$2"
+  # shellcheck disable=SC2086
+  setsid -w "$1/vesk-admin" ${command[report]} >"$work/out" 2>"$work/err"
+}
+wait_text="Слишком много неудачных попыток входа."
+counted=0
+waited=0
+for i in 1 2 3 4 5; do
+  if [ $((i % 2)) -eq 1 ]; then try_report "$work" "wrong-$i"; else try_report "$other" "wrong-$i"; fi
+  said=$(cat "$work/err")
+  case "$i:$said" in
+    [12]:*"Неверный пароль!") counted=$((counted + 1)) ;;
+    [345]:*"Неверный пароль!"*"Следующая попытка — не раньше чем через "[0-9]*) counted=$((counted + 1)) ;;
+    [45]:*"$wait_text"*"Следующая попытка — через "[0-9]*) waited=$((waited + 1)) ;;
+    *) fail "wrong password $i: $said" ;;
+  esac
+done
+[ "$waited" -gt 0 ] || fail "five quick wrong passwords were all checked"
+try_report "$other" admin2026
+grep -q "$wait_text" "$work/err" || fail "the right password right after five wrong ones did not wait: $(cat "$work/err")"
+stored=$(sql "select failures from login_failures f join accounts_list a on a.id = f.id_account
+              where a.aname = 'logintest_wait'")
+[ "$stored" = "$counted" ] || fail "the server counted $stored wrong passwords of the $counted it checked"
 
 [ "$failures" -eq 0 ] && echo "login_cli: all checks passed"
 exit $((failures > 0))

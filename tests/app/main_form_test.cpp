@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "session/password_hash.h"
 #include "session/session.h"
 #include "platform/db/test_database.h"
 #include "platform/dialogs/scripted_dialogs.h"
@@ -242,22 +243,32 @@ TEST(MainForm, ServerThatComesUpLaterIsFoundInTheBackground) {
 }
 
 // Wrong passwords: after each, the password field is empty and focused for the next try; from
-// the third on, the next try of that login waits 2 s longer each time, and a try that comes too
-// early is not checked at all. The right password after the wait logs in.
+// the third on, the server makes the next try of that account wait 2 s longer each time, and a
+// try that comes too early is not checked at all. The right password after the wait logs in.
+// The server's clock is moved on by moving the account's last failure back.
 TEST(MainForm, WrongPasswordsEmptyTheFieldAndMakeTheNextTryWait) {
   VESK_REQUIRE_TEST_DB();
+  Connection db, root;
+  OpenTestDb(db);
+  OpenTestDbAsRoot(root);
+  ExecTestSql(db, "delete from ravn.accounts_list where aname = 'formtest_wait'");
+  const int account = InsertTestRow(db, "insert into ravn.accounts_list(aname, apsw, id_priv) values "
+                                        "('formtest_wait', '" + PasswordHash("admin2026") + "', 1)");
+  const auto passSeconds = [&](double seconds) {
+    ExecTestSql(root, "update ravn.login_failures set last_failure = last_failure - interval " +
+                          std::to_string(int(seconds * 1000000)) + " microsecond where id_account = " +
+                          std::to_string(account));
+  };
   const auto dir = FolderWithTestDbIni("vesk_form_wait_");
   TScriptedDialogs& shown = RecordedDialogs();
   THeadlessHost host{1024, 720};
   TForm1 form(host, dir.string() + "/");
-  double now = 1000;
-  form.Clock = [&now] { return now; };
   bool built = false;
   form.OnBuildMainScreen = [&](TSession&) { built = true; };
   form.FormCreate();
   form.FormShow();
   TWndLogin& window = *form.LoginWindow;
-  window.LoginEdit->SetText("Admin");
+  window.LoginEdit->SetText("FormTest_Wait");
   const auto tryPassword = [&](const std::string& password) {
     window.PasswordEdit->SetText(password);
     window.PasswordEdit->SetFocus();
@@ -267,7 +278,7 @@ TEST(MainForm, WrongPasswordsEmptyTheFieldAndMakeTheNextTryWait) {
   };
   const struct {
     const char* Id;
-    double Advance;  // seconds passed before the try
+    double Advance;  // seconds of the server's clock passed before the try
     const char* Said;
   } tries[] = {
       {"first wrong", 0, "Неверный пароль!"},
@@ -278,23 +289,24 @@ TEST(MainForm, WrongPasswordsEmptyTheFieldAndMakeTheNextTryWait) {
   };
   for (const auto& t : tries) {
     SCOPED_TRACE(t.Id);
-    now += t.Advance;
+    passSeconds(t.Advance);
     EXPECT_EQ(tryPassword("wrong-password"), t.Said);
     EXPECT_EQ(window.PasswordEdit->Text(), "");
     EXPECT_TRUE(window.PasswordEdit->IsFocused());
     EXPECT_FALSE(built);
   }
-  now += 3.5;
+  passSeconds(3.5);
   EXPECT_NE(tryPassword("admin2026").find("через 1 секунду"), std::string::npos);
   EXPECT_FALSE(built);
-  now += 0.5;
+  passSeconds(0.5);
   const std::size_t before = shown.Shown().size();
   tryPassword("admin2026");
   EXPECT_TRUE(built);
   EXPECT_EQ(shown.Shown().size(), before);
-  EXPECT_EQ(TLoginThrottle::WaitAfter(100), TLoginThrottle::kMaxWait);
+  EXPECT_EQ(form.Session.SessionToken.size(), 32u);
   SetDialogs(nullptr);
   std::filesystem::remove_all(dir);
+  ExecTestSql(db, "delete from ravn.accounts_list where id = " + std::to_string(account));
 }
 
 // The program's reconnect question: the first loss is told with OK only and the program tries

@@ -1,9 +1,16 @@
-// Logging in against the private test database: every result code and its typed form, the
-// display line, the "/id=" substitution (honoured for administrators only), and the typed
-// password wiped after the check.
+// Logging in against the private test database, through the server's procedure log_in as the
+// client's account: every result code and its typed form, the display line, the "/id="
+// substitution (honoured for administrators only), the wait after wrong passwords counted by
+// the server per account, the session's token, and the typed password wiped after the check.
 #include "session/login.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <thread>
+#include <vector>
 
 #include "session/password_hash.h"
 #include "platform/db/command.h"
@@ -103,6 +110,7 @@ TEST_F(Authentication, ResultCodes) {
     std::string message;
   } cases[] = {
       {"AuthTest_ПЕТРОВ", "пароль12", "STU", TLoginFailure::None, TRole::Student, ""},  // any case
+      {"  authtest_петров ", "пароль12", "STU", TLoginFailure::None, TRole::Student, ""},  // trimmed
       {"authtest_петров", "Пароль12", "", TLoginFailure::WrongPassword, {},
        "Неверный пароль!"},  // exact password
       {"authtest_nobody", "x", "", TLoginFailure::NoUser, {},
@@ -133,6 +141,29 @@ TEST_F(Authentication, ResultCodes) {
     }
     EXPECT_TRUE(password.empty());
     EXPECT_EQ(LoginFailureMessage(result, Session.LockCause), c.message);
+  }
+}
+
+// The refusals that name a wait: the seconds in their Russian plural form.
+TEST(LoginFailureMessage, WaitsAreSaidInSeconds) {
+  const struct {
+    TLoginFailure Failure;
+    int Seconds;
+    const char* Said;
+  } cases[] = {
+      {TLoginFailure::WrongPassword, 0, "Неверный пароль!"},
+      {TLoginFailure::WrongPassword, 2, "Неверный пароль!\rСледующая попытка — не раньше чем через 2 секунды."},
+      {TLoginFailure::WrongPassword, 30, "Неверный пароль!\rСледующая попытка — не раньше чем через 30 секунд."},
+      {TLoginFailure::Wait, 1, "Слишком много неудачных попыток входа.\rСледующая попытка — через 1 секунду."},
+      {TLoginFailure::Wait, 21, "Слишком много неудачных попыток входа.\rСледующая попытка — через 21 секунду."},
+      {TLoginFailure::Wait, 5, "Слишком много неудачных попыток входа.\rСледующая попытка — через 5 секунд."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Said);
+    TLoginResult result;
+    result.Failure = c.Failure;
+    result.WaitSeconds = c.Seconds;
+    EXPECT_EQ(LoginFailureMessage(result, ""), c.Said);
   }
 }
 
@@ -168,9 +199,20 @@ TEST_F(Authentication, SubstitutionOnlyForAdministrators) {
   ASSERT_EQ(CheckLogin(Session, "authtest_admin/id=" + other, "secret").Role, TRole::Student);
   EXPECT_EQ(Session.AccountId, Other);
   EXPECT_EQ(Session.UserInfo, "Администратор");
+  // The mark in any case, blanks around the parts, the number in hexadecimal as ever.
+  ASSERT_EQ(CheckLogin(Session, " AUTHTEST_ADMIN /ID= " + other + " ", "secret").Role, TRole::Student);
+  EXPECT_EQ(Session.AccountId, Other);
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "$%X", unsigned(Other));
+  ASSERT_EQ(CheckLogin(Session, std::string("authtest_admin/id=") + hex, "secret").Role, TRole::Student);
+  EXPECT_EQ(Session.AccountId, Other);
+  // Nothing after the mark: the administrator himself.
+  ASSERT_EQ(CheckLogin(Session, "authtest_admin/id=", "secret").Role, TRole::Administrator);
+  EXPECT_EQ(Session.AccountId, Admin);
   // A student appending "/id=" stays himself.
   ASSERT_EQ(CheckLogin(Session, "authtest_петров/id=" + other, "пароль12").Role, TRole::Student);
   EXPECT_EQ(Session.AccountId, Student);
+  EXPECT_EQ(Session.UserInfo, "Петров Пётр Петрович, Студент (гр.АТ-01, сессия №2)");
   // A wrong password is refused whatever follows the login.
   EXPECT_EQ(CheckLogin(Session, "authtest_admin/id=" + other, "wrong").Failure,
             TLoginFailure::WrongPassword);
@@ -187,11 +229,131 @@ TEST_F(Authentication, DatabaseErrorsAreOneResultWithTheReason) {
   EXPECT_TRUE(password.empty());
   EXPECT_EQ(LoginFailureMessage(result, Session.LockCause),
             "Ошибка авторизации! Проверьте сетевое соединение.\r\"abc\" не является целым числом");
+  EXPECT_THROW(CheckLogin(Session, "authtest_admin/id=2147483648", "secret"), DbError);
+  EXPECT_TRUE(Session.SessionToken.empty());
   TSession closed;  // never opened
   password = "secret";
   const TLoginResult offline = LogIn(closed, "authtest_admin", password);
   EXPECT_EQ(offline.Failure, TLoginFailure::Error);
   EXPECT_FALSE(offline.Error.empty());
+}
+
+
+// Wrong passwords are counted by the server for the account, however its login is written and
+// from whichever client: from the third on, the next try waits 2 s longer each time (at most
+// 30 s) by the server's clock, which the test moves on by moving the last failure back. A try
+// inside the wait is not checked, not even with the right password, and not counted; the
+// right password after the wait logs in and starts the count over.
+TEST_F(Authentication, WrongPasswordsOfAnAccountMakeItsNextTriesWaitByTheServersClock) {
+  Connection root;
+  OpenTestDbAsRoot(root);
+  const auto passSeconds = [&](int seconds) {
+    ExecTestSql(root, "update ravn.login_failures set last_failure = last_failure - interval " +
+                          std::to_string(seconds) + " second where id_account = " + std::to_string(Admin));
+  };
+  TSession otherClient;
+  OpenTestDb(otherClient.MainConnection);
+  const struct {
+    const char* Id;
+    int Passed;  // seconds of the server's clock before the try
+    bool OtherClient;
+    std::string Login;
+    const char* Password;
+    TLoginFailure Failure;
+    int Wait;
+  } tries[] = {
+      {"first wrong", 0, false, "authtest_admin", "x", TLoginFailure::WrongPassword, 0},
+      {"second wrong, upper case", 0, true, "AUTHTEST_ADMIN", "x", TLoginFailure::WrongPassword, 0},
+      {"third wrong, with blanks", 0, false, "  authtest_admin ", "x", TLoginFailure::WrongPassword, 2},
+      {"right password too early", 0, false, "authtest_admin", "secret", TLoginFailure::Wait, 2},
+      {"another client, with /id=", 1, true, "authtest_admin/id=" + std::to_string(Other), "x", TLoginFailure::Wait, 1},
+      {"another account is not held up", 0, false, "authtest_other", "x", TLoginFailure::WrongPassword, 0},
+      {"fourth wrong", 1, false, "authtest_admin", "x", TLoginFailure::WrongPassword, 4},
+      {"a second early", 3, true, "authtest_admin", "x", TLoginFailure::Wait, 1},
+      {"fifth wrong", 1, false, "authtest_admin", "x", TLoginFailure::WrongPassword, 6},
+  };
+  for (const auto& t : tries) {
+    SCOPED_TRACE(t.Id);
+    if (t.Passed) passSeconds(t.Passed);
+    const TLoginResult result = CheckLogin(t.OtherClient ? otherClient : Session, t.Login, t.Password);
+    EXPECT_EQ(result.Failure, t.Failure);
+    EXPECT_EQ(result.WaitSeconds, t.Wait);
+  }
+  // The wait grows by 2 s a failure up to 30 s.
+  for (int failures = 6; failures <= 20; ++failures) {
+    SCOPED_TRACE(failures);
+    passSeconds(30);
+    const TLoginResult result = CheckLogin(Session, "authtest_admin", "x");
+    EXPECT_EQ(result.Failure, TLoginFailure::WrongPassword);
+    EXPECT_EQ(result.WaitSeconds, std::min(2 * (failures - 2), 30));
+  }
+  EXPECT_EQ(CheckLogin(Session, "authtest_admin", "secret").WaitSeconds, 30);
+  passSeconds(30);
+  EXPECT_EQ(CheckLogin(Session, "authtest_admin", "secret").Role, TRole::Administrator);
+  for (int failures = 1; failures <= 3; ++failures)
+    EXPECT_EQ(CheckLogin(Session, "authtest_admin", "x").WaitSeconds, failures < 3 ? 0 : 2);
+}
+
+// Tries sent at once are taken one after the other: after two wrong passwords, of eight
+// clients trying together one is checked (the third failure) and the seven others must wait.
+TEST_F(Authentication, TriesAtOnceCannotSlipPastTheWait) {
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(CheckLogin(Session, "authtest_other", "x").Failure, TLoginFailure::WrongPassword);
+  constexpr int kClients = 8;
+  std::vector<TSession> clients(kClients);
+  for (auto& client : clients) OpenTestDb(client.MainConnection);
+  std::vector<TLoginFailure> failures(kClients);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kClients; ++i)
+    threads.emplace_back([&, i] { failures[i] = CheckLogin(clients[i], "authtest_other", "y").Failure; });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(std::count(failures.begin(), failures.end(), TLoginFailure::WrongPassword), 1);
+  EXPECT_EQ(std::count(failures.begin(), failures.end(), TLoginFailure::Wait), kClients - 1);
+}
+
+// A login opens a session on the server: the client gets 128 random bits as 32 hexadecimal
+// digits, the server keeps the account, the role, the substituted account and the SHA-256 of
+// the token's bytes, and nowhere the token itself.
+TEST_F(Authentication, ASessionIsOpenedAndTheServerKeepsOnlyTheTokensHash) {
+  const struct {
+    std::string Login;
+    int Account;
+    const char* Role;
+    int Substitute;  // 0: none
+  } logins[] = {
+      {"authtest_admin", Admin, "ADM", 0},
+      {"authtest_admin/id=" + std::to_string(Other), Admin, "STU", Other},
+      {"authtest_петров/id=" + std::to_string(Other), Student, "STU", 0},
+  };
+  std::vector<std::string> tokens;
+  for (const auto& l : logins) {
+    SCOPED_TRACE(l.Login);
+    const std::string password = l.Account == Admin ? "secret" : "пароль12";
+    ASSERT_TRUE(CheckLogin(Session, l.Login, password).LoggedIn());
+    const std::string token = Session.SessionToken;
+    EXPECT_EQ(token.size(), 32u);
+    EXPECT_TRUE(std::all_of(token.begin(), token.end(), [](unsigned char c) { return std::isxdigit(c); })) << token;
+    tokens.push_back(token);
+    Query stored(Db);
+    stored.SetSQL("select id_account, priv_name, id_substitute, created, last_used, "
+                  "token_hash = unhex(:token) or hex(token_hash) like concat('%', :token2, '%') as plain "
+                  "from ravn.sessions where token_hash = unhex(sha2(unhex(:token3), 256))");
+    stored.SetStringParam("token", token);
+    stored.SetStringParam("token2", token);
+    stored.SetStringParam("token3", token);
+    stored.Open();
+    ASSERT_EQ(stored.RecordCount(), 1);
+    EXPECT_EQ(stored.FieldByName("id_account").AsInteger(), l.Account);
+    EXPECT_EQ(stored.FieldByName("priv_name").AsString(), l.Role);
+    if (l.Substitute) EXPECT_EQ(stored.FieldByName("id_substitute").AsInteger(), l.Substitute);
+    else EXPECT_TRUE(stored.FieldByName("id_substitute").IsNull());
+    EXPECT_EQ(stored.FieldByName("created").AsString(), stored.FieldByName("last_used").AsString());
+    EXPECT_EQ(stored.FieldByName("plain").AsInteger(), 0);
+  }
+  std::sort(tokens.begin(), tokens.end());
+  EXPECT_EQ(std::unique(tokens.begin(), tokens.end()), tokens.end());
+  // A refused login opens nothing and leaves no token behind.
+  EXPECT_EQ(CheckLogin(Session, "authtest_admin", "x").Failure, TLoginFailure::WrongPassword);
+  EXPECT_TRUE(Session.SessionToken.empty());
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST_F(FreshInstance, HasEveryTableTheFunctionAndTheUniqueKeyOfMarks) {
        {"accounts_list", "accounts_info", "privileges", "dealership", "faculties", "groups",
         "group_struct", "disciplines", "mark_types", "discipline_to", "discipline_attach", "tests",
         "test_to", "test_quests", "test_quests_img", "tq_answers", "tq_answers_img",
-        "test_quests_to", "log_test_passing", "marks", "test_answers_from"}) {
+        "test_quests_to", "log_test_passing", "marks", "test_answers_from", "login_failures", "sessions"}) {
     SCOPED_TRACE(table);
     EXPECT_TRUE(tables.count(table));
   }

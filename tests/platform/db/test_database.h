@@ -80,3 +80,13 @@ inline void KillConnection(long long connectionId) {
   kill.SetIntegerParam("id", connectionId);
   kill.Execute();
 }
+
+// Opens `connection` as the server's root over its socket, for a fixture that must change what
+// the client's account should not (the server's own bookkeeping); what the client does is
+// still tested on a connection of the client's account.
+inline void OpenTestDbAsRoot(Connection& connection) {
+  connection.ConnectionString = "Provider=MSDASQL.1;Extended Properties=\"Driver=" + TestDbDriver() +
+                                ";SERVER=localhost;SOCKET=" + TestDbSetting("VESK_TEST_DB_SOCKET") +
+                                ";DATABASE=ravn;COLUMN_SIZE_S32=1\"";
+  connection.Open("root", "");
+}
