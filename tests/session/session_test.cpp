@@ -168,7 +168,8 @@ TEST_F(SessionWithOwnServer, FrozenServerEndsInTheReconnectQuestionWithinTheTime
   const auto frozen = Freeze();
   ASSERT_GT(frozen->Pid, 0);
 
-  TScriptedQuestion question{{true, false}};
+  TScriptedQuestion question;
+  question.Answers = {true, false};
   Live.AskReconnect = question.Install();
   auto check = std::async(std::launch::async, [&] { return Live.CheckConnection(); });
   // The probe waits at most its time-out, and each reconnect at most the connect time-out.
@@ -203,7 +204,8 @@ TEST_F(SessionWithOwnServer, ServerDownAsksUntilItIsBackOrTheUserGivesUp) {
   ASSERT_EQ(Script("stop"), 0);
 
   // Yes to the first question, yes to the second; the server is back before the third answer.
-  TScriptedQuestion question{{true, true, true}};
+  TScriptedQuestion question;
+  question.Answers = {true, true, true};
   question.BeforeAnswer = [&](std::size_t askedBefore) {
     if (askedBefore == 2) {
       ASSERT_EQ(Script("start"), 0);
@@ -224,7 +226,8 @@ TEST_F(SessionWithOwnServer, ServerDownAsksUntilItIsBackOrTheUserGivesUp) {
   EXPECT_EQ(works.FieldByName("one").AsInteger(), 1);
 
   ASSERT_EQ(Script("stop"), 0);
-  TScriptedQuestion giveUp{{true, false}};
+  TScriptedQuestion giveUp;
+  giveUp.Answers = {true, false};
   Live.AskReconnect = giveUp.Install();
   EXPECT_FALSE(Live.CheckConnection());
   EXPECT_EQ(giveUp.Asked.size(), 2u);
