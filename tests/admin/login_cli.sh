@@ -2,7 +2,8 @@
 # vesk-admin asks for a staff login before a command touches the database, and each command
 # runs only for its roles: set-password for administrators; import-test for administrators and
 # methodologists; report for them and the director. A refusal exits 1 with the reason and
-# changes nothing (the password of the target account stays as it was).
+# changes nothing (the password of the target account stays as it was). Without the centre's CA
+# the server's certificate is not verified and nothing is tried.
 # Usage: login_cli.sh VESK_ADMIN FIXTURES_DIR (under scripts/with-test-db).
 set -uo pipefail
 admin=$1
@@ -85,6 +86,16 @@ grep -q "^отпуск$" "$work/err" || fail "the lock cause is not on a line of
 # The administrator sets the password: the new hash is stored.
 expect logintest_adm admin2026 password ok
 [ "$(target_hash)" != "$before" ] || fail "set-password by the administrator stored nothing"
+
+# The same main.ini over TLS but without the centre's CA: the server's certificate is not
+# verified, and the command says so before any login.
+cp "$work/main.ini" "$work/main.ini.tls"
+grep -v '^SslCa=' "$work/main.ini.tls" >"$work/main.ini"
+login_as logintest_adm
+run 1 ${command[report]}
+grep -q "Нет соединения с сервером! Сертификат сервера не подтверждён" "$work/err" ||
+  fail "no CA: the refusal does not say the certificate is not verified: $(cat "$work/err")"
+mv "$work/main.ini.tls" "$work/main.ini"
 
 [ "$failures" -eq 0 ] && echo "login_cli: all checks passed"
 exit $((failures > 0))
