@@ -22,11 +22,13 @@ inline std::string BenchDriver() {
   return "MariaDB Unicode";
 }
 
-// Opens `db` on the test database at VESK_TEST_DB_PORT as the client's account.
+// Opens `db` on the test database at VESK_TEST_DB_PORT as the client's account, over TLS
+// verified against VESK_TEST_DB_CA as the program connects.
 inline void OpenBenchDb(Connection& db) {
-  db.ConnectionString = "Provider=MSDASQL.1;Extended Properties=\"Driver=" + BenchDriver() +
-                        ";SERVER={127.0.0.1};DATABASE=ravn;PORT=" + BenchSetting("VESK_TEST_DB_PORT") +
-                        ";COLUMN_SIZE_S32=1\"";
+  db.ConnectionString = WithTls("Provider=MSDASQL.1;Extended Properties=\"Driver=" + BenchDriver() +
+                                    ";SERVER={127.0.0.1};DATABASE=ravn;PORT=" + BenchSetting("VESK_TEST_DB_PORT") +
+                                    ";COLUMN_SIZE_S32=1\"",
+                                BenchSetting("VESK_TEST_DB_CA"));
   db.Open(BenchSetting("VESK_TEST_DB_USER", "vesk"), BenchSetting("VESK_TEST_DB_PASSWORD", "vesk-client-2026"));
 }
 

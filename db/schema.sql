@@ -459,9 +459,11 @@ END //
 DELIMITER ;
 
 -- The client's own account: data rights on ravn and nothing else. Its name and password are
--- the client's build settings VESK_DB_USER / VESK_DB_PASSWORD (these are their defaults).
-CREATE USER IF NOT EXISTS 'vesk'@'%' IDENTIFIED BY 'vesk-client-2026';
-CREATE USER IF NOT EXISTS 'vesk'@'localhost' IDENTIFIED BY 'vesk-client-2026';
+-- the client's build settings VESK_DB_USER / VESK_DB_PASSWORD (these are their defaults). The
+-- server refuses it any connection without TLS (db/upgrade.sql says the same to an older
+-- database).
+CREATE USER IF NOT EXISTS 'vesk'@'%' IDENTIFIED BY 'vesk-client-2026' REQUIRE SSL;
+CREATE USER IF NOT EXISTS 'vesk'@'localhost' IDENTIFIED BY 'vesk-client-2026' REQUIRE SSL;
 GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE ON ravn.* TO 'vesk'@'%';
 GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE ON ravn.* TO 'vesk'@'localhost';
 FLUSH PRIVILEGES;

@@ -3,6 +3,11 @@
 --   mariadb -uroot ravn < db/upgrade.sql
 -- Steps are appended, oldest first.
 
+-- The client's account connects over TLS only. Accounts of another name (a client built with
+-- its own VESK_DB_USER) need the same statement with their name.
+ALTER USER IF EXISTS 'vesk'@'%' REQUIRE SSL;
+ALTER USER IF EXISTS 'vesk'@'localhost' REQUIRE SSL;
+
 -- The login on the server: wrong passwords counted per account, the sessions it opens, and
 -- the procedure log_in, as db/schema.sql has them.
 

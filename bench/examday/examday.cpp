@@ -5,7 +5,7 @@
 // errors, then checks the database: every student has exactly one draw of sets, one log row,
 // all the answers marked and the mark that the scoring rule gives for them.
 //
-//   examday [--students N] [--per-process K] [--spread MS] [--servers HOST:PORT|SOCKET,...]
+//   examday [--students N] [--per-process K] [--spread MS] [--servers HOST:PORT|SOCKET,...] [--ca CA.pem]
 //   examday --students N --costs K
 //
 // Each student runs in a process of its own (--per-process K: K students share one, a thread
@@ -16,7 +16,8 @@
 // server is printed.
 //
 // The server comes from the environment that scripts/with-test-db exports (VESK_TEST_DB_PORT,
-// _USER, _PASSWORD; _SOCKET for root, which raises max_connections when N needs more). With
+// _USER, _PASSWORD, _CA for TLS; _SOCKET for root, which raises max_connections when N needs
+// more). With
 // --servers the students are spread over the servers given in turn (the nodes of a cluster,
 // scripts/galera): student i talks to server i mod k; the exam is created on the first. The
 // check then runs on every server, each read waiting until its node has applied everything the
@@ -83,9 +84,11 @@ void OpenClient(Connection& connection, const std::string& server) {
           ? "SERVER={localhost};SOCKET=" + server
           : "SERVER={" + server.substr(0, colon) + "};PORT=" +
                 (colon == std::string::npos ? std::string("3306") : server.substr(colon + 1));
+  // Over TLS as the program connects, verified against VESK_TEST_DB_CA (or --ca).
   connection.ConnectionString =
-      "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"Driver=" +
-      DriverName() + ";" + where + ";DATABASE=ravn;COLUMN_SIZE_S32=1\"";
+      WithTls("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"Driver=" + DriverName() + ";" +
+                  where + ";DATABASE=ravn;COLUMN_SIZE_S32=1\"",
+              BenchSetting("VESK_TEST_DB_CA"));
   connection.CommandTimeout = 120;
   connection.Open(BenchSetting("VESK_TEST_DB_USER", "vesk"), BenchSetting("VESK_TEST_DB_PASSWORD", "vesk-client-2026"));
 }
@@ -583,9 +586,11 @@ int main(int argc, char** argv) {
     else if (name == "--spread") spreadMs = std::atof(argv[i + 1]);
     else if (name == "--servers") servers = SplitList(argv[i + 1]);
     else if (name == "--costs") costs = std::atoi(argv[i + 1]);
+    // The CA certificate the servers are verified against; the student processes inherit it.
+    else if (name == "--ca") setenv("VESK_TEST_DB_CA", argv[i + 1], 1);
   }
   if (count < 1 || perProcess < 1 || spreadMs < 0 || costs < 0 || costs > count) {
-    std::fprintf(stderr, "usage: examday [--students N] [--per-process K] [--spread MS] [--servers HOST:PORT|SOCKET,...] [--costs K<=N] (under scripts/with-test-db or beside scripts/galera)\n");
+    std::fprintf(stderr, "usage: examday [--students N] [--per-process K] [--spread MS] [--servers HOST:PORT|SOCKET,...] [--ca CA.pem] [--costs K<=N] (under scripts/with-test-db or beside scripts/galera)\n");
     return 2;
   }
   if (servers.empty()) {

@@ -2,8 +2,9 @@
 // the background) reaching the display, against a minimal SDL program that only opens and
 // clears a window of the same size, measured in the same run. Each program is started several
 // times and the median is taken. The client connects to the database named by VESK_DB_PORT
-// (default 3307, the private server of scripts/db); without a server it measures a failed
-// connection instead. Needs a display: when DISPLAY is unset a private Xvfb is started.
+// (default 3307, the private server of scripts/db) over TLS, verified against the CA certificate
+// in VESK_DB_DIR (default build/db of the working folder); without a server it measures a
+// failed connection instead. Needs a display: when DISPLAY is unset a private Xvfb is started.
 //
 // usage: bench_startup PATH/TO/vesk PATH/TO/bench_startup_peer [runs]
 #include <signal.h>
@@ -109,7 +110,10 @@ int main(int argc, char** argv) {
   fs::copy(vesk.parent_path() / "Img", dir / "Img", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   fs::copy_file(vesk.parent_path() / "fonts.conf", dir / "fonts.conf", fs::copy_options::overwrite_existing);
   const char* port = std::getenv("VESK_DB_PORT");
-  std::ofstream(dir / "main.ini") << "[Main]\r\nServer=127.0.0.1\r\nPort=" << (port ? port : "3307") << "\r\n";
+  const char* dbDir = std::getenv("VESK_DB_DIR");
+  const fs::path ca = fs::absolute(fs::path(dbDir && *dbDir ? dbDir : "build/db") / "ca.pem");
+  std::ofstream(dir / "main.ini") << "[Main]\r\nServer=127.0.0.1\r\nPort=" << (port ? port : "3307")
+                                  << "\r\nSslCa=" << ca.string() << "\r\n";
   setenv("VESK_DEBUG", "1", 1);
 
   std::vector<double> ours, theirs;

@@ -65,7 +65,7 @@ Connection& TAdminRun::Database() {
       const TIniFile ini(ConfigFilePath(programDir_));
       session->Open(ConnectionStringFor(ReadConfig(ini)));
     } catch (const DbError& error) {
-      throw TAdminError(std::string("Нет соединения с сервером! ") + error.what());
+      throw TAdminError("Нет соединения с сервером! " + ConnectionFailureText(error));
     }
     AdminLogIn(*session, roles_);
     session_ = std::move(session);

@@ -136,17 +136,20 @@ void TForm1::FormShow() {
   LoginWindow->ShowConnecting();
   screen_->Compose(true);
   screen_->RefreshObject(LoginWindow);
+  // No message box: the login window says it, and only "Отмена" is left until the server
+  // answers one of the attempts made in the background.
+  const auto failed = [&](const std::string& reason) {
+    ShowConnectionFailure(problem.empty() ? reason + "\rНастройки: " + IniFile->FileName() : problem);
+    ReconnectTimer.SetEnabled(true);
+  };
   try {
     Session.Open(ConnectionStringFor(config));
     LoginWindow->ShowConnected();
     screen_->RefreshObject(LoginWindow);
+  } catch (const DbError& error) {
+    failed(ConnectionFailureText(error));
   } catch (const std::exception& error) {
-    // No message box: the login window says it, and only "Отмена" is left until the server
-    // answers one of the attempts made in the background.
-    ShowConnectionFailure(problem.empty() ? error.what() + std::string("\rНастройки: ") +
-                                                IniFile->FileName()
-                                          : problem);
-    ReconnectTimer.SetEnabled(true);
+    failed(error.what());
   }
 }
 

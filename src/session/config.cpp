@@ -1,8 +1,11 @@
 #include "session/config.h"
 
+#include <filesystem>
+
 #include "platform/db/connection.h"
 #include "platform/text/case_mapping.h"
 #include "platform/text/encoding.h"
+#include "platform/text/regular_file.h"
 
 namespace {
 
@@ -27,6 +30,11 @@ TConfig ReadConfig(const TIniFile& ini) {
   config.ConnectionString = ini.ReadString("Main", "ConnectionString", config.ConnectionString);
   config.Server = ini.ReadString("Main", "Server", config.Server);
   config.Port = ini.ReadString("Main", "Port", config.Port);
+  const std::string ca = ini.ReadString("Main", "SslCa", "");
+  if (!ca.empty()) {
+    const std::filesystem::path path(ca);
+    config.SslCa = path.is_absolute() ? ca : (std::filesystem::path(ini.FileName()).parent_path() / path).string();
+  }
   return config;
 }
 
@@ -54,9 +62,10 @@ std::string BuildConnectionString(std::string_view driver, std::string_view serv
 }
 
 std::string ConnectionStringFor(const TConfig& config, const std::vector<std::string>& drivers) {
-  if (UpperCase(config.ConnectionType) == "AUTO")
-    return BuildConnectionString(FindOdbcDriver("MySQL", drivers), config.Server, config.Port);
-  return config.ConnectionString;
+  if (IsAuto(config))
+    return WithTls(BuildConnectionString(FindOdbcDriver("MySQL", drivers), config.Server, config.Port), config.SslCa);
+  // An empty string stays empty: ConfigProblem names it.
+  return config.ConnectionString.empty() ? std::string() : WithTls(config.ConnectionString, config.SslCa);
 }
 
 std::string ConnectionStringFor(const TConfig& config) {
@@ -80,5 +89,33 @@ std::string ConfigProblem(const TIniFile& ini, const TConfig& config) {
   } else if (config.ConnectionString.empty()) {
     return "Пустая строка подключения (ConnectionString в " + file + ")";
   }
+  if (!config.SslCa.empty()) {
+    // A system's whole bundle of authorities is a few hundred kilobytes.
+    const TReadStatus status = ReadRegularFile(config.SslCa, 16u << 20).Status;
+    if (status != TReadStatus::Ok)
+      return "Сертификат центра " + config.SslCa + ": " + ReadStatusText(status) + " (SslCa в " + file + ")";
+  }
   return {};
+}
+
+std::string ConnectionFailureText(const DbError& error) {
+  static constexpr struct {
+    TTlsFailure Failure;
+    std::string_view Text;
+  } kTexts[] = {
+      {TTlsFailure::ServerWithoutTls,
+       "Сервер базы данных не поддерживает защищённое соединение (TLS), а без него программа не "
+       "соединяется: сервер нужно настроить на TLS."},
+      {TTlsFailure::CertificateNotVerified,
+       "Сертификат сервера не подтверждён: он подписан не центром, указанным в SslCa файла настроек "
+       "(без SslCa — не известным системе центром), выдан на другое имя, чем Server, или просрочен."},
+      {TTlsFailure::CaFileUnreadable,
+       "Не удалось прочитать сертификат центра (SslCa в файле настроек): файла нет, он недоступен "
+       "или в нём нет сертификата."},
+      {TTlsFailure::Other, "Не удалось установить защищённое соединение (TLS) с сервером."},
+  };
+  const TTlsFailure failure = TlsFailureOf(error);
+  for (const auto& text : kTexts)
+    if (text.Failure == failure) return std::string(text.Text) + "\r" + error.what();
+  return error.what();
 }

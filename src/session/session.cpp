@@ -1,6 +1,7 @@
 #include "session/session.h"
 
 #include "db_credentials.h"
+#include "session/config.h"
 #include "platform/text/functions.h"
 
 namespace {
@@ -74,6 +75,8 @@ bool CheckConnection(Connection& connection, const std::string& connectionString
       connection.ConnectionString = saved;
       OpenWithStoredCredentials(connection);
       return connection.Errors().empty();
+    } catch (const DbError& error) {
+      if (!askAgain || !askAgain(pass, ConnectionFailureText(error))) return false;
     } catch (const std::exception& error) {
       if (!askAgain || !askAgain(pass, error.what())) return false;
     }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "platform/office/office_error.h"
 #include "platform/office/word_document.h"
@@ -141,8 +142,10 @@ std::string StoppedAfterRow(int row, int rowCount) {
          " не обработаны";
 }
 
-// An error after which the server is gone: the connection was lost or refused.
+// An error after which the server is gone: the connection was lost or refused. Over TLS a
+// connection the server closed fails on the TLS layer ("unexpected eof"), not with "gone away".
 bool ConnectionLost(const DbError& error) {
+  if (TlsFailureOf(error) != TTlsFailure::None) return true;
   for (const TDbErrorRecord& record : error.Records()) {
     if (record.SqlState.rfind("08", 0) == 0) return true;
     // Server gone away, lost during a query, cannot connect (socket, host), server lost.

@@ -1,5 +1,6 @@
 # Sourced by the vesk-admin scripts, which run under scripts/with-test-db: the program in a work
-# folder of its own beside a main.ini that points at the test server, the count of failed
+# folder of its own beside a main.ini that points at the test server (over TLS, verified against
+# its CA), the count of failed
 # checks, the mariadb client as root, and staff accounts for vesk-admin's login.
 
 # admin_in_work_folder VESK_ADMIN: makes $work (the caller removes it) holding the program and a
@@ -7,7 +8,8 @@
 admin_in_work_folder() {
   work=$(mktemp -d)
   ln "$1" "$work/vesk-admin" 2>/dev/null || cp "$1" "$work/vesk-admin"
-  printf '[Main]\r\nConnectionType=Auto\r\nServer=127.0.0.1\r\nPort=%s\r\n' "$VESK_TEST_DB_PORT" >"$work/main.ini"
+  printf '[Main]\r\nConnectionType=Auto\r\nServer=127.0.0.1\r\nPort=%s\r\nSslCa=%s\r\n' "$VESK_TEST_DB_PORT" "$VESK_TEST_DB_CA" \
+    >"$work/main.ini"
 }
 
 failures=0

@@ -4,6 +4,7 @@
 # methodologists; report for them and the director. A refusal exits 1 with the reason and
 # changes nothing (the password of the target account stays as it was). Wrong passwords are
 # counted by the server: quick tries from two copies of the program make the next one wait.
+# Without the centre's CA the server's certificate is not verified and nothing is tried.
 # Usage: login_cli.sh VESK_ADMIN FIXTURES_DIR (under scripts/with-test-db).
 set -uo pipefail
 admin=$1
@@ -120,6 +121,16 @@ grep -q "$wait_text" "$work/err" || fail "the right password right after five wr
 stored=$(sql "select failures from login_failures f join accounts_list a on a.id = f.id_account
               where a.aname = 'logintest_wait'")
 [ "$stored" = "$counted" ] || fail "the server counted $stored wrong passwords of the $counted it checked"
+
+# The same main.ini over TLS but without the centre's CA: the server's certificate is not
+# verified, and the command says so before any login.
+cp "$work/main.ini" "$work/main.ini.tls"
+grep -v '^SslCa=' "$work/main.ini.tls" >"$work/main.ini"
+login_as logintest_adm
+run 1 ${command[report]}
+grep -q "Нет соединения с сервером! Сертификат сервера не подтверждён" "$work/err" ||
+  fail "no CA: the refusal does not say the certificate is not verified: $(cat "$work/err")"
+mv "$work/main.ini.tls" "$work/main.ini"
 
 [ "$failures" -eq 0 ] && echo "login_cli: all checks passed"
 exit $((failures > 0))

@@ -123,7 +123,8 @@ namespace {
 std::filesystem::path FolderWithTestDbIni(const std::string& name) {
   const auto dir = std::filesystem::temp_directory_path() / (name + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  std::ofstream(dir / "main.ini") << "[Main]\nServer=127.0.0.1\nPort=" << TestDbSetting("VESK_TEST_DB_PORT") << "\n";
+  std::ofstream(dir / "main.ini") << "[Main]\nServer=127.0.0.1\nPort=" << TestDbSetting("VESK_TEST_DB_PORT")
+                                  << "\nSslCa=" << TestDbCa() << "\n";
   return dir;
 }
 
@@ -209,7 +210,13 @@ TEST(MainForm, ServerThatComesUpLaterIsFoundInTheBackground) {
                                 " >/dev/null 2>&1";
     return std::system(command.c_str());
   };
-  std::ofstream(dir / "main.ini") << "[Main]\nServer=127.0.0.1\nPort=" << port << "\n";
+  // The late server gets the test server's certificates (scripts/db keeps the ones it finds), so
+  // that the CA file the client names is there before the server is.
+  std::filesystem::create_directories(dir / "db");
+  for (const char* file : {"ca.pem", "server-cert.pem", "server-key.pem"})
+    std::filesystem::copy_file(std::filesystem::path(TestDbSetting("VESK_TEST_DB_DIR")) / file, dir / "db" / file,
+                               std::filesystem::copy_options::overwrite_existing);
+  std::ofstream(dir / "main.ini") << "[Main]\nServer=127.0.0.1\nPort=" << port << "\nSslCa=db/ca.pem\n";
   THeadlessHost host{1024, 720};
   auto form = std::make_unique<TForm1>(host, dir.string() + "/");
   form->FormCreate();
@@ -239,6 +246,25 @@ TEST(MainForm, ServerThatComesUpLaterIsFoundInTheBackground) {
   EXPECT_EQ(works.FieldByName("one").AsInteger(), 1);
   form.reset();
   script("stop");
+  std::filesystem::remove_all(dir);
+}
+
+// The server's certificate cannot be verified (main.ini names no CA, and the system does not
+// know the test server's): the window says so in words, and does not connect in plain text.
+TEST(MainForm, UnverifiedServerCertificateIsNamed) {
+  VESK_REQUIRE_TEST_DB();
+  const auto dir = std::filesystem::temp_directory_path() / ("vesk_form_tls_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "main.ini") << "[Main]\nServer=127.0.0.1\nPort=" << TestDbSetting("VESK_TEST_DB_PORT") << "\n";
+  THeadlessHost host{1024, 720};
+  TForm1 form(host, dir.string() + "/");
+  form.FormCreate();
+  form.FormShow();
+  EXPECT_FALSE(form.LoginWindow->LoginButton->Visible());
+  EXPECT_FALSE(form.Session.MainConnection.Connected());
+  ASSERT_NE(form.LoginWindow->ReasonLabel, nullptr);
+  EXPECT_EQ(form.LoginWindow->ReasonLabel->Text().rfind("Сертификат сервера не подтверждён", 0), 0u)
+      << form.LoginWindow->ReasonLabel->Text();
   std::filesystem::remove_all(dir);
 }
 

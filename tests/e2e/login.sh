@@ -30,7 +30,7 @@ LOGIN_BUTTON=(528 420)
 CANCEL_BUTTON=(624 420)
 
 start_client() {  # port
-  printf '[Main]\r\nServer=127.0.0.1\r\nPort=%s\r\n' "$1" >"$app/main.ini"
+  printf '[Main]\r\nServer=127.0.0.1\r\nPort=%s\r\nSslCa=%s\r\n' "$1" "$VESK_TEST_DB_CA" >"$app/main.ini"
   : >"$VESK_DIALOG_RECORD"
   e2e_start_program "ВЕСК РАВН" "$app/vesk"
   # Input only once the program runs its event loop: on a busy machine the window may be up

@@ -18,7 +18,7 @@ cp "$vesk_build/vesk" "$app/"
 cp -r "$vesk_build/Img" "$vesk_build/fonts.conf" "$app/"
 export VESK_DEBUG=1 VESK_DIALOG_SCRIPT="$E2E_TMP/dialogs.script" VESK_DIALOG_RECORD="$E2E_TMP/dialogs.record"
 : >"$VESK_DIALOG_SCRIPT"
-printf '[Main]\r\nServer=127.0.0.1\r\nPort=%s\r\n' "$VESK_TEST_DB_PORT" >"$app/main.ini"
+printf '[Main]\r\nServer=127.0.0.1\r\nPort=%s\r\nSslCa=%s\r\n' "$VESK_TEST_DB_PORT" "$VESK_TEST_DB_CA" >"$app/main.ini"
 e2e_start_display 1280x800x24
 
 sql() { mariadb --no-defaults --socket="$VESK_TEST_DB_SOCKET" -uroot -N -B ravn -e "$1"; }

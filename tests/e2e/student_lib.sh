@@ -83,7 +83,8 @@ prepare_app() {
   mkdir -p "$app"
   cp "$vesk_build/vesk" "$app/"
   cp -r "$vesk_build/Img" "$vesk_build/fonts.conf" "$app/"
-  printf '[Main]\r\nServer=127.0.0.1\r\nPort=%s\r\nCentrePhone=+7 (495) 000-00-00\r\n' "$1" >"$app/main.ini"
+  printf '[Main]\r\nServer=127.0.0.1\r\nPort=%s\r\nSslCa=%s\r\nCentrePhone=+7 (495) 000-00-00\r\n' "$1" "$VESK_TEST_DB_CA" \
+    >"$app/main.ini"
 }
 
 wait_for_log() {  # pattern [seconds, 30 by default: a loaded machine runs the program slowly]

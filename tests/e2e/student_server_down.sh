@@ -15,7 +15,7 @@ T1=$((A * 10 + 1))
 export VESK_DB_DIR="$E2E_TMP/db"
 VESK_DB_PORT=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 export VESK_DB_PORT VESK_DB_DEMO=0
-export VESK_TEST_DB_SOCKET="$VESK_DB_DIR/mysqld.sock"
+export VESK_TEST_DB_SOCKET="$VESK_DB_DIR/mysqld.sock" VESK_TEST_DB_CA="$VESK_DB_DIR/ca.pem"
 trap '"$root/scripts/db" stop >/dev/null 2>&1 || true; e2e_cleanup' EXIT
 "$root/scripts/db" start >/dev/null || e2e_fail "the test's own server did not start"
 seed_student $A

@@ -37,6 +37,26 @@ TEST(Config, KeysAndDefaults) {
   EXPECT_EQ(other.ConnectionType, "Manual");
   EXPECT_EQ(other.ConnectionString, "DSN=ravn;X=1");
   EXPECT_EQ(other.Server, "");
+  EXPECT_EQ(other.SslCa, "");
+}
+
+// SslCa: an absolute path as written, a relative one from main.ini's folder (where
+// /etc/vesk/main.ini finds /etc/vesk/ca.pem), whichever folder the program runs in.
+TEST(Config, SslCaRelativeToTheFilesFolder) {
+  const auto folder = std::filesystem::temp_directory_path();
+  struct {
+    const char* Written;
+    std::string Read;
+  } cases[] = {
+      {"/etc/vesk/ca.pem", "/etc/vesk/ca.pem"},
+      {"ca.pem", (folder / "ca.pem").string()},
+      {"certs/Центр ВЕСК.pem", (folder / "certs/Центр ВЕСК.pem").string()},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Written);
+    EXPECT_EQ(ConfigFrom(std::string("[Main]\nSslCa=") + c.Written + "\n").SslCa, c.Read);
+  }
 }
 
 TEST(Config, FindOdbcDriverTakesTheFirstMatchInOrder) {
@@ -59,20 +79,36 @@ TEST(Config, FindOdbcDriverTakesTheFirstMatchInOrder) {
 
 TEST(Config, ConnectionStringByType) {
   const std::vector<std::string> drivers = {"MariaDB Unicode", "MySQL ODBC (MariaDB Connector)"};
+  // Every string asks for TLS with the server verified, against SslCa when it is given.
   const std::string built =
       "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"Driver=MySQL ODBC "
-      "(MariaDB Connector);SERVER={db.example};DATABASE=ravn;PORT=3307;COLUMN_SIZE_S32=1\"";
+      "(MariaDB Connector);SERVER={db.example};DATABASE=ravn;PORT=3307;COLUMN_SIZE_S32=1\";"
+      "SSLVERIFY=1;FORCETLS=1";
+  const std::string builtWithCa =
+      "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"Driver=MySQL ODBC "
+      "(MariaDB Connector);SERVER={db.example};DATABASE=ravn;PORT=3307;COLUMN_SIZE_S32=1\";"
+      "SSLCA=\"{/etc/vesk/ca.pem}\";SSLVERIFY=1;FORCETLS=1";
   struct TCase {
     const char* Type;
+    std::string Written;
+    std::string SslCa;
     std::string Expected;
   };
-  const TCase cases[] = {{"Auto", built},     {"AUTO", built},          {"aUtO", built},
-                         {"Manual", "DSN=x"}, {"", "DSN=x"},            {"Auto ", "DSN=x"}};
+  const TCase cases[] = {
+      {"Auto", "DSN=x", "", built},
+      {"AUTO", "DSN=x", "", built},
+      {"aUtO", "DSN=x", "/etc/vesk/ca.pem", builtWithCa},
+      {"Manual", "DSN=x", "", "DSN=x;SSLVERIFY=1;FORCETLS=1"},
+      {"", "DSN=x", "/etc/vesk/ca.pem", "DSN=x;SSLCA=\"{/etc/vesk/ca.pem}\";SSLVERIFY=1;FORCETLS=1"},
+      {"Auto ", "DSN=x;SSLVERIFY=0", "", "DSN=x;SSLVERIFY=0;FORCETLS=1"},
+      {"Manual", "", "/etc/vesk/ca.pem", ""},  // ConfigProblem names the empty string
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Type);
     TConfig config;
     config.ConnectionType = c.Type;
-    config.ConnectionString = "DSN=x";
+    config.ConnectionString = c.Written;
+    config.SslCa = c.SslCa;
     config.Server = "db.example";
     config.Port = "3307";
     EXPECT_EQ(ConnectionStringFor(config, drivers), c.Expected);
@@ -107,6 +143,11 @@ TEST(Config, ProblemsNameTheFaultAndTheFile) {
        "Пустая строка подключения (ConnectionString в " + file + ")", false},
       {"a port is not checked when the string is given", "[Main]\nConnectionType=x\nPort=0\nConnectionString=DSN=ravn\n", "", false},
       {"all well", "[Main]\nServer=db\nPort=65535\n", "", false},
+      {"CA certificate not there", "[Main]\nServer=db\nSslCa=/nonexistent/ca.pem\n",
+       "Сертификат центра /nonexistent/ca.pem: файл не найден (SslCa в " + file + ")", false},
+      {"CA certificate a folder", "[Main]\nServer=db\nSslCa=/tmp\n",
+       "Сертификат центра /tmp: это папка, а не файл (SslCa в " + file + ")", false},
+      {"CA certificate there", "[Main]\nServer=db\nSslCa=" + file + "\n", "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Id);
@@ -118,4 +159,27 @@ TEST(Config, ProblemsNameTheFaultAndTheFile) {
     EXPECT_EQ(ConfigForbidsConnecting(config), c.Forbids);
   }
   std::filesystem::remove(path);
+}
+
+// A TLS fault says in Russian what is wrong and what to check, then the driver's words; any other
+// fault is the driver's text alone.
+TEST(Config, ConnectionFailureTextExplainsTlsFaults) {
+  struct {
+    int Native;
+    const char* Driver;
+    const char* Starts;
+  } cases[] = {
+      {2026, "TLS/SSL error: SSL is required, but the server does not support it",
+       "Сервер базы данных не поддерживает защищённое соединение (TLS)"},
+      {2026, "TLS/SSL error: self-signed certificate in certificate chain", "Сертификат сервера не подтверждён"},
+      {2026, "TLS/SSL error: No such file or directory (2)", "Не удалось прочитать сертификат центра (SslCa"},
+      {2026, "TLS/SSL error: unexpected eof", "Не удалось установить защищённое соединение (TLS)"},
+      {1045, "Access denied for user 'vesk'@'localhost'", "Access denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Driver);
+    const std::string text = ConnectionFailureText(DbError({{"HY000", c.Native, c.Driver}}));
+    EXPECT_EQ(text.rfind(c.Starts, 0), 0u) << text;
+    EXPECT_NE(text.find(c.Driver), std::string::npos) << text;
+  }
 }

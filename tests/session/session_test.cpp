@@ -110,7 +110,7 @@ class SessionWithOwnServer : public ::testing::Test {
     Dir = std::filesystem::path(VESK_BINARY_DIR) / ("check-connection-" + std::to_string(getpid()));
     Port = std::to_string(FreePort());
     ASSERT_EQ(Script("start"), 0) << "scripts/db start failed";
-    Live.Open(TestDbConnectionString(Port));
+    Live.Open(TestDbConnectionString(Port, (Dir / "ca.pem").string()));
   }
   void TearDown() override {
     if (!Dir.empty()) {
@@ -164,7 +164,7 @@ TEST_F(SessionWithOwnServer, FrozenServerEndsInTheReconnectQuestionWithinTheTime
   // Short time-outs for the test; the program's own are 10 to 30 s.
   Db.CommandTimeout = 1;
   Db.ConnectionTimeout = 1;
-  Live.Open(TestDbConnectionString(Port));
+  Live.Open(TestDbConnectionString(Port, (Dir / "ca.pem").string()));
   const auto frozen = Freeze();
   ASSERT_GT(frozen->Pid, 0);
 
@@ -185,7 +185,7 @@ TEST_F(SessionWithOwnServer, FrozenServerEndsInTheReconnectQuestionWithinTheTime
 
 TEST_F(SessionWithOwnServer, FrozenServerFailsAStatementAfterTheCommandTimeout) {
   Db.CommandTimeout = 1;
-  Live.Open(TestDbConnectionString(Port));
+  Live.Open(TestDbConnectionString(Port, (Dir / "ca.pem").string()));
   const auto frozen = Freeze();
   ASSERT_GT(frozen->Pid, 0);
   auto read = std::async(std::launch::async, [&] {

@@ -190,6 +190,68 @@ std::string OdbcConnectionString(std::string_view adoString, const std::string& 
   return odbc;
 }
 
+namespace {
+
+// Whether the ADO string sets ODBC key `key`, at the top or inside Extended Properties.
+bool SetsKey(std::string_view adoString, std::string_view key) {
+  for (const auto& pair : SplitAdoString(adoString)) {
+    if (SameText(pair.Key, key)) return true;
+    if (SameText(pair.Key, "Extended Properties"))
+      for (const auto& inner : SplitAdoString(pair.Value))
+        if (SameText(inner.Key, key)) return true;
+  }
+  return false;
+}
+
+// A value for the ODBC string inside ADO double quotes: braced with '}' doubled (a path may hold
+// ';' or '='), then '"' doubled for ADO.
+std::string AdoQuotedOdbcValue(std::string_view value) {
+  std::string out = "\"";
+  for (const char c : Braced(std::string(value))) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string WithTls(std::string_view adoString, std::string_view caFile) {
+  std::string text(adoString);
+  while (!text.empty() && (text.back() == ';' || text.back() == ' ')) text.pop_back();
+  const auto add = [&text](const std::string& piece) { text += (text.empty() ? "" : ";") + piece; };
+  if (!caFile.empty() && !SetsKey(adoString, "SSLCA")) add("SSLCA=" + AdoQuotedOdbcValue(caFile));
+  if (!SetsKey(adoString, "SSLVERIFY")) add("SSLVERIFY=1");
+  if (!SetsKey(adoString, "FORCETLS")) add("FORCETLS=1");
+  return text;
+}
+
+TTlsFailure TlsFailureOf(const DbError& error) {
+  // The driver reports every TLS fault as client error 2026 "TLS/SSL error: <reason>"; the
+  // reason is OpenSSL's or the connector's text.
+  static constexpr struct {
+    std::string_view Text;
+    TTlsFailure Failure;
+  } kReasons[] = {
+      // First the file's faults: "no certificate or crl found" is what a file that holds no
+      // certificate (or a folder) gives.
+      {"No such file", TTlsFailure::CaFileUnreadable},
+      {"Permission denied", TTlsFailure::CaFileUnreadable},
+      {"no certificate or crl found", TTlsFailure::CaFileUnreadable},
+      {"PEM", TTlsFailure::CaFileUnreadable},
+      {"does not support", TTlsFailure::ServerWithoutTls},
+      {"doesn't support", TTlsFailure::ServerWithoutTls},
+      {"certificate", TTlsFailure::CertificateNotVerified},
+  };
+  for (const auto& record : error.Records()) {
+    if (record.NativeError != 2026 && record.Message.find("TLS/SSL error") == std::string::npos) continue;
+    for (const auto& reason : kReasons)
+      if (record.Message.find(reason.Text) != std::string::npos) return reason.Failure;
+    return TTlsFailure::Other;
+  }
+  return TTlsFailure::None;
+}
+
 std::vector<std::string> OdbcDriverNames() {
   std::vector<std::string> names;
   try {

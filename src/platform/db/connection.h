@@ -79,6 +79,24 @@ std::string OdbcConnectionString(std::string_view adoString, const std::string& 
                                  const std::string& password, int timeoutSeconds = 0,
                                  int connectTimeoutSeconds = 0);
 
+// `adoString` with the driver's keys for TLS added: the connection is encrypted and the server's
+// certificate verified (its chain against `caFile`, or against the system's trusted
+// authorities when `caFile` is empty, and its name against the server's address), else the
+// open fails. A key the string already sets (SSLCA, SSLVERIFY, FORCETLS, at the top or in
+// Extended Properties) is left as written. Verification is what makes the driver insist on
+// TLS: FORCETLS alone lets it fall back to plain text on a server without TLS.
+std::string WithTls(std::string_view adoString, std::string_view caFile);
+
+// Why an open failed on the TLS layer, from the driver's records.
+enum class TTlsFailure {
+  None,                    // not a TLS failure (refused login, no server, ...)
+  ServerWithoutTls,        // the server offers no TLS
+  CertificateNotVerified,  // the chain does not lead to a trusted authority, or the name differs
+  CaFileUnreadable,        // the authority's certificate file is missing or not a certificate
+  Other,
+};
+TTlsFailure TlsFailureOf(const DbError& error);
+
 // Names of the installed ODBC drivers in the driver manager's order (the order of
 // odbcinst.ini); empty when there are none or the driver manager cannot list them.
 std::vector<std::string> OdbcDriverNames();

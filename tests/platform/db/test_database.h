@@ -33,11 +33,24 @@ inline std::string TestDbDriver() {
   return "MariaDB Unicode";
 }
 
-// The program's kind of connection string for a server on 127.0.0.1 at `port`.
-inline std::string TestDbConnectionString(const std::string& port) {
+// The CA certificate of the test server (scripts/with-test-db exports it; it lies in the
+// server's folder).
+inline std::string TestDbCa() {
+  const std::string ca = TestDbSetting("VESK_TEST_DB_CA");
+  return ca.empty() ? TestDbSetting("VESK_TEST_DB_DIR") + "/ca.pem" : ca;
+}
+
+// The program's kind of connection string for a server on 127.0.0.1 at `port`, without TLS: the
+// client's account is refused on it.
+inline std::string PlainTestDbConnectionString(const std::string& port) {
   return "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"Driver=" +
          TestDbDriver() + ";SERVER={127.0.0.1};DATABASE=ravn;PORT=" + port +
          ";COLUMN_SIZE_S32=1\"";
+}
+
+// The same over TLS, the server verified against `ca`, as the program connects.
+inline std::string TestDbConnectionString(const std::string& port, const std::string& ca = TestDbCa()) {
+  return WithTls(PlainTestDbConnectionString(port), ca);
 }
 
 inline std::string TestDbUser() { return TestDbSetting("VESK_TEST_DB_USER", "vesk"); }

@@ -242,7 +242,8 @@ TEST_F(TransactionRetryDb, RealDeadlockIsRunAgainAndBothCommit) {
   EXPECT_EQ(Name(a), Name(b));
 }
 
-// Two nodes of a cluster (scripts/galera; VESK_TEST_GALERA_PORTS="3410,3411") each change the same
+// Two nodes of a cluster (scripts/galera; VESK_TEST_GALERA_PORTS="3410,3411" and its CA certificate
+// in VESK_TEST_GALERA_CA, build/galera/ca.pem) each change the same
 // row in a transaction: neither waits for the other's lock, and the one whose commit comes second
 // is refused by the cluster with a deadlock. The retry runs it again and both commits are stored,
 // the same on both nodes. Skipped without a cluster.
@@ -257,7 +258,7 @@ TEST(TransactionRetryCluster, AConflictBetweenNodesIsRunAgainAndBothCommit) {
   if (ports.size() < 2) GTEST_SKIP() << "no cluster: VESK_TEST_GALERA_PORTS names fewer than two nodes";
   Connection nodes[2];
   for (int n = 0; n < 2; ++n) {
-    nodes[n].ConnectionString = TestDbConnectionString(ports[std::size_t(n)]);
+    nodes[n].ConnectionString = TestDbConnectionString(ports[std::size_t(n)], TestDbSetting("VESK_TEST_GALERA_CA"));
     nodes[n].Open(TestDbUser(), TestDbPassword());
     Command wait(nodes[n]);
     wait.SetSQL("SET SESSION wsrep_sync_wait=1");  // reads see what the cluster committed before
