@@ -104,7 +104,9 @@ TEST(WithTls, ServerWithoutTlsIsRefusedBeforeTheLogin) {
       connection.Open(user, "secret");
       ADD_FAILURE() << "connected to a server that does not exist";
     } catch (const DbError& error) {
-      if (!c.SendsLogin) EXPECT_EQ(TlsFailureOf(error), TTlsFailure::ServerWithoutTls) << error.what();
+      if (!c.SendsLogin) {
+        EXPECT_EQ(TlsFailureOf(error), TTlsFailure::ServerWithoutTls) << error.what();
+      }
     }
     EXPECT_EQ(server.Received().find(user) != std::string::npos, c.SendsLogin);
   }
@@ -174,8 +176,9 @@ TEST_F(TlsDb, ProgramsAccountOnlyOverTlsVerifiedAgainstTheCentresCa) {
       EXPECT_FALSE(c.Opens) << error.what();
       EXPECT_EQ(TlsFailureOf(error), c.Failure) << error.what();
       // Plain text reaches the server, which refuses the account itself.
-      if (c.Failure == TTlsFailure::None)
+      if (c.Failure == TTlsFailure::None) {
         EXPECT_EQ(error.Records().front().NativeError, 1045) << error.what();
+      }
     }
   }
 }
