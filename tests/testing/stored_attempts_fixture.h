@@ -15,6 +15,9 @@
 
 class StoredAttemptsFixture : public ::testing::Test {
  protected:
+  // Without a test database every test of the fixture is skipped, not only its first step.
+  void SetUp() override { VESK_REQUIRE_TEST_DB(); }
+
   void Exec(const std::string& sql) {
     Command command(db_);
     command.SetSQL(sql);
