@@ -301,7 +301,10 @@ void TAttemptRun::WatchAnswers() {
     for (int a = 0; a < question.AnswerCount(); ++a) {
       TVeskAnswer& answer = question.Answers(a);
       answer.OnChange = [this, inner = std::move(answer.OnChange)](TRgnObject* sender) {
-        JournalChange(*static_cast<TVeskAnswer*>(sender));
+        const auto& changed = *static_cast<TVeskAnswer*>(sender);
+        // The end-to-end tests read the ticks from here, the review's included.
+        DebugLog("test: answer " + std::to_string(changed.Id) + (changed.Checked() ? " ticked" : " unticked"));
+        JournalChange(changed);
         if (inner) inner(sender);
       };
     }
