@@ -300,6 +300,8 @@ void TStudentCabinet::StartFrom(TVeskDBRecordListBox& tests, int recNo, bool che
   row.Id = query.FieldByName("id").AsInteger();
   row.DisToId = query.FieldByName("id_discipline_to").AsInteger();
   row.TestId = query.FieldByName("id_test").AsInteger();
+  row.Minutes = query.FieldByName("test_time").AsInteger();
+  row.Questions = query.FieldByName("qcount").AsInteger();
   run_.StartTest(row, checkMark);
 }
 

@@ -105,9 +105,9 @@ sleep 0.5
 shot student-test-review
 quit_client
 
-# --- Leaving during a test: the window manager's close asks; "Нет" stays in the test, "Да" ends
-# the program and leaves the attempt's journal for the next login. ---
-start_as_student $A OK OK Нет Да
+# --- Leaving during a test: the window manager's close asks; "Вернуться к тесту" stays in the
+# test, "Выйти" ends the program and leaves the attempt's journal for the next login. ---
+start_as_student $A OK OK "Вернуться к тесту" Выйти
 # "Сменить пользователя" first: the login window again, on the same connection, and back in.
 e2e_click $(e2e_wait_place switch-user)
 wait_for_log "^vesk: login: shown again"
@@ -131,7 +131,7 @@ expect_dialog "Тест не завершён. Ответы сохранены; 
 sleep 1
 e2e_running || e2e_fail "the program ended although the student chose to stay"
 /usr/bin/python3 "$(dirname "$0")/close_window.py" "$E2E_WINDOW" || e2e_fail "could not ask the window to close"
-e2e_wait_exit 10 || e2e_fail "the program did not end after \"Да\""
+e2e_wait_exit 10 || e2e_fail "the program did not end after \"Выйти\""
 [ "$(grep -c "Тест не завершён" "$VESK_DIALOG_RECORD")" = 2 ] || e2e_fail "not asked twice: $(cat "$VESK_DIALOG_RECORD")"
 [ -e "$XDG_STATE_HOME/vesk/attempts/${A}_$((A * 10 + 4))_2.journal" ] || e2e_fail "the attempt's journal is gone"
 e2e_pass

@@ -36,7 +36,7 @@ double_click $(row_place current-tests 1)
 wait_for_log "^vesk: test: started $T1 attempt 1"
 sleep 0.5
 e2e_click "${FINISH[@]}"
-expect_dialog "Завершить тест?\\rБез ответа: 2 вопроса из 2."
+expect_dialog "Завершить тест?\\rБез ответа: 2 вопроса из 2 (№1, №2)."
 sleep 0.5
 grep -q "^vesk: test: finished" "$E2E_ARTIFACTS/program.log" && e2e_fail "going back to the test finished it"
 chosen=""
