@@ -1,8 +1,8 @@
 // TVeskTest: a test on screen, the view over a test model (testing/test_model.h): a header (the
-// title and the count-down while a student takes the test, the config panel otherwise) over a
-// scrolling column of questions (TVeskQuestion). It loads a test through its model, either whole
-// for viewing or as the stored question set of one attempt, and shows the verdict the model gives
-// on the answers checked in it.
+// title and the count-down while a student takes the test, the score and mark once it is
+// finished, the config panel otherwise) over a scrolling column of questions (TVeskQuestion). It
+// loads a test through its model, either whole for viewing or as the stored question set of one
+// attempt, and shows the verdict the model gives on the answers checked in it.
 #pragma once
 
 #include <functional>

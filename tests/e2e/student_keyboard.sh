@@ -8,7 +8,8 @@
 # changes a tick there. Then "Сменить пользователя" leads back to the login window and in again,
 # and another test is left through the window manager's close (Alt+F4), which asks first
 # ("Вернуться к тесту" first, then "Выйти").
-# Screenshots of the answered test and the enlarged picture go into $E2E_SHOTS when it is set.
+# Screenshots of the answered test, the enlarged picture and the review go into $E2E_SHOTS when
+# it is set.
 # Usage: student_keyboard.sh PATH/TO/vesk   (under scripts/with-test-db)
 set -euo pipefail
 vesk_build=$(cd "$(dirname "$1")" && pwd)
@@ -102,7 +103,7 @@ e2e_click $((x + 60)) "$y"
 sleep 0.5
 [ "$(grep -c "^vesk: test: answer " "$E2E_ARTIFACTS/program.log")" = "$ticks" ] ||
   e2e_fail "the finished test took a tick: $(grep "^vesk: test: answer " "$E2E_ARTIFACTS/program.log" | tail -3)"
-shot student-test-review
+shot student-review-read-only
 quit_client
 
 # --- Leaving during a test: the window manager's close asks; "Вернуться к тесту" stays in the
