@@ -1,9 +1,8 @@
 #include "reports/attempt_sheet.h"
 
-#include <cstdio>
-
 #include "platform/text/encoding.h"
 #include "reports/report_text.h"
+#include "testing/scoring.h"
 #include "testing/stored_attempts.h"
 
 namespace {
@@ -11,15 +10,6 @@ namespace {
 // Shades of the answers the student chose: right ones green, wrong ones red (as the finished
 // test colours them on screen).
 constexpr int kChosenRight = 0xC0E0C0, kChosenWrong = 0xF0C0C0, kHeading = 0xE0E0E0;
-
-std::string Decimal(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  std::string result = text;
-  for (char& c : result)
-    if (c == '.') c = ',';
-  return result;
-}
 
 TWordParagraph Text(const std::string& text, bool bold = false) { return {{TWordRun{text, bold, -1}}, 0, false}; }
 
@@ -85,7 +75,7 @@ TWordWriter AttemptSheet(const TAttemptId& id, const TAttemptPaper& record) {
                       {text.Paragraphs, shade}});
     }
     writer.AddTable(rows, {1300, 1300, 7038});
-    writer.AddParagraph("Балл за вопрос: " + Decimal(slot.Credit));
+    writer.AddParagraph("Балл за вопрос: " + CreditText(slot.Credit));
   }
   writer.AddParagraph("");
   writer.AddParagraph("Итог: балл " + std::to_string(scored.Score) + " из 100, оценка " +

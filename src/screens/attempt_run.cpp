@@ -44,9 +44,19 @@ std::string FinalMessage(int score, int mark) {
          "Можете посмотреть результаты тестирования.\rПо окончании просмотра просто закройте окно с тестом.";
 }
 
-std::string FinishQuestion(int unanswered, int total) {
-  return "Завершить тест?\rБез ответа: " + std::to_string(unanswered) +
-         PluralForm(unanswered, " вопрос; вопроса; вопросов") + " из " + std::to_string(total) + ".";
+std::string FinishQuestion(const std::vector<int>& unanswered, int total) {
+  const int count = int(unanswered.size());
+  std::string text = "Завершить тест?\rБез ответа: " + std::to_string(count) +
+                     PluralForm(count, " вопрос; вопроса; вопросов") + " из " + std::to_string(total);
+  for (std::size_t i = 0; i < unanswered.size(); ++i)
+    text += (i == 0 ? " (№" : ", №") + std::to_string(unanswered[i]);
+  return text + (unanswered.empty() ? "." : ").");
+}
+
+std::string StartQuestion(int tryNum, int minutes, int questions) {
+  return "Начать тестирование?\nПопытка №" + std::to_string(tryNum) + " из 3.\nВремя: " + std::to_string(minutes) +
+         PluralForm(minutes, " минута; минуты; минут") + ", вопросов: " + std::to_string(questions) +
+         ".\nПотребуется некоторое время для загрузки теста...";
 }
 
 TAttemptRun::TAttemptRun(TSession& session, TRgnScreen& screen, std::string programDir)
@@ -95,9 +105,7 @@ void TAttemptRun::StartTest(const TTestRow& row, bool checkMark) {
       Error("Вы использовали все попытки. Обратитесь в ВЕСК.");
       return;
     }
-    if (!Confirmed("Начать тестирование?\nПопытка №" + std::to_string(tryNum) +
-                   " из 3.\nПотребуется некоторое время для загрузки теста..."))
-      return;
+    if (!Confirmed(StartQuestion(tryNum, row.Minutes, row.Questions))) return;
     // The journal comes first: a student who will not go on without it has not used the attempt.
     if (!OpenJournal({session_.AccountId, TestToId, tryNum})) return;
     journalOpened = true;
@@ -234,9 +242,9 @@ void TAttemptRun::FinishTest() {
 void TAttemptRun::AskToFinish() {
   if (!Running()) return;
   const TVeskTest& test = *TestWindow->Test;
-  int unanswered = 0;
+  std::vector<int> unanswered;
   for (int q = 0; q < test.QuestionCount(); ++q)
-    if (test.Questions(q).CheckedAnswers().empty()) ++unanswered;
+    if (test.Questions(q).CheckedAnswers().empty()) unanswered.push_back(q + 1);
   const TDialogButtons buttons{{"Завершить", mrOk}, {"Вернуться к тесту", mrCancel}};
   if (Dialogs().Message(TDialogKind::Question, "Завершение теста",
                         FinishQuestion(unanswered, test.QuestionCount()), buttons) != mrOk)
@@ -249,8 +257,9 @@ bool TAttemptRun::ConfirmLeave() {
   if (!Running()) return true;
   const std::string kept = journal_ ? "Ответы сохранены; тест можно продолжить при следующем входе."
                                     : "Ответы не сохранены и будут потеряны.";
-  return Dialogs().Message(TDialogKind::Question, "Выход", "Тест не завершён. " + kept + " Выйти?",
-                           YesNoButtons()) == mrYes;
+  const TDialogButtons buttons{{"Вернуться к тесту", mrNo}, {"Выйти", mrYes}};
+  return Dialogs().Message(TDialogKind::Question, "Выход", "Тест не завершён. " + kept + " Выйти?", buttons) ==
+         mrYes;
 }
 
 bool TAttemptRun::OpenJournal(const TAttemptKeys& keys) {
@@ -301,7 +310,10 @@ void TAttemptRun::WatchAnswers() {
     for (int a = 0; a < question.AnswerCount(); ++a) {
       TVeskAnswer& answer = question.Answers(a);
       answer.OnChange = [this, inner = std::move(answer.OnChange)](TRgnObject* sender) {
-        JournalChange(*static_cast<TVeskAnswer*>(sender));
+        const auto& changed = *static_cast<TVeskAnswer*>(sender);
+        // The end-to-end tests read the ticks from here, the review's included.
+        DebugLog("test: answer " + std::to_string(changed.Id) + (changed.Checked() ? " ticked" : " unticked"));
+        JournalChange(changed);
         if (inner) inner(sender);
       };
     }

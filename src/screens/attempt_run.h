@@ -24,6 +24,8 @@ struct TTestRow {
   int Id = 0;       // test_to.id: the test within the discipline of a session
   int DisToId = 0;  // test_to.id_discipline_to: whose mark the result becomes
   int TestId = 0;   // tests.id
+  int Minutes = 0;    // tests.test_time: the time for the attempt
+  int Questions = 0;  // tests.qcount: questions per attempt
 };
 
 // The attempts one account may make at one test.
@@ -32,8 +34,11 @@ constexpr int kMaxTries = 3;
 // The closing message of an attempt: the score with the plural form of "балл" and the mark,
 // then, for a failing mark, what it means, then how to review the answers.
 std::string FinalMessage(int score, int mark);
-// The question the finish button asks: how many of the attempt's questions have no answer.
-std::string FinishQuestion(int unanswered, int total);
+// The question the finish button asks: how many of the attempt's questions have no answer and
+// which ones ("Без ответа: 2 вопроса из 8 (№3, №7)."); `unanswered` holds their numbers from 1.
+std::string FinishQuestion(const std::vector<int>& unanswered, int total);
+// The question before an attempt starts: its number, the test's time and questions per attempt.
+std::string StartQuestion(int tryNum, int minutes, int questions);
 
 class TAttemptRun {
  public:
@@ -59,7 +64,8 @@ class TAttemptRun {
   void FinishTest();
   // Whether the program may end or hand the screen to another user now: true at once without a
   // running attempt; during one the student is asked (its journal keeps the answers for the next
-  // login; without a journal the question says they will be lost).
+  // login; without a journal the question says they will be lost). "Вернуться к тесту" comes
+  // first, so a stray Enter (the default button) or Escape stays in the test; only "Выйти" leaves.
   bool ConfirmLeave();
   // The finish button: asks first (FinishQuestion), ends the attempt only on "Завершить";
   // "Вернуться к тесту" or Escape goes back to the test with nothing changed.

@@ -19,6 +19,7 @@
 #include "screens/staff_common.h"
 #include "screens/list_panel.h"
 #include "screens/record_list_box.h"
+#include "testing/list_import.h"
 
 namespace {
 
@@ -277,7 +278,13 @@ void TStudentCabinet::DownloadFile(TVeskDBRecordListBox& attachments, int recNo)
   // The dialog may let the rows repaint, which moves the cursor: read the row first.
   const int id = list.FieldByName("id").AsInteger();
   const std::string fileName = list.FieldByName("attach_fname").AsString();
-  const std::optional<std::string> path = Dialogs().SaveFile("Сохранить файл", "Все файлы|*.*", fileName);
+  // The dialog opens in the user's documents folder, proposing the file's own name; a folder in
+  // the stored name leads nowhere else.
+  std::string proposed = fileName;
+  for (char& c : proposed)
+    if (c == '/') c = '_';
+  const std::optional<std::string> path =
+      Dialogs().SaveFile("Сохранить файл", "Все файлы|*.*", UserDocumentsFolder() + "/" + proposed);
   if (!path) return;
   TBusyScope saving(&screen_, "Выполняется сохранение файла...", 280, 80);
   try {
@@ -300,6 +307,8 @@ void TStudentCabinet::StartFrom(TVeskDBRecordListBox& tests, int recNo, bool che
   row.Id = query.FieldByName("id").AsInteger();
   row.DisToId = query.FieldByName("id_discipline_to").AsInteger();
   row.TestId = query.FieldByName("id_test").AsInteger();
+  row.Minutes = query.FieldByName("test_time").AsInteger();
+  row.Questions = query.FieldByName("qcount").AsInteger();
   run_.StartTest(row, checkMark);
 }
 

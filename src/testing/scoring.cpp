@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 double QuestionCredit(int right, int wrong, int correctCount) {
   if (right + wrong == 0 || correctCount + wrong == 0) return 0;
@@ -35,6 +36,15 @@ TAttemptScore ScoreAttempt(const std::vector<TQuestionKey>& keys, const std::vec
   }
   result.Score = ScoreFromCredits(total, int(keys.size()));
   result.Mark = MarkFromScore(result.Score);
+  return result;
+}
+
+std::string CreditText(double credit) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", credit);
+  std::string result = text;
+  for (char& c : result)
+    if (c == '.') c = ',';
   return result;
 }
 

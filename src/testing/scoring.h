@@ -4,6 +4,7 @@
 // with halves to the even neighbour; the mark follows from the score.
 #pragma once
 
+#include <string>
 #include <vector>
 
 // One answer of a question's key.
@@ -43,6 +44,9 @@ int MarkFromScore(int score);
 // A question's credit: right / (correct + wrong), in floating point; 0 when nothing was chosen
 // or the question has no correct answer.
 double QuestionCredit(int right, int wrong, int correctCount);
+
+// A question's credit as the reviews show it: two decimals with a decimal comma ("0,50").
+std::string CreditText(double credit);
 
 // The score out of 100 of `questions` questions earning `total` credit together, rounded to the
 // nearest with halves to the even neighbour; 0 for no questions.

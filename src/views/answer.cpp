@@ -24,7 +24,7 @@ TVeskAnswer::TVeskAnswer(int width, int height) : TRgnContainer(width, height) {
     }
     const auto life = Life();
     CheckBox->SetFocus();
-    if (!life.expired()) SetChecked(!Checked());
+    if (!life.expired() && !CheckBox->ReadOnly) SetChecked(!Checked());
   };
 }
 

@@ -1,7 +1,7 @@
 // TVeskAnswer: one answer of a test question on screen: a 22 x 22 check box and a text block
 // with the answer's text and pictures. Its checked state is the student's (or the author's) mark.
-// A left click on the text toggles it as a click on the box does (a click on a picture goes to
-// OnPictureClick when set); while the box has the focus a ring goes round the whole answer.
+// A left click on the text toggles it as a click on the box does, and like the box refuses when
+// the box is read-only (a click on a picture goes to OnPictureClick when set); while the box has the focus a ring goes round the whole answer.
 #pragma once
 
 #include <functional>

@@ -1,5 +1,7 @@
 #include "views/question.h"
 
+#include "testing/scoring.h"
+
 TVeskQuestion::TVeskQuestion(int width, int height) : TRgnContainer(width, height) {
   CaptionLabel = &Add<TRgnLabel>(width - 16, 40);
   CaptionLabel->SetLeft(8);
@@ -53,11 +55,28 @@ void TVeskQuestion::AnswerChanged(TVeskAnswer& answer) {
       if (other != &answer && other->Checked()) other->SetChecked(false);
 }
 
+void TVeskQuestion::ShowCredit(double credit) {
+  if (!CreditLabel) {
+    const int count = AnswerCount();
+    const int top = count > 0 ? Answers(count - 1).Bottom() : TextBlock->Bottom();
+    CreditLabel = &Add<TRgnLabel>(Width() - 16, 24);
+    CreditLabel->Name = "credit";  // the end-to-end tests read the review from it
+    CreditLabel->SetPos(8, top);
+    CreditLabel->SetFontSize(12);
+    CreditLabel->SetFontBold(true);
+    CreditLabel->SetFontColor(TWinColor(0));
+    CreditLabel->SetAutoHeight(true);
+  }
+  CreditLabel->SetText("Балл за вопрос: " + CreditText(credit));
+  SetHeight(CreditLabel->Bottom() + 8);
+}
+
 void TVeskQuestion::Resize() {
   if (CaptionLabel && TextBlock) {
     CaptionLabel->SetWidth(Width() - 16);
     TextBlock->SetWidth(Width() - 16);
     TextBlock->SetTop(CaptionLabel->Bottom());
   }
+  if (CreditLabel) CreditLabel->SetWidth(Width() - 16);
   TRgnContainer::Resize();
 }

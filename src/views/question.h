@@ -41,6 +41,11 @@ class TVeskQuestion : public TRgnContainer {
   void SetCorrectCount(std::uint16_t n) { CorrectIds.resize(n, 0); }
   void SetGroupNum(int n) { GroupNum = n; }
 
+  // The review of a finished attempt: "Балл за вопрос: 0,50" under the answers (made on the
+  // first call, its text replaced on the next); the question grows to hold it.
+  void ShowCredit(double credit);
+  TRgnLabel* CreditLabel = nullptr;  // null until ShowCredit
+
   // Caption and text block follow the width; the text block stays under the caption.
   void Resize() override;
 

@@ -18,6 +18,14 @@ TVeskTest::TVeskTest(int width, int height) : TRgnContainer(width, height) {
   Timer->OnTimeOut = [this](TRgnObject*) {
     if (OnTimeOut) OnTimeOut(this);
   };
+  ResultLabel = &Add<TRgnLabel>(kResultWidth, TitleLabel->Height());
+  ResultLabel->SetLeft(width - kResultWidth);
+  ResultLabel->SetFontSize(12);
+  ResultLabel->SetFontBold(true);
+  ResultLabel->SetFontColor(TWinColor(0));
+  ResultLabel->SetAlignment(saFar);
+  ResultLabel->SetVisible(false);
+  ResultLabel->Name = "result";
   QuestionArea = &Add<TRgnScrollBox>(width, height - TitleLabel->Height() - 8);
   QuestionArea->SetTop(TitleLabel->Height() + 8);
   QuestionArea->SetColor(0xFFFFFFFF);
@@ -29,7 +37,8 @@ void TVeskTest::SetTestingMode(bool on) {
   TestingMode = on;
   ConfigPanel->SetVisible(!on);
   TitleLabel->SetVisible(on);
-  Timer->SetVisible(on);
+  Timer->SetVisible(on && !Finished());
+  ResultLabel->SetVisible(on && Finished());
   QuestionArea->SetTop((on ? TitleLabel->Bottom() : ConfigPanel->Bottom()) + 16);
   QuestionArea->SetHeight(Height() - QuestionArea->Top());
   // The scroll box keeps its viewport on a resize: lay it out again for the new height.
@@ -191,7 +200,25 @@ std::optional<TAttemptScore> TVeskTest::Finish() {
   if (!Model.Finish()) return std::nullopt;
   OnTimeOut = nullptr;
   SetTimerActive(false);
+  for (TVeskAnswer* answer : AllAnswers()) answer->CheckBox->ReadOnly = true;
   const TAttemptScore verdict = Verdict();
   ShowVerdict(verdict);
+  ShowResult(verdict);
   return verdict;
+}
+
+void TVeskTest::ShowResult(const TAttemptScore& verdict) {
+  ResultLabel->SetText("Балл: " + std::to_string(verdict.Score) + " из 100, оценка " + std::to_string(verdict.Mark));
+  TitleLabel->SetWidth(Width() - kResultWidth);
+  SetTestingMode(TestingMode);
+  const int count = std::min(QuestionCount(), int(verdict.Questions.size()));
+  TRgnPaintLater later;
+  int bottom = 0;
+  for (int i = 0; i < QuestionCount(); ++i) {
+    TVeskQuestion& question = Questions(i);
+    if (i < count) question.ShowCredit(verdict.Questions[std::size_t(i)].Credit);
+    question.SetTop(bottom + 8);
+    bottom = question.Bottom();
+  }
+  QuestionArea->UpdateScrollBars();
 }

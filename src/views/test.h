@@ -1,8 +1,8 @@
 // TVeskTest: a test on screen, the view over a test model (testing/test_model.h): a header (the
-// title and the count-down while a student takes the test, the config panel otherwise) over a
-// scrolling column of questions (TVeskQuestion). It loads a test through its model, either whole
-// for viewing or as the stored question set of one attempt, and shows the verdict the model gives
-// on the answers checked in it.
+// title and the count-down while a student takes the test, the score and mark once it is
+// finished, the config panel otherwise) over a scrolling column of questions (TVeskQuestion). It
+// loads a test through its model, either whole for viewing or as the stored question set of one
+// attempt, and shows the verdict the model gives on the answers checked in it.
 #pragma once
 
 #include <functional>
@@ -42,6 +42,9 @@ class TVeskTest : public TRgnContainer {
   TRgnScrollBox* QuestionArea = nullptr;  // white; its content holds only the questions
   TRgnLabel* TitleLabel = nullptr;        // the test's name in testing mode
   TRgnTimerBox* Timer = nullptr;          // 80 wide: the time left in testing mode
+  // Where the timer stood, once the attempt is finished: "Балл: 83 из 100, оценка 4".
+  TRgnLabel* ResultLabel = nullptr;       // kResultWidth wide, right-aligned
+  static constexpr int kResultWidth = 260;
   TVeskTestConfigPanel* ConfigPanel = nullptr;
   // What is shown: the test's id and header, every question's key, whether the attempt ended.
   TTestModel Model;
@@ -98,8 +101,10 @@ class TVeskTest : public TRgnContainer {
   // keep their colour.
   void ShowVerdict(const TAttemptScore& verdict);
   // Ends the attempt once: forgets OnTimeOut, stops the timer, asks the model for the verdict
-  // and shows it. Nothing when the attempt was finished already (the time-out and the finish
-  // button may both arrive).
+  // and shows it for review: the chosen answers coloured, the score and mark in place of the
+  // timer, each question's credit under it, and every answer's check box read-only, so the
+  // screen keeps showing what was scored. Nothing when the attempt was finished already (the
+  // time-out and the finish button may both arrive).
   std::optional<TAttemptScore> Finish();
   bool Finished() const { return Model.Finished(); }
 
@@ -123,6 +128,9 @@ class TVeskTest : public TRgnContainer {
  private:
   // A click on a picture of the question or of its answers shows it enlarged.
   void WatchPictures(TVeskQuestion& question);
+  // The score, the mark and the questions' credits of a finished attempt; the questions are
+  // laid out again under their grown heights.
+  void ShowResult(const TAttemptScore& verdict);
   std::unique_ptr<TVeskQuestion> BuildQuestion(const TLoadedQuestion& row, int number) const;
   void AddQuestions(std::vector<std::unique_ptr<TVeskQuestion>> questions);
 };

@@ -4,9 +4,12 @@
 # тест" and Space presses it; the finish question is answered "Завершить". The stored answers
 # are the ones ticked and the mark is the one worked out here from the stored set. On the way a
 # question's picture is opened enlarged with a click and closed by Escape, then by a click.
-# Then "Сменить пользователя" leads back to the login window and in again, and another test is
-# left through the window manager's close (Alt+F4), which asks first.
-# Screenshots of the answered test and the enlarged picture go into $E2E_SHOTS when it is set.
+# The finished test's review shows the score and each question's credit, and no click or key
+# changes a tick there. Then "Сменить пользователя" leads back to the login window and in again,
+# and another test is left through the window manager's close (Alt+F4), which asks first
+# ("Вернуться к тесту" first, then "Выйти").
+# Screenshots of the answered test, the enlarged picture and the review go into $E2E_SHOTS when
+# it is set.
 # Usage: student_keyboard.sh PATH/TO/vesk   (under scripts/with-test-db)
 set -euo pipefail
 vesk_build=$(cd "$(dirname "$1")" && pwd)
@@ -83,11 +86,29 @@ want=$(tr ' ' '\n' <<<"$chosen" | sed '/^$/d' | sort -n | paste -sd' ')
 [ "$stored" = "$want" ] || e2e_fail "stored answers \"$stored\", ticked \"$want\""
 [ "$(db_value "SELECT COALESCE(GROUP_CONCAT(mark), '') FROM marks WHERE id_account=$A AND id_discipline_to=$((A * 10 + 1))")" = "$mark" ] ||
   e2e_fail "the mark $mark was not stored"
+
+# The review shows the result and is read-only: a click on an answer's box or its text, Space
+# and Enter tick nothing (every tick the test takes is in the log).
+shown_text() { e2e_tree | awk -v name="$1" '$1 ~ "(^|/)" name "$" { $1 = $2 = $3 = $4 = $5 = $6 = ""; sub(/^ +/, ""); print; exit }'; }
+result=$(shown_text result)
+[ "$result" = "Балл: $score из 100, оценка $mark" ] || e2e_fail "the review's header says \"$result\""
+credit=$(shown_text credit)
+[ "$credit" = "Балл за вопрос: 1,00" ] || e2e_fail "the first credit in view says \"$credit\""
+ticks=$(grep -c "^vesk: test: answer " "$E2E_ARTIFACTS/program.log")
+read -r _ answer x y <<<"$(answer_places | head -1)"
+[ -n "$answer" ] || e2e_fail "no answer in view after the finish"
+e2e_click "$x" "$y"
+e2e_key space Return
+e2e_click $((x + 60)) "$y"
+sleep 0.5
+[ "$(grep -c "^vesk: test: answer " "$E2E_ARTIFACTS/program.log")" = "$ticks" ] ||
+  e2e_fail "the finished test took a tick: $(grep "^vesk: test: answer " "$E2E_ARTIFACTS/program.log" | tail -3)"
+shot student-review-read-only
 quit_client
 
-# --- Leaving during a test: the window manager's close asks; "Нет" stays in the test, "Да" ends
-# the program and leaves the attempt's journal for the next login. ---
-start_as_student $A OK OK Нет Да
+# --- Leaving during a test: the window manager's close asks; "Вернуться к тесту" stays in the
+# test, "Выйти" ends the program and leaves the attempt's journal for the next login. ---
+start_as_student $A OK OK "Вернуться к тесту" Выйти
 # "Сменить пользователя" first: the login window again, on the same connection, and back in.
 e2e_click $(e2e_wait_place switch-user)
 wait_for_log "^vesk: login: shown again"
@@ -111,7 +132,7 @@ expect_dialog "Тест не завершён. Ответы сохранены; 
 sleep 1
 e2e_running || e2e_fail "the program ended although the student chose to stay"
 /usr/bin/python3 "$(dirname "$0")/close_window.py" "$E2E_WINDOW" || e2e_fail "could not ask the window to close"
-e2e_wait_exit 10 || e2e_fail "the program did not end after \"Да\""
+e2e_wait_exit 10 || e2e_fail "the program did not end after \"Выйти\""
 [ "$(grep -c "Тест не завершён" "$VESK_DIALOG_RECORD")" = 2 ] || e2e_fail "not asked twice: $(cat "$VESK_DIALOG_RECORD")"
 [ -e "$XDG_STATE_HOME/vesk/attempts/${A}_$((A * 10 + 4))_2.journal" ] || e2e_fail "the attempt's journal is gone"
 e2e_pass

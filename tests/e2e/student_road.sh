@@ -36,7 +36,7 @@ double_click $(row_place current-tests 1)
 wait_for_log "^vesk: test: started $T1 attempt 1"
 sleep 0.5
 e2e_click "${FINISH[@]}"
-expect_dialog "Завершить тест?\\rБез ответа: 2 вопроса из 2."
+expect_dialog "Завершить тест?\\rБез ответа: 2 вопроса из 2 (№1, №2)."
 sleep 0.5
 grep -q "^vesk: test: finished" "$E2E_ARTIFACTS/program.log" && e2e_fail "going back to the test finished it"
 chosen=""
@@ -84,6 +84,9 @@ quit_client
 
 # --- Download, mark refusal, the debts page, the fourth attempt. ---
 saved="$E2E_TMP/Задание скачано.bin"
+# The save dialog opens in the documents folder with the file's stored name.
+export XDG_DOCUMENTS_DIR="$E2E_TMP/Документы"
+mkdir -p "$XDG_DOCUMENTS_DIR"
 start_as_student $A OK "$saved" OK Отмена OK
 # The debts' tests say whether they can still be taken.
 wait_for_log "^vesk: cabinet: debt-tests row 1 Тест 1 студента $A|попытка 2 из 3|"
@@ -91,6 +94,8 @@ wait_for_log "^vesk: cabinet: debt-tests row 2 Тест 2 студента $A|п
 e2e_click $(tab_place 2)
 double_click $(row_place current-files 1)
 wait_for_log "^vesk: cabinet: file saved"
+grep -qxF "save|Сохранить файл|$XDG_DOCUMENTS_DIR/Задание.bin|" "$VESK_DIALOG_RECORD" ||
+  e2e_fail "the save dialog did not start in the documents folder: $(grep '^save' "$VESK_DIALOG_RECORD")"
 [ "$(od -An -v -tx1 "$saved" | tr -d ' \n' | tr a-f A-F)" = "$(db_value "SELECT HEX(attach_body) FROM discipline_attach
      WHERE id_discipline_to=$((A * 10 + 1))")" ] || e2e_fail "the saved file differs from the stored one"
 expect_dialog "Загрузить выбранный файл?"

@@ -109,14 +109,35 @@ TEST(TestRunMessages, FinalMessageNamesScorePluralFormAndMarkThenWhatAFailingMar
   }
 }
 
-TEST(TestRunMessages, FinishQuestionCountsUnansweredQuestionsInRussian) {
+TEST(TestRunMessages, FinishQuestionCountsAndNamesUnansweredQuestionsInRussian) {
   const struct {
-    int unanswered, total;
+    std::vector<int> unanswered;
+    int total;
     const char* expected;
-  } cases[] = {{3, 8, "Завершить тест?\rБез ответа: 3 вопроса из 8."},
-               {1, 8, "Завершить тест?\rБез ответа: 1 вопрос из 8."},
-               {0, 8, "Завершить тест?\rБез ответа: 0 вопросов из 8."},
-               {11, 30, "Завершить тест?\rБез ответа: 11 вопросов из 30."},
-               {21, 30, "Завершить тест?\rБез ответа: 21 вопрос из 30."}};
+  } cases[] = {{{3, 5, 8}, 8, "Завершить тест?\rБез ответа: 3 вопроса из 8 (№3, №5, №8)."},
+               {{1}, 8, "Завершить тест?\rБез ответа: 1 вопрос из 8 (№1)."},
+               {{}, 8, "Завершить тест?\rБез ответа: 0 вопросов из 8."},
+               {{3, 7}, 8, "Завершить тест?\rБез ответа: 2 вопроса из 8 (№3, №7)."},
+               {{}, 0, "Завершить тест?\rБез ответа: 0 вопросов из 0."}};
   for (const auto& c : cases) EXPECT_EQ(FinishQuestion(c.unanswered, c.total), c.expected);
+  // The count keeps its plural forms past the teens.
+  std::vector<int> many;
+  for (int n = 1; n <= 21; ++n) many.push_back(n);
+  EXPECT_TRUE(FinishQuestion(many, 30).starts_with("Завершить тест?\rБез ответа: 21 вопрос из 30 (№1, №2, "));
+  many.resize(11);
+  EXPECT_TRUE(FinishQuestion(many, 30).starts_with("Завершить тест?\rБез ответа: 11 вопросов из 30 (№1, "));
+}
+
+TEST(TestRunMessages, StartQuestionNamesTheAttemptTheTimeAndTheQuestions) {
+  const struct {
+    int tryNum, minutes, questions;
+    const char* line;
+  } cases[] = {{1, 20, 8, "Попытка №1 из 3.\nВремя: 20 минут, вопросов: 8.\n"},
+               {2, 1, 1, "Попытка №2 из 3.\nВремя: 1 минута, вопросов: 1.\n"},
+               {3, 22, 30, "Попытка №3 из 3.\nВремя: 22 минуты, вопросов: 30.\n"},
+               {1, 11, 12, "Попытка №1 из 3.\nВремя: 11 минут, вопросов: 12.\n"},
+               {1, 121, 5, "Попытка №1 из 3.\nВремя: 121 минута, вопросов: 5.\n"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(StartQuestion(c.tryNum, c.minutes, c.questions),
+              std::string("Начать тестирование?\n") + c.line + "Потребуется некоторое время для загрузки теста...");
 }

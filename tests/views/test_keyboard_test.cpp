@@ -4,6 +4,9 @@
 // does nothing, the focus ring, a click on an answer's text, and pictures enlarged.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "platform/host/host.h"
 #include "rgn/core/screen.h"
 #include "views/picture_window.h"
@@ -155,6 +158,76 @@ TEST_F(TestKeyboard, TheFocusedAnswerHasARingAndAClickOnItsTextTogglesIt) {
   const TRgnTextBlock& text = *Answer(0, 0).TextBlock;
   Screen.HostMouseDown(TMouseButton::Left, ssDouble, text.AbsLeft() + 2, text.AbsTop() + text.Height() / 2);
   EXPECT_TRUE(CheckedIds().empty());
+}
+
+// After the finish the screen must keep showing what was scored and stored: every input that
+// ticks an answer while the test runs is tried on every answer of the finished test.
+TEST_F(TestKeyboard, AFinishedTestKeepsItsTicksWhateverTheInputAndShowsItsResult) {
+  // Question 1 right; question 2 one right of two and the wrong one; the rest unanswered.
+  for (auto [q, a] : {std::pair{0, 0}, {1, 0}, {1, 2}}) Answer(q, a).SetChecked(true);
+  const std::optional<TAttemptScore> verdict = Test().Finish();
+  ASSERT_TRUE(verdict);
+  Screen.Update();
+  const std::vector<int> stored{101, 201, 203};
+  ASSERT_EQ(CheckedIds(), stored);
+  const auto colours = [this] {
+    std::vector<TArgb> shown;
+    for (const TVeskAnswer* answer : Test().AllAnswers()) shown.push_back(answer->CheckBox->Color());
+    return shown;
+  };
+  const std::vector<TArgb> coloured = colours();
+
+  const auto inView = [this](TVeskAnswer& answer) {
+    Test().FocusAnswer(answer);
+    Screen.Update();
+  };
+  const auto wheel = [this](const TRgnObject& object) {
+    const TPoint at{object.AbsLeft() + 4, object.AbsTop() + 4};
+    Screen.HostMouseWheel(true, {}, at);
+    Screen.HostMouseWheel(false, {}, at);
+    Screen.Update();
+  };
+  const std::vector<std::pair<const char*, std::function<void(TVeskAnswer&)>>> inputs = {
+      {"space", [&](TVeskAnswer& a) { inView(a); Press(vk::Space); }},
+      {"enter", [&](TVeskAnswer& a) { inView(a); Press(vk::Return); }},
+      {"click on the box", [&](TVeskAnswer& a) { inView(a); Click(*a.CheckBox, 11, 11); }},
+      {"click on the text", [&](TVeskAnswer& a) { inView(a); Click(*a.TextBlock, 2, a.TextBlock->Height() / 2); }},
+      {"wheel on the box", [&](TVeskAnswer& a) { inView(a); wheel(*a.CheckBox); }},
+  };
+  for (const auto& [name, input] : inputs)
+    for (TVeskAnswer* answer : Test().AllAnswers()) {
+      SCOPED_TRACE(std::string(name) + " on " + std::to_string(answer->Id));
+      input(*answer);
+      ASSERT_EQ(CheckedIds(), stored);
+    }
+  // Tab then Space through every answer, from the finish button round the ring.
+  Window->OKButton->SetFocus();
+  for (std::size_t i = 0; i < Test().AllAnswers().size(); ++i) {
+    Press(vk::Tab);
+    Press(vk::Space);
+  }
+  EXPECT_EQ(CheckedIds(), stored);
+  EXPECT_EQ(colours(), coloured);
+  EXPECT_EQ(Test().Verdict().Score, verdict->Score);
+
+  // The review: score and mark where the timer stood, each question's credit under it.
+  EXPECT_EQ(verdict->Score, 11);  // (1 + 1/3) of 12 questions
+  EXPECT_FALSE(Test().Timer->Visible());
+  EXPECT_TRUE(Test().ResultLabel->Visible());
+  EXPECT_EQ(Test().ResultLabel->Text(), "Балл: 11 из 100, оценка 2");
+  const std::vector<std::string> credits{"1,00", "0,33", "0,00"};
+  for (int q = 0; q < Test().QuestionCount(); ++q) {
+    SCOPED_TRACE(q);
+    const TVeskQuestion& question = Test().Questions(q);
+    ASSERT_NE(question.CreditLabel, nullptr);
+    EXPECT_EQ(question.CreditLabel->Text(),
+              "Балл за вопрос: " + credits[std::size_t(std::min(q, 2))]);
+    EXPECT_GE(question.CreditLabel->Top(), question.Answers(question.AnswerCount() - 1).Bottom());
+    EXPECT_LE(question.CreditLabel->Bottom(), question.Height());
+    if (q > 0) {
+      EXPECT_GT(question.Top(), Test().Questions(q - 1).Bottom());
+    }
+  }
 }
 
 TEST_F(TestKeyboard, APictureOpensEnlargedAndEscapeEnterOrAClickClosesIt) {

@@ -64,8 +64,9 @@ TModalResult TScriptedDialogs::Message(TDialogKind, const std::string& caption, 
   return mrNone;
 }
 
-std::optional<std::string> TScriptedDialogs::FileAnswer(const char* kind, const std::string& title) {
-  Record({kind, title, "", {}});
+std::optional<std::string> TScriptedDialogs::FileAnswer(const char* kind, const std::string& title,
+                                                        const std::string& proposed) {
+  Record({kind, title, proposed, {}});
   Wait();
   if (Answers.empty()) return std::nullopt;
   const std::string answer = Answers.front();
@@ -79,8 +80,8 @@ std::optional<std::string> TScriptedDialogs::OpenFile(const std::string& title, 
 }
 
 std::optional<std::string> TScriptedDialogs::SaveFile(const std::string& title, const std::string&,
-                                                      const std::string&) {
-  return FileAnswer("save", title);
+                                                      const std::string& defaultName) {
+  return FileAnswer("save", title, defaultName);
 }
 
 std::vector<std::string> TScriptedDialogs::OpenFiles(const std::string& title, const std::string&) {

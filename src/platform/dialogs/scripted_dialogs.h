@@ -7,7 +7,7 @@
 // its answer. Blank lines and lines starting with '#' are skipped. When the script runs out, a message gets
 // its first button and a file dialog is cancelled. Every dialog shown is appended to the record
 // file named by VESK_DIALOG_RECORD (when set) as one line "kind|caption|text|buttons" in UTF-8,
-// line breaks of the text written as "\r".
+// line breaks of the text written as "\r"; a save dialog's text is the name it proposes.
 #pragma once
 
 #include <deque>
@@ -38,7 +38,8 @@ class TScriptedDialogs : public TDialogs {
   void Record(TShownDialog dialog);
   // Sleeps the "wait N" lines at the head of the script away.
   void Wait();
-  std::optional<std::string> FileAnswer(const char* kind, const std::string& title);
+  // `proposed`: the name a save dialog offers, recorded as the dialog's text.
+  std::optional<std::string> FileAnswer(const char* kind, const std::string& title, const std::string& proposed = {});
 
   std::deque<std::string> Answers;
   std::string RecordFile;

@@ -65,21 +65,21 @@ bool TRgnCheckBox::Toggle() {
 }
 
 // Event table:
-//   left button down           -> focus, toggle, OnChange, refresh
+//   left button down           -> focus, toggle, OnChange, refresh (read-only: focus only)
 //   right/middle button down   -> focus only
-//   Enter or space (focused)   -> toggle, OnChange, refresh
+//   Enter or space (focused)   -> toggle, OnChange, refresh (read-only: nothing)
 //   Tab                        -> focus moves on (base), no toggle
 //   mouse enter / leave        -> hover veil on / off, refresh
 void TRgnCheckBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   const auto life = Life();
   TRgnInputObject::MouseDown(button, shift, x, y);  // OnMouseDown may free the box
-  if (life.expired() || button != TMouseButton::Left) return;
+  if (life.expired() || button != TMouseButton::Left || ReadOnly) return;
   if (Toggle()) Refresh();
 }
 
 void TRgnCheckBox::KeyPress(char& ch) {
   TRgnInputObject::KeyPress(ch);  // Tab moves the focus on
-  if (ch != '\r' && ch != ' ') return;
+  if ((ch != '\r' && ch != ' ') || ReadOnly) return;
   if (Toggle()) Refresh();
 }
 

@@ -1,5 +1,6 @@
 // TRgnCheckBox: a focusable rounded box with a drawn check mark and a caption to its right.
-// A left click, Enter or space toggles it; every toggle fires OnChange.
+// A left click, Enter or space toggles it; every toggle fires OnChange. A read-only box takes the
+// focus and hover but refuses the user's toggles.
 #pragma once
 
 #include <memory>
@@ -14,6 +15,9 @@ class TRgnCheckBox : public TRgnInputObject {
   ~TRgnCheckBox() override;
 
   TNotifyEvent OnChange; // fired by every toggle (mouse, keys) and by SetChecked when it changes the state
+  // The user's clicks and keys leave the state as it is (a finished test's answers); SetChecked
+  // from code still sets it.
+  bool ReadOnly = false;
 
   const std::string& Caption() const { return caption_; }
   std::string ShownText() const override { return caption_; }

@@ -233,6 +233,30 @@ TEST_F(AttemptRunDb, TheTimeStartsWhenTheStudentPressesOk) {
   EXPECT_EQ(ListAttemptJournals(Folder).size(), 1u);
 }
 
+// The start names the test's time and questions; leaving a running attempt offers to go back to
+// the test first, so the default button (a stray Enter) and Escape keep the student in it.
+TEST_F(AttemptRunDb, TheStartNamesTimeAndQuestionsAndLeavingDefaultsToTheTest) {
+  auto dialogs = std::make_unique<TScriptedDialogs>(std::vector<std::string>{});  // the first button each time
+  TScriptedDialogs& shown = *dialogs;
+  SetDialogs(std::move(dialogs));
+  TAttemptRun run(Session, Screen, Folder);
+  run.JournalFolder = Folder;
+  run.StartTest({kCurrent, kCurrent, kTest, 1, 1}, true);
+  ASSERT_NE(run.TestWindow, nullptr);
+  ASSERT_FALSE(shown.Shown().empty());
+  EXPECT_EQ(shown.Shown().front().Text, StartQuestion(1, 1, 1));
+
+  EXPECT_FALSE(run.ConfirmLeave());
+  const TShownDialog& leave = shown.Shown().back();
+  EXPECT_TRUE(leave.Text.starts_with("Тест не завершён."));
+  EXPECT_EQ(leave.Buttons, (std::vector<std::string>{"Вернуться к тесту", "Выйти"}));
+  for (const auto& [answer, leaves] : {std::pair{"2", false}, {"Вернуться к тесту", false}, {"Выйти", true}}) {
+    SCOPED_TRACE(answer);
+    SetDialogs(std::make_unique<TScriptedDialogs>(std::vector<std::string>{answer}));
+    EXPECT_EQ(run.ConfirmLeave(), leaves);
+  }
+}
+
 TEST_F(AttemptRunDb, StoredAttemptsGoWithoutAQuestionOthersStay) {
   LogStart(1, 10);
   TAttemptsStore(Session.MainConnection).SaveAnswers({kWrong}, 1, A, kDebt);  // stored under the debt's row
