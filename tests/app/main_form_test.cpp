@@ -2,8 +2,6 @@
 #include "app/main_form.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +11,7 @@
 
 #include "session/password_hash.h"
 #include "session/session.h"
+#include "platform/db/loopback_port.h"
 #include "platform/db/test_database.h"
 #include "platform/dialogs/scripted_dialogs.h"
 #include "platform/host/headless_host.h"
@@ -195,15 +194,7 @@ TEST(MainForm, ServerThatComesUpLaterIsFoundInTheBackground) {
   VESK_REQUIRE_TEST_DB();
   const auto dir = std::filesystem::path(VESK_BINARY_DIR) / ("late-server-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  const std::string port = std::to_string(ntohs(address.sin_port));
+  const std::string port = std::to_string(FreeLoopbackPort());
   const auto script = [&](const std::string& action) {
     const std::string command = "VESK_DB_DIR='" + (dir / "db").string() + "' VESK_DB_PORT=" + port +
                                 " VESK_DB_DEMO=0 '" VESK_SOURCE_DIR "/scripts/db' " + action +

@@ -3,8 +3,6 @@
 #include "session/session.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -13,6 +11,7 @@
 #include <fstream>
 #include <future>
 
+#include "platform/db/loopback_port.h"
 #include "platform/db/test_database.h"
 #include "platform/db/command.h"
 
@@ -108,7 +107,7 @@ class SessionWithOwnServer : public ::testing::Test {
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
     Dir = std::filesystem::path(VESK_BINARY_DIR) / ("check-connection-" + std::to_string(getpid()));
-    Port = std::to_string(FreePort());
+    Port = std::to_string(FreeLoopbackPort());
     ASSERT_EQ(Script("start"), 0) << "scripts/db start failed";
     Live.Open(TestDbConnectionString(Port, (Dir / "ca.pem").string()));
   }
@@ -124,18 +123,6 @@ class SessionWithOwnServer : public ::testing::Test {
                                 " VESK_DB_DEMO=0 '" VESK_SOURCE_DIR "/scripts/db' " + action +
                                 " >/dev/null 2>&1";
     return std::system(command.c_str());
-  }
-
-  static int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
   }
 
   // The server process frozen (SIGSTOP) until the returned guard is destroyed: it keeps its

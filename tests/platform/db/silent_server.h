@@ -4,8 +4,6 @@
 // would otherwise wait for ever.
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,18 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/db/loopback_port.h"
+
 class TSilentServer {
  public:
   TSilentServer() {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listener_ = BindLoopback(port_);
     listen(listener_, 16);
-    socklen_t length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
     thread_ = std::thread([this] { AcceptLoop(); });
   }
   ~TSilentServer() { Close(); }
