@@ -7,13 +7,16 @@
 
 namespace {
 
-std::string ReportNames() {
-  std::string names;
+// One field of every report, as a list read out: "a, b, c или d".
+std::string EveryReport(const char* TReportKind::*field) {
+  std::string list;
   const auto& kinds = ReportKinds();
   for (std::size_t i = 0; i < kinds.size(); ++i)
-    names += std::string(i == 0 ? "" : i + 1 == kinds.size() ? " или " : ", ") + kinds[i].Name;
-  return names;
+    list += std::string(i == 0 ? "" : i + 1 == kinds.size() ? " или " : ", ") + kinds[i].*field;
+  return list;
 }
+
+std::string ReportNames() { return EveryReport(&TReportKind::Name); }
 
 void RunReport(TAdminRun& run) {
   std::vector<std::string> valueOptions = {"--out"};
@@ -71,11 +74,7 @@ std::string ReportUsage() {
 }
 
 std::string ReportSummary() {
-  std::string summary = "отчёт: ";
-  const auto& kinds = ReportKinds();
-  for (std::size_t i = 0; i < kinds.size(); ++i)
-    summary += std::string(i == 0 ? "" : i + 1 == kinds.size() ? " или " : ", ") + kinds[i].Summary;
-  return summary + " (без --out: в папку документов)";
+  return "отчёт: " + EveryReport(&TReportKind::Summary) + " (без --out: в папку документов)";
 }
 
 }  // namespace
