@@ -29,7 +29,7 @@ inline void OpenBenchDb(Connection& db) {
                                     ";SERVER={127.0.0.1};DATABASE=ravn;PORT=" + BenchSetting("VESK_TEST_DB_PORT") +
                                     ";COLUMN_SIZE_S32=1\"",
                                 BenchSetting("VESK_TEST_DB_CA"));
-  db.Open(BenchSetting("VESK_TEST_DB_USER", "vesk"), BenchSetting("VESK_TEST_DB_PASSWORD", "vesk-client-2026"));
+  db.Open(BenchSetting("VESK_TEST_DB_USER", "vesk_desk"), BenchSetting("VESK_TEST_DB_PASSWORD", "vesk-desk-2026"));
 }
 
 inline long long Scalar(Connection& db, const std::string& sql) {

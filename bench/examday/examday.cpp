@@ -90,7 +90,7 @@ void OpenClient(Connection& connection, const std::string& server) {
                   where + ";DATABASE=ravn;COLUMN_SIZE_S32=1\"",
               BenchSetting("VESK_TEST_DB_CA"));
   connection.CommandTimeout = 120;
-  connection.Open(BenchSetting("VESK_TEST_DB_USER", "vesk"), BenchSetting("VESK_TEST_DB_PASSWORD", "vesk-client-2026"));
+  connection.Open(BenchSetting("VESK_TEST_DB_USER", "vesk_desk"), BenchSetting("VESK_TEST_DB_PASSWORD", "vesk-desk-2026"));
 }
 
 int InsertId(Connection& connection) {

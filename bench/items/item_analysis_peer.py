@@ -18,8 +18,8 @@ import pandas as pd
 def fetch(sql):
     out = subprocess.run(
         ["mariadb", "--batch", "--skip-column-names", "-S", os.environ["VESK_TEST_DB_SOCKET"],
-         "-u", os.environ.get("VESK_TEST_DB_USER", "vesk"),
-         "-p" + os.environ.get("VESK_TEST_DB_PASSWORD", "vesk-client-2026"), "ravn", "-e", sql],
+         "-u", os.environ.get("VESK_TEST_DB_USER", "vesk_desk"),
+         "-p" + os.environ.get("VESK_TEST_DB_PASSWORD", "vesk-desk-2026"), "ravn", "-e", sql],
         check=True, capture_output=True).stdout
     return out
 

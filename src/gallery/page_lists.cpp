@@ -4,7 +4,7 @@
 // The record list shows rows that the private database makes up (10,000 numbered students with
 // marks), when one is running: the page connects with the settings that scripts/with-test-db
 // exports (VESK_TEST_DB_PORT, VESK_TEST_DB_CA for TLS, and VESK_TEST_DB_USER /
-// VESK_TEST_DB_PASSWORD, defaults vesk / vesk-client-2026), for example
+// VESK_TEST_DB_PASSWORD, defaults vesk_desk / vesk-desk-2026), for example
 //   ./scripts/with-test-db build/dev/vesk-gallery --page lists
 // Without them, or when the server does not answer, the list stays empty and the page says why.
 #include <cstdlib>
@@ -138,7 +138,7 @@ void RecordListWindow(TRgnScreen& screen) {
                                       MySqlDriver() + ";SERVER={127.0.0.1};DATABASE=ravn;PORT=" + port +
                                       ";COLUMN_SIZE_S32=1\"",
                                   Setting("VESK_TEST_DB_CA", ""));
-    db.Open(Setting("VESK_TEST_DB_USER", "vesk"), Setting("VESK_TEST_DB_PASSWORD", "vesk-client-2026"));
+    db.Open(Setting("VESK_TEST_DB_USER", "vesk_desk"), Setting("VESK_TEST_DB_PASSWORD", "vesk-desk-2026"));
     query.SetSQL(
         "select seq as id, concat(elt(1 + seq % 6, 'Иванов', 'Петрова', 'Ёлкина', 'Сидоров', "
         "'Кузнецова', 'Фёдоров'), ' ', elt(1 + seq % 4, 'А.', 'Б.', 'В.', 'Г.'), ' ', seq) as name, "

@@ -36,7 +36,7 @@ std::string SubstituteText(std::string_view login) {
 TLoginResult CheckLogin(TSession& session, std::string_view login, std::string_view password) {
   session.LockCause = "[не указана]";
   session.UserInfo.clear();
-  WipeText(session.SessionToken);
+  WipeText(session.MainConnection.Session);
   Query query(session.MainConnection);
   query.SetSQL("CALL ravn.log_in(:login, :hash)");
   query.SetStringParam("login", std::string(login));
@@ -53,7 +53,7 @@ TLoginResult CheckLogin(TSession& session, std::string_view login, std::string_v
   result.WaitSeconds = query.FieldByName("wait_seconds").AsInteger();
   if (result.Failure == TLoginFailure::Locked) session.LockCause = query.FieldByName("lock_cause").AsString();
   if (!result.LoggedIn()) return result;
-  session.SessionToken = query.FieldByName("token").AsString();
+  session.MainConnection.Session = query.FieldByName("token").AsString();
   session.AccountId = query.FieldByName("id_account").AsInteger();
   session.RoleCode = query.FieldByName("priv_name").AsString();
   session.Role = RoleOfCode(session.RoleCode);

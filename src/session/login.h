@@ -27,7 +27,7 @@ struct TLoginResult {
 
 // Logs in with `login` as typed and `password` by the server's procedure log_in (the login is
 // trimmed and matched in any case; the password goes as its PasswordHash). A success sets the
-// session's SessionToken, AccountId, Role, RoleCode and UserInfo; a blocked account sets
+// session's connection its Session key, and AccountId, Role, RoleCode and UserInfo; a blocked account sets
 // LockCause. An account whose stored hash is sixteen zeros is UnverifiablePassword whatever the
 // password. After three wrong passwords of one account in a row, from any client, the server
 // makes every further try wait (Wait, or WrongPassword with WaitSeconds). Throws DbError when

@@ -26,7 +26,8 @@ using TReconnectQuestion = std::function<bool(int attempt, const std::string& re
 
 class TSession {
  public:
-  // The connection every read and write of the program goes through.
+  // The connection every read and write of the program goes through. Its Session is the key
+  // the server's login handed out (32 hexadecimal digits), which every later call takes.
   Connection MainConnection;
   // The connection string as set at start-up; the reconnect loop restores it from here.
   std::string SavedConnectionString;
@@ -36,9 +37,6 @@ class TSession {
   TRole Role = TRole::OtherStaff;
   std::string RoleCode;                    // as the database spells it
   std::string UserInfo;                    // the line in the main screen's top bar
-  // The session the server opened at the login: 32 hexadecimal digits, the key to every later
-  // operation in the session. A secret: never written anywhere (debug output included).
-  std::string SessionToken;
   // Why a blocked account is blocked; "[не указана]" until a blocked account is met.
   std::string LockCause = "[не указана]";
 

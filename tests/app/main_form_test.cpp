@@ -320,7 +320,7 @@ TEST(MainForm, WrongPasswordsEmptyTheFieldAndMakeTheNextTryWait) {
   tryPassword("admin2026");
   EXPECT_TRUE(built);
   EXPECT_EQ(shown.Shown().size(), before);
-  EXPECT_EQ(form.Session.SessionToken.size(), 32u);
+  EXPECT_EQ(form.Session.MainConnection.Session.size(), 32u);
   SetDialogs(nullptr);
   std::filesystem::remove_all(dir);
   ExecTestSql(db, "delete from ravn.accounts_list where id = " + std::to_string(account));

@@ -230,7 +230,7 @@ TEST_F(Authentication, DatabaseErrorsAreOneResultWithTheReason) {
   EXPECT_EQ(LoginFailureMessage(result, Session.LockCause),
             "Ошибка авторизации! Проверьте сетевое соединение.\r\"abc\" не является целым числом");
   EXPECT_THROW(CheckLogin(Session, "authtest_admin/id=2147483648", "secret"), DbError);
-  EXPECT_TRUE(Session.SessionToken.empty());
+  EXPECT_TRUE(Session.MainConnection.Session.empty());
   TSession closed;  // never opened
   password = "secret";
   const TLoginResult offline = LogIn(closed, "authtest_admin", password);
@@ -329,7 +329,7 @@ TEST_F(Authentication, ASessionIsOpenedAndTheServerKeepsOnlyTheTokensHash) {
     SCOPED_TRACE(l.Login);
     const std::string password = l.Account == Admin ? "secret" : "пароль12";
     ASSERT_TRUE(CheckLogin(Session, l.Login, password).LoggedIn());
-    const std::string token = Session.SessionToken;
+    const std::string token = Session.MainConnection.Session;
     EXPECT_EQ(token.size(), 32u);
     EXPECT_TRUE(std::all_of(token.begin(), token.end(), [](unsigned char c) { return std::isxdigit(c); })) << token;
     tokens.push_back(token);
@@ -353,7 +353,7 @@ TEST_F(Authentication, ASessionIsOpenedAndTheServerKeepsOnlyTheTokensHash) {
   EXPECT_EQ(std::unique(tokens.begin(), tokens.end()), tokens.end());
   // A refused login opens nothing and leaves no token behind.
   EXPECT_EQ(CheckLogin(Session, "authtest_admin", "x").Failure, TLoginFailure::WrongPassword);
-  EXPECT_TRUE(Session.SessionToken.empty());
+  EXPECT_TRUE(Session.MainConnection.Session.empty());
 }
 
 }  // namespace

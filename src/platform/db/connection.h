@@ -32,6 +32,11 @@ class Connection {
   // limit. A server that accepts and then says nothing fails the open after this time.
   int ConnectionTimeout = 15;
 
+  // The value of every statement parameter named :session that the statement leaves unset: the
+  // key the server's login handed out, which the server's procedures take as their first
+  // argument. Kept across Close and Open (a reconnect stays in the session). A secret: never
+  // written anywhere.
+  std::string Session;
   // Fired after a successful Open and after Close of an open connection.
   std::function<void(Connection&)> OnAfterOpen;
   std::function<void(Connection&)> OnAfterClose;

@@ -278,10 +278,28 @@ std::string WithIntegersWritten(const TParsedSql& parsed, const std::vector<TPar
   return text;
 }
 
+// The statement's parameters with an unset :session given the connection's Session; nullptr
+// when there is none to fill (the parameters go as they are, without a copy).
+std::unique_ptr<std::vector<TParameter>> WithSession(const Connection& connection,
+                                                     const std::vector<TParameter>& params) {
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const TParameter& param = params[i];
+    if (!SameText(param.Name, "session") || param.DataType != TDataType::Unknown || !IsNullValue(param.Value))
+      continue;
+    auto filled = std::make_unique<std::vector<TParameter>>(params);
+    (*filled)[i].DataType = TDataType::String;
+    (*filled)[i].Value = connection.Session;
+    return filled;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 TOdbcHandle ExecuteStatement(Connection& connection, const TParsedSql& parsed,
-                             const std::vector<TParameter>& params, TResult result) {
+                             const std::vector<TParameter>& givenParams, TResult result) {
+  const auto withSession = WithSession(connection, givenParams);
+  const std::vector<TParameter>& params = withSession ? *withSession : givenParams;
   auto& impl = connection.Impl();
   if (!impl.Open) impl.Fail("Нет соединения с базой данных");
   if (parsed.Text.empty()) impl.Fail("Текст запроса пуст");

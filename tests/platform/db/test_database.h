@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include "platform/db/command.h"
@@ -53,8 +54,8 @@ inline std::string TestDbConnectionString(const std::string& port, const std::st
   return WithTls(PlainTestDbConnectionString(port), ca);
 }
 
-inline std::string TestDbUser() { return TestDbSetting("VESK_TEST_DB_USER", "vesk"); }
-inline std::string TestDbPassword() { return TestDbSetting("VESK_TEST_DB_PASSWORD", "vesk-client-2026"); }
+inline std::string TestDbUser() { return TestDbSetting("VESK_TEST_DB_USER", "vesk_desk"); }
+inline std::string TestDbPassword() { return TestDbSetting("VESK_TEST_DB_PASSWORD", "vesk-desk-2026"); }
 
 // Opens `connection` on the test database as the client's account.
 inline void OpenTestDb(Connection& connection) {
@@ -102,4 +103,28 @@ inline void OpenTestDbAsRoot(Connection& connection) {
                                 ";SERVER=localhost;SOCKET=" + TestDbSetting("VESK_TEST_DB_SOCKET") +
                                 ";DATABASE=ravn;COLUMN_SIZE_S32=1\"";
   connection.Open("root", "");
+}
+
+// Opens a session of account `accountId` on `connection`, as log_in does after a right
+// password: a fresh key, whose hash the server's root writes into sessions with the account's
+// role (or `role`, a role code, when given). A test of an operation needs a session of some
+// role, not an account's password. The demo data's staff accounts: 1 administrator,
+// 2 methodist, 3 director, 4 consultant.
+inline void OpenTestSession(Connection& connection, int accountId, const std::string& role = "") {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::random_device random;
+  std::string key;
+  for (int i = 0; i < 32; ++i) key += kHex[random() % 16];
+  Connection root;
+  OpenTestDbAsRoot(root);
+  Command insert(root);
+  insert.SetSQL(
+      "insert into ravn.sessions(token_hash, id_account, priv_name, created, last_used) "
+      "select unhex(sha2(unhex(:key), 256)), al.id, ifnull(nullif(:role, ''), p.priv_name), utc_timestamp(), "
+      "utc_timestamp() from ravn.accounts_list al left join ravn.privileges p on p.id = al.id_priv where al.id = :id");
+  insert.SetStringParam("key", key);
+  insert.SetStringParam("role", role);
+  insert.SetIntegerParam("id", accountId);
+  insert.Execute();
+  connection.Session = key;
 }

@@ -82,6 +82,7 @@ class StaffPagesDb : public ::testing::Test {
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
     OpenTestDb(Session.MainConnection);
+    OpenTestSession(Session.MainConnection, 1);
     Connection& db = Session.MainConnection;
     CleanUp();
     Exec(db, "insert into ravn.groups(id, gname, id_faculty, cdate) values (9001, 'ЯЯ-тест', 2, "
