@@ -44,6 +44,44 @@ CREATE TABLE IF NOT EXISTS server_settings (
 ) ENGINE=InnoDB;
 INSERT IGNORE INTO server_settings(name, value) VALUES ('session_idle_hours', 12), ('answer_grace_seconds', 60);
 
+-- The attempt on the server, as db/schema.sql has it.
+-- The attempts started through attempt_begin: the test-in-discipline the attempt was started
+-- from (log_test_passing knows only the test) and whether its clock was started (once: the
+-- start of the clock moves the log row's time to that moment, and cannot move it again).
+CREATE TABLE IF NOT EXISTS attempt_starts (
+  id_log INT NOT NULL PRIMARY KEY,
+  id_test_to INT NOT NULL,
+  clock_started DATETIME NULL,
+  CONSTRAINT fk_attempt_starts_log FOREIGN KEY (id_log) REFERENCES log_test_passing(id)
+    ON DELETE CASCADE
+) ENGINE=InnoDB;
+
+-- The answers of running attempts as the server holds them, a row per answer of the attempt's
+-- set that the student ticked or unticked, with the server's time of the last change. The
+-- attempt is its start's row of log_test_passing (id_log): a retake's attempt 1 is another
+-- row than the cleared attempt 1 was.
+CREATE TABLE IF NOT EXISTS attempt_ticks (
+  id_log INT NOT NULL,
+  id_answer INT NOT NULL,
+  checked TINYINT NOT NULL,
+  changed_at DATETIME(6) NOT NULL,
+  PRIMARY KEY (id_log, id_answer),
+  CONSTRAINT fk_attempt_ticks_log FOREIGN KEY (id_log) REFERENCES log_test_passing(id)
+    ON DELETE CASCADE
+) ENGINE=InnoDB;
+
+-- Attempts the server finished: the score (0..100) and the mark it gave, when, and whether the
+-- mark was written (a discipline that had a mark keeps it).
+CREATE TABLE IF NOT EXISTS attempt_results (
+  id_log INT NOT NULL PRIMARY KEY,
+  score TINYINT NOT NULL,
+  mark TINYINT NOT NULL,
+  mark_written TINYINT NOT NULL,
+  finished_at DATETIME NOT NULL,
+  CONSTRAINT fk_attempt_results_log FOREIGN KEY (id_log) REFERENCES log_test_passing(id)
+    ON DELETE CASCADE
+) ENGINE=InnoDB;
+
 -- The procedures (db/procedures/) and the accounts (db/accounts.sql) are loaded after this
 -- file, as on a new database.
 

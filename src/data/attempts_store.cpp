@@ -306,3 +306,112 @@ bool TAttemptsStore::Stored(int accountId, int testToId, int tryNum) const {
   query.Open();
   return query.FieldByName("N").AsLargeInt() > 0;
 }
+
+namespace {
+
+// A query of one of the attempt's procedures with the plan row and the attempt's number set.
+void SetAttempt(Query& query, const char* sql, int testToId, int tryNum) {
+  query.SetSQL(sql);
+  query.SetIntegerParam("test_to", testToId);
+  query.SetIntegerParam("try_num", tryNum);
+}
+
+TServerDeadline DeadlineOf(const Query& query) {
+  return {query.FieldByName("deadline").AsLargeInt(), query.FieldByName("now_").AsLargeInt()};
+}
+
+// The message attempt_of gives for an attempt the student did not start.
+constexpr const char* kNoAttempt = "Попытка не найдена";
+
+}  // namespace
+
+int TAttemptsStore::NextTry(int testToId) const {
+  Query query(db_);
+  query.SetSQL("CALL ravn.attempt_next_try(:session, :test_to)");
+  query.SetIntegerParam("test_to", testToId);
+  query.Open();
+  return query.FieldByName("try_num").AsInteger();
+}
+
+TBegunAttempt TAttemptsStore::Begin(int testToId, int expectedTry) const {
+  TBegunAttempt begun;
+  RunStatement(db_, [&] {
+    Query query(db_);
+    query.SetSQL("CALL ravn.attempt_begin(:session, :test_to, :try_num)");
+    query.SetIntegerParam("test_to", testToId);
+    query.SetIntegerParam("try_num", expectedTry);
+    query.Open();
+    begun = {query.FieldByName("try_num").AsInteger(), query.FieldByName("id_test").AsInteger(),
+             query.FieldByName("id_discipline_to").AsInteger(), query.FieldByName("qcount").AsInteger(),
+             query.FieldByName("test_time").AsInteger()};
+  });
+  return begun;
+}
+
+TServerDeadline TAttemptsStore::StartAttemptClock(int testToId, int tryNum) const {
+  Query query(db_);
+  SetAttempt(query, "CALL ravn.attempt_clock(:session, :test_to, :try_num)", testToId, tryNum);
+  query.Open();
+  return DeadlineOf(query);
+}
+
+std::optional<TLoggedAttempt> TAttemptsStore::AttemptState(int testToId, int tryNum) const {
+  Query query(db_);
+  SetAttempt(query, "CALL ravn.attempt_state(:session, :test_to, :try_num)", testToId, tryNum);
+  try {
+    query.Open();
+  } catch (const DbError& error) {
+    if (std::string(error.what()).find(kNoAttempt) != std::string::npos) return std::nullopt;
+    throw;
+  }
+  TLoggedAttempt attempt;
+  attempt.TestId = query.FieldByName("id_test").AsInteger();
+  attempt.DisToId = query.FieldByName("id_discipline_to").AsInteger();
+  attempt.Deadline = DeadlineOf(query);
+  attempt.Stored = query.FieldByName("finished").AsInteger() != 0;
+  return attempt;
+}
+
+void TAttemptsStore::SaveTick(int testToId, int tryNum, int answerId, bool checked) const {
+  RunStatement(db_, [&] {
+    Command save(db_);
+    save.SetSQL("CALL ravn.attempt_save(:session, :test_to, :try_num, :answer, :checked)");
+    save.SetIntegerParam("test_to", testToId);
+    save.SetIntegerParam("try_num", tryNum);
+    save.SetIntegerParam("answer", answerId);
+    save.SetIntegerParam("checked", checked ? 1 : 0);
+    save.Execute();
+  });
+}
+
+std::vector<int> TAttemptsStore::Ticks(int testToId, int tryNum) const {
+  Query query(db_);
+  SetAttempt(query, "CALL ravn.attempt_ticks_of(:session, :test_to, :try_num)", testToId, tryNum);
+  query.Open();
+  std::vector<int> ticks;
+  for (; !query.Eof(); query.Next()) ticks.push_back(query.FieldByName("id_answer").AsInteger());
+  return ticks;
+}
+
+TServerResult TAttemptsStore::Finish(int testToId, int tryNum) const {
+  TServerResult result;
+  RunStatement(db_, [&] {
+    Query query(db_);
+    SetAttempt(query, "CALL ravn.attempt_finish(:session, :test_to, :try_num)", testToId, tryNum);
+    query.Open();
+    result = {query.FieldByName("score").AsInteger(), query.FieldByName("mark").AsInteger(),
+              query.FieldByName("mark_written").AsInteger() != 0};
+  });
+  return result;
+}
+
+std::vector<TRunningAttempt> TAttemptsStore::RunningAttempts() const {
+  Query query(db_);
+  query.SetSQL("CALL ravn.attempt_running(:session)");
+  query.Open();
+  std::vector<TRunningAttempt> attempts;
+  for (; !query.Eof(); query.Next())
+    attempts.push_back({query.FieldByName("id_test_to").AsInteger(), query.FieldByName("try_num").AsInteger(),
+                        DeadlineOf(query)});
+  return attempts;
+}

@@ -49,9 +49,55 @@ enum class TDrawOutcome {
   Refused,       // the draw gave nothing to store: nothing was written
 };
 
+// An attempt the server started for the session's student (attempt_begin).
+struct TBegunAttempt {
+  int TryNum = 0;
+  int TestId = 0;
+  int DisToId = 0;
+  int Questions = 0;  // per set
+  int Minutes = 0;
+};
+
+// How the server ended an attempt: its score and mark, and whether the mark was written (a
+// discipline that has a mark keeps it).
+struct TServerResult {
+  int Score = 0;
+  int Mark = 0;
+  bool MarkWritten = false;
+};
+
+// A started attempt the server has not finished, for going on with it from any desk.
+struct TRunningAttempt {
+  int TestToId = 0;
+  int TryNum = 0;
+  TServerDeadline Deadline;
+};
+
 class TAttemptsStore {
  public:
   explicit TAttemptsStore(Connection& connection) : db_(connection) {}
+
+  // --- The session's student's own attempt, run by the server --------------------------------
+  // Each acts on the account of the connection's session; the server refuses anything else
+  // with a message for the student (DbError).
+  // The number of the attempt the student would start now at the test of plan row `testToId`.
+  int NextTry(int testToId) const;
+  // Claims the attempt `expectedTry` (refused when another desk took it, the discipline has a
+  // mark, or no attempt is left), draws the student's sets on the first start and logs it.
+  TBegunAttempt Begin(int testToId, int expectedTry) const;
+  // Starts the attempt's time now, once; the deadline that follows.
+  TServerDeadline StartAttemptClock(int testToId, int tryNum) const;
+  // The attempt as the server knows it; nullopt when the student has no such started attempt.
+  std::optional<TLoggedAttempt> AttemptState(int testToId, int tryNum) const;
+  // A tick (checked) or untick of one answer, dated by the server's clock; saving the same
+  // state again is harmless. Refused after the deadline and its grace, and once finished.
+  void SaveTick(int testToId, int tryNum, int answerId, bool checked) const;
+  // The answers the server holds as ticked.
+  std::vector<int> Ticks(int testToId, int tryNum) const;
+  // Ends and scores the attempt from the answers the server holds; again: the same result.
+  TServerResult Finish(int testToId, int tryNum) const;
+  // The student's started attempts that are not finished, newest first.
+  std::vector<TRunningAttempt> RunningAttempts() const;
 
   // The number of the attempt that would start now: the highest try_num logged for the student
   // and the test, plus 1 (1 for a student who never started it). One select.

@@ -1,6 +1,8 @@
 #include "data/tests_store.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -101,8 +103,16 @@ enum TDetailKind { kAnswer = 0, kQuestionPicture = 1, kAnswerPicture = 2 };
 
 }  // namespace
 
-bool TTestsStore::FetchTest(int testId, int tryNum, int accountId, TLoadedTest& test) const {
-  const bool attempt = IsAttempt(tryNum, accountId);
+namespace {
+
+// Reads a test from the rows of `questions`, open: the test's row (head 1: qtext the name,
+// test_note, qcount, test_time) and the questions in order (head 0: id, qtext; several, when
+// the statement has it, 1 for a question with more than one right answer); then from
+// `openDetails`, which opens its statement with the ids of the questions read (a list of
+// numbers separated by commas), their answers and pictures (kind, id, owner, atext, is_true,
+// img, letter). False when there was no test row.
+bool ReadLoadedTest(int testId, Query& questions, const std::function<Query&(const std::string& ids)>& openDetails,
+                    TLoadedTest& test) {
   test = {};
   bool found = false;
 
@@ -111,42 +121,32 @@ bool TTestsStore::FetchTest(int testId, int tryNum, int accountId, TLoadedTest& 
   std::unordered_map<int, std::size_t> rowOf;
   std::vector<std::size_t> order;
   {
-    Query query(db_);
-    query.SetSQL(std::string(kTestRow) + (attempt ? kAttemptQuestions : kViewQuestions));
-    SetParams(query, testId, tryNum, accountId, attempt);
-    query.Open();
+    Query& query = questions;
     const TField head = query.FieldByName("head"), id = query.FieldByName("id"),
                  text = query.FieldByName("qtext");
+    const std::optional<TField> several = query.FindField("several");
     for (int i = 0; i < query.RecordCount(); ++i, query.Next()) {
       if (head.AsInteger() == 1) {
         found = true;
-        test.Header = {testId, text.AsString(), query.FieldByName("test_note").AsString(),
+        test.Header = {testId ? testId : id.AsInteger(), text.AsString(), query.FieldByName("test_note").AsString(),
                        query.FieldByName("qcount").AsInteger(), query.FieldByName("test_time").AsInteger()};
         continue;
       }
       const int questionId = id.AsInteger();
       auto [it, added] = rowOf.emplace(questionId, rows.size());
-      if (added) rows.push_back(TLoadedQuestion{questionId, text.AsString(), {}, {}});
+      if (added)
+        rows.push_back(TLoadedQuestion{questionId, text.AsString(), {}, {},
+                                       several && several->AsInteger() == 1});
       order.push_back(it->second);
     }
   }
   if (rows.empty()) return found;
 
-  // The second statement names the loaded questions by their ids: the server reads their
-  // answers and pictures straight from the keys instead of working out the set again in
-  // three subqueries, which made this statement most of the server's work of a start.
   std::string ids;
   for (const TLoadedQuestion& row : rows) ids += (ids.empty() ? "" : ",") + std::to_string(row.Id);
   std::vector<TDetailRow> details[3];
   {
-    Query query(db_);
-    query.SetSQL("SELECT 0 as kind, a.id, a.id_quest as owner, a.atext, a.is_true, NULL as img, "
-                 "NULL as letter FROM ravn.tq_answers a WHERE a.id_quest IN (" + ids + ") UNION ALL "
-                 "SELECT 1, qi.id, qi.id_quest, NULL, NULL, qi.img, qi.letter FROM ravn.test_quests_img qi "
-                 "WHERE qi.id_quest IN (" + ids + ") UNION ALL "
-                 "SELECT 2, ai.id, ai.id_answer, NULL, NULL, ai.img, ai.letter FROM ravn.tq_answers_img ai "
-                 "join ravn.tq_answers a on ai.id_answer=a.id WHERE a.id_quest IN (" + ids + ")");
-    query.Open();
+    Query& query = openDetails(ids);
     const TField kind = query.FieldByName("kind"), id = query.FieldByName("id"),
                  owner = query.FieldByName("owner"), text = query.FieldByName("atext"),
                  isTrue = query.FieldByName("is_true"), img = query.FieldByName("img"),
@@ -187,11 +187,51 @@ bool TTestsStore::FetchTest(int testId, int tryNum, int accountId, TLoadedTest& 
   // A question drawn more than once is copied; its last place takes the row over.
   std::vector<std::size_t> lastUse(rows.size());
   for (std::size_t i = 0; i < order.size(); ++i) lastUse[order[i]] = i;
-  std::vector<TLoadedQuestion>& questions = test.Questions;
-  questions.reserve(order.size());
+  std::vector<TLoadedQuestion>& loaded = test.Questions;
+  loaded.reserve(order.size());
   for (std::size_t i = 0; i < order.size(); ++i) {
-    if (lastUse[order[i]] == i) questions.push_back(std::move(rows[order[i]]));
-    else questions.push_back(rows[order[i]]);
+    if (lastUse[order[i]] == i) loaded.push_back(std::move(rows[order[i]]));
+    else loaded.push_back(rows[order[i]]);
   }
   return found;
+}
+
+}  // namespace
+
+bool TTestsStore::FetchTest(int testId, int tryNum, int accountId, TLoadedTest& test) const {
+  const bool attempt = IsAttempt(tryNum, accountId);
+  Query questions(db_);
+  questions.SetSQL(std::string(kTestRow) + (attempt ? kAttemptQuestions : kViewQuestions));
+  SetParams(questions, testId, tryNum, accountId, attempt);
+  questions.Open();
+  // The second statement names the loaded questions by their ids: the server reads their
+  // answers and pictures straight from the keys instead of working out the set again in
+  // three subqueries, which made this statement most of the server's work of a start.
+  Query details(db_);
+  return ReadLoadedTest(testId, questions, [&](const std::string& ids) -> Query& {
+    details.SetSQL("SELECT 0 as kind, a.id, a.id_quest as owner, a.atext, a.is_true, NULL as img, "
+                   "NULL as letter FROM ravn.tq_answers a WHERE a.id_quest IN (" + ids + ") UNION ALL "
+                   "SELECT 1, qi.id, qi.id_quest, NULL, NULL, qi.img, qi.letter FROM ravn.test_quests_img qi "
+                   "WHERE qi.id_quest IN (" + ids + ") UNION ALL "
+                   "SELECT 2, ai.id, ai.id_answer, NULL, NULL, ai.img, ai.letter FROM ravn.tq_answers_img ai "
+                   "join ravn.tq_answers a on ai.id_answer=a.id WHERE a.id_quest IN (" + ids + ")");
+    details.Open();
+    return details;
+  }, test);
+}
+
+bool TTestsStore::FetchAttempt(int testToId, int tryNum, TLoadedTest& test) const {
+  Query questions(db_);
+  questions.SetSQL("CALL ravn.attempt_questions(:session, :test_to, :try_num)");
+  questions.SetIntegerParam("test_to", testToId);
+  questions.SetIntegerParam("try_num", tryNum);
+  questions.Open();
+  Query details(db_);
+  return ReadLoadedTest(0, questions, [&](const std::string&) -> Query& {
+    details.SetSQL("CALL ravn.attempt_details(:session, :test_to, :try_num)");
+    details.SetIntegerParam("test_to", testToId);
+    details.SetIntegerParam("try_num", tryNum);
+    details.Open();
+    return details;
+  }, test);
 }

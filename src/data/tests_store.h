@@ -26,6 +26,8 @@ struct TLoadedQuestion {
   std::string Text;
   std::vector<TLoadedPicture> Pictures;
   std::vector<TLoadedAnswer> Answers;
+  // More than one of its answers is right: an attempt's load says so without the key.
+  bool Several = false;
 };
 
 struct TLoadedTestHeader {
@@ -62,6 +64,12 @@ class TTestsStore {
   // set twice. Two selects whatever the size of the test. False when the test has no row (and
   // then no questions either). Throws DbError.
   bool FetchTest(int testId, int tryNum, int accountId, TLoadedTest& test) const;
+  // The session's student's attempt `tryNum` at the test of plan row test_to `testToId`, as the
+  // server gives it (attempt_questions, attempt_details): its set in the drawn order, the
+  // answers without their key (IsTrue 0, Several said) until the server finished the attempt,
+  // with the key after. False when the test has no row. Throws DbError (an attempt the student
+  // did not start included).
+  bool FetchAttempt(int testToId, int tryNum, TLoadedTest& test) const;
 
  private:
   Connection& db_;

@@ -4,9 +4,11 @@
 #include <ctime>
 #include <exception>
 #include <map>
+#include <tuple>
 
 #include "data/attempts_store.h"
 #include "data/marks_store.h"
+#include "data/tests_store.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/host/timer.h"
 #include "platform/text/debug_log.h"
@@ -17,6 +19,7 @@
 #include "screens/result_file.h"
 #include "testing/scoring.h"
 #include "testing/question_set.h"
+#include "testing/test_model.h"
 #include "screens/test_windows.h"
 
 namespace {
@@ -100,7 +103,8 @@ void TAttemptRun::StartTest(const TTestRow& row, bool checkMark) {
       Warning("У Вас уже есть оценка по данному предмету.\rДля пересдачи обратитесь в ВЕСК.");
       return;
     }
-    const int tryNum = NextTryNumber(session_.MainConnection, row.TestId, session_.AccountId);
+    TAttemptsStore attempts(session_.MainConnection);
+    const int tryNum = attempts.NextTry(row.Id);
     if (tryNum > kMaxTries) {
       Error("Вы использовали все попытки. Обратитесь в ВЕСК.");
       return;
@@ -113,21 +117,25 @@ void TAttemptRun::StartTest(const TTestRow& row, bool checkMark) {
     auto window = NewTestWindow(tryNum);
 
     TBusyScope loading(&screen_, "Загрузка теста...", 240, 80, true);
-    int built = -1;
+    // The server claims the attempt, draws the sets and logs the start; what it refuses (another
+    // desk took the attempt, a mark came meanwhile, no attempt left) it says in its own words.
+    std::string refusal = "Возникла ошибка при формировании набора вопросов.\n\rПопробуйте загрузить тест ещё раз.";
+    bool begun = false;
     try {
-      built = BuildQuestionSet(session_.MainConnection, row.TestId, session_.AccountId);
-    } catch (const std::exception& error) {
-      DebugLog(std::string("test: question set failed: ") + error.what());
+      attempts.Begin(TestToId, tryNum);
+      begun = true;
+    } catch (const DbError& error) {
+      DebugLog(std::string("test: the server did not start the attempt: ") + error.what());
+      if (!error.Refusal().empty()) refusal = error.Refusal();
     }
-    if (built < 0) {
+    if (!begun) {
       DropJournal();
       session_.CheckConnection();
       loading.Close();
-      Error("Возникла ошибка при формировании набора вопросов.\n\rПопробуйте загрузить тест ещё раз.");
+      Error(refusal);
       return;
     }
-    if (!window->Test->LoadTest(session_.MainConnection, row.TestId, tryNum, session_.AccountId)) {
-      DropJournal();
+    if (!window->Test->LoadAttempt(session_.MainConnection, TestToId, tryNum)) {
       session_.CheckConnection();
       loading.Close();
       Error("Возникла ошибка при загрузке вопросов.\n\rПопробуйте загрузить тест ещё раз.");
@@ -141,7 +149,7 @@ void TAttemptRun::StartTest(const TTestRow& row, bool checkMark) {
     DebugLog("test: loaded " + std::to_string(TestToId) + " attempt " + std::to_string(tryNum));
     Dialogs().Message(TDialogKind::Information, "Информация",
                       "Тест загружен.\rНажмите \"ОК\" для начала тестирования.", OkButtons());
-    const long long secondsLeft = StartClock(row.TestId, tryNum, window->Test->TestTime);
+    const long long secondsLeft = StartClock(tryNum, window->Test->TestTime);
     window->Test->Timer->SetRemaining(secondsLeft);
     TestWindow = window.get();
     windowLife_ = TestWindow->Life();
@@ -162,74 +170,67 @@ void TAttemptRun::StartTest(const TTestRow& row, bool checkMark) {
 void TAttemptRun::FinishTest() {
   if (!Running()) return;
   TVeskTest& test = *TestWindow->Test;
-  // Finish forgets the time-out and stops the timer first, so a second call does nothing.
-  const std::optional<TAttemptScore> scored = test.Finish();
+  // No later tick counts, and a second call (time-out and button) does nothing.
   finished_ = true;
-  if (!scored) return;
-  const int score = scored->Score;
-  const int mark = scored->Mark;
+  test.OnTimeOut = nullptr;
+  test.SetTimerActive(false);
   const int tryNum = TestWindow->TryNum;
-  DebugLog("test: finished score " + std::to_string(score) + " mark " + std::to_string(mark));
 
-  // A passing mark that does not reach the database goes to the result file with the answers,
-  // so the centre can still enter it.
-  bool markLost = false;
-  if (mark >= 3) {
-    TBusyScope saving(&screen_, "Сохранение результата...");
-    markLost = true;
-    if (session_.CheckConnection()) {
-      try {
-        TMarksStore(session_.MainConnection).SetMark(session_.AccountId, DisToId, mark, TMarkWrite::FillEmpty);
-        markLost = false;
-      } catch (const std::exception& error) {
-        DebugLog(std::string("test: mark not saved: ") + error.what());
-        ShowMessage("Ошибка при сохранении оценки!");
-      }
-    }
-  }
-
+  // The server scores the answers it holds: first every tick it has not acknowledged yet.
+  std::optional<TServerResult> result;
+  TLoadedTest keyed;
   {
-    TBusyScope saving(&screen_, "Сохранение ответов...");
-    std::vector<int> answerIds;
-    for (const TVeskAnswer* answer : test.MarkedAnswers()) answerIds.push_back(answer->Id);
-    bool answersSaved = false;
+    TBusyScope saving(&screen_, "Сохранение результата...");
     if (session_.CheckConnection()) {
       try {
         if (ReopenLists) ReopenLists();
       } catch (const std::exception&) {
-        // The lists show their own notice; the answers matter here.
+        // The lists show their own notice; the result matters here.
       }
       try {
-        TAttemptsStore(session_.MainConnection).SaveAnswers(answerIds, tryNum, session_.AccountId, TestToId);
-        answersSaved = true;
+        SendTicks();
+        if (unsent_.empty()) {
+          TAttemptsStore attempts(session_.MainConnection);
+          result = attempts.Finish(TestToId, tryNum);
+          TTestsStore(session_.MainConnection).FetchAttempt(TestToId, tryNum, keyed);
+        }
       } catch (const std::exception& error) {
-        DebugLog(std::string("test: answers not saved: ") + error.what());
+        DebugLog(std::string("test: the server did not finish the attempt: ") + error.what());
       }
-    }
-    bool stored = answersSaved && !markLost;
-    if (!answersSaved || markLost) {
-      try {
-        const std::string path =
-            WriteResultFile(ResultFileFolders(programDir_), session_.AccountId, TestToId, tryNum,
-                            ResultFileText(session_.AccountId, TestToId, tryNum, answerIds));
-        stored = true;
-        DebugLog("test: result file " + path);
-        ShowMessage("Нет связи с БД. Ответы сохранены в файл " + path +
-                    "\rОтправьте его, пожалуйста, по электронной почте в ВЕСК.");
-      } catch (const std::exception& error) {
-        DebugLog(std::string("test: result file failed: ") + error.what());
-        ShowMessage("Ошибка при сохранении результата в файл.");
-      }
-    }
-    // The result is kept elsewhere now; a journal kept after a failure lets the next login
-    // finish the attempt again.
-    if (stored && journal_) {
-      journal_->Remove();
-      journal_.reset();
     }
   }
 
-  ShowMessage(FinalMessage(score, mark));
+  if (!result) {
+    // The answers as chosen go to the result file, for the centre to enter: the score is the
+    // server's to give.
+    std::vector<int> answerIds;
+    for (const TVeskAnswer* answer : test.MarkedAnswers()) answerIds.push_back(answer->Id);
+    bool stored = false;
+    try {
+      const std::string path = WriteResultFile(ResultFileFolders(programDir_), session_.AccountId, TestToId, tryNum,
+                                               ResultFileText(session_.AccountId, TestToId, tryNum, answerIds));
+      stored = true;
+      DebugLog("test: result file " + path);
+      ShowMessage("Нет связи с БД. Ответы сохранены в файл " + path +
+                  "\rОтправьте его, пожалуйста, по электронной почте в ВЕСК.");
+    } catch (const std::exception& error) {
+      DebugLog(std::string("test: result file failed: ") + error.what());
+      ShowMessage("Ошибка при сохранении результата в файл.");
+    }
+    // A journal kept after a failure lets the next login finish the attempt on the server.
+    if (stored) DropJournal();
+    test.FinishWithoutKey("Результат будет известен после обработки ответов в ВЕСК");
+  } else {
+    DropJournal();
+    test.Model.SetKeys(KeysOf(keyed.Questions));
+    const std::optional<TAttemptScore> shown = test.Finish();
+    if (shown && shown->Score != result->Score)
+      DebugLog("test: the server's score " + std::to_string(result->Score) + " differs from the review's " +
+               std::to_string(shown->Score));
+    DebugLog("test: finished score " + std::to_string(result->Score) + " mark " + std::to_string(result->Mark));
+    if (result->Mark >= 3 && !result->MarkWritten) ShowMessage("Ошибка при сохранении оценки!");
+    ShowMessage(FinalMessage(result->Score, result->Mark));
+  }
   if (RefreshLists) RefreshLists();
   if (TestWindow && !windowLife_.expired()) {
     TestWindow->OKButton->SetVisible(false);
@@ -282,10 +283,9 @@ void TAttemptRun::DropJournal() {
   journal_.reset();
 }
 
-long long TAttemptRun::StartClock(int testId, int tryNum, int minutes) {
+long long TAttemptRun::StartClock(int tryNum, int minutes) {
   try {
-    const TServerDeadline deadline =
-        TAttemptsStore(session_.MainConnection).StartClock(testId, session_.AccountId, tryNum, minutes);
+    const TServerDeadline deadline = TAttemptsStore(session_.MainConnection).StartAttemptClock(TestToId, tryNum);
     SetServerClock(deadline.Now);
     return deadline.SecondsLeft();
   } catch (const std::exception& error) {
@@ -321,38 +321,88 @@ void TAttemptRun::WatchAnswers() {
 }
 
 void TAttemptRun::JournalChange(const TVeskAnswer& answer) {
-  if (!journal_ || !Running()) return;  // after the end the answers are only for review
+  if (!Running()) return;  // after the end the answers are only for review
+  if (journal_) {
+    try {
+      journal_->Append(answer.Id, answer.Checked(), ServerNow());
+    } catch (const std::exception& error) {
+      // A full or failing disk must not stop the test; the answer still counts on screen.
+      DebugLog(std::string("test: journal write failed: ") + error.what());
+    }
+  }
+  unsent_[answer.Id] = answer.Checked();
   try {
-    journal_->Append(answer.Id, answer.Checked(), ServerNow());
+    SendTicks();
   } catch (const std::exception& error) {
-    // A full or failing disk must not stop the test; the answer still counts on screen.
-    DebugLog(std::string("test: journal write failed: ") + error.what());
+    // The server is away: the tick waits, with those before it, for the next one or the finish.
+    DebugLog(std::string("test: tick not sent: ") + error.what());
+  }
+}
+
+void TAttemptRun::SendTicks() {
+  TAttemptsStore attempts(session_.MainConnection);
+  const int tryNum = TestWindow && !windowLife_.expired() ? TestWindow->TryNum : 0;
+  while (!unsent_.empty()) {
+    const auto [answerId, checked] = *unsent_.begin();
+    try {
+      attempts.SaveTick(TestToId, tryNum, answerId, checked);
+    } catch (const DbError& error) {
+      // The server's refusal (the time is over, the attempt finished) is final: that tick never
+      // counts. Anything else leaves it waiting.
+      if (error.Refusal().empty()) throw;
+      DebugLog("test: tick refused: " + error.Refusal());
+    }
+    unsent_.erase(unsent_.begin());
   }
 }
 
 void TAttemptRun::ResumeAttempts() {
   if (Running()) return;
-  for (const std::string& path : ListAttemptJournals(JournalFolder)) {
-    const std::optional<TAttemptRecord> record = ReadAttemptJournal(path);
-    if (!record || record->Keys.AccountId != session_.AccountId) continue;
-    const TAttemptKeys& keys = record->Keys;
-    std::optional<TLoggedAttempt> attempt;
+  // The journals of this account's attempts that the server has finished, or does not know as
+  // begun, have nothing left to give.
+  std::map<std::pair<int, int>, std::pair<std::string, TAttemptRecord>> journals;  // (test_to, try)
+  std::vector<TRunningAttempt> running;
+  try {
+    if (!session_.CheckConnection()) return;
+    TAttemptsStore attempts(session_.MainConnection);
+    for (const std::string& path : ListAttemptJournals(JournalFolder)) {
+      std::optional<TAttemptRecord> record = ReadAttemptJournal(path);
+      if (!record || record->Keys.AccountId != session_.AccountId) continue;
+      const std::optional<TLoggedAttempt> attempt = attempts.AttemptState(record->Keys.TestToId, record->Keys.TryNum);
+      if (!attempt || attempt->Stored) {
+        DebugLog(std::string("test: journal of ") + (attempt ? "a stored" : "no logged") + " attempt removed " + path);
+        std::remove(path.c_str());
+        continue;
+      }
+      journals[{record->Keys.TestToId, record->Keys.TryNum}] = {path, std::move(*record)};
+    }
+    running = attempts.RunningAttempts();
+  } catch (const std::exception& error) {
+    DebugLog(std::string("test: resume check failed: ") + error.what());
+    return;
+  }
+  // One attempt at a time, a journal's first, then the newest the server runs: the others are
+  // offered at the next login. An attempt started at another desk goes on here from the answers
+  // the server holds.
+  std::vector<std::pair<int, int>> candidates;  // (test_to, try)
+  for (const auto& [keys, journal] : journals) candidates.push_back(keys);
+  for (const TRunningAttempt& attempt : running) candidates.emplace_back(attempt.TestToId, attempt.TryNum);
+  for (const auto& [testToId, tryNum] : candidates) {
+    std::optional<TLoggedAttempt> state;
     try {
-      if (!session_.CheckConnection()) return;
-      attempt = TAttemptsStore(session_.MainConnection).LoggedAttempt(keys.AccountId, keys.TestToId, keys.TryNum);
+      state = TAttemptsStore(session_.MainConnection).AttemptState(testToId, tryNum);
     } catch (const std::exception& error) {
       DebugLog(std::string("test: resume check failed: ") + error.what());
       return;
     }
-    // The journal only says which answers were checked: an attempt the database does not know
-    // as begun, or whose result it holds, has nothing left to continue.
-    if (!attempt || attempt->Stored) {
-      DebugLog(std::string("test: journal of ") + (attempt ? "a stored" : "no logged") + " attempt removed " + path);
-      std::remove(path.c_str());
-      continue;
-    }
-    Resume(path, *record, *attempt);
-    return;  // one attempt at a time: the others are offered at the next login
+    if (!state || state->Stored) continue;
+    TAttemptRecord record;
+    record.Keys = {session_.AccountId, testToId, tryNum};
+    std::string path = AttemptJournalPath(JournalFolder, record.Keys);
+    if (const auto journal = journals.find({testToId, tryNum}); journal != journals.end())
+      std::tie(path, record) = journal->second;
+    Resume(path, record, *state);
+    return;
   }
 }
 
@@ -362,8 +412,11 @@ void TAttemptRun::Resume(const std::string& path, const TAttemptRecord& record, 
   TestToId = keys.TestToId;
   try {
     auto window = NewTestWindow(keys.TryNum);
-    if (!window->Test->LoadTest(session_.MainConnection, attempt.TestId, keys.TryNum, keys.AccountId, false) ||
-        window->Test->QuestionCount() == 0) {
+    std::vector<int> ticked;
+    bool loaded = window->Test->LoadAttempt(session_.MainConnection, keys.TestToId, keys.TryNum) &&
+                  window->Test->QuestionCount() > 0;
+    if (loaded) ticked = TAttemptsStore(session_.MainConnection).Ticks(keys.TestToId, keys.TryNum);
+    if (!loaded) {
       session_.CheckConnection();
       Error("Возникла ошибка при загрузке вопросов.\n\rПопробуйте загрузить тест ещё раз.");
       return;
@@ -392,10 +445,18 @@ void TAttemptRun::Resume(const std::string& path, const TAttemptRecord& record, 
                         OkButtons());
     }
 
-    // The journaled answers that count, checked before the journal watches again; the new
-    // journal holds them, and no change dated after the deadline.
+    // The answers the server holds, then the journal's that count: a change the server did
+    // not acknowledge (the program closed first) is sent again now, dated by the server's
+    // clock, which refuses it past the deadline. The journal watches again only after this.
     const std::vector<TAnswerChange> counted = record.CountedChanges(deadline.Deadline, deadline.Now);
-    const std::map<int, bool> states = FinalStates(counted);
+    std::map<int, bool> states;
+    for (const int id : ticked) states[id] = true;
+    unsent_.clear();
+    for (const auto& [id, checked] : FinalStates(counted)) {
+      const auto held = states.find(id);
+      if ((held != states.end() && held->second) != checked) unsent_[id] = checked;
+      states[id] = checked;
+    }
     TVeskTest& test = *window->Test;
     for (int q = 0; q < test.QuestionCount(); ++q)
       for (int a = 0; a < test.Questions(q).AnswerCount(); ++a) {
@@ -419,6 +480,11 @@ void TAttemptRun::Resume(const std::string& path, const TAttemptRecord& record, 
     finished_ = false;
     WatchAnswers();
     screen_.AddWindow(std::move(window));
+    try {
+      SendTicks();
+    } catch (const std::exception& error) {
+      DebugLog(std::string("test: journaled ticks not sent: ") + error.what());
+    }
     if (!carryOn) {
       FinishTest();
       return;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,13 +94,17 @@ class TAttemptRun {
   void DropJournal();
   // Starts the attempt's time on the server (TAttemptsStore::StartClock) and sets the server's
   // clock from it; the seconds left.
-  long long StartClock(int testId, int tryNum, int minutes);
+  long long StartClock(int tryNum, int minutes);
+  // Sends the ticks the server has not acknowledged (each answer's latest state); a tick the server
+  // refuses is dropped. Throws DbError when the server cannot be reached (the rest wait).
+  void SendTicks();
   // The server's clock as this computer reckons it: its time at the last look plus the boot
   // clock since. Journaled changes are dated by it.
   void SetServerClock(long long serverNow);
   long long ServerNow() const;
 
   std::optional<TAttemptJournal> journal_;
+  std::map<int, bool> unsent_;  // answer -> checked, not yet acknowledged by the server
   long long serverClock_ = 0;
   long long bootClockMs_ = 0;
 

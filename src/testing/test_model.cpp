@@ -42,6 +42,22 @@ std::optional<TLoadedTest> TTestModel::Load(Connection& connection, int testId, 
   return test;
 }
 
+std::optional<TLoadedTest> TTestModel::LoadAttempt(Connection& connection, int testToId, int tryNum) {
+  TLoadedTest test;
+  try {
+    if (!TTestsStore(connection).FetchAttempt(testToId, tryNum, test)) return std::nullopt;
+  } catch (const DbError& error) {
+    DebugLog(std::string("test: loading stopped: ") + error.what());
+    return std::nullopt;
+  }
+  Clear();
+  TestId = test.Header.Id;
+  Header = test.Header;
+  return test;
+}
+
+void TTestModel::SetKeys(std::vector<TQuestionKey> keys) { keys_ = std::move(keys); }
+
 void TTestModel::Clear() {
   keys_.clear();
   finished_ = false;

@@ -28,6 +28,12 @@ class TTestModel {
   // or a database error stops the read.
   std::optional<TLoadedTest> Load(Connection& connection, int testId, int tryNum, int accountId, bool logStart);
 
+  // Reads the session's student's attempt `tryNum` at the test of plan row `testToId` as the
+  // server gives it: the questions without their key until the server finished the attempt.
+  // Nothing, with the model as it was, when the read fails.
+  std::optional<TLoadedTest> LoadAttempt(Connection& connection, int testToId, int tryNum);
+  // The questions' keys as the server gave them once it finished the attempt, in the order shown.
+  void SetKeys(std::vector<TQuestionKey> keys);
   void Clear();  // no questions, not finished
   void AddQuestions(const std::vector<TLoadedQuestion>& questions);
   void AddQuestion(TQuestionKey key);

@@ -69,7 +69,7 @@ std::unique_ptr<TVeskQuestion> TVeskTest::BuildQuestion(const TLoadedQuestion& r
   }
   if (question->AnswerCount() > 0)
     question->SetHeight(question->Answers(question->AnswerCount() - 1).Bottom() + 8);
-  if (correct > 1)
+  if (correct > 1 || row.Several)
     question->CaptionLabel->SetText(question->Caption() + kMultipleMarker);
   else
     question->Multiple = false;
@@ -90,11 +90,19 @@ void TVeskTest::AddLoadedQuestions(const std::vector<TLoadedQuestion>& rows) {
 }
 
 bool TVeskTest::LoadTest(Connection& connection, int testId, int tryNum, int accountId, bool logStart) {
+  return ShowLoaded([&] { return Model.Load(connection, testId, tryNum, accountId, logStart); });
+}
+
+bool TVeskTest::LoadAttempt(Connection& connection, int testToId, int tryNum) {
+  return ShowLoaded([&] { return Model.LoadAttempt(connection, testToId, tryNum); });
+}
+
+bool TVeskTest::ShowLoaded(const std::function<std::optional<TLoadedTest>()>& load) {
   // Everything below changes the picture several times over: it is painted once, when shown.
   TRgnPaintLater later;
   Clear();
   if (Timer->Enabled()) SetTimerActive(false);
-  const std::optional<TLoadedTest> test = Model.Load(connection, testId, tryNum, accountId, logStart);
+  const std::optional<TLoadedTest> test = load();
   if (!test) return false;
   const TLoadedTestHeader& header = test->Header;
   TitleLabel->SetText(header.Name);

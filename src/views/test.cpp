@@ -196,11 +196,24 @@ void TVeskTest::ShowVerdict(const TAttemptScore& verdict) {
   }
 }
 
-std::optional<TAttemptScore> TVeskTest::Finish() {
-  if (!Model.Finish()) return std::nullopt;
+bool TVeskTest::Stop() {
+  if (!Model.Finish()) return false;
   OnTimeOut = nullptr;
   SetTimerActive(false);
   for (TVeskAnswer* answer : AllAnswers()) answer->CheckBox->ReadOnly = true;
+  return true;
+}
+
+bool TVeskTest::FinishWithoutKey(const std::string& note) {
+  if (!Stop()) return false;
+  ResultLabel->SetText(note);
+  TitleLabel->SetWidth(Width() - kResultWidth);
+  SetTestingMode(TestingMode);
+  return true;
+}
+
+std::optional<TAttemptScore> TVeskTest::Finish() {
+  if (!Stop()) return std::nullopt;
   const TAttemptScore verdict = Verdict();
   ShowVerdict(verdict);
   ShowResult(verdict);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "rgn/widgets/scroll_box.h"
@@ -60,6 +61,9 @@ class TVeskTest : public TRgnContainer {
   // false loads an attempt that was started before (continued after a restart) without logging
   // it again.
   bool LoadTest(Connection& connection, int testId, int tryNum, int accountId, bool logStart = true);
+  // The same for the session's student's attempt as the server gives it (TTestModel::LoadAttempt):
+  // no answer is known as right until the server finished the attempt.
+  bool LoadAttempt(Connection& connection, int testToId, int tryNum);
   // Builds the questions from fetched rows (numbered from the next position) and adds them; the
   // model keys them from the rows.
   void AddLoadedQuestions(const std::vector<TLoadedQuestion>& questions);
@@ -106,6 +110,10 @@ class TVeskTest : public TRgnContainer {
   // screen keeps showing what was scored. Nothing when the attempt was finished already (the
   // time-out and the finish button may both arrive).
   std::optional<TAttemptScore> Finish();
+  // Ends the attempt the same way when its key is not at hand (the server could not score it):
+  // the answers read-only as chosen, uncoloured, and `note` in place of the timer. False when it
+  // was finished already.
+  bool FinishWithoutKey(const std::string& note);
   bool Finished() const { return Model.Finished(); }
 
   // The keyboard. Every answer of the test, questions in order; the one whose box has the focus
@@ -131,6 +139,10 @@ class TVeskTest : public TRgnContainer {
   // The score, the mark and the questions' credits of a finished attempt; the questions are
   // laid out again under their grown heights.
   void ShowResult(const TAttemptScore& verdict);
+  // The end common to both finishes: the model finished, the timer stopped and forgotten, the
+  // answers read-only. False when the attempt was finished already.
+  bool Stop();
+  bool ShowLoaded(const std::function<std::optional<TLoadedTest>()>& load);
   std::unique_ptr<TVeskQuestion> BuildQuestion(const TLoadedQuestion& row, int number) const;
   void AddQuestions(std::vector<std::unique_ptr<TVeskQuestion>> questions);
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end: the server refuses a passing mark after the connection check succeeded (a trigger
-# on the marks, on a throwaway server of this test's own). The attempt must not be lost: the
-# result file is written with the answers, and no mark was stored.
+# on the marks, on a throwaway server of this test's own), so its finish of the attempt fails as
+# a whole. The attempt must not be lost: the result file is written with the answers, the review
+# says the result comes later, and no mark was stored.
 # Usage: student_mark_refused.sh PATH/TO/vesk   (under scripts/with-test-db, for the environment)
 set -euo pipefail
 vesk_build=$(cd "$(dirname "$1")" && pwd)
@@ -37,14 +38,10 @@ done < <(answer_places)
 db_root -e "CREATE TRIGGER refuse_marks_$A BEFORE INSERT ON marks FOR EACH ROW
   SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'marks are refused by the test'"
 e2e_click 826 628
-wait_for_log "^vesk: test: finished score " 30
-mark=$(grep "^vesk: test: finished score " "$E2E_ARTIFACTS/program.log" | head -n 1 | awk '{print $7}')
-[ "$mark" -ge 3 ] || e2e_fail "the answers gave mark $mark, not a passing one"
-wait_for_log "^vesk: test: mark not saved: " 30
+wait_for_log "^vesk: test: the server did not finish the attempt: .*marks are refused by the test" 30
 wait_for_log "^vesk: test: result file " 30
 file=$(grep "^vesk: test: result file " "$E2E_ARTIFACTS/program.log" | head -n 1 | sed 's/^vesk: test: result file //')
 [ -s "$file" ] || e2e_fail "no result file at $file"
-expect_dialog "Ошибка при сохранении оценки!"
 expect_dialog "Ответы сохранены в файл $file"
 # The file holds the attempt: account, test, attempt 1 and the answers stored with it.
 lines=$(tr -d '\r' <"$file")

@@ -47,7 +47,8 @@ wait_for_log "^vesk: test: result file " 60
 file=$(grep "^vesk: test: result file " "$E2E_ARTIFACTS/program.log" | head -n 1 | sed 's/^vesk: test: result file //')
 [ "$file" = "$app/Res/${A}_${T1}_1.veskres" ] || e2e_fail "result file $file"
 expect_dialog "Нет связи с БД. Ответы сохранены в файл $file\\rОтправьте его, пожалуйста, по электронной почте в ВЕСК."
-expect_dialog "Вам удалось набрать 0 баллов из 100 возможных, что эквивалентно оценке \"2\"."
+# The score is the server's to give: none is shown while it is away.
+! grep -q "Вам удалось набрать" "$E2E_TMP/dialogs.record" || e2e_fail "a score was shown without the server"
 
 # Line by line: CR LF after every line; the check value is recomputed here.
 /usr/bin/python3 - "$file" "$A" "$T1" "${chosen[@]}" <<'PY' || e2e_fail "the result file is wrong: $(od -c "$file" | head -20)"

@@ -17,7 +17,7 @@ trap 'client -e "DROP DATABASE IF EXISTS $db"' EXIT
 client -e "DROP DATABASE IF EXISTS $db"
 sed -e "s/^CREATE DATABASE IF NOT EXISTS ravn /CREATE DATABASE $db /" -e "s/^USE ravn;/USE $db;/" \
   "$source_dir/db/schema.sql" | client || { echo "FAIL: the schema did not load" >&2; exit 1; }
-client "$db" -e "DROP TABLE sessions; DROP TABLE login_failures; DROP TABLE server_settings;
+client "$db" -e "DROP TABLE attempt_ticks; DROP TABLE attempt_results; DROP TABLE attempt_starts; DROP TABLE sessions; DROP TABLE login_failures; DROP TABLE server_settings;
   INSERT INTO accounts_list(id, aname, apsw, id_priv) VALUES (7, 'upgrade_user', '7AB4DC8085E36DEC', 1)"
 
 # The procedures run with the rights of their definer, which the test database must have.
@@ -39,7 +39,7 @@ done
 [ "$(client "$db" -e "SELECT value FROM server_settings WHERE name = 'session_idle_hours'")" = 5 ] ||
   fail "a setting was overwritten"
 
-for table in login_failures sessions server_settings; do
+for table in login_failures sessions server_settings attempt_starts attempt_ticks attempt_results; do
   columns() { client -e "SELECT group_concat(column_name, ' ', column_type, ' ', is_nullable ORDER BY ordinal_position)
                          FROM information_schema.columns WHERE table_schema = '$1' AND table_name = '$table'"; }
   [ "$(columns ravn)" = "$(columns "$db")" ] || fail "upgrade.sql's $table differs from db/schema.sql's"

@@ -22,3 +22,15 @@ DbError::DbError(const std::string& message)
 std::string DbError::SqlState() const {
   return records_.empty() ? std::string() : records_.front().SqlState;
 }
+
+std::string DbError::Refusal() const {
+  if (SqlState() != "45000") return {};
+  std::string text = records_.front().Message;
+  // "[ma-3.1.20][10.11.6-MariaDB]Сеанс ..." -> "Сеанс ..."
+  while (!text.empty() && text.front() == '[') {
+    const std::size_t close = text.find(']');
+    if (close == std::string::npos) break;
+    text.erase(0, close + 1);
+  }
+  return text;
+}

@@ -23,6 +23,9 @@ class DbError : public std::runtime_error {
   const std::vector<TDbErrorRecord>& Records() const { return records_; }
   // SQLSTATE of the first record, empty when there is none.
   std::string SqlState() const;
+  // What a server's procedure refused with (SQLSTATE 45000, a message meant for the user), without
+  // the driver's bracketed prefixes; empty for any other error.
+  std::string Refusal() const;
 
  private:
   std::vector<TDbErrorRecord> records_;

@@ -39,6 +39,7 @@ class AttemptRunDb : public ::testing::Test {
  protected:
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
+    OpenTestDbAsRoot(Root);
     OpenTestDb(Session.MainConnection);
     Session.AccountId = A;
     Clean();
@@ -63,7 +64,8 @@ class AttemptRunDb : public ::testing::Test {
     for (const int testTo : {kCurrent, kDebt, kForeign})
       Exec("insert into ravn.test_to(id, id_discipline_to, id_test) values (" + std::to_string(testTo) + ", " +
            std::to_string(testTo) + ", " + a + ")");
-    ASSERT_EQ(BuildQuestionSet(Session.MainConnection, kTest, A), 1);
+    ASSERT_EQ(BuildQuestionSet(Root, kTest, A), 1);
+    OpenTestSession(Session.MainConnection, A);
     Folder = (std::filesystem::temp_directory_path() / ("vesk-resume-" + std::to_string(getpid()))).string();
     std::filesystem::remove_all(Folder);
     std::filesystem::create_directories(Folder);
@@ -91,13 +93,13 @@ class AttemptRunDb : public ::testing::Test {
       Exec(sql);
   }
   void Exec(const std::string& sql) {
-    Command command(Session.MainConnection);
+    Command command(Root);
     command.SetSQL(sql);
     command.Execute();
   }
   // The column V of the first row of `sql`.
   std::string Value(const std::string& sql) {
-    Query query(Session.MainConnection);
+    Query query(Root);
     query.SetSQL(sql);
     query.Open();
     return query.FieldByName("V").AsString();
@@ -124,6 +126,7 @@ class AttemptRunDb : public ::testing::Test {
     run.ResumeAttempts();
     return shown.Shown();
   }
+  Connection Root;  // the fixture's rows; the program works on Session's connection
   TSession Session;
   THeadlessHost Host{1024, 720};
   TRgnScreen Screen{1024, 720, &Host};
@@ -153,12 +156,14 @@ TEST_F(AttemptRunDb, AnEditedJournalMovesNoMark) {
        [&](long long t) { return header + std::to_string(kCurrent) + " 0\n" + line(kRight, 1, t + 1); }, false, "", ""},
       {"a test of another faculty's plan", 1, 10,
        [&](long long t) { return header + std::to_string(kForeign) + " 1\n" + line(kRight, 1, t + 1); }, false, "", ""},
-      {"changes written after the deadline", 1, 300,
+      // The journal's changes reach the server only now, long after the time was over: whatever
+      // dates the journal gives them, the server takes none.
+      {"changes sent after the deadline and its grace", 1, 300,
        [&](long long t) {
          return header + std::to_string(kCurrent) + " 1\n" + line(kWrong, 1, t + 30) + line(kWrong, 0, t + 70) +
                 line(kRight, 1, t + 70);
        },
-       true, std::to_string(kWrong), ""},
+       true, "", ""},
       {"an older journal naming the debt's discipline", 1, 10,
        [&](long long) {
          return "vesk-attempt 1 " + std::to_string(A) + " " + std::to_string(kCurrent) + " " + std::to_string(kDebt) +
@@ -229,7 +234,7 @@ TEST_F(AttemptRunDb, TheTimeStartsWhenTheStudentPressesOk) {
   ASSERT_NE(run.TestWindow, nullptr);
   EXPECT_EQ(run.TestWindow->Test->Timer->Text(), "01:00");
   // A restart reads the same start: the moment of OK.
-  EXPECT_NEAR(double(TAttemptsStore(Session.MainConnection).Deadline(kTest, A, 1, 1).SecondsLeft()), 60.0, 1.0);
+  EXPECT_NEAR(double(TAttemptsStore(Root).Deadline(kTest, A, 1, 1).SecondsLeft()), 60.0, 1.0);
   EXPECT_EQ(ListAttemptJournals(Folder).size(), 1u);
 }
 
@@ -259,7 +264,7 @@ TEST_F(AttemptRunDb, TheStartNamesTimeAndQuestionsAndLeavingDefaultsToTheTest) {
 
 TEST_F(AttemptRunDb, StoredAttemptsGoWithoutAQuestionOthersStay) {
   LogStart(1, 10);
-  TAttemptsStore(Session.MainConnection).SaveAnswers({kWrong}, 1, A, kDebt);  // stored under the debt's row
+  TAttemptsStore(Root).SaveAnswers({kWrong}, 1, A, kDebt);  // stored under the debt's row
   const std::string stored = TAttemptJournal::Create(Folder, {A, kCurrent, 1}).Path();
   const std::string otherAccount = TAttemptJournal::Create(Folder, {A + 1, kCurrent, 1}).Path();
   const std::string empty = Write(std::to_string(A) + "_5_1.journal", "");

@@ -1,0 +1,374 @@
+-- A student's attempt at a test, run by the server: the start claims the attempt and draws the
+-- question sets, the questions go to the student without their key, every tick is saved here
+-- with the server's time, and the finish scores the saved answers and writes the mark. The
+-- student's computer decides nothing it could change to its advantage. Every procedure acts on
+-- the session's own student.
+
+-- attempt_of(session, test_to_id, try_num, ...): the session's student's attempt `try_num` at the
+-- test of `test_to_id`, when that test is in the plan of the student's group up to the current
+-- session and the attempt was started: its log row, test, plan row, deadline and the server's
+-- time now (Unix seconds), and whether the server finished it. Fails otherwise.
+DROP PROCEDURE IF EXISTS attempt_of;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_of(
+    IN session_key VARCHAR(64) CHARACTER SET ascii, IN test_to_id INT, IN attempt_try INT,
+    OUT log_id INT, OUT student_id INT, OUT test_id INT, OUT dis_to_id INT,
+    OUT deadline BIGINT, OUT now_unix BIGINT, OUT finished INT)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE acting_role VARCHAR(16);
+  CALL session_account(session_key, 'STU', student_id, acting_role);
+  SET log_id = NULL;
+  SELECT MIN(l.id), tt.id_test, tt.id_discipline_to,
+         UNIX_TIMESTAMP(MIN(l.tdate)) + 60 * t.test_time, UNIX_TIMESTAMP(NOW())
+    INTO log_id, test_id, dis_to_id, deadline, now_unix
+    FROM test_to tt
+    JOIN tests t ON t.id = tt.id_test
+    JOIN discipline_to dt ON dt.id = tt.id_discipline_to
+    JOIN log_test_passing l ON l.id_test = tt.id_test AND l.id_account = student_id AND l.try_num = attempt_try
+   WHERE tt.id = test_to_id AND attempt_try > 0 AND dt.session <= ses_num(student_id)
+     AND EXISTS (SELECT 1 FROM group_struct gs JOIN `groups` g ON g.id = gs.id_group
+                  WHERE gs.id_account = student_id AND g.id_faculty = dt.id_faculty)
+   GROUP BY tt.id_test, tt.id_discipline_to, t.test_time;
+  IF log_id IS NULL THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Попытка не найдена: тест не начат или не входит в Ваш учебный план.';
+  END IF;
+  SET finished = EXISTS (SELECT 1 FROM attempt_results r WHERE r.id_log = log_id)
+                 OR EXISTS (SELECT 1 FROM test_answers_from a JOIN test_to a_tt ON a_tt.id = a.id_test_to
+                             WHERE a.id_account = student_id AND a.try_num = attempt_try AND a_tt.id_test = test_id);
+END //
+DELIMITER ;
+
+-- attempt_begin(session, test_to_id, expected_try): starts the next attempt of the session's
+-- student at the test of `test_to_id`. Under the lock of the student's account row it checks
+-- that the discipline has no mark, that attempts are left and that the next attempt is the one
+-- the student was asked about (`expected_try`: a second desk that asked about the same attempt
+-- is refused, so an attempt never runs twice); draws the student's question sets on the first
+-- start; logs the start (which counts the attempt). One row: try_num, id_test,
+-- id_discipline_to, qcount, test_time.
+-- The draw: every group's questions shuffled, then the Q x T slots filled from the groups in
+-- turn (groups by gr_num), each group from where it stopped, starting over when used up;
+-- attempt t takes the slots t*Q-Q+1 .. t*Q. WITH RECURSIVE counts the slots (MySQL 8 stops at
+-- cte_max_recursion_depth, 1000 by default: raise it there for bigger tests).
+DROP PROCEDURE IF EXISTS attempt_begin;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_begin(
+    IN session_key VARCHAR(64) CHARACTER SET ascii, IN test_to_id INT, IN expected_try INT)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE student_id, test_id, dis_to_id, per_set, sets, minutes, next_try, stored, group_count INT DEFAULT NULL;
+  DECLARE acting_role VARCHAR(16);
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION
+  BEGIN
+    ROLLBACK;
+    RESIGNAL;
+  END;
+  CALL session_account(session_key, 'STU', student_id, acting_role);
+  SELECT tt.id_test, tt.id_discipline_to, t.qcount, t.try_count, t.test_time
+    INTO test_id, dis_to_id, per_set, sets, minutes
+    FROM test_to tt
+    JOIN tests t ON t.id = tt.id_test
+    JOIN discipline_to dt ON dt.id = tt.id_discipline_to
+   WHERE tt.id = test_to_id AND dt.session <= ses_num(student_id)
+     AND EXISTS (SELECT 1 FROM group_struct gs JOIN `groups` g ON g.id = gs.id_group
+                  WHERE gs.id_account = student_id AND g.id_faculty = dt.id_faculty)
+   LIMIT 1;
+  IF test_id IS NULL THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Тест не входит в Ваш учебный план.';
+  END IF;
+
+  START TRANSACTION;
+  UPDATE accounts_list SET id = id WHERE id = student_id;
+  IF EXISTS (SELECT 1 FROM marks m WHERE m.id_account = student_id AND m.id_discipline_to = dis_to_id
+                                     AND m.mark IS NOT NULL) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'У Вас уже есть оценка по данному предмету.\rДля пересдачи обратитесь в ВЕСК.';
+  END IF;
+  SELECT IFNULL(MAX(try_num), 0) + 1 INTO next_try
+    FROM log_test_passing WHERE id_test = test_id AND id_account = student_id;
+  IF next_try > 3 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Вы использовали все попытки. Обратитесь в ВЕСК.';
+  END IF;
+  IF next_try <> expected_try THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Эта попытка уже начата, возможно на другом компьютере.\rОбновите список тестов и начните тест снова.';
+  END IF;
+
+  SELECT COUNT(*) INTO stored FROM test_quests_to tqt JOIN test_quests tq ON tqt.id_test_quests = tq.id
+   WHERE tq.id_test = test_id AND tqt.id_account = student_id;
+  IF stored = 0 AND per_set > 0 AND sets > 0 THEN
+    SELECT COUNT(DISTINCT gr_num) INTO group_count FROM test_quests WHERE id_test = test_id;
+    INSERT INTO test_quests_to(id_test_quests, id_account, try_num)
+      WITH RECURSIVE slot(n) AS (
+             SELECT 0 UNION ALL SELECT n + 1 FROM slot WHERE n + 1 < per_set * sets),
+           shuffled AS (
+             SELECT q.id, DENSE_RANK() OVER (ORDER BY q.gr_num) - 1 AS grp,
+                    ROW_NUMBER() OVER (PARTITION BY q.gr_num ORDER BY RAND()) - 1 AS pos,
+                    COUNT(*) OVER (PARTITION BY q.gr_num) AS size
+               FROM test_quests q WHERE q.id_test = test_id)
+      SELECT s.id, student_id, slot.n DIV per_set + 1
+        FROM slot JOIN shuffled s ON s.grp = slot.n MOD group_count
+                                 AND s.pos = (slot.n DIV group_count) MOD s.size
+       ORDER BY slot.n;
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM test_quests_to tqt JOIN test_quests tq ON tqt.id_test_quests = tq.id
+                  WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = next_try) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Возникла ошибка при формировании набора вопросов.\n\rПопробуйте загрузить тест ещё раз.';
+  END IF;
+  INSERT INTO log_test_passing(id_test, id_account, try_num, tdate) VALUES (test_id, student_id, next_try, NOW());
+  INSERT INTO attempt_starts(id_log, id_test_to) VALUES (LAST_INSERT_ID(), test_to_id);
+  COMMIT;
+  SELECT next_try AS try_num, test_id AS id_test, dis_to_id AS id_discipline_to, per_set AS qcount,
+         minutes AS test_time;
+END //
+DELIMITER ;
+
+-- attempt_clock(session, test_to_id, try_num): starts the attempt's time now, once: the student
+-- has seen that the test is loaded and pressed OK. A later call changes nothing. One row: the
+-- deadline and the server's time now (Unix seconds).
+DROP PROCEDURE IF EXISTS attempt_clock;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_clock(
+    IN session_key VARCHAR(64) CHARACTER SET ascii, IN test_to_id INT, IN attempt_try INT)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE log_id, student_id, test_id, dis_to_id, finished INT;
+  DECLARE deadline, now_unix BIGINT;
+  CALL attempt_of(session_key, test_to_id, attempt_try, log_id, student_id, test_id, dis_to_id, deadline, now_unix, finished);
+  IF finished = 0 THEN
+    UPDATE attempt_starts SET clock_started = NOW() WHERE id_log = log_id AND clock_started IS NULL;
+    IF ROW_COUNT() = 1 THEN
+      UPDATE log_test_passing SET tdate = NOW() WHERE id = log_id;
+      CALL attempt_of(session_key, test_to_id, attempt_try, log_id, student_id, test_id, dis_to_id, deadline, now_unix, finished);
+    END IF;
+  END IF;
+  SELECT deadline, now_unix AS now_;
+END //
+DELIMITER ;
+
+-- attempt_state(session, test_to_id, try_num): one row: id_test, id_discipline_to, deadline,
+-- now_ (Unix seconds), finished (1 when the server finished the attempt or holds its answers).
+DROP PROCEDURE IF EXISTS attempt_state;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_state(
+    IN session_key VARCHAR(64) CHARACTER SET ascii, IN test_to_id INT, IN attempt_try INT)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE log_id, student_id, test_id, dis_to_id, finished INT;
+  DECLARE deadline, now_unix BIGINT;
+  CALL attempt_of(session_key, test_to_id, attempt_try, log_id, student_id, test_id, dis_to_id, deadline, now_unix, finished);
+  SELECT test_id AS id_test, dis_to_id AS id_discipline_to, deadline, now_unix AS now_, finished;
+END //
+DELIMITER ;
+
+-- attempt_running(session): the session's student's attempts started at a desk of this client
+-- and not finished, newest first: id_test_to, try_num, deadline, now_. A student may go on with
+-- one from any desk.
+DROP PROCEDURE IF EXISTS attempt_running;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_running(IN session_key VARCHAR(64) CHARACTER SET ascii)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE student_id INT;
+  DECLARE acting_role VARCHAR(16);
+  CALL session_account(session_key, 'STU', student_id, acting_role);
+  SELECT s.id_test_to, l.try_num, UNIX_TIMESTAMP(l.tdate) + 60 * t.test_time AS deadline, UNIX_TIMESTAMP(NOW()) AS now_
+    FROM attempt_starts s
+    JOIN log_test_passing l ON l.id = s.id_log
+    JOIN tests t ON t.id = l.id_test
+   WHERE l.id_account = student_id AND l.try_num > 0
+     AND NOT EXISTS (SELECT 1 FROM attempt_results r WHERE r.id_log = s.id_log)
+   ORDER BY l.id DESC;
+END //
+DELIMITER ;
+
+-- attempt_questions(session, test_to_id, try_num): the test's row (head 1: id, the name as
+-- qtext, test_note, qcount, test_time), then the attempt's questions in the order drawn (head 0:
+-- id, qtext, and several = 1 when more than one of its answers is right, which the window says).
+DROP PROCEDURE IF EXISTS attempt_questions;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_questions(
+    IN session_key VARCHAR(64) CHARACTER SET ascii, IN test_to_id INT, IN attempt_try INT)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE log_id, student_id, test_id, dis_to_id, finished INT;
+  DECLARE deadline, now_unix BIGINT;
+  CALL attempt_of(session_key, test_to_id, attempt_try, log_id, student_id, test_id, dis_to_id, deadline, now_unix, finished);
+  SELECT 1 AS head, t.id, t.test_name AS qtext, t.test_note, t.qcount, t.test_time, 0 AS several
+    FROM tests t WHERE t.id = test_id
+  UNION ALL
+  SELECT 0, tq.id, tq.qtext, NULL, NULL, NULL,
+         (SELECT COUNT(*) FROM tq_answers a WHERE a.id_quest = tq.id AND a.is_true = 1) > 1
+    FROM test_quests_to tqt JOIN test_quests tq ON tqt.id_test_quests = tq.id
+   WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = attempt_try;
+END //
+DELIMITER ;
+
+-- attempt_details(session, test_to_id, try_num): the answers (kind 0: id, owner = the question,
+-- atext; is_true NULL until the attempt is finished) and the pictures of the questions (kind 1)
+-- and of the answers (kind 2: id, owner, img, letter) of the attempt's set.
+DROP PROCEDURE IF EXISTS attempt_details;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_details(
+    IN session_key VARCHAR(64) CHARACTER SET ascii, IN test_to_id INT, IN attempt_try INT)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE log_id, student_id, test_id, dis_to_id, finished INT;
+  DECLARE deadline, now_unix BIGINT;
+  CALL attempt_of(session_key, test_to_id, attempt_try, log_id, student_id, test_id, dis_to_id, deadline, now_unix, finished);
+  SELECT 0 AS kind, a.id, a.id_quest AS owner, a.atext, IF(finished, a.is_true, NULL) AS is_true, NULL AS img, NULL AS letter
+    FROM tq_answers a
+   WHERE a.id_quest IN (SELECT tqt.id_test_quests FROM test_quests_to tqt
+                          JOIN test_quests tq ON tq.id = tqt.id_test_quests
+                         WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = attempt_try)
+  UNION ALL
+  SELECT 1, qi.id, qi.id_quest, NULL, NULL, qi.img, qi.letter FROM test_quests_img qi
+   WHERE qi.id_quest IN (SELECT tqt.id_test_quests FROM test_quests_to tqt
+                          JOIN test_quests tq ON tq.id = tqt.id_test_quests
+                         WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = attempt_try)
+  UNION ALL
+  SELECT 2, ai.id, ai.id_answer, NULL, NULL, ai.img, ai.letter FROM tq_answers_img ai
+    JOIN tq_answers a ON ai.id_answer = a.id
+   WHERE a.id_quest IN (SELECT tqt.id_test_quests FROM test_quests_to tqt
+                         JOIN test_quests tq ON tq.id = tqt.id_test_quests
+                        WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = attempt_try);
+END //
+DELIMITER ;
+
+-- attempt_ticks_of(session, test_to_id, try_num): the answers the server holds as ticked for
+-- the attempt (id_answer), in the order they were ticked.
+DROP PROCEDURE IF EXISTS attempt_ticks_of;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_ticks_of(
+    IN session_key VARCHAR(64) CHARACTER SET ascii, IN test_to_id INT, IN attempt_try INT)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE log_id, student_id, test_id, dis_to_id, finished INT;
+  DECLARE deadline, now_unix BIGINT;
+  CALL attempt_of(session_key, test_to_id, attempt_try, log_id, student_id, test_id, dis_to_id, deadline, now_unix, finished);
+  SELECT id_answer FROM attempt_ticks WHERE id_log = log_id AND checked = 1 ORDER BY changed_at, id_answer;
+END //
+DELIMITER ;
+
+-- attempt_save(session, test_to_id, try_num, answer_id, checked): the student ticked (1) or
+-- unticked (0) an answer of the attempt's set; the server's clock dates it. Saving the same
+-- state again changes nothing, so a retry is harmless. Refused once the attempt is finished and
+-- after its deadline plus the setting answer_grace_seconds (60 by default).
+DROP PROCEDURE IF EXISTS attempt_save;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_save(
+    IN session_key VARCHAR(64) CHARACTER SET ascii, IN test_to_id INT, IN attempt_try INT,
+    IN answer_id INT, IN is_checked INT)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE log_id, student_id, test_id, dis_to_id, finished, grace INT;
+  DECLARE deadline, now_unix BIGINT;
+  CALL attempt_of(session_key, test_to_id, attempt_try, log_id, student_id, test_id, dis_to_id, deadline, now_unix, finished);
+  IF finished <> 0 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Тест уже завершён: ответ не принят.';
+  END IF;
+  SET grace = IFNULL((SELECT value FROM server_settings WHERE name = 'answer_grace_seconds'), 60);
+  IF now_unix > deadline + grace THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Время теста истекло: ответ не принят.';
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM tq_answers a JOIN test_quests_to tqt ON tqt.id_test_quests = a.id_quest
+                  WHERE a.id = answer_id AND tqt.id_account = student_id AND tqt.try_num = attempt_try) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Такого ответа нет среди вопросов попытки.';
+  END IF;
+  INSERT INTO attempt_ticks(id_log, id_answer, checked, changed_at)
+    VALUES (log_id, answer_id, IF(is_checked <> 0, 1, 0), UTC_TIMESTAMP(6))
+    ON DUPLICATE KEY UPDATE changed_at = IF(checked = VALUES(checked), changed_at, VALUES(changed_at)),
+                            checked = VALUES(checked);
+END //
+DELIMITER ;
+
+-- attempt_finish(session, test_to_id, try_num): ends the attempt and scores it from the answers
+-- the server holds. A question's credit is right / (right answers + wrong ticks) of its ticks
+-- (0 without a tick); the score is the mean credit out of 100, a half going to the even
+-- neighbour; the mark 2 below 50, 3 below 70, 4 below 90, else 5. A mark from 3 up fills the
+-- discipline's mark when it has none (a mark it has stays); the ticked answers go to
+-- test_answers_from as the centre's programs read them. Finishing again returns the first
+-- result. One row: score, mark, mark_written.
+DROP PROCEDURE IF EXISTS attempt_finish;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_finish(
+    IN session_key VARCHAR(64) CHARACTER SET ascii, IN test_to_id INT, IN attempt_try INT)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE log_id, student_id, test_id, dis_to_id, finished, slots, new_mark, written INT DEFAULT 0;
+  DECLARE deadline, now_unix BIGINT;
+  DECLARE total, exact DOUBLE DEFAULT 0;
+  DECLARE whole, new_score INT;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION
+  BEGIN
+    ROLLBACK;
+    RESIGNAL;
+  END;
+  CALL attempt_of(session_key, test_to_id, attempt_try, log_id, student_id, test_id, dis_to_id, deadline, now_unix, finished);
+  IF finished <> 0 AND NOT EXISTS (SELECT 1 FROM attempt_results WHERE id_log = log_id) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Результат этой попытки уже сохранён.';
+  END IF;
+  START TRANSACTION;
+  SELECT id INTO log_id FROM log_test_passing WHERE id = log_id FOR UPDATE;
+  IF NOT EXISTS (SELECT 1 FROM attempt_results WHERE id_log = log_id) THEN
+    -- A question drawn twice into the set counts twice, with the same ticks.
+    SELECT IFNULL(SUM(times), 0), IFNULL(SUM(times * credit), 0) INTO slots, total FROM (
+      SELECT drawn.times,
+             IF(SUM(a.is_true = 1 AND k.checked = 1) + SUM(a.is_true <> 1 AND k.checked = 1) = 0, 0,
+                SUM(a.is_true = 1 AND k.checked = 1)
+                  / CAST(SUM(a.is_true = 1) + SUM(a.is_true <> 1 AND k.checked = 1) AS DOUBLE)) AS credit
+        FROM (SELECT tqt.id_test_quests AS id_quest, COUNT(*) AS times
+                FROM test_quests_to tqt JOIN test_quests tq ON tq.id = tqt.id_test_quests
+               WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = attempt_try
+               GROUP BY tqt.id_test_quests) drawn
+        LEFT JOIN tq_answers a ON a.id_quest = drawn.id_quest
+        LEFT JOIN attempt_ticks k ON k.id_log = log_id AND k.id_answer = a.id
+       GROUP BY drawn.id_quest, drawn.times) credits;
+    SET new_score = 0;
+    IF slots > 0 THEN
+      SET exact = total / slots * 100, whole = FLOOR(exact);
+      SET new_score = CASE WHEN exact - whole > 0.5 THEN whole + 1
+                           WHEN exact - whole < 0.5 THEN whole
+                           WHEN whole MOD 2 = 0 THEN whole ELSE whole + 1 END;
+      SET new_score = LEAST(100, GREATEST(0, new_score));
+    END IF;
+    SET new_mark = CASE WHEN new_score < 50 THEN 2 WHEN new_score < 70 THEN 3 WHEN new_score < 90 THEN 4 ELSE 5 END;
+    SET written = 0;
+    IF new_mark >= 3 THEN
+      UPDATE marks SET mark = new_mark WHERE id_account = student_id AND id_discipline_to + 0 = dis_to_id AND mark IS NULL;
+      SET written = ROW_COUNT();
+      IF written = 0 AND NOT EXISTS (SELECT 1 FROM marks WHERE id_account = student_id AND id_discipline_to = dis_to_id) THEN
+        INSERT INTO marks(mark, id_account, id_discipline_to) VALUES (new_mark, student_id, dis_to_id);
+        SET written = 1;
+      END IF;
+    END IF;
+    INSERT INTO test_answers_from(id_answer, try_num, id_account, id_test_to)
+      SELECT a.id, attempt_try, student_id, test_to_id
+        FROM test_quests_to tqt
+        JOIN test_quests tq ON tq.id = tqt.id_test_quests
+        JOIN tq_answers a ON a.id_quest = tq.id
+        JOIN attempt_ticks k ON k.id_log = log_id AND k.id_answer = a.id AND k.checked = 1
+       WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = attempt_try
+       ORDER BY a.id;
+    INSERT INTO attempt_results(id_log, score, mark, mark_written, finished_at)
+      VALUES (log_id, new_score, new_mark, written, NOW());
+  END IF;
+  COMMIT;
+  SELECT score, mark, mark_written FROM attempt_results WHERE id_log = log_id;
+END //
+DELIMITER ;
+
+-- attempt_next_try(session, test_to_id): one row, try_num: the number of the attempt the
+-- session's student would start now at the test of `test_to_id` (1 before the first).
+DROP PROCEDURE IF EXISTS attempt_next_try;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_next_try(
+    IN session_key VARCHAR(64) CHARACTER SET ascii, IN test_to_id INT)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE student_id INT;
+  DECLARE acting_role VARCHAR(16);
+  CALL session_account(session_key, 'STU', student_id, acting_role);
+  SELECT IFNULL(MAX(l.try_num), 0) + 1 AS try_num
+    FROM log_test_passing l
+   WHERE l.id_account = student_id AND l.id_test = (SELECT tt.id_test FROM test_to tt WHERE tt.id = test_to_id);
+END //
+DELIMITER ;
