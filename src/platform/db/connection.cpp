@@ -50,6 +50,9 @@ std::vector<TDbErrorRecord> OdbcDiagnostics(const TOdbcHandle& handle) {
     if (!Succeeded(rc)) break;
     state.resize(5);
     message.resize(std::min<std::size_t>(length, message.size() - 1));
+    // The driver counts a message's length in bytes of UTF-8, which for Cyrillic exceeds its
+    // UTF-16 characters: the rest of the buffer is zeros, which do not belong to the text.
+    if (const std::size_t end = message.find(u'\0'); end != std::u16string::npos) message.resize(end);
     records.push_back({Utf16ToUtf8(state), static_cast<int>(native), Utf16ToUtf8(message)});
   }
   return records;

@@ -1,0 +1,285 @@
+// The attempt as the server runs it, through the client's account and a student's session: the
+// server's score against the program's scoring model on a table of answer patterns, the claim of
+// an attempt by two desks, the deadline with its grace by the server's clock, and what a session
+// that is missing, expired or of another role gets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/attempts_store.h"
+#include "data/tests_store.h"
+#include "platform/db/command.h"
+#include "platform/db/query.h"
+#include "platform/db/test_database.h"
+#include "testing/scoring.h"
+#include "testing/test_model.h"
+
+namespace {
+
+constexpr int A = 97531;          // the student, faculty, group, discipline and test
+constexpr int kTestTo = A * 10;   // the test in the current session's plan
+constexpr int kOther = A + 1;     // another student of the same group
+
+// A question of the fixture's test: its answers' right flags.
+using TQuestionSpec = std::vector<bool>;
+
+class ServerAttemptDb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VESK_REQUIRE_TEST_DB();
+    OpenTestDbAsRoot(Root);
+    OpenTestDb(Student);
+    Clean();
+    const std::string a = std::to_string(A);
+    for (const std::string& sql : {
+             "insert into ravn.faculties(id, fname) values (" + a + ", 'server attempt')",
+             "insert into ravn.`groups`(id, gname, id_faculty, cdate) values (" + a + ", 'sa', " + a + ", curdate())",
+             "insert into ravn.accounts_list(id, aname, apsw, is_active, id_priv) values (" + a + ", 'sa" + a +
+                 "', 'F00DF00DF00DF00D', 1, 4), (" + std::to_string(kOther) + ", 'sa" + std::to_string(kOther) +
+                 "', 'F00DF00DF00DF00D', 1, 4)",
+             "insert into ravn.group_struct(id_account, id_group) values (" + a + ", " + a + "), (" +
+                 std::to_string(kOther) + ", " + a + ")",
+             "insert into ravn.disciplines(id, dname) values (" + a + ", 'server attempt')",
+             "insert into ravn.discipline_to(id, id_faculty, session, id_discipline, id_mark_type) values (" + a +
+                 ", " + a + ", 1, " + a + ", 2)",
+         })
+      Exec(sql);
+    OpenTestSession(Student, A);
+  }
+  void TearDown() override {
+    if (TestDbAvailable()) Clean();
+  }
+  void Clean() {
+    const std::string a = std::to_string(A), other = std::to_string(kOther);
+    for (const std::string& sql : {
+             "delete from ravn.test_answers_from where id_account in (" + a + ", " + other + ")",
+             "delete from ravn.log_test_passing where id_account in (" + a + ", " + other + ")",
+             "delete from ravn.test_quests_to where id_account in (" + a + ", " + other + ")",
+             "delete from ravn.marks where id_account in (" + a + ", " + other + ")",
+             "delete from ravn.test_to where id=" + std::to_string(kTestTo),
+             "delete from ravn.tests where id=" + a,
+             "delete from ravn.discipline_to where id=" + a,
+             "delete from ravn.disciplines where id=" + a,
+             "delete from ravn.group_struct where id_account in (" + a + ", " + other + ")",
+             "delete from ravn.accounts_list where id in (" + a + ", " + other + ")",
+             "delete from ravn.`groups` where id=" + a,
+             "delete from ravn.faculties where id=" + a,
+         })
+      Exec(sql);
+  }
+  void Exec(const std::string& sql) {
+    Command command(Root);
+    command.SetSQL(sql);
+    command.Execute();
+  }
+  std::string Value(const std::string& sql) {
+    Query query(Root);
+    query.SetSQL(sql);
+    query.Open();
+    return query.Fields(0).AsString();
+  }
+  // A test of these questions, all in one group, every set holding all of them; minutes long.
+  void MakeTest(const std::vector<TQuestionSpec>& questions, int minutes = 20) {
+    const std::string a = std::to_string(A);
+    Exec("delete from ravn.test_to where id=" + std::to_string(kTestTo));
+    Exec("delete from ravn.tests where id=" + a);
+    Exec("insert into ravn.tests(id, test_name, qcount, test_time, try_count) values (" + a + ", 'sa', " +
+         std::to_string(questions.size()) + ", " + std::to_string(minutes) + ", 3)");
+    for (std::size_t q = 0; q < questions.size(); ++q) {
+      const std::string question = std::to_string(A * 100 + int(q));
+      Exec("insert into ravn.test_quests(id, id_test, qtext, gr_num) values (" + question + ", " + a + ", 'q', 1)");
+      for (std::size_t i = 0; i < questions[q].size(); ++i)
+        Exec("insert into ravn.tq_answers(id, id_quest, atext, is_true) values (" +
+             std::to_string(AnswerId(int(q), int(i))) + ", " + question + ", 'a', " + (questions[q][i] ? "1" : "0") +
+             ")");
+    }
+    Exec("insert into ravn.test_to(id, id_discipline_to, id_test) values (" + std::to_string(kTestTo) + ", " + a +
+         ", " + a + ")");
+  }
+  static int AnswerId(int question, int answer) { return A * 1000 + question * 10 + answer; }
+
+  Connection Root;     // the fixture's rows
+  Connection Student;  // the client's account in the student's session
+};
+
+// The server's score and mark are the program's scoring model's on the same key and ticks, and
+// the rows stored for the centre's other programs are the ticked answers.
+TEST_F(ServerAttemptDb, TheServersScoreIsTheScoringModels) {
+  struct Case {
+    const char* name;
+    std::vector<TQuestionSpec> questions;
+    std::vector<std::vector<int>> ticked;  // answer positions per question
+  };
+  const std::vector<Case> cases = {
+      {"all right", {{true, false}, {false, true, false}}, {{0}, {1}}},
+      {"all wrong", {{true, false}, {false, true, false}}, {{1}, {0, 2}}},
+      {"nothing ticked", {{true, false}, {true, false}}, {{}, {}}},
+      // 5 of 8 right: 62.5 goes to the even 62 (mark 3); 7 of 8: 87.5 to 88 (mark 4).
+      {"a half to the even 62", std::vector<TQuestionSpec>(8, {true, false}),
+       {{0}, {0}, {0}, {0}, {0}, {1}, {1}, {1}}},
+      {"a half to the even 88", std::vector<TQuestionSpec>(8, {true, false}),
+       {{0}, {0}, {0}, {0}, {0}, {0}, {0}, {1}}},
+      {"partial credit of several right answers", {{true, true, false}, {true, true, true, false}}, {{0}, {0, 1, 3}}},
+      {"more ticks than answers are right", {{true, false, false, false}}, {{0, 1, 2, 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("delete from ravn.log_test_passing where id_account=" + std::to_string(A));
+    Exec("delete from ravn.test_quests_to where id_account=" + std::to_string(A));
+    Exec("delete from ravn.test_answers_from where id_account=" + std::to_string(A));
+    Exec("delete from ravn.marks where id_account=" + std::to_string(A));
+    MakeTest(c.questions);
+    TAttemptsStore attempts(Student);
+    ASSERT_EQ(attempts.NextTry(kTestTo), 1);
+    ASSERT_EQ(attempts.Begin(kTestTo, 1).TryNum, 1);
+    attempts.StartAttemptClock(kTestTo, 1);
+
+    // The student's load has no key; every question with more than one right answer says so.
+    TLoadedTest loaded;
+    ASSERT_TRUE(TTestsStore(Student).FetchAttempt(kTestTo, 1, loaded));
+    ASSERT_EQ(loaded.Questions.size(), c.questions.size());
+    std::vector<std::vector<int>> chosen;
+    std::string stored;
+    for (const TLoadedQuestion& question : loaded.Questions) {
+      const int q = question.Id - A * 100;
+      int right = 0;
+      for (const bool flag : c.questions[std::size_t(q)]) right += flag;
+      EXPECT_EQ(question.Several, right > 1);
+      for (const TLoadedAnswer& answer : question.Answers) EXPECT_EQ(answer.IsTrue, 0);
+      std::vector<int>& ids = chosen.emplace_back();
+      for (const int i : c.ticked[std::size_t(q)]) {
+        // A tick saved twice and an untick that is taken back count once.
+        attempts.SaveTick(kTestTo, 1, AnswerId(q, i), true);
+        attempts.SaveTick(kTestTo, 1, AnswerId(q, i), false);
+        attempts.SaveTick(kTestTo, 1, AnswerId(q, i), true);
+        attempts.SaveTick(kTestTo, 1, AnswerId(q, i), true);
+        ids.push_back(AnswerId(q, i));
+      }
+    }
+    const TServerResult result = attempts.Finish(kTestTo, 1);
+
+    TLoadedTest keyed;
+    ASSERT_TRUE(TTestsStore(Student).FetchAttempt(kTestTo, 1, keyed));
+    const TAttemptScore model = ScoreAttempt(KeysOf(keyed.Questions), chosen);
+    EXPECT_EQ(result.Score, model.Score);
+    EXPECT_EQ(result.Mark, model.Mark);
+    EXPECT_EQ(result.MarkWritten, model.Mark >= 3);
+    EXPECT_EQ(Value("select coalesce(max(mark), 0) from ravn.marks where id_account=" + std::to_string(A)),
+              std::to_string(model.Mark >= 3 ? model.Mark : 0));
+    std::vector<int> all;
+    for (const auto& ids : chosen) all.insert(all.end(), ids.begin(), ids.end());
+    std::sort(all.begin(), all.end());
+    std::string expected;
+    for (const int id : all) expected += (expected.empty() ? "" : ",") + std::to_string(id);
+    EXPECT_EQ(Value("select coalesce(group_concat(id_answer order by id_answer), '') from ravn.test_answers_from "
+                    "where id_account=" + std::to_string(A) + " and id_test_to=" + std::to_string(kTestTo) +
+                    " and try_num=1"),
+              expected);
+    // Finishing again gives the same result and stores nothing twice; no tick is taken now.
+    EXPECT_EQ(attempts.Finish(kTestTo, 1).Score, result.Score);
+    EXPECT_EQ(Value("select count(*) from ravn.test_answers_from where id_account=" + std::to_string(A)),
+              std::to_string(all.size()));
+    try {
+      attempts.SaveTick(kTestTo, 1, AnswerId(0, 0), true);
+      ADD_FAILURE() << "a tick after the finish was taken";
+    } catch (const DbError& error) {
+      EXPECT_EQ(error.Refusal(), "Тест уже завершён: ответ не принят.");
+    }
+  }
+}
+
+// Two desks asked the student about attempt 1: the first claims it, the second is refused and
+// nothing of it is written; the next number is 2.
+TEST_F(ServerAttemptDb, AnAttemptIsClaimedOnce) {
+  MakeTest({{true, false}});
+  Connection secondDesk;
+  OpenTestDb(secondDesk);
+  OpenTestSession(secondDesk, A);
+  ASSERT_EQ(TAttemptsStore(Student).NextTry(kTestTo), 1);
+  ASSERT_EQ(TAttemptsStore(secondDesk).NextTry(kTestTo), 1);
+  EXPECT_EQ(TAttemptsStore(Student).Begin(kTestTo, 1).TryNum, 1);
+  try {
+    TAttemptsStore(secondDesk).Begin(kTestTo, 1);
+    ADD_FAILURE() << "attempt 1 was started twice";
+  } catch (const DbError& error) {
+    EXPECT_TRUE(error.Refusal().starts_with("Эта попытка уже начата")) << error.what();
+  }
+  EXPECT_EQ(Value("select count(*) from ravn.log_test_passing where id_account=" + std::to_string(A)), "1");
+  EXPECT_EQ(TAttemptsStore(secondDesk).NextTry(kTestTo), 2);
+  // Another student of the group sees nothing of it.
+  Connection other;
+  OpenTestDb(other);
+  OpenTestSession(other, kOther);
+  EXPECT_FALSE(TAttemptsStore(other).AttemptState(kTestTo, 1));
+  EXPECT_EQ(TAttemptsStore(other).NextTry(kTestTo), 1);
+}
+
+// The time is the server's: a tick within the deadline and its minute of grace is taken, a later
+// one is refused whatever the desk's clock says; the clock starts once.
+TEST_F(ServerAttemptDb, TicksAreTakenUntilTheDeadlineAndItsGrace) {
+  MakeTest({{true, false}}, 1);
+  TAttemptsStore attempts(Student);
+  attempts.Begin(kTestTo, 1);
+  const TServerDeadline first = attempts.StartAttemptClock(kTestTo, 1);
+  EXPECT_NEAR(double(first.SecondsLeft()), 60.0, 1.0);
+  const auto startedAgo = [&](int seconds) {
+    Exec("update ravn.log_test_passing set tdate = now() - interval " + std::to_string(seconds) +
+         " second where id_account=" + std::to_string(A));
+  };
+  startedAgo(100);  // 40 s past the deadline: within the grace
+  EXPECT_EQ(attempts.StartAttemptClock(kTestTo, 1).SecondsLeft(), 0) << "the clock started again";
+  attempts.SaveTick(kTestTo, 1, AnswerId(0, 0), true);
+  startedAgo(125);  // 65 s past it
+  try {
+    attempts.SaveTick(kTestTo, 1, AnswerId(0, 1), true);
+    ADD_FAILURE() << "a tick after the grace was taken";
+  } catch (const DbError& error) {
+    EXPECT_EQ(error.Refusal(), "Время теста истекло: ответ не принят.");
+  }
+  EXPECT_EQ(attempts.Ticks(kTestTo, 1), std::vector<int>{AnswerId(0, 0)});
+  EXPECT_EQ(attempts.Finish(kTestTo, 1).Score, 100);
+}
+
+// Without a session, with one idle for longer than the setting, with a staff session or a key
+// written to break the statement, the server answers nothing and changes nothing.
+TEST_F(ServerAttemptDb, WithoutAStudentsSessionNothingIsAnswered) {
+  MakeTest({{true, false}});
+  struct Case {
+    const char* name;
+    std::function<void(Connection&)> session;
+    const char* refusal;
+  };
+  const std::vector<Case> cases = {
+      {"no session", [](Connection& c) { c.Session.clear(); }, "Сеанс работы не открыт"},
+      {"a made-up key", [](Connection& c) { c.Session = "0123456789ABCDEF0123456789ABCDEF"; }, "Сеанс работы не открыт"},
+      {"a key written to break the statement", [](Connection& c) { c.Session = "' or 1=1 -- "; },
+       "Сеанс работы не открыт"},
+      {"a session idle for 13 hours",
+       [&](Connection& c) {
+         OpenTestSession(c, A);
+         Exec("update ravn.sessions set last_used = utc_timestamp() - interval 13 hour where id_account=" +
+              std::to_string(A));
+       },
+       "Сеанс работы завершён"},
+      {"a staff session", [](Connection& c) { OpenTestSession(c, A, "ADM"); }, "Недостаточно прав"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Connection desk;
+    OpenTestDb(desk);
+    c.session(desk);
+    try {
+      TAttemptsStore(desk).Begin(kTestTo, 1);
+      ADD_FAILURE() << "the attempt began";
+    } catch (const DbError& error) {
+      EXPECT_TRUE(error.Refusal().starts_with(c.refusal)) << error.what();
+    }
+    EXPECT_EQ(Value("select count(*) from ravn.log_test_passing where id_account=" + std::to_string(A)), "0");
+    Exec("delete from ravn.sessions where id_account=" + std::to_string(A));
+  }
+}
+
+}  // namespace
