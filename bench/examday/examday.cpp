@@ -1,12 +1,21 @@
-// Exam day: N students, each on a connection of its own, start the same test at once and then
-// finish it at once, through the program's own database path. The start is NextTryNumber,
-// BuildQuestionSet, the attempt's load statements and its log row; the finish is the mark (when
-// it passes) and the marked answers. Prints the 50th, 95th and 99th percentiles of both and the
-// errors, then checks the database: every student has exactly one draw of sets, one log row,
-// all the answers marked and the mark that the scoring rule gives for them.
+// Exam day: N students, each on a connection of its own and a session of its own, start the same
+// test at once and then finish it at once, through the program's own database path. On the
+// server's path (the program's) the start is the server's claim and draw (attempt_begin) and the
+// attempt's load without its key; each tick is saved on the server as the student makes it; the
+// finish is the server's scoring of the saved ticks. `--path client` runs the path of the older
+// clients for comparison: the draw on the client, the load with the key, the log row, then the
+// mark the client computed and the marked answers. Prints the 50th, 95th and 99th percentiles of
+// the start, the saves and the finish and the errors, then checks the database: every student has
+// exactly one draw of sets, one log row, all the answers marked and the mark that the scoring
+// rule gives for them.
 //
 //   examday [--students N] [--per-process K] [--spread MS] [--servers HOST:PORT|SOCKET,...] [--ca CA.pem]
+//           [--path server|client] [--autosave SECONDS [--every SECONDS]]
 //   examday --students N --costs K
+//
+// --autosave S: between the start and the finish every student saves a tick every --every
+// seconds (20 unless given; the first at a random moment of the first interval) for S seconds;
+// the saves' percentiles and the server's CPU per save are printed.
 //
 // Each student runs in a process of its own (--per-process K: K students share one, a thread
 // each). The starts are released within one second, and so are the finishes: student i of N
@@ -49,6 +58,7 @@
 #include "../bench_db.h"
 #include "data/attempts_store.h"
 #include "data/marks_store.h"
+#include "data/tests_store.h"
 #include "platform/db/command.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
@@ -117,7 +127,33 @@ struct TExam {
   int TestToId = 0;
   int DisToId = 0;
   std::vector<int> Accounts;
+  std::vector<std::string> Sessions;  // each account's session key, opened for the run
 };
+
+// The fixture's rows go through root on the socket when there is one (the client's account may
+// only call the server's procedures), else through the client's account.
+void OpenFixture(Connection& connection, const std::string& server) {
+  const std::string socket = BenchSetting("VESK_TEST_DB_SOCKET");
+  if (socket.empty()) return OpenClient(connection, server);
+  connection.ConnectionString = "Provider=MSDASQL.1;Extended Properties=\"Driver=" + DriverName() +
+                                ";SOCKET=" + socket + ";DATABASE=ravn;COLUMN_SIZE_S32=1\"";
+  connection.Open("root", "");
+}
+
+// A session for every student, as the login opens one: the key here, its hash on the server.
+void OpenSessions(Connection& db, TExam& exam) {
+  std::mt19937_64 random(std::random_device{}());
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string sql;
+  for (const int account : exam.Accounts) {
+    std::string key;
+    for (int i = 0; i < 32; ++i) key += kHex[random() % 16];
+    exam.Sessions.push_back(key);
+    sql += std::string(sql.empty() ? "" : ",") + "(unhex(sha2(unhex('" + key + "'), 256)), " + std::to_string(account) +
+           ", 'STU', utc_timestamp(), utc_timestamp())";
+  }
+  Execute(db, "insert into ravn.sessions(token_hash, id_account, priv_name, created, last_used) values " + sql);
+}
 
 TExam CreateExam(Connection& db, int students) {
   TExam exam;
@@ -152,12 +188,18 @@ TExam CreateExam(Connection& db, int students) {
       }
     // The students are not meant to log in: their hash is an arbitrary one. Sixteen zeros, the
     // hash of every password whose length leaves 3 when divided by 4, would let anyone in.
+    Execute(db, "insert into ravn.`groups`(gname, id_faculty, cdate) values('" + tag + "', " +
+                 std::to_string(faculty) + ", curdate())");
+    const int group = InsertId(db);
     for (int i = 0; i < students; ++i) {
       Execute(db, "insert into ravn.accounts_list(aname, apsw, id_priv) values('" + tag + "-" +
                    std::to_string(i) + "', 'F00DF00DF00DF00D', 4)");
       exam.Accounts.push_back(InsertId(db));
+      Execute(db, "insert into ravn.group_struct(id_account, id_group) values(" +
+                   std::to_string(exam.Accounts.back()) + ", " + std::to_string(group) + ")");
     }
   });
+  OpenSessions(db, exam);
   return exam;
 }
 
@@ -213,13 +255,16 @@ struct TStudent {
   int Mark = 0;
   double StartMs = -1, FinishMs = -1;
   double StartCpuMs = 0, FinishCpuMs = 0;  // the student's own thread's CPU time
+  static constexpr int kMaxSaves = 64;
+  int SaveCount = 0;
+  double SaveMs[kMaxSaves] = {};
   std::atomic<int> Reached{0};  // the last stage over: kConnected, kStarted, kFinished
   char Error[240] = {};
 
   std::vector<int> MarkedAnswers() const { return {Marked, Marked + MarkedCount}; }
 };
 
-constexpr int kConnected = 1, kStarted = 2, kFinished = 3;
+constexpr int kConnected = 1, kStarted = 2, kSaved = 3, kFinished = 4;
 
 // The instants at which the parent released the starts and the finishes (steady clock, the
 // same in every process), in memory shared by all processes. With --spread MS student i of N
@@ -228,6 +273,8 @@ struct TRelease {
   std::atomic<long long> StartNs{0}, FinishNs{0};
   double SpreadMs = 0;
   int Students = 1;
+  bool ServerPath = true;
+  double AutosaveS = 0, EveryS = 20;
 
   void WaitForTurn(int i, const std::atomic<long long>& releasedNs) const {
     const auto turn = Clock::time_point(std::chrono::nanoseconds(releasedNs.load())) +
@@ -444,14 +491,17 @@ TStatementCounts StatementCounts(Connection& db) {
 // be in the hundreds), with a select that reads nothing and an empty transaction for scale. The
 // statements per step are the server's own count (the reading of the count on a connection of
 // its own adds one statement per K).
-void PrintStartCosts(const TExam& exam, const std::string& server, int repeats) {
+void PrintStartCosts(const TExam& exam, const std::string& server, int repeats, bool serverPath) {
   Connection db, counter;
   OpenClient(db, server);
   OpenClient(counter, server);
   const auto measure = [&](const char* step, const std::function<void(int account)>& run) {
     const TStatementCounts before = StatementCounts(counter);
     const double client = ThreadCpuMs(), serverCpu = ServerCpu();
-    for (int k = 0; k < repeats; ++k) run(exam.Accounts[std::size_t(k)]);
+    for (int k = 0; k < repeats; ++k) {
+      db.Session = exam.Sessions[std::size_t(k)];
+      run(exam.Accounts[std::size_t(k)]);
+    }
     const double clientUs = (ThreadCpuMs() - client) * 1e3 / repeats;
     const double serverUs = (ServerCpu() - serverCpu) * 1e6 / repeats;
     const TStatementCounts after = StatementCounts(counter);
@@ -460,6 +510,15 @@ void PrintStartCosts(const TExam& exam, const std::string& server, int repeats) 
                 double(after.Prepared - before.Prepared) / repeats, double(after.Commits - before.Commits) / repeats);
   };
   std::printf("one student at a time, %d times each (CPU per step)\n", repeats);
+  if (serverPath) {
+    measure("attempt_begin (claim, draw)", [&](int) { TAttemptsStore(db).Begin(exam.TestToId, 1); });
+    measure("FetchAttempt (no key)", [&](int) {
+      TLoadedTest test;
+      if (!TTestsStore(db).FetchAttempt(exam.TestToId, 1, test)) throw DbError(std::string("no test"));
+    });
+    measure("for scale: select 1", [&](int) { Scalar(db, "select 1"); });
+    return;
+  }
   measure("NextTryNumber", [&](int account) { NextTryNumber(db, exam.TestId, account); });
   measure("BuildQuestionSet", [&](int account) {
     if (BuildQuestionSet(db, exam.TestId, account) != 1) throw DbError(std::string("no new draw"));
@@ -476,7 +535,7 @@ void PrintStartCosts(const TExam& exam, const std::string& server, int repeats) 
 // Students log in one after another (on exam day they come in over minutes; a thousand
 // handshakes in the same instant time out in part), so a process's students connect in turn.
 void RunStudent(int i, TStudent& s, const TExam& exam, const std::string& server, std::mutex& connecting,
-                int startPipe, int finishPipe, const TRelease& release) {
+                int startPipe, int savePipe, int finishPipe, const TRelease& release) {
   std::unique_ptr<Connection> db;
   try {
     std::lock_guard lock(connecting);
@@ -489,43 +548,82 @@ void RunStudent(int i, TStudent& s, const TExam& exam, const std::string& server
   WaitForRelease(startPipe);
   release.WaitForTurn(i, release.StartNs);
   std::vector<TLoadedQuestion> questions;
+  if (db) db->Session = exam.Sessions[std::size_t(i)];
   const auto started = Clock::now();
   const double startCpu = ThreadCpuMs();
   if (s.Error[0] == 0) try {
-      s.TryNum = NextTryNumber(*db, exam.TestId, s.Account);
-      if (BuildQuestionSet(*db, exam.TestId, s.Account) < 0) throw DbError(std::string("the question set was not built"));
       TLoadedTest test;
-      if (!FetchTest(*db, exam.TestId, s.TryNum, s.Account, test)) throw DbError(std::string("no test"));
+      if (release.ServerPath) {
+        TAttemptsStore attempts(*db);
+        s.TryNum = attempts.Begin(exam.TestToId, 1).TryNum;
+        if (!TTestsStore(*db).FetchAttempt(exam.TestToId, s.TryNum, test)) throw DbError(std::string("no test"));
+      } else {
+        s.TryNum = NextTryNumber(*db, exam.TestId, s.Account);
+        if (BuildQuestionSet(*db, exam.TestId, s.Account) < 0) throw DbError(std::string("the question set was not built"));
+        if (!FetchTest(*db, exam.TestId, s.TryNum, s.Account, test)) throw DbError(std::string("no test"));
+        LogAttemptStart(*db, exam.TestId, s.TryNum, s.Account);
+      }
       questions = std::move(test.Questions);
-      LogAttemptStart(*db, exam.TestId, s.TryNum, s.Account);
       s.StartMs = Ms(Clock::now() - started);
     } catch (const std::exception& e) {
       Record(s, "start", e);
     }
   s.StartCpuMs = ThreadCpuMs() - startCpu;
+
+  // The student's choices, made now; on the server's path each tick is saved as it is made.
+  std::vector<std::pair<std::set<int>, std::vector<int>>> scored;
+  std::vector<int> marked;
+  TStudentChoices choices(i);
+  for (std::size_t q = 0; q < questions.size(); ++q) {
+    const auto chosen = choices.Choose(questions[q]);
+    std::set<int> right;
+    for (const auto& answer : questions[q].Answers)
+      if (answer.IsTrue == 1) right.insert(answer.Id);
+    scored.emplace_back(right, chosen);
+    marked.insert(marked.end(), chosen.begin(), chosen.end());
+  }
   s.Reached = kStarted;
+  // The autosave: a tick every EveryS seconds for AutosaveS seconds, each a save on the server
+  // (the student's ticks go in turn, then the first again: a repeated save changes nothing).
+  WaitForRelease(savePipe);
+  if (s.Error[0] == 0 && release.ServerPath && release.AutosaveS > 0 && !marked.empty()) try {
+      std::mt19937 random(0xA5u + static_cast<unsigned>(i));
+      const auto first = Clock::now() + std::chrono::milliseconds(
+                             std::uniform_int_distribution<int>(0, int(release.EveryS * 1000))(random));
+      const auto end = Clock::now() + std::chrono::milliseconds(static_cast<long long>(release.AutosaveS * 1000));
+      TAttemptsStore attempts(*db);
+      for (int n = 0;; ++n) {
+        const auto at = first + std::chrono::milliseconds(static_cast<long long>(release.EveryS * 1000 * n));
+        if (at >= end || s.SaveCount >= TStudent::kMaxSaves) break;
+        std::this_thread::sleep_until(at);
+        const auto saving = Clock::now();
+        attempts.SaveTick(exam.TestToId, s.TryNum, marked[std::size_t(n) % marked.size()], true);
+        s.SaveMs[s.SaveCount++] = Ms(Clock::now() - saving);
+      }
+    } catch (const std::exception& e) {
+      Record(s, "save", e);
+    }
+  s.Reached = kSaved;
   WaitForRelease(finishPipe);
   release.WaitForTurn(i, release.FinishNs);
   const auto finishing = Clock::now();
   const double finishCpu = ThreadCpuMs();
   if (s.Error[0] == 0) try {
-      std::vector<std::pair<std::set<int>, std::vector<int>>> scored;
-      std::vector<int> marked;
-      TStudentChoices choices(i);
-      for (std::size_t q = 0; q < questions.size(); ++q) {
-        const auto chosen = choices.Choose(questions[q]);
-        std::set<int> right;
-        for (const auto& answer : questions[q].Answers)
-          if (answer.IsTrue == 1) right.insert(answer.Id);
-        scored.emplace_back(right, chosen);
-        marked.insert(marked.end(), chosen.begin(), chosen.end());
-      }
       if (marked.size() > std::size(s.Marked)) throw DbError(std::string("more answers marked than the run keeps"));
       std::copy(marked.begin(), marked.end(), s.Marked);
       s.MarkedCount = int(marked.size());
-      s.Mark = MarkFromScore(Score(scored));
-      if (s.Mark >= 3) TMarksStore(*db).SetMark(s.Account, exam.DisToId, s.Mark, TMarkWrite::FillEmpty);
-      TAttemptsStore(*db).SaveAnswers(marked, s.TryNum, s.Account, exam.TestToId);
+      if (release.ServerPath) {
+        TAttemptsStore attempts(*db);
+        // The ticks the autosave did not reach go now, as a student's last ticks before the finish.
+        for (std::size_t k = std::min<std::size_t>(std::size_t(s.SaveCount), marked.size()); k < marked.size(); ++k)
+          attempts.SaveTick(exam.TestToId, s.TryNum, marked[k], true);
+        // The student has no key: the check compares the server's mark with the stored answers'.
+        s.Mark = attempts.Finish(exam.TestToId, s.TryNum).Mark;
+      } else {
+        s.Mark = MarkFromScore(Score(scored));
+        if (s.Mark >= 3) TMarksStore(*db).SetMark(s.Account, exam.DisToId, s.Mark, TMarkWrite::FillEmpty);
+        TAttemptsStore(*db).SaveAnswers(marked, s.TryNum, s.Account, exam.TestToId);
+      }
       s.FinishMs = Ms(Clock::now() - finishing);
     } catch (const std::exception& e) {
       Record(s, "finish", e);
@@ -578,6 +676,8 @@ int main(int argc, char** argv) {
   int perProcess = 1;
   double spreadMs = 1000;
   int costs = 0;
+  bool serverPath = true;
+  double autosaveS = 0, everyS = 20;
   std::vector<std::string> servers;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string name = argv[i];
@@ -586,10 +686,13 @@ int main(int argc, char** argv) {
     else if (name == "--spread") spreadMs = std::atof(argv[i + 1]);
     else if (name == "--servers") servers = SplitList(argv[i + 1]);
     else if (name == "--costs") costs = std::atoi(argv[i + 1]);
+    else if (name == "--path") serverPath = std::string(argv[i + 1]) != "client";
+    else if (name == "--autosave") autosaveS = std::atof(argv[i + 1]);
+    else if (name == "--every") everyS = std::atof(argv[i + 1]);
     // The CA certificate the servers are verified against; the student processes inherit it.
     else if (name == "--ca") setenv("VESK_TEST_DB_CA", argv[i + 1], 1);
   }
-  if (count < 1 || perProcess < 1 || spreadMs < 0 || costs < 0 || costs > count) {
+  if (count < 1 || perProcess < 1 || spreadMs < 0 || costs < 0 || costs > count || autosaveS < 0 || everyS <= 0) {
     std::fprintf(stderr, "usage: examday [--students N] [--per-process K] [--spread MS] [--servers HOST:PORT|SOCKET,...] [--ca CA.pem] [--costs K<=N] (under scripts/with-test-db or beside scripts/galera)\n");
     return 2;
   }
@@ -605,11 +708,11 @@ int main(int argc, char** argv) {
     TExam exam;
     {
       Connection admin;
-      OpenClient(admin, servers[0]);
+      OpenFixture(admin, servers[0]);
       exam = CreateExam(admin, count);
     }
     if (costs > 0) {
-      PrintStartCosts(exam, servers[0], costs);
+      PrintStartCosts(exam, servers[0], costs, serverPath);
       return 0;
     }
 
@@ -624,12 +727,15 @@ int main(int argc, char** argv) {
     TRelease* release = new (sharedRelease) TRelease;
     release->SpreadMs = spreadMs;
     release->Students = count;
+    release->ServerPath = serverPath;
+    release->AutosaveS = autosaveS;
+    release->EveryS = everyS;
 
     // Each student runs in a process of its own, as on exam day, where every student has the
     // program on a computer of their own (with --per-process K, K students share a process, one
     // thread each). The process is forked while this one holds no connection.
-    int startPipe[2], finishPipe[2];
-    if (pipe(startPipe) != 0 || pipe(finishPipe) != 0) throw std::runtime_error("no pipe");
+    int startPipe[2], savePipe[2], finishPipe[2];
+    if (pipe(startPipe) != 0 || pipe(savePipe) != 0 || pipe(finishPipe) != 0) throw std::runtime_error("no pipe");
     std::fflush(nullptr);
     TStudentProcesses processes;
     for (int first = 0; first < count; first += perProcess) {
@@ -638,11 +744,12 @@ int main(int argc, char** argv) {
       if (pid < 0) throw std::runtime_error("fork failed after " + std::to_string(first) + " students");
       if (pid == 0) {
         close(startPipe[1]);
+        close(savePipe[1]);
         close(finishPipe[1]);
         std::mutex connecting;
         const auto run = [&](int i) {
           RunStudent(i, students[i], exam, servers[std::size_t(i) % servers.size()], connecting,
-                     startPipe[0], finishPipe[0], *release);
+                     startPipe[0], savePipe[0], finishPipe[0], *release);
         };
         // The process's last student runs on its main thread, the others on threads of their own.
         std::vector<std::thread> threads;
@@ -656,13 +763,16 @@ int main(int argc, char** argv) {
       processes.WaitUntilAllReached(students, last, kConnected);
     }
     close(startPipe[0]);
+    close(savePipe[0]);
     close(finishPipe[0]);
 
     std::vector<std::unique_ptr<Connection>> nodes;  // one per server, for the counts and the check
     std::vector<long long> conflictsBefore;
     for (const auto& server : servers) {
       nodes.push_back(std::make_unique<Connection>());
-      OpenClient(*nodes.back(), server);
+      // The check reads the tables: root on the first server's socket when there is one.
+      if (nodes.size() == 1) OpenFixture(*nodes.back(), server);
+      else OpenClient(*nodes.back(), server);
       conflictsBefore.push_back(NodeConflicts(*nodes.back()));
     }
 
@@ -673,6 +783,9 @@ int main(int argc, char** argv) {
     processes.WaitUntilAllReached(students, count, kStarted);
     const double startAll = Ms(Clock::now() - startWall);
     const double serverStarted = ServerCpu();
+    close(savePipe[1]);
+    processes.WaitUntilAllReached(students, count, kSaved);
+    const double serverSaved = ServerCpu();
     const auto finishWall = Clock::now();
     release->FinishNs = std::chrono::duration_cast<std::chrono::nanoseconds>(finishWall.time_since_epoch()).count();
     close(finishPipe[1]);
@@ -684,7 +797,19 @@ int main(int argc, char** argv) {
     std::printf("students %d in %zu processes, test %d (%d questions per set, %d sets), starts and finishes "
                 "released %s\n", count, processes.Pids.size(), exam.TestId, kGroups, kTries,
                 spreadMs > 0 ? ("over " + std::to_string(int(spreadMs)) + " ms").c_str() : "at one instant");
+    std::printf("path: %s\n", serverPath ? "the server's (claim, draw and scoring on the server)" : "the older clients'");
     PrintFigures("start", all, &TStudent::StartMs, startAll);
+    if (autosaveS > 0) {
+      std::vector<double> saves;
+      for (const auto& st : all)
+        for (int k = 0; k < st.SaveCount; ++k) saves.push_back(st.SaveMs[k]);
+      std::printf("save    n=%zu  p50 %.1f ms  p95 %.1f ms  p99 %.1f ms  max %.1f ms", saves.size(),
+                  Percentile(saves, 0.50), Percentile(saves, 0.95), Percentile(saves, 0.99),
+                  saves.empty() ? 0.0 : *std::max_element(saves.begin(), saves.end()));
+      if (serverBefore >= 0 && !saves.empty())
+        std::printf("  server cpu per save %.0f us", (serverSaved - serverStarted) * 1e6 / double(saves.size()));
+      std::printf("\n");
+    }
     PrintFigures("finish", all, &TStudent::FinishMs, finishAll);
     double startCpu = 0, finishCpu = 0;
     for (const auto& s : all) {
@@ -694,7 +819,7 @@ int main(int argc, char** argv) {
     std::printf("cpu: start students %.2f s", startCpu);
     if (serverBefore >= 0) std::printf(" server %.2f s", serverStarted - serverBefore);
     std::printf(", finish students %.2f s", finishCpu);
-    if (serverBefore >= 0) std::printf(" server %.2f s", serverFinished - serverStarted);
+    if (serverBefore >= 0) std::printf(" server %.2f s", serverFinished - serverSaved);
     std::printf("\n");
     int errors = 0;
     for (const auto& s : all)
