@@ -53,6 +53,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "session/password_hash.h"
 #include "testing/question_set.h"
 #include "testing/scoring.h"
 #include "testing/test_data.h"
@@ -65,6 +66,7 @@ constexpr int kGroups = 10;          // one question of each group per set
 constexpr int kPerGroup = 3;         // questions per group: three sets without a repeat
 constexpr int kAnswers = 4;          // answers per question, the first one correct
 constexpr int kTries = 3;
+constexpr const char* kStudentPassword = "examday-2026";
 
 std::string DriverName() {
   for (const auto& name : OdbcDriverNames()) {
@@ -93,6 +95,19 @@ void OpenClient(Connection& connection, const std::string& server) {
   connection.Open(BenchSetting("VESK_TEST_DB_USER", "vesk_desk"), BenchSetting("VESK_TEST_DB_PASSWORD", "vesk-desk-2026"));
 }
 
+// Logs the student `login` in on `connection`, as the login window does: the server's calls
+// that follow go in the session it opens.
+void LogInStudent(Connection& connection, const std::string& login) {
+  Query query(connection);
+  query.SetSQL("CALL ravn.log_in(:login, :hash)");
+  query.SetStringParam("login", login);
+  query.SetStringParam("hash", PasswordHash(kStudentPassword));
+  query.Open();
+  if (query.FieldByName("outcome").AsInteger() != 0)
+    throw DbError("login refused, outcome " + query.FieldByName("outcome").AsString());
+  connection.Session = query.FieldByName("token").AsString();
+}
+
 int InsertId(Connection& connection) {
   Query query(connection);
   query.SetSQL("select LAST_INSERT_ID() as id");
@@ -113,6 +128,7 @@ void RaiseConnectionLimit(int needed) {
 }
 
 struct TExam {
+  std::string Tag;  // the names of what the run creates; student i logs in as Tag-i
   int TestId = 0;
   int TestToId = 0;
   int DisToId = 0;
@@ -124,6 +140,7 @@ TExam CreateExam(Connection& db, int students) {
   const std::string tag = "examday-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(getpid());
   RunTransaction(db, [&] {
     exam = {};
+    exam.Tag = tag;
     Execute(db, "insert into ravn.faculties(fname) values('" + tag + "')");
     const int faculty = InsertId(db);
     Execute(db, "insert into ravn.disciplines(dname) values('" + tag + "')");
@@ -150,11 +167,10 @@ TExam CreateExam(Connection& db, int students) {
                  std::to_string(a + 1) + "', " + (a == 0 ? "1" : "0") + ")";
         Execute(db, sql);
       }
-    // The students are not meant to log in: their hash is an arbitrary one. Sixteen zeros, the
-    // hash of every password whose length leaves 3 when divided by 4, would let anyone in.
+    // The students log in as the program does, with one password for all of them.
     for (int i = 0; i < students; ++i) {
-      Execute(db, "insert into ravn.accounts_list(aname, apsw, id_priv) values('" + tag + "-" +
-                   std::to_string(i) + "', 'F00DF00DF00DF00D', 4)");
+      Execute(db, "insert into ravn.accounts_list(aname, apsw, is_active, id_priv) values('" + tag + "-" +
+                   std::to_string(i) + "', '" + PasswordHash(kStudentPassword) + "', 1, 4)");
       exam.Accounts.push_back(InsertId(db));
     }
   });
@@ -482,6 +498,7 @@ void RunStudent(int i, TStudent& s, const TExam& exam, const std::string& server
     std::lock_guard lock(connecting);
     db = std::make_unique<Connection>();
     OpenClient(*db, server);
+    LogInStudent(*db, exam.Tag + "-" + std::to_string(i));
   } catch (const std::exception& e) {
     Record(s, "connect", e);
   }

@@ -39,6 +39,8 @@ class AttemptRunDb : public ::testing::Test {
  protected:
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
+    // The attempt runs in the student's own session; the test's rows are written and read as root.
+    OpenTestDbAsRoot(Root);
     OpenTestDb(Session.MainConnection);
     Session.AccountId = A;
     Clean();
@@ -63,6 +65,7 @@ class AttemptRunDb : public ::testing::Test {
     for (const int testTo : {kCurrent, kDebt, kForeign})
       Exec("insert into ravn.test_to(id, id_discipline_to, id_test) values (" + std::to_string(testTo) + ", " +
            std::to_string(testTo) + ", " + a + ")");
+    OpenTestSession(Session.MainConnection, A);
     ASSERT_EQ(BuildQuestionSet(Session.MainConnection, kTest, A), 1);
     Folder = (std::filesystem::temp_directory_path() / ("vesk-resume-" + std::to_string(getpid()))).string();
     std::filesystem::remove_all(Folder);
@@ -91,13 +94,13 @@ class AttemptRunDb : public ::testing::Test {
       Exec(sql);
   }
   void Exec(const std::string& sql) {
-    Command command(Session.MainConnection);
+    Command command(Root);
     command.SetSQL(sql);
     command.Execute();
   }
   // The column V of the first row of `sql`.
   std::string Value(const std::string& sql) {
-    Query query(Session.MainConnection);
+    Query query(Root);
     query.SetSQL(sql);
     query.Open();
     return query.FieldByName("V").AsString();
@@ -124,6 +127,7 @@ class AttemptRunDb : public ::testing::Test {
     run.ResumeAttempts();
     return shown.Shown();
   }
+  Connection Root;
   TSession Session;
   THeadlessHost Host{1024, 720};
   TRgnScreen Screen{1024, 720, &Host};
