@@ -29,7 +29,8 @@ class TAccountsStore {
   std::string FullName(int accountId) const;
 
   void MoveStudent(int accountId, int groupId) const;
-  // Blocks the account with `cause`, or unblocks it and forgets the cause.
+  // Blocks the student's account with `cause`, or unblocks it and forgets the cause; an account
+  // of another role stays as it is.
   void SetLock(int accountId, bool locked, const std::string& cause = {}) const;
 
  private:

@@ -38,12 +38,15 @@ class TMarksStore {
   // before the first), mark and mark_text (the mark as shown).
   std::unique_ptr<TQueryRows> StaffMarkRows() const;
   // The cabinet: disciplines of past sessions with mark_text as mark; of the current session;
-  // of past sessions without a mark (debts).
+  // of past sessions without a mark (debts). For a student's session only: the server lists the
+  // session's own account whatever ForStudent set.
   std::unique_ptr<TQueryRows> PastDisciplineRows() const;
   std::unique_ptr<TQueryRows> CurrentDisciplineRows() const;
   std::unique_ptr<TQueryRows> DebtRows() const;
 
   // The mark of `accountId` for the plan row `disciplineToId`; no value empties it (Replace only).
+  // Replace is for the administrator, the methodologist and the director; FillEmpty for them
+  // and for a student's session, which fills the session's own account's mark.
   void SetMark(int accountId, int disciplineToId, std::optional<int> mark, TMarkWrite how) const;
   // Several marks, each as SetMark writes it, in one transaction: all of them or none (a
   // refused one, or one whose pair no longer holds its Expected mark, throws DbError).

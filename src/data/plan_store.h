@@ -17,13 +17,16 @@ class TPlanStore {
   std::unique_ptr<TQueryRows> PlanRows() const;
   // The files (id, attach_fname, attach_size in KB, attach_date) and the tests (id_test,
   // test_name, qcount, test_time, try_count, question_count: the questions the test holds) of
-  // the plan row in kPlanRowParam.
+  // the plan row in kPlanRowParam. A student gets the files of the plan of the student's own
+  // group only.
   static constexpr const char* kPlanRowParam = "id_discipline_to";
   std::unique_ptr<TQueryRows> AttachmentRows() const;
   std::unique_ptr<TQueryRows> PlanTestRows() const;
   // The same tests as the student in kAccountParam sees them, each with "status": whether that
   // student may still take it and, when not, why: the discipline's mark is there ("оценка уже
   // получена"), the attempts are used up ("попытки исчерпаны"), or which of `maxTries` comes next.
+  // For a student's session only, and the server takes the session's own account whatever
+  // kAccountParam holds.
   static constexpr const char* kAccountParam = "id_account";
   std::unique_ptr<TQueryRows> StudentTestRows(int maxTries) const;
 
@@ -34,7 +37,8 @@ class TPlanStore {
   bool DisciplineExists(int disciplineId) const;
   TNamedIds TestsOfDiscipline(int disciplineId) const;
 
-  // A file attached to a plan row, dated today; its bytes; removing it.
+  // A file attached to a plan row, dated today; its bytes (for a student only a file of the plan
+  // of the student's own group); removing it.
   void AddAttachment(int planRowId, const std::string& fileName, std::string bytes) const;
   std::optional<std::string> AttachmentBody(int attachmentId) const;
   void DeleteAttachment(int attachmentId) const;

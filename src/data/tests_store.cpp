@@ -7,50 +7,33 @@
 #include <utility>
 #include <variant>
 
-#include "platform/db/command.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 
-std::unique_ptr<TQueryRows> TTestsStore::TestRows() const {
-  return RowsOf(db_,
-                "select t.*, (select Count(*) from ravn.test_quests where id_test=t.id) as question_count "
-                "from ravn.tests t order by t.test_name");
-}
+std::unique_ptr<TQueryRows> TTestsStore::TestRows() const { return RowsOf(db_, "CALL ravn.test_rows(:session)"); }
 
 TTextTable TTestsStore::TestTable() const {
   Query query(db_);
-  query.SetSQL(
-      "SELECT t.id, t.test_name as name, d.dname as discipline, t.id_discipline as discipline_id, (select "
-      "count(*) from ravn.test_quests q where q.id_test = t.id) as questions FROM ravn.tests t left join "
-      "ravn.disciplines d on d.id = t.id_discipline ORDER BY t.test_name, t.id");
+  query.SetSQL("CALL ravn.test_table(:session)");
   return ReadTextTable(query);
 }
 
-bool TTestsStore::TestExists(int testId) const {
-  return RowExists(db_, "select id from ravn.tests where id=:id", testId);
-}
+bool TTestsStore::TestExists(int testId) const { return RowExists(db_, "CALL ravn.test_exists(:session, :id)", testId); }
 
 void TTestsStore::DeleteTest(int testId) const {
   RunTransaction(db_, [&] {
-    // Students' attempts keep their log rows and stored answers, which name the test and its
-    // questions and answers: deleting the test would leave them pointing at nothing, and an
-    // attempt's sheet (for an appeal) could no longer be made. Such a test is refused; taking
-    // it off the plan rows stops it being offered. Cleared attempts (number 0) count too: their
-    // answers stay stored.
-    Query attempts(db_);
-    attempts.SetSQL("select count(*) as n from ravn.log_test_passing where id_test=:id lock in share mode");
-    attempts.SetIntegerParam("id", testId);
-    attempts.Open();
-    const int count = attempts.FieldByName("n").AsInteger();
-    attempts.Close();
+    // The server deletes nothing while students' attempts of the test are logged, and says how
+    // many there are; taking the test off the plan rows stops it being offered.
+    Query deletion(db_);
+    deletion.SetSQL("CALL ravn.delete_test(:session, :id)");
+    deletion.SetIntegerParam("id", testId);
+    deletion.Open();
+    const int count = deletion.FieldByName("attempts").AsInteger();
+    deletion.Close();
     if (count > 0)
       throw DbError("Тест не удалён: его уже проходили студенты (попыток в журнале: " + std::to_string(count) +
                     ").\rЧтобы тест больше не предлагался, уберите его из дисциплин (\"Убрать тест\").");
-    Command command(db_);
-    command.SetSQL("DELETE FROM ravn.tests WHERE id=:id");
-    command.SetIntegerParam("id", testId);
-    command.Execute();
   });
 }
 

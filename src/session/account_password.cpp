@@ -1,7 +1,6 @@
 #include "session/account_password.h"
 
 #include "session/password_hash.h"
-#include "platform/db/command.h"
 #include "platform/db/query.h"
 #include "platform/text/case_mapping.h"
 #include "platform/text/encoding.h"
@@ -16,17 +15,12 @@ TSetPasswordResult SetAccountPassword(Connection& connection, std::string_view l
                 " символов хеш состоит из одних нулей, и к учётной записи подошёл бы любой "
                 "пароль той же длины. Выберите пароль другой длины (длина при делении на 4 не "
                 "должна давать в остатке 3)."};
-  const std::string name = LowerCase(login);
-  Query account(connection);
-  account.SetSQL("select id from ravn.accounts_list where Lower(aname)=Lower(:aname)");
-  account.SetStringParam("aname", name);
-  account.Open();
-  if (account.RecordCount() == 0)
-    return {TSetPasswordStatus::NoUser, "Не найден пользователь с таким именем!"};
-  Command update(connection);
-  update.SetSQL("update ravn.accounts_list set apsw=:apsw where Lower(aname)=Lower(:aname)");
+  Query update(connection);
+  update.SetSQL("CALL ravn.set_account_password(:session, :aname, :apsw)");
+  update.SetStringParam("aname", LowerCase(login));
   update.SetStringParam("apsw", PasswordHash(password));
-  update.SetStringParam("aname", name);
-  update.Execute();
+  update.Open();
+  if (update.RecordCount() != 1 || update.FieldByName("found").AsInteger() != 1)
+    return {TSetPasswordStatus::NoUser, "Не найден пользователь с таким именем!"};
   return {TSetPasswordStatus::Set, "Пароль пользователя " + std::string(login) + " изменён."};
 }

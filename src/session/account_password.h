@@ -15,7 +15,7 @@ struct TSetPasswordResult {
 
 // Stores PasswordHash(`password`) for the account named `login` (any case). Refuses an empty
 // password, and a password whose hash would be sixteen zeros (every password of such a
-// length would then be accepted), saying why; an unknown login is NoUser. Throws DbError when
-// the database fails.
+// length would then be accepted), saying why; an unknown login is NoUser. The server stores it
+// for an administrator's session only. Throws DbError when the database fails or refuses.
 TSetPasswordResult SetAccountPassword(Connection& connection, std::string_view login,
                                       std::string_view password);

@@ -17,7 +17,10 @@ class DeleteTestDb : public ::testing::Test {
  protected:
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
+    OpenTestDbAsRoot(Root);
+    // The deletes go in a methodologist's session; the rows are written and read as root.
     OpenTestDb(Db);
+    OpenTestSession(Db, 2);
     Clean();
     Student = InsertId(std::string("insert into ravn.accounts_list(aname, apsw, is_active, id_priv) values ('") +
                        kName + "', 'F00DF00DF00DF00D', 1, 4)");
@@ -31,10 +34,10 @@ class DeleteTestDb : public ::testing::Test {
     Exec(std::string("delete from ravn.tests where test_name='") + kName + "'");
     Exec(std::string("delete from ravn.accounts_list where aname='") + kName + "'");
   }
-  void Exec(const std::string& sql) { ExecTestSql(Db, sql); }
-  int InsertId(const std::string& sql) { return InsertTestRow(Db, sql); }
+  void Exec(const std::string& sql) { ExecTestSql(Root, sql); }
+  int InsertId(const std::string& sql) { return InsertTestRow(Root, sql); }
   int Count(const std::string& sql) {
-    Query query(Db);
+    Query query(Root);
     query.SetSQL(sql);
     query.Open();
     return query.FieldByName("n").AsInteger();
@@ -48,7 +51,7 @@ class DeleteTestDb : public ::testing::Test {
     return Count("select count(*) as n from ravn.test_quests where id_test=" + std::to_string(test));
   }
 
-  Connection Db;
+  Connection Root, Db;
   int Student = 0;
 };
 

@@ -18,7 +18,7 @@ class MarksListsDb : public ::testing::Test {
  protected:
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
-    OpenTestDb(Db);
+    OpenTestDbAsRoot(Root);
     Clean();
     Faculty = InsertId(std::string("insert into ravn.faculties(fname) values ('") + kName + "')");
     // Started seven months ago: the student is in session 2.
@@ -26,6 +26,11 @@ class MarksListsDb : public ::testing::Test {
                                "', " + std::to_string(Faculty) + ", curdate() - interval 7 month)");
     Student = InsertId(std::string("insert into ravn.accounts_list(aname, apsw, is_active, id_priv) values ('") +
                        kName + "', 'F00DF00DF00DF00D', 1, 4)");
+    // The staff's list is read in an administrator's session, the cabinet's in the student's.
+    OpenTestDb(Staff);
+    OpenTestSession(Staff, 1);
+    OpenTestDb(Cabinet);
+    OpenTestSession(Cabinet, Student);
     Exec("insert into ravn.group_struct(id_account, id_group) values (" + std::to_string(Student) + ", " +
          std::to_string(group) + ")");
     // discipline, session, mark type (1 pass/fail, 2 exam), mark ("" none, "NULL" emptied); written
@@ -61,8 +66,8 @@ class MarksListsDb : public ::testing::Test {
     Exec(std::string("delete from ravn.`groups` where gname='") + kName + "'");
     Exec(std::string("delete from ravn.faculties where fname='") + kName + "'");
   }
-  void Exec(const std::string& sql) { ExecTestSql(Db, sql); }
-  int InsertId(const std::string& sql) { return InsertTestRow(Db, sql); }
+  void Exec(const std::string& sql) { ExecTestSql(Root, sql); }
+  int InsertId(const std::string& sql) { return InsertTestRow(Root, sql); }
   // "discipline=mark text" of every row, in the list's order; "-" for no mark.
   std::vector<std::string> Read(std::unique_ptr<TQueryRows> rows, const char* markField) {
     Query& query = rows->Sql();
@@ -77,7 +82,7 @@ class MarksListsDb : public ::testing::Test {
     return out;
   }
 
-  Connection Db;
+  Connection Root, Staff, Cabinet;
   int Faculty = 0, Student = 0;
 };
 
@@ -85,13 +90,13 @@ class MarksListsDb : public ::testing::Test {
 
 TEST_F(MarksListsDb, EachListTakesItsSessionsAndShowsAPassAsCredited) {
   using V = std::vector<std::string>;
-  const TMarksStore marks(Db);
+  const TMarksStore marks(Staff), cabinet(Cabinet);
   // Every list comes by session, then by discipline name, the same on every load (a reopened
   // list keeps its highlight on the same discipline).
   // Staff: every session up to the current one; a pass/fail mark of 2 stays a number.
   EXPECT_EQ(Read(marks.StaffMarkRows(), "mark_text"), (V{"A=зачтено", "B=3", "C=-", "D=-", "E=2", "F=-"}));
   // The cabinet: past sessions, the current one, and the past disciplines without a mark.
-  EXPECT_EQ(Read(marks.PastDisciplineRows(), "mark"), (V{"A=зачтено", "B=3", "C=-", "D=-"}));
-  EXPECT_EQ(Read(marks.CurrentDisciplineRows(), "mark"), (V{"E=2", "F=-"}));
-  EXPECT_EQ(Read(marks.DebtRows(), "session"), (V{"C=1", "D=1"}));
+  EXPECT_EQ(Read(cabinet.PastDisciplineRows(), "mark"), (V{"A=зачтено", "B=3", "C=-", "D=-"}));
+  EXPECT_EQ(Read(cabinet.CurrentDisciplineRows(), "mark"), (V{"E=2", "F=-"}));
+  EXPECT_EQ(Read(cabinet.DebtRows(), "session"), (V{"C=1", "D=1"}));
 }

@@ -30,28 +30,33 @@ class SetMarkDb : public ::testing::Test {
  protected:
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
-    OpenTestDb(Db);
+    OpenTestDbAsRoot(Root);
     Clean();
-    Student = InsertId(Db, "insert into ravn.accounts_list(aname, apsw, is_active, id_priv) "
+    Student = InsertId(Root, "insert into ravn.accounts_list(aname, apsw, is_active, id_priv) "
                            "values ('setmarktest', 'F00DF00DF00DF00D', 1, 4)");
-    const int faculty = InsertId(Db, "insert into ravn.faculties(fname) values ('setmarktest')");
-    const int discipline = InsertId(Db, "insert into ravn.disciplines(dname) values ('setmarktest')");
-    DisTo = InsertId(Db, "insert into ravn.discipline_to(id_faculty, session, id_discipline) values (" +
+    const int faculty = InsertId(Root, "insert into ravn.faculties(fname) values ('setmarktest')");
+    const int discipline = InsertId(Root, "insert into ravn.disciplines(dname) values ('setmarktest')");
+    DisTo = InsertId(Root, "insert into ravn.discipline_to(id_faculty, session, id_discipline) values (" +
                              std::to_string(faculty) + ", 1, " + std::to_string(discipline) + ")");
+    // A finish writes in the student's own session, staff in the director's.
+    OpenTestDb(Finish);
+    OpenTestSession(Finish, Student);
+    OpenTestDb(Staff);
+    OpenTestSession(Staff, 3);
   }
   void TearDown() override {
-    if (Db.Connected()) Clean();
+    if (Root.Connected()) Clean();
   }
   void Clean() {
-    Exec(Db, "delete from ravn.accounts_list where aname='setmarktest'");
-    Exec(Db, "delete from ravn.discipline_to where id_discipline in "
+    Exec(Root, "delete from ravn.accounts_list where aname='setmarktest'");
+    Exec(Root, "delete from ravn.discipline_to where id_discipline in "
              "(select id from ravn.disciplines where dname='setmarktest')");
-    Exec(Db, "delete from ravn.disciplines where dname='setmarktest'");
-    Exec(Db, "delete from ravn.faculties where fname='setmarktest'");
+    Exec(Root, "delete from ravn.disciplines where dname='setmarktest'");
+    Exec(Root, "delete from ravn.faculties where fname='setmarktest'");
   }
   // The pair's rows, "null" for an emptied mark.
   std::string Marks() {
-    Query query(Db);
+    Query query(Root);
     query.SetSQL("select coalesce(group_concat(coalesce(mark, 'null')), '') as m from ravn.marks "
                  "where id_account=:a and id_discipline_to=:d");
     query.SetIntegerParam("a", Student);
@@ -60,7 +65,7 @@ class SetMarkDb : public ::testing::Test {
     return query.FieldByName("m").AsString();
   }
 
-  Connection Db;
+  Connection Root, Finish, Staff;
   int Student = 0, DisTo = 0;
 };
 
@@ -86,16 +91,17 @@ TEST_F(SetMarkDb, StaffReplaceAnyMarkAFinishOnlyFillsAnEmptyPair) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
-    Exec(Db, "delete from ravn.marks where id_account=" + std::to_string(Student));
+    Exec(Root, "delete from ravn.marks where id_account=" + std::to_string(Student));
     if (c.before)
-      Exec(Db, "INSERT INTO ravn.marks(mark, id_account, id_discipline_to) VALUES(" + std::string(c.before) + ", " +
+      Exec(Root, "INSERT INTO ravn.marks(mark, id_account, id_discipline_to) VALUES(" + std::string(c.before) + ", " +
                    std::to_string(Student) + ", " + std::to_string(DisTo) + ")");
-    const auto write = [&] { TMarksStore(Db).SetMark(Student, DisTo, c.mark, c.how); };
+    Connection& db = c.how == TMarkWrite::FillEmpty ? Finish : Staff;
+    const auto write = [&] { TMarksStore(db).SetMark(Student, DisTo, c.mark, c.how); };
     if (c.throws)
       EXPECT_THROW(write(), DbError);
     else
       EXPECT_NO_THROW(write());
     EXPECT_EQ(Marks(), c.after);
-    EXPECT_FALSE(Db.InTransaction());
+    EXPECT_FALSE(db.InTransaction());
   }
 }

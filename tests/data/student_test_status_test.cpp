@@ -16,7 +16,7 @@ class StudentTestStatusDb : public ::testing::Test {
  protected:
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
-    OpenTestDb(Db);
+    OpenTestDbAsRoot(Root);
     Clean();
     Faculty = InsertId(std::string("insert into ravn.faculties(fname) values ('") + kName + "')");
     const int discipline = InsertId(std::string("insert into ravn.disciplines(dname) values ('") + kName + "')");
@@ -28,6 +28,9 @@ class StudentTestStatusDb : public ::testing::Test {
          std::to_string(Test) + ")");
     Student = InsertId(std::string("insert into ravn.accounts_list(aname, apsw, is_active, id_priv) values ('") +
                        kName + "', 'F00DF00DF00DF00D', 1, 4)");
+    // The cabinet reads the list in the student's own session; the rows are written as root.
+    OpenTestDb(Db);
+    OpenTestSession(Db, Student);
   }
   void TearDown() override {
     if (TestDbAvailable()) Clean();
@@ -44,8 +47,8 @@ class StudentTestStatusDb : public ::testing::Test {
     Exec(std::string("delete from ravn.disciplines where dname='") + kName + "'");
     Exec(std::string("delete from ravn.faculties where fname='") + kName + "'");
   }
-  void Exec(const std::string& sql) { ExecTestSql(Db, sql); }
-  int InsertId(const std::string& sql) { return InsertTestRow(Db, sql); }
+  void Exec(const std::string& sql) { ExecTestSql(Root, sql); }
+  int InsertId(const std::string& sql) { return InsertTestRow(Root, sql); }
   std::string Status() {
     auto rows = TPlanStore(Db).StudentTestRows(3);
     Query& query = rows->Sql();
@@ -55,7 +58,7 @@ class StudentTestStatusDb : public ::testing::Test {
     EXPECT_EQ(query.RecordCount(), 1);
     return query.FieldByName("status").AsString();
   }
-  Connection Db;
+  Connection Root, Db;
   int Faculty = 0, PlanRow = 0, Test = 0, Student = 0;
 };
 

@@ -20,29 +20,33 @@ class SetPasswordCommand : public ::testing::Test {
  protected:
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
+    // The command runs in an administrator's session; the account is written and read as root.
+    OpenTestDbAsRoot(Root);
     OpenTestDb(Session.MainConnection);
+    OpenTestSession(Session.MainConnection, 1);
     Exec("delete from ravn.accounts_list where aname = 'setpwtest_user'");
-    Command add(Db);
+    Command add(Root);
     add.SetSQL("insert into ravn.accounts_list(aname, apsw, is_active, id_priv) values "
                "('setpwtest_user', :hash, 1, 4)");
     add.SetStringParam("hash", PasswordHash("old-pass"));
     add.Execute();
   }
   void TearDown() override {
-    if (Db.Connected()) Exec("delete from ravn.accounts_list where aname = 'setpwtest_user'");
+    if (Root.Connected()) Exec("delete from ravn.accounts_list where aname = 'setpwtest_user'");
   }
   void Exec(const std::string& sql) {
-    Command command(Db);
+    Command command(Root);
     command.SetSQL(sql);
     command.Execute();
   }
   std::string StoredHash() {
-    Query query(Db);
+    Query query(Root);
     query.SetSQL("select apsw from ravn.accounts_list where aname = 'setpwtest_user'");
     query.Open();
     return query.FieldByName("apsw").AsString();
   }
 
+  Connection Root;
   TSession Session;
   Connection& Db = Session.MainConnection;
 };

@@ -59,22 +59,26 @@ class StudentReportsDb : public ::testing::Test {
  protected:
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
+    // The reports run on the client's account in a director's session; the test's rows are
+    // written as root.
+    OpenTestDbAsRoot(root_);
     OpenTestDb(db_);
-    faculty_ = Insert(db_, "insert into ravn.faculties(fname) values ('Отчеты: факультет')");
-    speciality_ = Insert(db_, "insert into ravn.faculties(fname, id_parent) values ('Отчеты: специальность', " +
+    OpenTestSession(db_, 3);
+    faculty_ = Insert(root_, "insert into ravn.faculties(fname) values ('Отчеты: факультет')");
+    speciality_ = Insert(root_, "insert into ravn.faculties(fname, id_parent) values ('Отчеты: специальность', " +
                                   std::to_string(faculty_) + ")");
-    group_ = Insert(db_, "insert into ravn.`groups`(gname, id_faculty, cdate) values ('ОТЧ-1', " +
+    group_ = Insert(root_, "insert into ravn.`groups`(gname, id_faculty, cdate) values ('ОТЧ-1', " +
                              std::to_string(speciality_) + ", '2025-09-01')");
     for (const char* city : {"Омск", "Тара"})
-      cities_.push_back(Insert(db_, std::string("insert into ravn.dealership(city) values ('") + city + "')"));
+      cities_.push_back(Insert(root_, std::string("insert into ravn.dealership(city) values ('") + city + "')"));
     const std::vector<std::pair<const char*, int>> students = {{"Ёлкина", cities_[1]}, {"Абрамов", cities_[0]}};
     for (const auto& [name, city] : students) {
-      const int account = Insert(db_, std::string("insert into ravn.accounts_list(aname, apsw, id_priv) values ('rep_") +
+      const int account = Insert(root_, std::string("insert into ravn.accounts_list(aname, apsw, id_priv) values ('rep_") +
                                           std::to_string(faculty_) + "_" + std::to_string(accounts_.size()) +
                                           "', '1234567890abcdef', 4)");
-      Exec(db_, "insert into ravn.accounts_info(id_account, last_name, first_name, middle_name, id_dealership) values (" +
+      Exec(root_, "insert into ravn.accounts_info(id_account, last_name, first_name, middle_name, id_dealership) values (" +
                     std::to_string(account) + ", '" + name + "', 'Ольга', 'Ивановна', " + std::to_string(city) + ")");
-      Exec(db_, "insert into ravn.group_struct(id_account, id_group) values (" + std::to_string(account) + ", " +
+      Exec(root_, "insert into ravn.group_struct(id_account, id_group) values (" + std::to_string(account) + ", " +
                     std::to_string(group_) + ")");
       accounts_.push_back(account);
     }
@@ -85,32 +89,32 @@ class StudentReportsDb : public ::testing::Test {
     for (const TPlan& plan : {TPlan{"Математика × Физика: α ≤ β", 1, 1, 4}, TPlan{"История", 1, 2, 5},
                               TPlan{"Химия", 2, 2, 2}, TPlan{"Право", 2, 1, 0}}) {
       const int discipline =
-          Insert(db_, std::string("insert into ravn.disciplines(dname) values ('") + plan.Name + "')");
+          Insert(root_, std::string("insert into ravn.disciplines(dname) values ('") + plan.Name + "')");
       disciplines_.push_back(discipline);
-      const int planned = Insert(db_, "insert into ravn.discipline_to(id_faculty, session, id_discipline, project, "
+      const int planned = Insert(root_, "insert into ravn.discipline_to(id_faculty, session, id_discipline, project, "
                                       "id_mark_type) values (" + std::to_string(speciality_) + ", " +
                                           std::to_string(plan.Session) + ", " + std::to_string(discipline) + ", " +
                                           (plan.Session == 2 ? "'К/р'" : "null") + ", " +
                                           std::to_string(plan.MarkType) + ")");
       planned_.push_back(planned);
       if (plan.Mark)
-        Exec(db_, "insert into ravn.marks(mark, id_account, id_discipline_to) values (" + std::to_string(plan.Mark) +
+        Exec(root_, "insert into ravn.marks(mark, id_account, id_discipline_to) values (" + std::to_string(plan.Mark) +
                       ", " + std::to_string(accounts_[0]) + ", " + std::to_string(planned) + ")");
     }
   }
 
   void TearDown() override {
-    if (!db_.Connected()) return;
-    for (int planned : planned_) Exec(db_, "delete from ravn.discipline_to where id = " + std::to_string(planned));
-    for (int discipline : disciplines_) Exec(db_, "delete from ravn.disciplines where id = " + std::to_string(discipline));
+    if (!root_.Connected()) return;
+    for (int planned : planned_) Exec(root_, "delete from ravn.discipline_to where id = " + std::to_string(planned));
+    for (int discipline : disciplines_) Exec(root_, "delete from ravn.disciplines where id = " + std::to_string(discipline));
     for (int account : accounts_) {
-      Exec(db_, "delete from ravn.group_struct where id_account = " + std::to_string(account));
-      Exec(db_, "delete from ravn.accounts_list where id = " + std::to_string(account));
+      Exec(root_, "delete from ravn.group_struct where id_account = " + std::to_string(account));
+      Exec(root_, "delete from ravn.accounts_list where id = " + std::to_string(account));
     }
-    for (int city : cities_) Exec(db_, "delete from ravn.dealership where id = " + std::to_string(city));
-    Exec(db_, "delete from ravn.`groups` where id = " + std::to_string(group_));
-    Exec(db_, "delete from ravn.faculties where id = " + std::to_string(speciality_));
-    Exec(db_, "delete from ravn.faculties where id = " + std::to_string(faculty_));
+    for (int city : cities_) Exec(root_, "delete from ravn.dealership where id = " + std::to_string(city));
+    Exec(root_, "delete from ravn.`groups` where id = " + std::to_string(group_));
+    Exec(root_, "delete from ravn.faculties where id = " + std::to_string(speciality_));
+    Exec(root_, "delete from ravn.faculties where id = " + std::to_string(faculty_));
   }
 
   std::string Templates() const { return std::string(VESK_SOURCE_DIR) + "/assets/templates"; }
@@ -129,7 +133,7 @@ class StudentReportsDb : public ::testing::Test {
     return rows;
   }
 
-  Connection db_;
+  Connection root_, db_;
   TTempFolder folder_;
   int faculty_ = 0, speciality_ = 0, group_ = 0;
   std::vector<int> cities_, accounts_, disciplines_, planned_;
@@ -147,10 +151,10 @@ TEST_F(StudentReportsDb, CardListsThePlanWithTheStudentsMarks) {
 
 TEST_F(StudentReportsDb, GroupSheetCommandWritesABlockPerStudent) {
   // The group is in its third session: the plan's third (current) and fourth sessions owe nothing yet.
-  Exec(db_, "update ravn.`groups` set cdate = curdate() - interval 13 month where id = " + std::to_string(group_));
+  Exec(root_, "update ravn.`groups` set cdate = curdate() - interval 13 month where id = " + std::to_string(group_));
   for (const auto& [name, session] : {std::pair{"Логика", 3}, std::pair{"Этика", 4}}) {
-    disciplines_.push_back(Insert(db_, std::string("insert into ravn.disciplines(dname) values ('") + name + "')"));
-    planned_.push_back(Insert(db_, "insert into ravn.discipline_to(id_faculty, session, id_discipline, id_mark_type) "
+    disciplines_.push_back(Insert(root_, std::string("insert into ravn.disciplines(dname) values ('") + name + "')"));
+    planned_.push_back(Insert(root_, "insert into ravn.discipline_to(id_faculty, session, id_discipline, id_mark_type) "
                                    "values (" + std::to_string(speciality_) + ", " + std::to_string(session) + ", " +
                                        std::to_string(disciplines_.back()) + ", 2)"));
   }
@@ -228,7 +232,7 @@ TEST_F(StudentReportsDb, ReportsKeepTheirPageSetupForPrinting) {
 }
 
 TEST_F(StudentReportsDb, GroupWithNothingToListGetsAMessageAndNoFile) {
-  const int empty = Insert(db_, "insert into ravn.`groups`(gname, id_faculty, cdate) values ('ОТЧ-пусто', " +
+  const int empty = Insert(root_, "insert into ravn.`groups`(gname, id_faculty, cdate) values ('ОТЧ-пусто', " +
                                     std::to_string(speciality_) + ", '2025-09-01')");
   TReportDelivery delivery;
   delivery.OutFile = folder_.Path() + "/empty.xlsx";
@@ -239,7 +243,7 @@ TEST_F(StudentReportsDb, GroupWithNothingToListGetsAMessageAndNoFile) {
     EXPECT_STREQ(error.what(), "В группе ОТЧ-пусто нет студентов: ведомость не составлена.");
   }
   EXPECT_FALSE(std::filesystem::exists(delivery.OutFile));
-  Exec(db_, "delete from ravn.`groups` where id = " + std::to_string(empty));
+  Exec(root_, "delete from ravn.`groups` where id = " + std::to_string(empty));
 }
 
 TEST_F(StudentReportsDb, ReportsSayWhatIsMissing) {
@@ -249,10 +253,10 @@ TEST_F(StudentReportsDb, ReportsSayWhatIsMissing) {
     std::string Error;
   };
   // A staff account with personal data gets no card.
-  const int staff = Insert(db_, std::string("insert into ravn.accounts_list(aname, apsw, id_priv) values ('rep_") +
+  const int staff = Insert(root_, std::string("insert into ravn.accounts_list(aname, apsw, id_priv) values ('rep_") +
                                     std::to_string(faculty_) + "_staff', '1234567890abcdef', 2)");
   accounts_.push_back(staff);
-  Exec(db_, "insert into ravn.accounts_info(id_account, last_name, first_name, middle_name) values (" +
+  Exec(root_, "insert into ravn.accounts_info(id_account, last_name, first_name, middle_name) values (" +
                 std::to_string(staff) + ", 'Соколова', 'Ирина', 'Павловна')");
   const std::vector<TCase> cases = {
       {"student-card", {.Account = 999999999}, "Студент с кодом 999999999 не найден."},

@@ -81,9 +81,12 @@ class StaffPagesDb : public ::testing::Test {
 
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
+    // The pages work on the client's account in a session of the role built; the test's own
+    // rows are written and read as root.
+    OpenTestDbAsRoot(Root);
     OpenTestDb(Session.MainConnection);
     OpenTestSession(Session.MainConnection, 1);
-    Connection& db = Session.MainConnection;
+    Connection& db = Root;
     CleanUp();
     Exec(db, "insert into ravn.groups(id, gname, id_faculty, cdate) values (9001, 'ЯЯ-тест', 2, "
              "date_sub(curdate(), interval 3 month)), (9002, 'ЯЯ-тест-2', 2, curdate())");
@@ -103,12 +106,12 @@ class StaffPagesDb : public ::testing::Test {
       OpenAsRoot(root);
       Exec(root, "drop trigger if exists ravn.staff_test_refuse");
     }
-    if (Session.MainConnection.Connected()) CleanUp();
+    if (Root.Connected()) CleanUp();
     SetDialogs(nullptr);
   }
 
   void CleanUp() {
-    Connection& db = Session.MainConnection;
+    Connection& db = Root;
     for (const char* sql : {
              "delete from ravn.marks where id_account in (9001, 9002)",
              "delete from ravn.test_answers_from where id_account in (9001, 9002)",
@@ -147,8 +150,11 @@ class StaffPagesDb : public ::testing::Test {
     return texts;
   }
 
+  // The main screen of `role`, in a session of the demo account of that role (1 administrator,
+  // 2 methodologist, 3 director).
   TMainScreen& Build(TRole role) {
     Session.Role = role;
+    OpenTestSession(Session.MainConnection, role == TRole::Methodologist ? 2 : role == TRole::Director ? 3 : 1);
     Main = BuildMainScreen(Screen, Session, {}, nullptr, nullptr);
     return Main;
   }
@@ -173,12 +179,13 @@ class StaffPagesDb : public ::testing::Test {
                    " then signal sqlstate '45000' set message_text = 'refused by the test'; end if; end");
   }
   std::string Sql(const std::string& sql) {
-    const auto rows = Rows(Session.MainConnection, sql);
+    const auto rows = Rows(Root, sql);
     return rows.empty() ? "<none>" : rows.front();
   }
 
   THeadlessHost Host{1024, 720};
   TRgnScreen Screen{1024, 720, &Host};
+  Connection Root;
   TSession Session;
   TMainScreen Main;
   TScriptedDialogs* dialogs_ = nullptr;
@@ -195,9 +202,9 @@ TEST_F(StaffPagesDb, FacultiesListEveryRowWithItsFaculty) {
 }
 
 TEST_F(StaffPagesDb, StudentsOfAGroupExcludeThoseWithoutPersonalDataOrGroup) {
-  Exec(Session.MainConnection, "insert into ravn.accounts_list(id, aname, apsw, is_active, id_priv) values "
+  Exec(Root, "insert into ravn.accounts_list(id, aname, apsw, is_active, id_priv) values "
                                "(9003, 'tst9003', '1234567890abcdef', 1, 4)");
-  Exec(Session.MainConnection, "insert into ravn.group_struct(id_account, id_group) values (9003, 9001)");
+  Exec(Root, "insert into ravn.group_struct(id_account, id_group) values (9003, 9001)");
   Build(TRole::Administrator);
   TStudentsPage& page = StudentsOfTestGroup();
   EXPECT_EQ(Rows(Session.MainConnection, "select 1").size(), 1u);
@@ -213,8 +220,8 @@ TEST_F(StaffPagesDb, StudentsOfAGroupExcludeThoseWithoutPersonalDataOrGroup) {
   EXPECT_EQ(page.Students->Buttons[2]->Hint, "Обновить список");
   EXPECT_EQ(page.GroupLabel->Left(), page.Students->Buttons[5]->Right() + 16);
   EXPECT_EQ(page.CreateGroupButton->Left(), page.GroupCombo->Right() + 4);
-  Exec(Session.MainConnection, "delete from ravn.group_struct where id_account = 9003");
-  Exec(Session.MainConnection, "delete from ravn.accounts_list where id = 9003");
+  Exec(Root, "delete from ravn.group_struct where id_account = 9003");
+  Exec(Root, "delete from ravn.accounts_list where id = 9003");
 }
 
 TEST_F(StaffPagesDb, BlockWithReasonThenUnblockClearsTheReason) {
@@ -302,7 +309,7 @@ TEST_F(StaffPagesDb, CreateGroupConvertsTheDateAndAddsItToTheCombo) {
 // Each bad input keeps the dialog open with what was typed, says what is wrong under its input
 // and writes nothing; a write the server refuses is told in plain words, the dialog still open.
 TEST_F(StaffPagesDb, NewGroupDialogRefusesBadInputBesideTheField) {
-  Connection& db = Session.MainConnection;
+  Connection& db = Root;
   Exec(db, "delete from ravn.faculties where id = 9001");
   Exec(db, "insert into ravn.faculties(id, fname, id_parent) values (9001, 'ЯЯ-специальность', 1)");
   Build(TRole::Administrator);
@@ -469,7 +476,7 @@ TEST_F(StaffMarksDb, ListShowsThePlanUpToTheCurrentSession) {
   TMarksBox& marks = MarksOnFirstDiscipline();
   // Session 1 of speciality 2: four disciplines; pass/fail kind shows "зачтено" for a pass.
   EXPECT_EQ(marks.Box->OwnQuery->RecordCount(), 4);
-  Exec(Session.MainConnection, "insert into ravn.marks(mark, id_account, id_discipline_to) values (4, 9001, 2)");
+  Exec(Root, "insert into ravn.marks(mark, id_account, id_discipline_to) values (4, 9001, 2)");
   ReopenList(*marks.Box);
   ASSERT_TRUE(GoToRow(*marks.Box, "id", 2));
   EXPECT_EQ(CurrentText(*marks.Box, "mark_text"), "зачтено");
@@ -504,7 +511,7 @@ TEST_F(StaffMarksDb, EditMarkStoresAMarkAndEmptyStoresNull) {
 }
 
 TEST_F(StaffMarksDb, ClearTestingLeavesTheNextAttemptNumberOne) {
-  Connection& db = Session.MainConnection;
+  Connection& db = Root;
   Exec(db, "insert into ravn.log_test_passing(id_test, id_account, try_num, tdate) values (1, 9001, 1, now()), "
            "(1, 9001, 2, now())");
   Exec(db, "insert into ravn.test_quests_to(id_test_quests, id_account, try_num) select id, 9001, 2 from "
@@ -563,9 +570,9 @@ TEST_F(StaffMarksDb, ClearTestingTellsOfTheMarkAndSparesADisciplineWithoutATest)
   TMarksBox& marks = MarksOnFirstDiscipline();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
-    Exec(Session.MainConnection, "delete from ravn.marks where id_account = 9001");
+    Exec(Root, "delete from ravn.marks where id_account = 9001");
     if (c.mark)
-      Exec(Session.MainConnection, std::string("insert into ravn.marks(mark, id_account, id_discipline_to) values (") +
+      Exec(Root, std::string("insert into ravn.marks(mark, id_account, id_discipline_to) values (") +
                                        c.mark + ", 9001, " + std::to_string(c.row) + ")");
     ReopenList(*marks.Box);
     ASSERT_TRUE(GoToRow(*marks.Box, "id", c.row));
@@ -579,7 +586,7 @@ TEST_F(StaffMarksDb, ClearTestingTellsOfTheMarkAndSparesADisciplineWithoutATest)
 }
 
 TEST_F(StaffMarksDb, FailedClearTestingRollsBackAllThreeWithoutAMessage) {
-  Connection& db = Session.MainConnection;
+  Connection& db = Root;
   Exec(db, "insert into ravn.log_test_passing(id_test, id_account, try_num, tdate) values (1, 9001, 1, now())");
   Exec(db, "insert into ravn.test_quests_to(id_test_quests, id_account, try_num) select id, 9001, 1 from "
            "ravn.test_quests where id_test = 1 limit 3");
@@ -684,7 +691,7 @@ TEST_F(StaffDisciplinesDb, AttachingATestTheRowHasIsRefusedAndDetachRemovesIt) {
   Click(dialog->CancelButton);
   Screen.FlushClosed();
   EXPECT_EQ(Sql("select count(*) from ravn.test_to where id_discipline_to = 4"), "0");
-  Exec(Session.MainConnection, "update ravn.tests set id_discipline = 4 where id = 9001");
+  Exec(Root, "update ravn.tests set id_discipline = 4 where id = 9001");
   Click(page.Tests->Buttons[0]);
   PressOK();
   EXPECT_EQ(Sql("select count(*) from ravn.test_to where id_discipline_to = 4 and id_test = 9001"), "1");
@@ -815,7 +822,7 @@ TEST_F(StaffPagesDb, ViewTestShowsTheWholeTestWithoutOK) {
 // "Импорт оценок": a file chosen, what it holds shown and stored on OK; the same file again is
 // refused as imported, a changed digit as damaged; a cancelled choice does nothing.
 TEST_F(StaffPagesDb, ResultFilesAreImportedThroughTheImportPage) {
-  Connection& db = Session.MainConnection;
+  Connection& db = Root;
   Exec(db, "insert into ravn.test_quests(id, id_test, qtext) values (9001, 9001, 'Вопрос')");
   Exec(db, "insert into ravn.tq_answers(id, id_quest, atext, is_true) values (9001, 9001, 'да', 1), (9002, 9001, 'нет', 0)");
   Exec(db, "insert into ravn.test_to(id, id_discipline_to, id_test) values (9001, 4, 9001)");
@@ -860,7 +867,7 @@ TEST_F(StaffPagesDb, ResultFilesAreImportedThroughTheImportPage) {
 // file. A copy of the same attempt passes the check beside its original but is refused when its
 // turn to be stored comes; a damaged file and a missing one do not stop the others.
 TEST_F(StaffPagesDb, SeveralResultFilesInOneChoiceGetOneSummary) {
-  Connection& db = Session.MainConnection;
+  Connection& db = Root;
   Exec(db, "insert into ravn.test_quests(id, id_test, qtext) values (9001, 9001, 'Вопрос')");
   Exec(db, "insert into ravn.tq_answers(id, id_quest, atext, is_true) values (9001, 9001, 'да', 1), (9002, 9001, 'нет', 0)");
   Exec(db, "insert into ravn.test_to(id, id_discipline_to, id_test) values (9001, 4, 9001)");

@@ -41,23 +41,26 @@ class ResultImportDb : public ::testing::Test {
  protected:
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
+    // The import runs in an administrator's session; the test's rows are written and read as root.
+    OpenTestDbAsRoot(Root);
     OpenTestDb(Db);
+    OpenTestSession(Db, 1);
     Clean();
-    Student = Insert(Db, "insert into ravn.accounts_list(aname, apsw, is_active, id_priv) "
+    Student = Insert(Root, "insert into ravn.accounts_list(aname, apsw, is_active, id_priv) "
                          "values ('resimptest', 'F00DF00DF00DF00D', 1, 4)");
-    const int faculty = Insert(Db, "insert into ravn.faculties(fname) values ('resimptest')");
-    const int discipline = Insert(Db, "insert into ravn.disciplines(dname) values ('resimptest')");
-    DisTo = Insert(Db, "insert into ravn.discipline_to(id_faculty, session, id_discipline) values (" +
+    const int faculty = Insert(Root, "insert into ravn.faculties(fname) values ('resimptest')");
+    const int discipline = Insert(Root, "insert into ravn.disciplines(dname) values ('resimptest')");
+    DisTo = Insert(Root, "insert into ravn.discipline_to(id_faculty, session, id_discipline) values (" +
                            S(faculty) + ", 1, " + S(discipline) + ")");
-    const int test = Insert(Db, "insert into ravn.tests(test_name, qcount, try_count) values ('resimptest', 3, 3)");
-    TestTo = Insert(Db, "insert into ravn.test_to(id_discipline_to, id_test) values (" + S(DisTo) + ", " + S(test) + ")");
+    const int test = Insert(Root, "insert into ravn.tests(test_name, qcount, try_count) values ('resimptest', 3, 3)");
+    TestTo = Insert(Root, "insert into ravn.test_to(id_discipline_to, id_test) values (" + S(DisTo) + ", " + S(test) + ")");
     // Q1 single choice (A[0] right), Q2 multiple (B[0], B[1] right), Q3 single (C[0] right),
     // Q4 in no set of the student.
     auto question = [&](std::vector<int> isTrue) {
-      const int q = Insert(Db, "insert into ravn.test_quests(id_test, qtext) values (" + S(test) + ", 'q')");
+      const int q = Insert(Root, "insert into ravn.test_quests(id_test, qtext) values (" + S(test) + ", 'q')");
       std::vector<int> answers;
       for (int t : isTrue)
-        answers.push_back(Insert(Db, "insert into ravn.tq_answers(id_quest, atext, is_true) values (" + S(q) +
+        answers.push_back(Insert(Root, "insert into ravn.tq_answers(id_quest, atext, is_true) values (" + S(q) +
                                          ", 'a', " + S(t) + ")"));
       return std::pair{q, answers};
     };
@@ -69,22 +72,22 @@ class ResultImportDb : public ::testing::Test {
     // Attempt 1: Q1, Q2, Q3. Attempt 2: Q1 drawn twice. Attempt 3: Q3, drawn but never begun
     // (no log row). Attempt 4: begun, but without a set.
     for (auto [q, tryNum] : std::vector<std::pair<int, int>>{{q1, 1}, {q2, 1}, {q3, 1}, {q1, 2}, {q1, 2}, {q3, 3}})
-      Exec(Db, "insert into ravn.test_quests_to(id_test_quests, id_account, try_num) values (" + S(q) + ", " +
+      Exec(Root, "insert into ravn.test_quests_to(id_test_quests, id_account, try_num) values (" + S(q) + ", " +
                    S(Student) + ", " + S(tryNum) + ")");
     for (int tryNum : {1, 2, 4})
-      Exec(Db, "insert into ravn.log_test_passing(id_test, id_account, try_num, tdate) values (" + S(test) + ", " +
+      Exec(Root, "insert into ravn.log_test_passing(id_test, id_account, try_num, tdate) values (" + S(test) + ", " +
                    S(Student) + ", " + S(tryNum) + ", now())");
   }
   void TearDown() override {
-    if (Db.Connected()) Clean();
+    if (Root.Connected()) Clean();
   }
   void Clean() {
-    Exec(Db, "delete from ravn.accounts_list where aname='resimptest'");
-    Exec(Db, "delete from ravn.tests where test_name='resimptest'");
-    Exec(Db, "delete from ravn.discipline_to where id_discipline in "
+    Exec(Root, "delete from ravn.accounts_list where aname='resimptest'");
+    Exec(Root, "delete from ravn.tests where test_name='resimptest'");
+    Exec(Root, "delete from ravn.discipline_to where id_discipline in "
              "(select id from ravn.disciplines where dname='resimptest')");
-    Exec(Db, "delete from ravn.disciplines where dname='resimptest'");
-    Exec(Db, "delete from ravn.faculties where fname='resimptest'");
+    Exec(Root, "delete from ravn.disciplines where dname='resimptest'");
+    Exec(Root, "delete from ravn.faculties where fname='resimptest'");
   }
 
   // A file of the student as the test run writes it, read back.
@@ -100,14 +103,14 @@ class ResultImportDb : public ::testing::Test {
   }
 
   std::string Marks() {
-    return Count(Db, "select coalesce(group_concat(coalesce(mark, 'null')), '') from ravn.marks where id_account=" + S(Student));
+    return Count(Root, "select coalesce(group_concat(coalesce(mark, 'null')), '') from ravn.marks where id_account=" + S(Student));
   }
   std::string Answers(int tryNum) {
-    return Count(Db, "select count(*) from ravn.test_answers_from where id_account=" + S(Student) +
+    return Count(Root, "select count(*) from ravn.test_answers_from where id_account=" + S(Student) +
                          " and id_test_to=" + S(TestTo) + " and try_num=" + S(tryNum));
   }
 
-  Connection Db;
+  Connection Root, Db;
   int Student = 0, DisTo = 0, TestTo = 0;
   std::vector<int> A, B, C, D;
 };
@@ -166,9 +169,9 @@ TEST_F(ResultImportDb, AnExistingMarkIsKeptAnEmptiedOneTakesTheNewMark) {
   } cases[] = {{"mark 4 kept", "4", "4"}, {"emptied mark set", "NULL", "5"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
-    Exec(Db, "delete from ravn.test_answers_from where id_account=" + S(Student));
-    Exec(Db, "delete from ravn.marks where id_account=" + S(Student));
-    Exec(Db, "insert into ravn.marks(mark, id_account, id_discipline_to) values (" + std::string(c.existing) + ", " +
+    Exec(Root, "delete from ravn.test_answers_from where id_account=" + S(Student));
+    Exec(Root, "delete from ravn.marks where id_account=" + S(Student));
+    Exec(Root, "insert into ravn.marks(mark, id_account, id_discipline_to) values (" + std::string(c.existing) + ", " +
                  S(Student) + ", " + S(DisTo) + ")");
     const TResultOutcome outcome = ImportResult(Db, File(1, {A[0], B[0], B[1], C[0]}), true, false);
     EXPECT_TRUE(outcome.Stored);
@@ -206,7 +209,7 @@ TEST_F(ResultImportDb, RefusedFilesWriteNothing) {
     EXPECT_EQ(outcome.Verdict, c.verdict);
     EXPECT_FALSE(outcome.Stored);
     EXPECT_FALSE(outcome.Detail.empty());
-    EXPECT_EQ(Count(Db, "select count(*) from ravn.test_answers_from where id_account=" + S(Student)), "0");
+    EXPECT_EQ(Count(Root, "select count(*) from ravn.test_answers_from where id_account=" + S(Student)), "0");
     EXPECT_EQ(Marks(), "");
     EXPECT_FALSE(Db.InTransaction());
   }

@@ -56,6 +56,7 @@ class ImportDb : public ::testing::Test {
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
     OpenTestDb(Db);
+    OpenTestSession(Db, 1);  // the loader lists the disciplines in an administrator's session
     auto dialogs = std::make_unique<TScriptedDialogs>(std::vector<std::string>{});
     dialogs_ = dialogs.get();
     SetDialogs(std::move(dialogs));
