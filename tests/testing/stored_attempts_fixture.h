@@ -1,6 +1,8 @@
 // A test with stored attempts in the private test database, written straight as rows: a
 // discipline in a plan, a test attached to it with one single-choice question per group (answers
 // a, b, c; a correct), students, their sets, start rows, answers and marks. Removed again at the end.
+// The rows are written and read back on a root connection (root_); what the program reads and
+// writes goes through db_, the client's account in a session of the demo administrator.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,19 +21,19 @@ class StoredAttemptsFixture : public ::testing::Test {
   void SetUp() override { VESK_REQUIRE_TEST_DB(); }
 
   void Exec(const std::string& sql) {
-    Command command(db_);
+    Command command(root_);
     command.SetSQL(sql);
     command.Execute();
   }
   int Insert(const std::string& sql) {
     Exec(sql);
-    Query query(db_);
+    Query query(root_);
     query.SetSQL("select LAST_INSERT_ID() as id");
     query.Open();
     return query.FieldByName("id").AsInteger();
   }
   int Int(const std::string& sql) {
-    Query query(db_);
+    Query query(root_);
     query.SetSQL(sql);
     query.Open();
     return query.Eof() || query.Fields(0).IsNull() ? -1 : query.Fields(0).AsInteger();
@@ -40,7 +42,9 @@ class StoredAttemptsFixture : public ::testing::Test {
   // `groups` groups of one question each.
   void MakeTest(int groups) {
     VESK_REQUIRE_TEST_DB();
+    OpenTestDbAsRoot(root_);
     OpenTestDb(db_);
+    OpenTestSession(db_, 1);
     faculty_ = Insert("insert into ravn.faculties(fname) values ('Анализ: факультет')");
     discipline_ = Insert("insert into ravn.disciplines(dname) values ('Анализ: физика')");
     disTo_ = Insert("insert into ravn.discipline_to(id_faculty, session, id_discipline, id_mark_type) values (" +
@@ -93,7 +97,7 @@ class StoredAttemptsFixture : public ::testing::Test {
   }
   // The stored mark; -1 without a row, 0 for NULL.
   int MarkOf(int account) {
-    Query query(db_);
+    Query query(root_);
     query.SetSQL("select mark from ravn.marks where id_account=" + std::to_string(account) +
                  " and id_discipline_to=" + std::to_string(disTo_));
     query.Open();
@@ -101,7 +105,7 @@ class StoredAttemptsFixture : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (!db_.Connected()) return;
+    if (!root_.Connected()) return;
     for (int account : accounts_) Exec("delete from ravn.accounts_list where id=" + std::to_string(account));
     if (test_) Exec("delete from ravn.tests where id=" + std::to_string(test_));
     if (disTo_) Exec("delete from ravn.discipline_to where id=" + std::to_string(disTo_));
@@ -109,7 +113,7 @@ class StoredAttemptsFixture : public ::testing::Test {
     if (faculty_) Exec("delete from ravn.faculties where id=" + std::to_string(faculty_));
   }
 
-  Connection db_;
+  Connection db_, root_;
   int faculty_ = 0, discipline_ = 0, disTo_ = 0, test_ = 0, testTo_ = 0;
   std::vector<int> questions_, accounts_;
   std::vector<std::vector<int>> answers_;

@@ -46,7 +46,7 @@ TEST_F(AttemptSheetDb, SheetIsThePaperTheStudentSaw) {
   const int account = AddStudent("Ёлкина");
   AddAttempt(account, 1, "ab ");
   AddAttempt(account, 2, "aaa");
-  Command picture(db_);
+  Command picture(root_);
   picture.SetSQL("insert into ravn.test_quests_img(id_quest, img, letter) values (:q, :img, 1)");
   picture.SetIntegerParam("q", questions_[1]);
   picture.SetBlobParam("img", MakeBmp(4, 3, 24, [](int x, int) { return x < 2 ? 0xFF0000u : 0x0000FFu; }));

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "data/imports_store.h"
 #include "session/password_hash.h"
 #include "platform/db/command.h"
 #include "platform/db/query.h"
 #include "platform/db/test_database.h"
+#include "platform/db/transaction.h"
 
 namespace {
 
@@ -41,23 +44,25 @@ class ResultImportDb : public ::testing::Test {
  protected:
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
+    OpenTestDbAsRoot(Root);
     OpenTestDb(Db);
+    OpenTestSession(Db, 1);
     Clean();
-    Student = Insert(Db, "insert into ravn.accounts_list(aname, apsw, is_active, id_priv) "
+    Student = Insert(Root, "insert into ravn.accounts_list(aname, apsw, is_active, id_priv) "
                          "values ('resimptest', 'F00DF00DF00DF00D', 1, 4)");
-    const int faculty = Insert(Db, "insert into ravn.faculties(fname) values ('resimptest')");
-    const int discipline = Insert(Db, "insert into ravn.disciplines(dname) values ('resimptest')");
-    DisTo = Insert(Db, "insert into ravn.discipline_to(id_faculty, session, id_discipline) values (" +
+    const int faculty = Insert(Root, "insert into ravn.faculties(fname) values ('resimptest')");
+    const int discipline = Insert(Root, "insert into ravn.disciplines(dname) values ('resimptest')");
+    DisTo = Insert(Root, "insert into ravn.discipline_to(id_faculty, session, id_discipline) values (" +
                            S(faculty) + ", 1, " + S(discipline) + ")");
-    const int test = Insert(Db, "insert into ravn.tests(test_name, qcount, try_count) values ('resimptest', 3, 3)");
-    TestTo = Insert(Db, "insert into ravn.test_to(id_discipline_to, id_test) values (" + S(DisTo) + ", " + S(test) + ")");
+    const int test = Insert(Root, "insert into ravn.tests(test_name, qcount, try_count) values ('resimptest', 3, 3)");
+    TestTo = Insert(Root, "insert into ravn.test_to(id_discipline_to, id_test) values (" + S(DisTo) + ", " + S(test) + ")");
     // Q1 single choice (A[0] right), Q2 multiple (B[0], B[1] right), Q3 single (C[0] right),
     // Q4 in no set of the student.
     auto question = [&](std::vector<int> isTrue) {
-      const int q = Insert(Db, "insert into ravn.test_quests(id_test, qtext) values (" + S(test) + ", 'q')");
+      const int q = Insert(Root, "insert into ravn.test_quests(id_test, qtext) values (" + S(test) + ", 'q')");
       std::vector<int> answers;
       for (int t : isTrue)
-        answers.push_back(Insert(Db, "insert into ravn.tq_answers(id_quest, atext, is_true) values (" + S(q) +
+        answers.push_back(Insert(Root, "insert into ravn.tq_answers(id_quest, atext, is_true) values (" + S(q) +
                                          ", 'a', " + S(t) + ")"));
       return std::pair{q, answers};
     };
@@ -69,22 +74,22 @@ class ResultImportDb : public ::testing::Test {
     // Attempt 1: Q1, Q2, Q3. Attempt 2: Q1 drawn twice. Attempt 3: Q3, drawn but never begun
     // (no log row). Attempt 4: begun, but without a set.
     for (auto [q, tryNum] : std::vector<std::pair<int, int>>{{q1, 1}, {q2, 1}, {q3, 1}, {q1, 2}, {q1, 2}, {q3, 3}})
-      Exec(Db, "insert into ravn.test_quests_to(id_test_quests, id_account, try_num) values (" + S(q) + ", " +
+      Exec(Root, "insert into ravn.test_quests_to(id_test_quests, id_account, try_num) values (" + S(q) + ", " +
                    S(Student) + ", " + S(tryNum) + ")");
     for (int tryNum : {1, 2, 4})
-      Exec(Db, "insert into ravn.log_test_passing(id_test, id_account, try_num, tdate) values (" + S(test) + ", " +
+      Exec(Root, "insert into ravn.log_test_passing(id_test, id_account, try_num, tdate) values (" + S(test) + ", " +
                    S(Student) + ", " + S(tryNum) + ", now())");
   }
   void TearDown() override {
-    if (Db.Connected()) Clean();
+    if (Root.Connected()) Clean();
   }
   void Clean() {
-    Exec(Db, "delete from ravn.accounts_list where aname='resimptest'");
-    Exec(Db, "delete from ravn.tests where test_name='resimptest'");
-    Exec(Db, "delete from ravn.discipline_to where id_discipline in "
+    Exec(Root, "delete from ravn.accounts_list where aname='resimptest'");
+    Exec(Root, "delete from ravn.tests where test_name='resimptest'");
+    Exec(Root, "delete from ravn.discipline_to where id_discipline in "
              "(select id from ravn.disciplines where dname='resimptest')");
-    Exec(Db, "delete from ravn.disciplines where dname='resimptest'");
-    Exec(Db, "delete from ravn.faculties where fname='resimptest'");
+    Exec(Root, "delete from ravn.disciplines where dname='resimptest'");
+    Exec(Root, "delete from ravn.faculties where fname='resimptest'");
   }
 
   // A file of the student as the test run writes it, read back.
@@ -100,14 +105,16 @@ class ResultImportDb : public ::testing::Test {
   }
 
   std::string Marks() {
-    return Count(Db, "select coalesce(group_concat(coalesce(mark, 'null')), '') from ravn.marks where id_account=" + S(Student));
+    return Count(Root, "select coalesce(group_concat(coalesce(mark, 'null')), '') from ravn.marks where id_account=" + S(Student));
   }
   std::string Answers(int tryNum) {
-    return Count(Db, "select count(*) from ravn.test_answers_from where id_account=" + S(Student) +
+    return Count(Root, "select count(*) from ravn.test_answers_from where id_account=" + S(Student) +
                          " and id_test_to=" + S(TestTo) + " and try_num=" + S(tryNum));
   }
 
-  Connection Db;
+  // Db: the program's connection, the client's account in a session of the demo administrator;
+  // Root: the fixture's rows, written and read back as the server's root.
+  Connection Db, Root;
   int Student = 0, DisTo = 0, TestTo = 0;
   std::vector<int> A, B, C, D;
 };
@@ -166,9 +173,9 @@ TEST_F(ResultImportDb, AnExistingMarkIsKeptAnEmptiedOneTakesTheNewMark) {
   } cases[] = {{"mark 4 kept", "4", "4"}, {"emptied mark set", "NULL", "5"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
-    Exec(Db, "delete from ravn.test_answers_from where id_account=" + S(Student));
-    Exec(Db, "delete from ravn.marks where id_account=" + S(Student));
-    Exec(Db, "insert into ravn.marks(mark, id_account, id_discipline_to) values (" + std::string(c.existing) + ", " +
+    Exec(Root, "delete from ravn.test_answers_from where id_account=" + S(Student));
+    Exec(Root, "delete from ravn.marks where id_account=" + S(Student));
+    Exec(Root, "insert into ravn.marks(mark, id_account, id_discipline_to) values (" + std::string(c.existing) + ", " +
                  S(Student) + ", " + S(DisTo) + ")");
     const TResultOutcome outcome = ImportResult(Db, File(1, {A[0], B[0], B[1], C[0]}), true, false);
     EXPECT_TRUE(outcome.Stored);
@@ -206,11 +213,45 @@ TEST_F(ResultImportDb, RefusedFilesWriteNothing) {
     EXPECT_EQ(outcome.Verdict, c.verdict);
     EXPECT_FALSE(outcome.Stored);
     EXPECT_FALSE(outcome.Detail.empty());
-    EXPECT_EQ(Count(Db, "select count(*) from ravn.test_answers_from where id_account=" + S(Student)), "0");
+    EXPECT_EQ(Count(Root, "select count(*) from ravn.test_answers_from where id_account=" + S(Student)), "0");
     EXPECT_EQ(Marks(), "");
     EXPECT_FALSE(Db.InTransaction());
   }
   // Confirmed by the user, the unprotected file is stored.
   EXPECT_TRUE(ImportResult(Db, unprotected, true, true).Stored);
   EXPECT_EQ(Marks(), "5");
+}
+
+// The rows an import locks stay locked until its transaction ends, though each lock is taken
+// inside a procedure: another import of the same attempt waits (here until its lock wait time
+// runs out) and goes on once the first has committed.
+TEST_F(ResultImportDb, TheRowsAnImportLocksStayLockedUntilItsTransactionEnds) {
+  Exec(Root, "insert into ravn.marks(mark, id_account, id_discipline_to) values (4, " + S(Student) + ", " + S(DisTo) + ")");
+  Connection other;
+  OpenTestDb(other);
+  OpenTestSession(other, 2);
+  Exec(other, "set session innodb_lock_wait_timeout=1");
+  const TImportsStore mine(Db), theirs(other);
+  auto waitsForTheLock = [](const std::function<void()>& call) {
+    try {
+      call();
+      return false;
+    } catch (const DbError& error) {
+      constexpr int kLockWaitTimeout = 1205;
+      for (const TDbErrorRecord& record : error.Records())
+        if (record.NativeError == kLockWaitTimeout) return true;
+      ADD_FAILURE() << error.what();
+      return false;
+    }
+  };
+  {
+    Transaction transaction(Db);
+    ASSERT_TRUE(mine.LockAccount(Student));
+    EXPECT_EQ(mine.LockMark(Student, DisTo), 4);
+    EXPECT_TRUE(waitsForTheLock([&] { theirs.LockAccount(Student); }));
+    EXPECT_TRUE(waitsForTheLock([&] { theirs.LockMark(Student, DisTo); }));
+    transaction.Commit();
+  }
+  EXPECT_TRUE(theirs.LockAccount(Student));
+  EXPECT_EQ(theirs.LockMark(Student, DisTo), 4);
 }
