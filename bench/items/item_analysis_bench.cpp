@@ -6,12 +6,14 @@
 // Prints the best of the runs of each part and the ratio ours / peer.
 //
 // Run it beside the private test server: scripts/with-test-db build/release/bench/bench_items
-// (it reads VESK_TEST_DB_PORT, _SOCKET, _USER, _PASSWORD; what it makes is removed afterwards).
+// (it reads VESK_TEST_DB_PORT, _SOCKET, _USER, _PASSWORD; what it makes is removed afterwards,
+// and the administrator's session it opens for the store stays in sessions until it expires).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "../bench_db.h"
@@ -30,6 +32,27 @@ double BestSeconds(const std::function<void()>& run) {
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   return best;
+}
+
+// A session of the demo administrator on `db`, written into sessions by the server's root
+// over its socket as the tests do: the store reads the attempts through procedures that take
+// the session's key.
+void OpenAdministratorSession(Connection& db) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::random_device random;
+  std::string key;
+  for (int i = 0; i < 32; ++i) key += kHex[random() % 16];
+  Connection root;
+  root.ConnectionString = "Provider=MSDASQL.1;Extended Properties=\"Driver=" + BenchDriver() +
+                          ";SERVER=localhost;SOCKET=" + BenchSetting("VESK_TEST_DB_SOCKET") + ";DATABASE=ravn\"";
+  root.Open("root", "");
+  Command insert(root);
+  insert.SetSQL(
+      "insert into ravn.sessions(token_hash, id_account, priv_name, created, last_used) "
+      "values (unhex(sha2(unhex(:key), 256)), 1, 'ADM', utc_timestamp(), utc_timestamp())");
+  insert.SetStringParam("key", key);
+  insert.Execute();
+  db.Session = key;
 }
 
 struct TMade {
@@ -106,6 +129,7 @@ int main(int argc, char** argv) {
   int code = 0;
   try {
     OpenBenchDb(db);
+    OpenAdministratorSession(db);
     Remove(db, made);  // what an interrupted run left
     const auto makeStart = std::chrono::steady_clock::now();
     made = Make(db);

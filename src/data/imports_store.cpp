@@ -1,19 +1,25 @@
 #include "data/imports_store.h"
 
-#include "session/session.h"
 #include "platform/db/command.h"
 #include "platform/db/query.h"
 #include "platform/text/case_mapping.h"
 
 namespace {
 
-// The id of the first row of `sql` with the text parameter :t set to `value`; 0 when none.
+// The id of the first row of the procedure `sql` with the text parameter :t set to `value`;
+// 0 when none.
 int FindId(Connection& db, const char* sql, const std::string& value) {
   Query query(db);
   query.SetSQL(sql);
   query.SetStringParam("t", value);
   query.Open();
   return query.RecordCount() > 0 ? query.FieldByName("id").AsInteger() : 0;
+}
+
+// Runs `query`, a procedure that adds a row and returns its id as a one-row result.
+int NewId(Query& query) {
+  query.Open();
+  return query.FieldByName("id").AsInteger();
 }
 
 // An empty text goes to the server as NULL, not as an empty text.
@@ -35,7 +41,7 @@ void AddPicture(Connection& db, const char* sql, int ownerId, std::string bytes,
 
 std::optional<TLoginOwner> TImportsStore::FindLogin(const std::string& login) const {
   Query account(db_);
-  account.SetSQL("select id, id_priv from ravn.accounts_list where lower(aname)=lower(:aname)");
+  account.SetSQL("CALL ravn.import_find_login(:session, :aname)");
   account.SetStringParam("aname", login);
   account.Open();
   if (account.RecordCount() == 0) return std::nullopt;
@@ -43,53 +49,47 @@ std::optional<TLoginOwner> TImportsStore::FindLogin(const std::string& login) co
 }
 
 int TImportsStore::FindGroup(const std::string& name) const {
-  return FindId(db_, "select id from ravn.groups where Lower(gname)=Lower(:t)", name);
+  return FindId(db_, "CALL ravn.import_find_group(:session, :t)", name);
 }
 
 int TImportsStore::FindDealership(const std::string& city) const {
-  return FindId(db_, "select id from ravn.dealership where Lower(city)=Lower(:t)", city);
+  return FindId(db_, "CALL ravn.import_find_dealership(:session, :t)", city);
 }
 
 int TImportsStore::LargestAccountId() const {
   Query query(db_);
-  query.SetSQL("select Max(id) from ravn.accounts_list");
+  query.SetSQL("CALL ravn.import_largest_account_id(:session)");
   query.Open();
   return query.Fields(0).AsInteger();
 }
 
 int TImportsStore::AddStudentAccount(const std::string& login, const std::string& passwordHash) const {
-  Command command(db_);
-  command.SetSQL("insert into ravn.accounts_list(aname, apsw, is_active, id_priv) values(:aname, :apsw, 1, 4)");
-  command.SetStringParam("aname", login);
-  command.SetStringParam("apsw", passwordHash);
-  command.Execute();
-  return LastInsertId(db_);
+  Query query(db_);
+  query.SetSQL("CALL ravn.import_add_student_account(:session, :aname, :apsw)");
+  query.SetStringParam("aname", login);
+  query.SetStringParam("apsw", passwordHash);
+  return NewId(query);
 }
 
 void TImportsStore::ForgetStudentData(int accountId) const {
   Command command(db_);
-  for (const char* sql : {"delete from ravn.accounts_info where id_account=:id_account",
-                          "delete from ravn.group_struct where id_account=:id_account"}) {
-    command.SetSQL(sql);
-    command.SetIntegerParam("id_account", accountId);
-    command.Execute();
-  }
+  command.SetSQL("CALL ravn.import_forget_student_data(:session, :id_account)");
+  command.SetIntegerParam("id_account", accountId);
+  command.Execute();
 }
 
 int TImportsStore::AddDealership(const std::string& city) const {
-  Command command(db_);
-  command.SetSQL("insert into ravn.dealership(city) values(:t)");
-  command.SetStringParam("t", city);
-  command.Execute();
-  return LastInsertId(db_);
+  Query query(db_);
+  query.SetSQL("CALL ravn.import_add_dealership(:session, :t)");
+  query.SetStringParam("t", city);
+  return NewId(query);
 }
 
 void TImportsStore::AddStudentData(int accountId, const TStudentData& data) const {
   Command command(db_);
   command.SetSQL(
-      "insert into ravn.accounts_info(id_account, last_name, first_name, middle_name, home_address, phones, "
-      "id_dealership, contract) values(:id_account, :last_name, :first_name, :middle_name, :home_address, "
-      ":phones, :id_dealership, :contract)");
+      "CALL ravn.import_add_student_data(:session, :id_account, :last_name, :first_name, :middle_name, "
+      ":home_address, :phones, :id_dealership, :contract)");
   command.SetIntegerParam("id_account", accountId);
   command.SetStringParam("last_name", data.LastName);
   command.SetStringParam("first_name", data.FirstName);
@@ -104,42 +104,37 @@ void TImportsStore::AddStudentData(int accountId, const TStudentData& data) cons
 
 void TImportsStore::AddToGroup(int accountId, int groupId) const {
   Command command(db_);
-  command.SetSQL("insert into ravn.group_struct(id_account, id_group) values(:id_account, :id_group)");
+  command.SetSQL("CALL ravn.import_add_to_group(:session, :id_account, :id_group)");
   command.SetIntegerParam("id_account", accountId);
   command.SetIntegerParam("id_group", groupId);
   command.Execute();
 }
 
 int TImportsStore::FindDiscipline(const std::string& name) const {
-  return FindId(db_, "select id from ravn.disciplines where Lower(dname)=:t", LowerCase(name));
+  return FindId(db_, "CALL ravn.import_find_discipline(:session, :t)", LowerCase(name));
 }
 
 int TImportsStore::FindMarkType(const std::string& name) const {
-  return FindId(db_, "select id from ravn.mark_types where Lower(mname)=:t", LowerCase(name));
+  return FindId(db_, "CALL ravn.import_find_mark_type(:session, :t)", LowerCase(name));
 }
 
 int TImportsStore::AddDiscipline(const std::string& name) const {
-  Command command(db_);
-  command.SetSQL("insert into ravn.disciplines(dname) values(:dname)");
-  command.SetStringParam("dname", name);
-  command.Execute();
-  return LastInsertId(db_);
+  Query query(db_);
+  query.SetSQL("CALL ravn.import_add_discipline(:session, :dname)");
+  query.SetStringParam("dname", name);
+  return NewId(query);
 }
 
 bool TImportsStore::FacultyExists(int id) const {
-  Query query(db_);
-  query.SetSQL("select id from ravn.faculties where id=:id");
-  query.SetIntegerParam("id", id);
-  query.Open();
-  return query.RecordCount() > 0;
+  return RowExists(db_, "CALL ravn.import_faculty_exists(:session, :id)", id);
 }
 
+// The plan's session number goes as :session_number: :session is the login's key.
 bool TImportsStore::PlanRowExists(int faculty, int session, int disciplineId) const {
   Query existing(db_);
-  existing.SetSQL("select id from ravn.discipline_to where id_faculty=:id_faculty and session=:session and "
-                  "id_discipline=:id_discipline");
+  existing.SetSQL("CALL ravn.import_plan_row_exists(:session, :id_faculty, :session_number, :id_discipline)");
   existing.SetIntegerParam("id_faculty", faculty);
-  existing.SetIntegerParam("session", session);
+  existing.SetIntegerParam("session_number", session);
   existing.SetIntegerParam("id_discipline", disciplineId);
   existing.Open();
   return existing.RecordCount() > 0;
@@ -148,10 +143,10 @@ bool TImportsStore::PlanRowExists(int faculty, int session, int disciplineId) co
 void TImportsStore::AddPlanRow(const TPlanRowData& row) const {
   Command command(db_);
   command.SetSQL(
-      "insert into ravn.discipline_to(id_faculty, session, gr_num, id_discipline, project, id_mark_type) "
-      "values(:id_faculty, :session, :gr_num, :id_discipline, :project, :id_mark_type)");
+      "CALL ravn.import_add_plan_row(:session, :id_faculty, :session_number, :gr_num, :id_discipline, :project, "
+      ":id_mark_type)");
   command.SetIntegerParam("id_faculty", row.Faculty);
-  command.SetIntegerParam("session", row.Session);
+  command.SetIntegerParam("session_number", row.Session);
   if (row.GroupNumber) command.SetIntegerParam("gr_num", *row.GroupNumber);
   else command.SetNullParam("gr_num", TDataType::Integer);
   command.SetIntegerParam("id_discipline", row.DisciplineId);
@@ -161,59 +156,51 @@ void TImportsStore::AddPlanRow(const TPlanRowData& row) const {
 }
 
 int TImportsStore::AddTest(const TNewTest& test) const {
-  Command command(db_);
-  command.SetSQL("INSERT INTO ravn.tests(test_name, test_note, qcount, test_time, id_discipline) "
-                 "VALUES(:test_name, :test_note, :qcount, :test_time, :id_discipline)");
-  command.SetStringParam("test_name", test.Name);
-  command.SetStringParam("test_note", test.Note);
-  command.SetIntegerParam("qcount", test.QuestionsPerSet);
-  command.SetIntegerParam("test_time", test.Minutes);
-  command.SetIntegerParam("id_discipline", test.DisciplineId);
-  command.Execute();
-  return LastInsertId(db_);
+  Query query(db_);
+  query.SetSQL("CALL ravn.import_add_test(:session, :test_name, :test_note, :qcount, :test_time, :id_discipline)");
+  query.SetStringParam("test_name", test.Name);
+  query.SetStringParam("test_note", test.Note);
+  query.SetIntegerParam("qcount", test.QuestionsPerSet);
+  query.SetIntegerParam("test_time", test.Minutes);
+  query.SetIntegerParam("id_discipline", test.DisciplineId);
+  return NewId(query);
 }
 
 int TImportsStore::AddQuestion(int testId, const std::string& text, int groupNumber) const {
-  Command command(db_);
-  command.SetSQL("INSERT INTO ravn.test_quests(id_test, qtext, gr_num) VALUES(:id_test, :qtext, :gr_num)");
-  command.SetIntegerParam("id_test", testId);
-  command.SetStringParam("qtext", text);
-  command.SetIntegerParam("gr_num", groupNumber);
-  command.Execute();
-  return LastInsertId(db_);
+  Query query(db_);
+  query.SetSQL("CALL ravn.import_add_question(:session, :id_test, :qtext, :gr_num)");
+  query.SetIntegerParam("id_test", testId);
+  query.SetStringParam("qtext", text);
+  query.SetIntegerParam("gr_num", groupNumber);
+  return NewId(query);
 }
 
 void TImportsStore::AddQuestionPicture(int questionId, std::string bytes, int position) const {
-  AddPicture(db_, "INSERT INTO ravn.test_quests_img (id_quest, img, letter) VALUES (:id_owner, :img, :letter)",
-             questionId, std::move(bytes), position);
+  AddPicture(db_, "CALL ravn.import_add_question_picture(:session, :id_owner, :img, :letter)", questionId,
+             std::move(bytes), position);
 }
 
 int TImportsStore::AddAnswer(int questionId, const std::string& text, bool correct) const {
-  Command command(db_);
-  command.SetSQL("INSERT INTO ravn.tq_answers(id_quest, atext, is_true) VALUES(:id_quest, :atext, :is_true)");
-  command.SetIntegerParam("id_quest", questionId);
-  command.SetStringParam("atext", text);
-  command.SetIntegerParam("is_true", correct ? 1 : 0);
-  command.Execute();
-  return LastInsertId(db_);
+  Query query(db_);
+  query.SetSQL("CALL ravn.import_add_answer(:session, :id_quest, :atext, :is_true)");
+  query.SetIntegerParam("id_quest", questionId);
+  query.SetStringParam("atext", text);
+  query.SetIntegerParam("is_true", correct ? 1 : 0);
+  return NewId(query);
 }
 
 void TImportsStore::AddAnswerPicture(int answerId, std::string bytes, int position) const {
-  AddPicture(db_, "INSERT INTO ravn.tq_answers_img (id_answer, img, letter) VALUES (:id_owner, :img, :letter)",
-             answerId, std::move(bytes), position);
+  AddPicture(db_, "CALL ravn.import_add_answer_picture(:session, :id_owner, :img, :letter)", answerId,
+             std::move(bytes), position);
 }
 
 bool TImportsStore::LockAccount(int accountId) const {
-  Query query(db_);
-  query.SetSQL("SELECT id FROM ravn.accounts_list WHERE id=:id FOR UPDATE");
-  query.SetIntegerParam("id", accountId);
-  query.Open();
-  return query.RecordCount() > 0;
+  return RowExists(db_, "CALL ravn.result_lock_account(:session, :id)", accountId);
 }
 
 std::optional<TPlanTest> TImportsStore::PlanTest(int testToId) const {
   Query query(db_);
-  query.SetSQL("SELECT id_discipline_to, id_test FROM ravn.test_to WHERE id=:id");
+  query.SetSQL("CALL ravn.result_plan_test(:session, :id)");
   query.SetIntegerParam("id", testToId);
   query.Open();
   if (query.RecordCount() == 0) return std::nullopt;
@@ -222,7 +209,7 @@ std::optional<TPlanTest> TImportsStore::PlanTest(int testToId) const {
 
 std::optional<int> TImportsStore::LockMark(int accountId, int disciplineToId) const {
   Query existing(db_);
-  existing.SetSQL("SELECT mark FROM ravn.marks WHERE id_account=:a AND id_discipline_to=:d FOR UPDATE");
+  existing.SetSQL("CALL ravn.result_lock_mark(:session, :a, :d)");
   existing.SetIntegerParam("a", accountId);
   existing.SetIntegerParam("d", disciplineToId);
   existing.Open();

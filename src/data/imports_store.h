@@ -1,10 +1,11 @@
 // The statements of the imports: the student list and the study plan read from Word tables,
 // an imported test, and a result file checked and stored.
 //
-// Unlike the other stores' operations, each operation here is one statement that runs on its
-// own or inside the transaction the import holds: the import decides what one row (one test,
-// one file) writes, commits it and reports a refused statement with the row it belongs to.
-// Every operation throws DbError. Lookups by name compare without regard to case and give 0
+// Unlike the other stores' operations, each operation here is one call of a server procedure
+// (db/procedures/imports.sql) that runs on its own or inside the transaction the import holds:
+// the import decides what one row (one test, one file) writes, commits it and reports a
+// refused call with the row it belongs to. Every operation throws DbError, also when the
+// session's role may not run it. Lookups by name compare without regard to case and give 0
 // when nothing is found.
 #pragma once
 

@@ -27,16 +27,12 @@ std::string TextAt(const Query& query, int index) {
   return {};
 }
 
-// Every statement here takes whole-number parameters only.
+// Every procedure here takes whole-number parameters only, after the session's key.
 void OpenWith(Query& query, std::string_view sql, std::initializer_list<std::pair<const char*, int>> params) {
   query.SetSQL(sql);
   for (const auto& [name, value] : params) query.SetIntegerParam(name, value);
   query.Open();
 }
-
-// A student's full name, or the login when the account has none (accounts_list al, accounts_info ai).
-const std::string kStudentName =
-    "coalesce(nullif(concat_ws(' ', ai.last_name, ai.first_name, ai.middle_name), ''), al.aname)";
 
 std::uint64_t AttemptKey(int accountId, int tryNum) {
   return (std::uint64_t(std::uint32_t(accountId)) << 32) | std::uint32_t(tryNum);
@@ -48,19 +44,13 @@ std::optional<TTestAttempts> TStoredAttemptsStore::TestAttempts(int testId) cons
   TTestAttempts rows;
   rows.TestId = testId;
   Query query(db_);
-  OpenWith(query,
-           "select t.test_name, d.dname from ravn.tests t left join ravn.disciplines d on d.id=t.id_discipline "
-           "where t.id=:id_test",
-           {{"id_test", testId}});
+  OpenWith(query, "CALL ravn.stored_test_head(:session, :id_test)", {{"id_test", testId}});
   if (query.Eof()) return std::nullopt;
   rows.TestName = TextAt(query, 0);
   rows.Discipline = TextAt(query, 1);
 
   // The keys: every question with its answers, in id order.
-  OpenWith(query,
-           "select q.id, q.gr_num, q.qtext, a.id, a.is_true, a.atext from ravn.test_quests q left join "
-           "ravn.tq_answers a on a.id_quest=q.id where q.id_test=:id_test order by q.id, a.id",
-           {{"id_test", testId}});
+  OpenWith(query, "CALL ravn.stored_test_keys(:session, :id_test)", {{"id_test", testId}});
   for (; !query.Eof(); query.Next()) {
     const int questionId = IntAt(query, 0);
     if (rows.Questions.empty() || rows.Questions.back().Id != questionId)
@@ -70,10 +60,7 @@ std::optional<TTestAttempts> TStoredAttemptsStore::TestAttempts(int testId) cons
   }
 
   // The attempts: the started ones (a retake's cleared rows have try_num 0).
-  OpenWith(query,
-           "select distinct id_account, try_num from ravn.log_test_passing where id_test=:id_test and try_num>0 "
-           "order by id_account, try_num",
-           {{"id_test", testId}});
+  OpenWith(query, "CALL ravn.stored_test_attempts(:session, :id_test)", {{"id_test", testId}});
   std::unordered_map<std::uint64_t, std::size_t> attemptIndex;
   attemptIndex.reserve(std::size_t(query.RecordCount()));
   rows.Attempts.reserve(std::size_t(query.RecordCount()));
@@ -89,19 +76,13 @@ std::optional<TTestAttempts> TStoredAttemptsStore::TestAttempts(int testId) cons
   };
 
   // Their sets.
-  OpenWith(query,
-           "select tqt.id_account, tqt.try_num, tqt.id_test_quests from ravn.test_quests tq join "
-           "ravn.test_quests_to tqt on tqt.id_test_quests=tq.id where tq.id_test=:id_test",
-           {{"id_test", testId}});
+  OpenWith(query, "CALL ravn.stored_test_sets(:session, :id_test)", {{"id_test", testId}});
   for (; !query.Eof(); query.Next())
     if (TStoredAttempt* attempt = attemptOf(IntAt(query, 0), IntAt(query, 1)))
       attempt->QuestionIds.push_back(IntAt(query, 2));
 
   // Their answers, under any attachment of the test to a discipline.
-  OpenWith(query,
-           "select af.id_account, af.try_num, af.id_answer, af.id_test_to from ravn.test_to tt join "
-           "ravn.test_answers_from af on af.id_test_to=tt.id where tt.id_test=:id_test and af.try_num>0",
-           {{"id_test", testId}});
+  OpenWith(query, "CALL ravn.stored_test_answers(:session, :id_test)", {{"id_test", testId}});
   for (; !query.Eof(); query.Next())
     if (TStoredAttempt* attempt = attemptOf(IntAt(query, 0), IntAt(query, 1))) {
       attempt->AnswerIds.push_back(IntAt(query, 2));
@@ -112,7 +93,7 @@ std::optional<TTestAttempts> TStoredAttemptsStore::TestAttempts(int testId) cons
 
 std::map<int, int> TStoredAttemptsStore::DisciplinesOfAttachments(int testId) const {
   Query query(db_);
-  OpenWith(query, "select id, id_discipline_to from ravn.test_to where id_test=:id_test", {{"id_test", testId}});
+  OpenWith(query, "CALL ravn.stored_test_attachments(:session, :id_test)", {{"id_test", testId}});
   std::map<int, int> disciplines;
   for (; !query.Eof(); query.Next()) disciplines[IntAt(query, 0)] = IntAt(query, 1);
   return disciplines;
@@ -120,11 +101,7 @@ std::map<int, int> TStoredAttemptsStore::DisciplinesOfAttachments(int testId) co
 
 std::vector<TMarkRow> TStoredAttemptsStore::MarksOfTakers(int testId) const {
   Query query(db_);
-  OpenWith(query,
-           "select distinct m.id_account, m.id_discipline_to, m.mark from ravn.test_to tt join ravn.marks m on "
-           "m.id_discipline_to=tt.id_discipline_to join ravn.log_test_passing l on l.id_account=m.id_account and "
-           "l.id_test=tt.id_test where tt.id_test=:id_test",
-           {{"id_test", testId}});
+  OpenWith(query, "CALL ravn.stored_taker_marks(:session, :id_test)", {{"id_test", testId}});
   std::vector<TMarkRow> marks;
   for (; !query.Eof(); query.Next()) {
     TMarkRow& row = marks.emplace_back();
@@ -137,11 +114,7 @@ std::vector<TMarkRow> TStoredAttemptsStore::MarksOfTakers(int testId) const {
 
 std::map<int, std::string> TStoredAttemptsStore::TakerNames(int testId) const {
   Query query(db_);
-  OpenWith(query,
-           "select distinct l.id_account, " + kStudentName +
-               " from ravn.log_test_passing l join ravn.accounts_list al on al.id=l.id_account left join "
-           "ravn.accounts_info ai on ai.id_account=l.id_account where l.id_test=:id_test",
-           {{"id_test", testId}});
+  OpenWith(query, "CALL ravn.stored_taker_names(:session, :id_test)", {{"id_test", testId}});
   std::map<int, std::string> names;
   for (; !query.Eof(); query.Next()) names[IntAt(query, 0)] = TextAt(query, 1);
   return names;
@@ -150,13 +123,7 @@ std::map<int, std::string> TStoredAttemptsStore::TakerNames(int testId) const {
 std::optional<TAttemptHeading> TStoredAttemptsStore::AttemptHeading(int accountId, int testId, int tryNum) const {
   if (tryNum <= 0) return std::nullopt;
   Query query(db_);
-  OpenWith(query,
-           "select date_format(min(l.tdate), '%d.%m.%Y %H:%i:%s'), " + kStudentName +
-               ", t.test_name, d.dname from ravn.log_test_passing l join ravn.tests t on t.id=l.id_test join "
-           "ravn.accounts_list al on al.id=l.id_account left join ravn.accounts_info ai on "
-           "ai.id_account=l.id_account left join ravn.disciplines d on d.id=t.id_discipline "
-           "where l.id_test=:id_test and l.id_account=:id_account and l.try_num=:try_num "
-           "group by al.id, ai.last_name, ai.first_name, ai.middle_name, t.test_name, d.dname",
+  OpenWith(query, "CALL ravn.stored_attempt_heading(:session, :id_account, :id_test, :try_num)",
            {{"id_test", testId}, {"id_account", accountId}, {"try_num", tryNum}});
   if (query.Eof()) return std::nullopt;
   return TAttemptHeading{TextAt(query, 1), TextAt(query, 2), TextAt(query, 3), TextAt(query, 0)};
@@ -164,9 +131,7 @@ std::optional<TAttemptHeading> TStoredAttemptsStore::AttemptHeading(int accountI
 
 std::vector<int> TStoredAttemptsStore::AttemptAnswers(int accountId, int testId, int tryNum) const {
   Query query(db_);
-  OpenWith(query,
-           "select af.id_answer from ravn.test_to tt join ravn.test_answers_from af on af.id_test_to=tt.id where "
-           "tt.id_test=:id_test and af.id_account=:id_account and af.try_num=:try_num order by af.id",
+  OpenWith(query, "CALL ravn.stored_attempt_answers(:session, :id_account, :id_test, :try_num)",
            {{"id_test", testId}, {"id_account", accountId}, {"try_num", tryNum}});
   std::vector<int> answers;
   for (; !query.Eof(); query.Next()) answers.push_back(IntAt(query, 0));
@@ -175,11 +140,7 @@ std::vector<int> TStoredAttemptsStore::AttemptAnswers(int accountId, int testId,
 
 std::vector<TAttemptStart> TStoredAttemptsStore::AttemptsOf(int accountId, int testId) const {
   Query query(db_);
-  OpenWith(query,
-           "select l.try_num, date_format(min(l.tdate), '%d.%m.%Y %H:%i:%s'), exists(select 1 from ravn.test_to tt "
-           "join ravn.test_answers_from af on af.id_test_to=tt.id where tt.id_test=l.id_test and "
-           "af.id_account=l.id_account and af.try_num=l.try_num) from ravn.log_test_passing l where "
-           "l.id_test=:id_test and l.id_account=:id_account and l.try_num>0 group by l.try_num order by l.try_num",
+  OpenWith(query, "CALL ravn.stored_attempts_of(:session, :id_account, :id_test)",
            {{"id_test", testId}, {"id_account", accountId}});
   std::vector<TAttemptStart> attempts;
   for (; !query.Eof(); query.Next()) attempts.push_back({IntAt(query, 0), TextAt(query, 1), IntAt(query, 2) != 0});

@@ -1,7 +1,9 @@
 // The stored attempts of a test as plain rows (the keys, the drawn sets, the answers chosen),
 // what stands around them (the test's attachments to disciplines, the marks and names of the
 // students who took it) and one attempt's heading and answers: what the item analysis, the
-// regrade and the attempt sheet read. Read only.
+// regrade and the attempt sheet read. Read only: each read calls procedures of the server
+// (db/procedures/stored_attempts.sql) that administrators, methodists and directors may run;
+// any other role's session gets DbError, as does a failed read.
 //
 // An attempt is a started attempt (a log row with try_num > 0): its questions are the set
 // stored for that try, its answers the ones stored for the account, the test and the try. A

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "data/imports_store.h"
 #include "session/password_hash.h"
 #include "platform/db/command.h"
 #include "platform/db/query.h"
 #include "platform/db/test_database.h"
+#include "platform/db/transaction.h"
 
 namespace {
 
@@ -41,7 +44,6 @@ class ResultImportDb : public ::testing::Test {
  protected:
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
-    // The import runs in an administrator's session; the test's rows are written and read as root.
     OpenTestDbAsRoot(Root);
     OpenTestDb(Db);
     OpenTestSession(Db, 1);
@@ -110,7 +112,9 @@ class ResultImportDb : public ::testing::Test {
                          " and id_test_to=" + S(TestTo) + " and try_num=" + S(tryNum));
   }
 
-  Connection Root, Db;
+  // Db: the program's connection, the client's account in a session of the demo administrator;
+  // Root: the fixture's rows, written and read back as the server's root.
+  Connection Db, Root;
   int Student = 0, DisTo = 0, TestTo = 0;
   std::vector<int> A, B, C, D;
 };
@@ -216,4 +220,38 @@ TEST_F(ResultImportDb, RefusedFilesWriteNothing) {
   // Confirmed by the user, the unprotected file is stored.
   EXPECT_TRUE(ImportResult(Db, unprotected, true, true).Stored);
   EXPECT_EQ(Marks(), "5");
+}
+
+// The rows an import locks stay locked until its transaction ends, though each lock is taken
+// inside a procedure: another import of the same attempt waits (here until its lock wait time
+// runs out) and goes on once the first has committed.
+TEST_F(ResultImportDb, TheRowsAnImportLocksStayLockedUntilItsTransactionEnds) {
+  Exec(Root, "insert into ravn.marks(mark, id_account, id_discipline_to) values (4, " + S(Student) + ", " + S(DisTo) + ")");
+  Connection other;
+  OpenTestDb(other);
+  OpenTestSession(other, 2);
+  Exec(other, "set session innodb_lock_wait_timeout=1");
+  const TImportsStore mine(Db), theirs(other);
+  auto waitsForTheLock = [](const std::function<void()>& call) {
+    try {
+      call();
+      return false;
+    } catch (const DbError& error) {
+      constexpr int kLockWaitTimeout = 1205;
+      for (const TDbErrorRecord& record : error.Records())
+        if (record.NativeError == kLockWaitTimeout) return true;
+      ADD_FAILURE() << error.what();
+      return false;
+    }
+  };
+  {
+    Transaction transaction(Db);
+    ASSERT_TRUE(mine.LockAccount(Student));
+    EXPECT_EQ(mine.LockMark(Student, DisTo), 4);
+    EXPECT_TRUE(waitsForTheLock([&] { theirs.LockAccount(Student); }));
+    EXPECT_TRUE(waitsForTheLock([&] { theirs.LockMark(Student, DisTo); }));
+    transaction.Commit();
+  }
+  EXPECT_TRUE(theirs.LockAccount(Student));
+  EXPECT_EQ(theirs.LockMark(Student, DisTo), 4);
 }

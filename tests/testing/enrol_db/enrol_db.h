@@ -1,6 +1,8 @@
 // What the list-import tests against the test database share: the connection, a scratch
 // folder with copies of the fixture documents, a speciality (id 9101) and small SQL helpers.
 // Everything they write carries "enrtest", "Энр" or a "Д-1.." contract and is removed again.
+// The imports run on Db, the client's account in a session of the demo administrator; the
+// fixture's rows are written and read back on Root, as the server's root.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,7 +33,9 @@ class TEnrolDbTest : public ::testing::Test {
 
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
+    OpenTestDbAsRoot(Root);
     OpenTestDb(Db);
+    OpenTestSession(Db, 1);
     Cleanup();
     StartId = IntOf("select Coalesce(Max(id), 0) from ravn.accounts_list");
     Exec("insert into ravn.faculties(id, fname) values (9101, 'enrtest speciality')");
@@ -46,18 +50,9 @@ class TEnrolDbTest : public ::testing::Test {
       drop.SetSQL("drop trigger if exists ravn.enrtest_refuse");
       drop.Execute();
     }
-    if (!Db.Connected() || !Alive()) OpenTestDb(Db);
+    if (!Root.Connected()) return;
     Exec("delete from ravn.accounts_list where id>" + std::to_string(StartId));
     Cleanup();
-  }
-
-  bool Alive() {
-    try {
-      IntOf("select 1");
-      return true;
-    } catch (const DbError&) {
-      return false;
-    }
   }
 
   void Cleanup() {
@@ -71,20 +66,20 @@ class TEnrolDbTest : public ::testing::Test {
   }
 
   void Exec(const std::string& sql) {
-    Command command(Db);
+    Command command(Root);
     command.SetSQL(sql);
     command.Execute();
   }
 
   int IntOf(const std::string& sql) {
-    Query query(Db);
+    Query query(Root);
     query.SetSQL(sql);
     query.Open();
     return query.RecordCount() ? query.Fields(0).AsInteger() : -1;
   }
 
   std::string TextOf(const std::string& sql) {
-    Query query(Db);
+    Query query(Root);
     query.SetSQL(sql);
     query.Open();
     return query.RecordCount() ? query.Fields(0).AsString() : "(no row)";
@@ -126,7 +121,7 @@ class TEnrolDbTest : public ::testing::Test {
     TriggerCreated = true;
   }
 
-  Connection Db;
+  Connection Db, Root;
   TFolder Folder;
   int StartId = 0;
   bool TriggerCreated = false;

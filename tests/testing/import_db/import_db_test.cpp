@@ -3,9 +3,11 @@
 // header alone; a failure in the middle (a trigger that refuses one row) that leaves nothing.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 
 #include "platform/db/test_database.h"
+#include "platform/image/bmp_file.h"
 #include "platform/dialogs/scripted_dialogs.h"
 #include "testing/imported_test_writer.h"
 #include "rgn/core/screen.h"
@@ -55,13 +57,14 @@ class ImportDb : public ::testing::Test {
  protected:
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
+    OpenTestDbAsRoot(Root);
     OpenTestDb(Db);
-    OpenTestSession(Db, 1);  // the loader lists the disciplines in an administrator's session
+    OpenTestSession(Db, 2);
     auto dialogs = std::make_unique<TScriptedDialogs>(std::vector<std::string>{});
     dialogs_ = dialogs.get();
     SetDialogs(std::move(dialogs));
-    Exec(Db, "insert into ravn.disciplines(dname) values ('Импорт: проверка')");
-    DisciplineId = int(Scalar(Db, "select LAST_INSERT_ID()"));
+    Exec(Root, "insert into ravn.disciplines(dname) values ('Импорт: проверка')");
+    DisciplineId = int(Scalar(Root, "select LAST_INSERT_ID()"));
   }
   void TearDown() override {
     if (TriggerCreated) {
@@ -69,9 +72,9 @@ class ImportDb : public ::testing::Test {
       OpenAsRoot(root);
       Exec(root, "drop trigger if exists ravn.import_test_refuse");
     }
-    if (!Db.Connected()) return;
-    Exec(Db, "delete from ravn.tests where id_discipline = " + std::to_string(DisciplineId));
-    Exec(Db, "delete from ravn.disciplines where id = " + std::to_string(DisciplineId));
+    if (!Root.Connected()) return;
+    Exec(Root, "delete from ravn.tests where id_discipline = " + std::to_string(DisciplineId));
+    Exec(Root, "delete from ravn.disciplines where id = " + std::to_string(DisciplineId));
   }
 
   // A loader with the discipline chosen and a document read.
@@ -96,11 +99,13 @@ class ImportDb : public ::testing::Test {
   std::map<std::string, long long> Counts() {
     std::map<std::string, long long> counts;
     for (const char* table : {"tests", "test_quests", "test_quests_img", "tq_answers", "tq_answers_img"})
-      counts[table] = Scalar(Db, std::string("select count(*) from ravn.") + table);
+      counts[table] = Scalar(Root, std::string("select count(*) from ravn.") + table);
     return counts;
   }
 
-  Connection Db;
+  // Db: the program's connection, the client's account in a session of the demo methodist;
+  // Root: the fixture's rows, written and read back as the server's root.
+  Connection Db, Root;
   TScriptedDialogs* dialogs_ = nullptr;
   int DisciplineId = 0;
   bool TriggerCreated = false;
@@ -114,22 +119,22 @@ TEST_F(ImportDb, NewTestIsWrittenWholeAndLoadsBackWithItsPictures) {
   loader->Test->Questions(0).Answers(2).SetChecked(true);
   ASSERT_TRUE(SaveLoadedTest(*loader, Db, 0));
   const std::string id = std::to_string(loader->Test->Model.TestId);
-  EXPECT_EQ(Rows(Db, "select test_name, test_note, qcount, test_time, id_discipline from ravn.tests where id=" + id),
+  EXPECT_EQ(Rows(Root, "select test_name, test_note, qcount, test_time, id_discipline from ravn.tests where id=" + id),
             std::vector<std::string>{"Физика, раздел 1|примечание автора|10|20|" + std::to_string(DisciplineId)});
-  EXPECT_EQ(Rows(Db, "select qtext, gr_num from ravn.test_quests where id_test=" + id + " order by id"),
+  EXPECT_EQ(Rows(Root, "select qtext, gr_num from ravn.test_quests where id_test=" + id + " order by id"),
             (std::vector<std::string>{"Первый абзацТекст \x01 конец|1", "Серый \x01 и формула \x01|2"}));
-  EXPECT_EQ(Rows(Db, "select a.atext, a.is_true from ravn.tq_answers a join ravn.test_quests q on a.id_quest=q.id "
+  EXPECT_EQ(Rows(Root, "select a.atext, a.is_true from ravn.tq_answers a join ravn.test_quests q on a.id_quest=q.id "
                      "where q.id_test=" + id + " order by a.id"),
             (std::vector<std::string>{"ответ \x01|0", "второй \x01|0", "третий без рисунка|1", "да|1"}));
-  EXPECT_EQ(Rows(Db, "select i.letter from ravn.test_quests_img i join ravn.test_quests q on i.id_quest=q.id "
+  EXPECT_EQ(Rows(Root, "select i.letter from ravn.test_quests_img i join ravn.test_quests q on i.id_quest=q.id "
                      "where q.id_test=" + id + " order by i.id"),
             (std::vector<std::string>{"19", "7"}));
-  EXPECT_EQ(Rows(Db, "select i.letter from ravn.tq_answers_img i join ravn.tq_answers a on i.id_answer=a.id "
+  EXPECT_EQ(Rows(Root, "select i.letter from ravn.tq_answers_img i join ravn.tq_answers a on i.id_answer=a.id "
                      "join ravn.test_quests q on a.id_quest=q.id where q.id_test=" + id + " order by i.id"),
             (std::vector<std::string>{"7", "8"}));
 
   // Stored as 24-bit BMP files; loaded back, each picture stands where it stood.
-  Query image(Db);
+  Query image(Root);
   image.SetSQL("select i.img from ravn.tq_answers_img i join ravn.tq_answers a on i.id_answer=a.id "
                "join ravn.test_quests q on a.id_quest=q.id where q.id_test=" + id + " order by i.id");
   image.Open();
@@ -157,15 +162,15 @@ TEST_F(ImportDb, SymbolsBeyondTheCodePageAreStoredExactly) {
     auto loader = Loader(document);
     ASSERT_TRUE(SaveLoadedTest(*loader, Db, 0));
     const std::string id = std::to_string(loader->Test->Model.TestId);
-    EXPECT_EQ(Rows(Db, "select test_name from ravn.tests where id=" + id),
+    EXPECT_EQ(Rows(Root, "select test_name from ravn.tests where id=" + id),
               std::vector<std::string>{"Математика × Физика: α ≤ β"});
-    EXPECT_EQ(Rows(Db, "select qtext from ravn.test_quests where id_test=" + id),
+    EXPECT_EQ(Rows(Root, "select qtext from ravn.test_quests where id_test=" + id),
               std::vector<std::string>{"Чему равно 23 × 4, если π² ≈ 9,87 и α ≤ β? Корень √2, доля ½"});
-    EXPECT_EQ(Rows(Db, "select a.atext, a.is_true from ravn.tq_answers a join ravn.test_quests q on a.id_quest=q.id "
+    EXPECT_EQ(Rows(Root, "select a.atext, a.is_true from ravn.tq_answers a join ravn.test_quests q on a.id_quest=q.id "
                        "where q.id_test=" + id + " order by a.id"),
               (std::vector<std::string>{"92 ≥ 90|1", "≈ 9,87 ÷ π|0", "😀 中文|0"}));
     // The server holds the characters themselves: its own length counts them.
-    EXPECT_EQ(Rows(Db, "select char_length(qtext) from ravn.test_quests where id_test=" + id),
+    EXPECT_EQ(Rows(Root, "select char_length(qtext) from ravn.test_quests where id_test=" + id),
               std::vector<std::string>{"60"});
   }
 }
@@ -176,8 +181,8 @@ TEST_F(ImportDb, AddingQuestionsWritesNoTestsRowAndLeavesTheHeader) {
   const int testId = first->Test->Model.TestId;
   const std::string header = "select test_name, test_note, qcount, test_time, id_discipline from ravn.tests where id=" +
                              std::to_string(testId);
-  const std::vector<std::string> before = Rows(Db, header);
-  const long long tests = Scalar(Db, "select count(*) from ravn.tests");
+  const std::vector<std::string> before = Rows(Root, header);
+  const long long tests = Scalar(Root, "select count(*) from ravn.tests");
 
   auto more = Loader("pictures.docx");
   more->Test->ConfigPanel->SetName("другое имя");
@@ -185,9 +190,9 @@ TEST_F(ImportDb, AddingQuestionsWritesNoTestsRowAndLeavesTheHeader) {
   more->Test->ConfigPanel->SetTime(1);
   ASSERT_TRUE(SaveLoadedTest(*more, Db, testId));
   EXPECT_EQ(more->Test->Model.TestId, testId);
-  EXPECT_EQ(Scalar(Db, "select count(*) from ravn.tests"), tests);
-  EXPECT_EQ(Rows(Db, header), before);
-  EXPECT_EQ(Scalar(Db, "select count(*) from ravn.test_quests where id_test=" + std::to_string(testId)), 6 + 2);
+  EXPECT_EQ(Scalar(Root, "select count(*) from ravn.tests"), tests);
+  EXPECT_EQ(Rows(Root, header), before);
+  EXPECT_EQ(Scalar(Root, "select count(*) from ravn.test_quests where id_test=" + std::to_string(testId)), 6 + 2);
   // Only the first save asked (10 per set, 6 questions); an addition asks nothing.
   EXPECT_EQ(dialogs_->Shown().size(), 1u);
 }
@@ -256,7 +261,7 @@ TEST_F(ImportDb, ASetLargerThanTheTestIsAskedAboutBeforeSaving) {
 // naming its row and both sizes, and the connection stays usable (the server would otherwise
 // drop it in the middle of the transaction).
 TEST_F(ImportDb, APictureLargerThanTheServerTakesIsRefusedNamingItsRow) {
-  const long long packet = Scalar(Db, "select @@max_allowed_packet");
+  const long long packet = Scalar(Root, "select @@max_allowed_packet");
   const int side = 2;
   TImportedTest test;
   test.Name = "Большой рисунок";
@@ -289,6 +294,38 @@ TEST_F(ImportDb, APictureLargerThanTheServerTakesIsRefusedNamingItsRow) {
   EXPECT_GT(WriteImportedTest(Db, test, DisciplineId, 0), 0);
 }
 
+// A picture of several megabytes goes to the server as one argument of its procedure and is
+// stored byte for byte, for a question and for an answer.
+TEST_F(ImportDb, APictureOfSeveralMegabytesIsStoredWhole) {
+  auto picture = std::make_shared<TBitmap>(1500, 1000);  // 4.5 MB as a 24-bit BMP file
+  for (int y = 0; y < picture->Height(); ++y)
+    for (int x = 0; x < picture->Width(); ++x) picture->SetPixel(x, y, 0xFF000000u | std::uint32_t(x * 7919 + y * 104729));
+  TImportedTest test;
+  test.Name = "Большой рисунок";
+  test.QCount = 1;
+  test.Time = 5;
+  TImportedQuestion question;
+  question.Row = 2;
+  question.Text = "\x01";
+  question.Pictures.push_back({1, picture});
+  question.Answers.push_back({"\x01 да", true, {{1, picture}}});
+  test.Questions = {question};
+  const std::string id = std::to_string(WriteImportedTest(Db, test, DisciplineId, 0));
+  const std::string bytes = EncodeBmp24(*picture);
+  ASSERT_GT(bytes.size(), 4u << 20);
+  for (const char* sql : {"select i.img from ravn.test_quests_img i join ravn.test_quests q on i.id_quest=q.id "
+                          "where q.id_test=",
+                          "select i.img from ravn.tq_answers_img i join ravn.tq_answers a on i.id_answer=a.id "
+                          "join ravn.test_quests q on a.id_quest=q.id where q.id_test="}) {
+    SCOPED_TRACE(sql);
+    Query image(Root);
+    image.SetSQL(sql + id);
+    image.Open();
+    ASSERT_EQ(image.RecordCount(), 1);
+    EXPECT_TRUE(image.FieldByName("img").AsString() == bytes);
+  }
+}
+
 // A header number that is not one (questions per set, time) would give the students sets of
 // no questions or no time: a new test is not written until it is corrected.
 TEST_F(ImportDb, ANewTestWithAHeaderNumberThatIsNotOneIsNotWritten) {
@@ -318,7 +355,7 @@ TEST_F(ImportDb, OpenedLoaderSavesOnOKAndStaysOpenWhenSavingFails) {
   TVeskTestLoaderWnd& loader = OpenTestLoader(screen, Db, 0, "", [&] { ++saved; });
   EXPECT_TRUE(loader.DisciplineCombo->Visible());
   EXPECT_TRUE(loader.Test->ConfigPanel->Visible());
-  const long long tests = Scalar(Db, "select count(*) from ravn.tests");
+  const long long tests = Scalar(Root, "select count(*) from ravn.tests");
   ASSERT_TRUE(loader.Test->ParseWordTest(Fixture("answers.docx")));
   // A new test without a discipline could never be attached: refused until one is chosen.
   ASSERT_EQ(loader.DisciplineCombo->SelectedId(), 0);
@@ -329,7 +366,7 @@ TEST_F(ImportDb, OpenedLoaderSavesOnOKAndStaysOpenWhenSavingFails) {
   loader.OKButton->Click();  // nothing read: refused too
   EXPECT_EQ(saved, 0);
   EXPECT_EQ(screen.Windows().size(), 1u);
-  EXPECT_EQ(Scalar(Db, "select count(*) from ravn.tests"), tests);
+  EXPECT_EQ(Scalar(Root, "select count(*) from ravn.tests"), tests);
   ASSERT_EQ(dialogs_->Shown().size(), 2u);
   EXPECT_EQ(dialogs_->Shown()[0].Text, "Не выбрана дисциплина: выберите дисциплину теста в списке \"Дисциплина\".");
   EXPECT_EQ(dialogs_->Shown()[1].Text, "Нет вопросов для сохранения: загрузите тест из файла.");
@@ -337,7 +374,7 @@ TEST_F(ImportDb, OpenedLoaderSavesOnOKAndStaysOpenWhenSavingFails) {
   loader.OKButton->Click();
   EXPECT_EQ(saved, 1);
   EXPECT_TRUE(screen.Windows().empty());
-  EXPECT_EQ(Scalar(Db, "select count(*) from ravn.tests where id_discipline = " + std::to_string(DisciplineId)), 1);
+  EXPECT_EQ(Scalar(Root, "select count(*) from ravn.tests where id_discipline = " + std::to_string(DisciplineId)), 1);
   screen.FlushClosed();
 
   TVeskTestLoaderWnd& addition = OpenTestLoader(screen, Db, 5, "Физика", nullptr);
