@@ -57,7 +57,8 @@ CREATE TABLE IF NOT EXISTS attempt_starts (
 ) ENGINE=InnoDB;
 
 -- The answers of running attempts as the server holds them, a row per answer of the attempt's
--- set that the student ticked or unticked, with the server's time of the last change. The
+-- set that the student ticked or unticked, with the server's time of the last change; from_file
+-- is 1 for a tick that reached the server only through a result file staff imported. The
 -- attempt is its start's row of log_test_passing (id_log): a retake's attempt 1 is another
 -- row than the cleared attempt 1 was.
 CREATE TABLE IF NOT EXISTS attempt_ticks (
@@ -65,6 +66,7 @@ CREATE TABLE IF NOT EXISTS attempt_ticks (
   id_answer INT NOT NULL,
   checked TINYINT NOT NULL,
   changed_at DATETIME(6) NOT NULL,
+  from_file TINYINT NOT NULL DEFAULT 0,
   PRIMARY KEY (id_log, id_answer),
   CONSTRAINT fk_attempt_ticks_log FOREIGN KEY (id_log) REFERENCES log_test_passing(id)
     ON DELETE CASCADE

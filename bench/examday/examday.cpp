@@ -1,16 +1,13 @@
 // Exam day: N students, each on a connection of its own and a session of its own, start the same
-// test at once and then finish it at once, through the program's own database path. On the
-// server's path (the program's) the start is the server's claim and draw (attempt_begin) and the
-// attempt's load without its key; each tick is saved on the server as the student makes it; the
-// finish is the server's scoring of the saved ticks. `--path client` runs the path of the older
-// clients for comparison: the draw on the client, the load with the key, the log row, then the
-// mark the client computed and the marked answers. Prints the 50th, 95th and 99th percentiles of
-// the start, the saves and the finish and the errors, then checks the database: every student has
-// exactly one draw of sets, one log row, all the answers marked and the mark that the scoring
-// rule gives for them.
+// test at once and then finish it at once, through the program's own database path: the start is
+// the server's claim and draw (attempt_begin) and the attempt's load without its key; each tick
+// is saved on the server as the student makes it; the finish is the server's scoring of the saved
+// ticks. Prints the 50th, 95th and 99th percentiles of the start, the saves and the finish and
+// the errors, then checks the database: every student has exactly one draw of sets, one log row,
+// all the answers marked and the mark that the scoring rule gives for them.
 //
 //   examday [--students N] [--per-process K] [--spread MS] [--servers HOST:PORT|SOCKET,...] [--ca CA.pem]
-//           [--path server|client] [--autosave SECONDS [--every SECONDS]]
+//           [--autosave SECONDS [--every SECONDS]]
 //   examday --students N --costs K
 //
 // --autosave S: between the start and the finish every student saves a tick every --every
@@ -57,13 +54,11 @@
 
 #include "../bench_db.h"
 #include "data/attempts_store.h"
-#include "data/marks_store.h"
 #include "data/tests_store.h"
 #include "platform/db/command.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
-#include "testing/question_set.h"
 #include "testing/scoring.h"
 #include "testing/test_data.h"
 
@@ -273,7 +268,6 @@ struct TRelease {
   std::atomic<long long> StartNs{0}, FinishNs{0};
   double SpreadMs = 0;
   int Students = 1;
-  bool ServerPath = true;
   double AutosaveS = 0, EveryS = 20;
 
   void WaitForTurn(int i, const std::atomic<long long>& releasedNs) const {
@@ -491,7 +485,7 @@ TStatementCounts StatementCounts(Connection& db) {
 // be in the hundreds), with a select that reads nothing and an empty transaction for scale. The
 // statements per step are the server's own count (the reading of the count on a connection of
 // its own adds one statement per K).
-void PrintStartCosts(const TExam& exam, const std::string& server, int repeats, bool serverPath) {
+void PrintStartCosts(const TExam& exam, const std::string& server, int repeats) {
   Connection db, counter;
   OpenClient(db, server);
   OpenClient(counter, server);
@@ -510,26 +504,12 @@ void PrintStartCosts(const TExam& exam, const std::string& server, int repeats, 
                 double(after.Prepared - before.Prepared) / repeats, double(after.Commits - before.Commits) / repeats);
   };
   std::printf("one student at a time, %d times each (CPU per step)\n", repeats);
-  if (serverPath) {
-    measure("attempt_begin (claim, draw)", [&](int) { TAttemptsStore(db).Begin(exam.TestToId, 1); });
-    measure("FetchAttempt (no key)", [&](int) {
-      TLoadedTest test;
-      if (!TTestsStore(db).FetchAttempt(exam.TestToId, 1, test)) throw DbError(std::string("no test"));
-    });
-    measure("for scale: select 1", [&](int) { Scalar(db, "select 1"); });
-    return;
-  }
-  measure("NextTryNumber", [&](int account) { NextTryNumber(db, exam.TestId, account); });
-  measure("BuildQuestionSet", [&](int account) {
-    if (BuildQuestionSet(db, exam.TestId, account) != 1) throw DbError(std::string("no new draw"));
-  });
-  measure("FetchTest (the attempt)", [&](int account) {
+  measure("attempt_begin (claim, draw)", [&](int) { TAttemptsStore(db).Begin(exam.TestToId, 1); });
+  measure("FetchAttempt (no key)", [&](int) {
     TLoadedTest test;
-    if (!FetchTest(db, exam.TestId, 1, account, test)) throw DbError(std::string("no test"));
+    if (!TTestsStore(db).FetchAttempt(exam.TestToId, 1, test)) throw DbError(std::string("no test"));
   });
-  measure("LogAttemptStart", [&](int account) { LogAttemptStart(db, exam.TestId, 1, account); });
   measure("for scale: select 1", [&](int) { Scalar(db, "select 1"); });
-  measure("for scale: empty transaction", [&](int) { RunTransaction(db, [] {}); });
 }
 
 // Students log in one after another (on exam day they come in over minutes; a thousand
@@ -553,16 +533,8 @@ void RunStudent(int i, TStudent& s, const TExam& exam, const std::string& server
   const double startCpu = ThreadCpuMs();
   if (s.Error[0] == 0) try {
       TLoadedTest test;
-      if (release.ServerPath) {
-        TAttemptsStore attempts(*db);
-        s.TryNum = attempts.Begin(exam.TestToId, 1).TryNum;
-        if (!TTestsStore(*db).FetchAttempt(exam.TestToId, s.TryNum, test)) throw DbError(std::string("no test"));
-      } else {
-        s.TryNum = NextTryNumber(*db, exam.TestId, s.Account);
-        if (BuildQuestionSet(*db, exam.TestId, s.Account) < 0) throw DbError(std::string("the question set was not built"));
-        if (!FetchTest(*db, exam.TestId, s.TryNum, s.Account, test)) throw DbError(std::string("no test"));
-        LogAttemptStart(*db, exam.TestId, s.TryNum, s.Account);
-      }
+      s.TryNum = TAttemptsStore(*db).Begin(exam.TestToId, 1).TryNum;
+      if (!TTestsStore(*db).FetchAttempt(exam.TestToId, s.TryNum, test)) throw DbError(std::string("no test"));
       questions = std::move(test.Questions);
       s.StartMs = Ms(Clock::now() - started);
     } catch (const std::exception& e) {
@@ -570,23 +542,19 @@ void RunStudent(int i, TStudent& s, const TExam& exam, const std::string& server
     }
   s.StartCpuMs = ThreadCpuMs() - startCpu;
 
-  // The student's choices, made now; on the server's path each tick is saved as it is made.
-  std::vector<std::pair<std::set<int>, std::vector<int>>> scored;
+  // The student's choices, made now (the student has no key: the check compares the server's
+  // marks with what the stored answers give).
   std::vector<int> marked;
   TStudentChoices choices(i);
-  for (std::size_t q = 0; q < questions.size(); ++q) {
-    const auto chosen = choices.Choose(questions[q]);
-    std::set<int> right;
-    for (const auto& answer : questions[q].Answers)
-      if (answer.IsTrue == 1) right.insert(answer.Id);
-    scored.emplace_back(right, chosen);
+  for (const TLoadedQuestion& question : questions) {
+    const auto chosen = choices.Choose(question);
     marked.insert(marked.end(), chosen.begin(), chosen.end());
   }
   s.Reached = kStarted;
   // The autosave: a tick every EveryS seconds for AutosaveS seconds, each a save on the server
   // (the student's ticks go in turn, then the first again: a repeated save changes nothing).
   WaitForRelease(savePipe);
-  if (s.Error[0] == 0 && release.ServerPath && release.AutosaveS > 0 && !marked.empty()) try {
+  if (s.Error[0] == 0 && release.AutosaveS > 0 && !marked.empty()) try {
       std::mt19937 random(0xA5u + static_cast<unsigned>(i));
       const auto first = Clock::now() + std::chrono::milliseconds(
                              std::uniform_int_distribution<int>(0, int(release.EveryS * 1000))(random));
@@ -612,18 +580,11 @@ void RunStudent(int i, TStudent& s, const TExam& exam, const std::string& server
       if (marked.size() > std::size(s.Marked)) throw DbError(std::string("more answers marked than the run keeps"));
       std::copy(marked.begin(), marked.end(), s.Marked);
       s.MarkedCount = int(marked.size());
-      if (release.ServerPath) {
-        TAttemptsStore attempts(*db);
-        // The ticks the autosave did not reach go now, as a student's last ticks before the finish.
-        for (std::size_t k = std::min<std::size_t>(std::size_t(s.SaveCount), marked.size()); k < marked.size(); ++k)
-          attempts.SaveTick(exam.TestToId, s.TryNum, marked[k], true);
-        // The student has no key: the check compares the server's mark with the stored answers'.
-        s.Mark = attempts.Finish(exam.TestToId, s.TryNum).Mark;
-      } else {
-        s.Mark = MarkFromScore(Score(scored));
-        if (s.Mark >= 3) TMarksStore(*db).SetMark(s.Account, exam.DisToId, s.Mark, TMarkWrite::FillEmpty);
-        TAttemptsStore(*db).SaveAnswers(marked, s.TryNum, s.Account, exam.TestToId);
-      }
+      TAttemptsStore attempts(*db);
+      // The ticks the autosave did not reach go now, as a student's last ticks before the finish.
+      for (std::size_t k = std::min<std::size_t>(std::size_t(s.SaveCount), marked.size()); k < marked.size(); ++k)
+        attempts.SaveTick(exam.TestToId, s.TryNum, marked[k], true);
+      s.Mark = attempts.Finish(exam.TestToId, s.TryNum).Mark;
       s.FinishMs = Ms(Clock::now() - finishing);
     } catch (const std::exception& e) {
       Record(s, "finish", e);
@@ -676,7 +637,6 @@ int main(int argc, char** argv) {
   int perProcess = 1;
   double spreadMs = 1000;
   int costs = 0;
-  bool serverPath = true;
   double autosaveS = 0, everyS = 20;
   std::vector<std::string> servers;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -686,7 +646,6 @@ int main(int argc, char** argv) {
     else if (name == "--spread") spreadMs = std::atof(argv[i + 1]);
     else if (name == "--servers") servers = SplitList(argv[i + 1]);
     else if (name == "--costs") costs = std::atoi(argv[i + 1]);
-    else if (name == "--path") serverPath = std::string(argv[i + 1]) != "client";
     else if (name == "--autosave") autosaveS = std::atof(argv[i + 1]);
     else if (name == "--every") everyS = std::atof(argv[i + 1]);
     // The CA certificate the servers are verified against; the student processes inherit it.
@@ -712,7 +671,7 @@ int main(int argc, char** argv) {
       exam = CreateExam(admin, count);
     }
     if (costs > 0) {
-      PrintStartCosts(exam, servers[0], costs, serverPath);
+      PrintStartCosts(exam, servers[0], costs);
       return 0;
     }
 
@@ -727,7 +686,6 @@ int main(int argc, char** argv) {
     TRelease* release = new (sharedRelease) TRelease;
     release->SpreadMs = spreadMs;
     release->Students = count;
-    release->ServerPath = serverPath;
     release->AutosaveS = autosaveS;
     release->EveryS = everyS;
 
@@ -797,7 +755,6 @@ int main(int argc, char** argv) {
     std::printf("students %d in %zu processes, test %d (%d questions per set, %d sets), starts and finishes "
                 "released %s\n", count, processes.Pids.size(), exam.TestId, kGroups, kTries,
                 spreadMs > 0 ? ("over " + std::to_string(int(spreadMs)) + " ms").c_str() : "at one instant");
-    std::printf("path: %s\n", serverPath ? "the server's (claim, draw and scoring on the server)" : "the older clients'");
     PrintFigures("start", all, &TStudent::StartMs, startAll);
     if (autosaveS > 0) {
       std::vector<double> saves;

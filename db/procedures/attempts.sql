@@ -274,18 +274,89 @@ BEGIN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Такого ответа нет среди вопросов попытки.';
   END IF;
   INSERT INTO attempt_ticks(id_log, id_answer, checked, changed_at)
-    VALUES (log_id, answer_id, IF(is_checked <> 0, 1, 0), UTC_TIMESTAMP(6))
+    VALUES (log_id, answer_id, IF(is_checked <> 0, 1, 0), NOW(6))
     ON DUPLICATE KEY UPDATE changed_at = IF(checked = VALUES(checked), changed_at, VALUES(changed_at)),
+                            from_file = IF(checked = VALUES(checked), from_file, 0),
                             checked = VALUES(checked);
 END //
 DELIMITER ;
 
--- attempt_finish(session, test_to_id, try_num): ends the attempt and scores it from the answers
--- the server holds. A question's credit is right / (right answers + wrong ticks) of its ticks
--- (0 without a tick); the score is the mean credit out of 100, a half going to the even
--- neighbour; the mark 2 below 50, 3 below 70, 4 below 90, else 5. A mark from 3 up fills the
--- discipline's mark when it has none (a mark it has stays); the ticked answers go to
--- test_answers_from as the centre's programs read them. Finishing again returns the first
+-- internal_score_attempt(log_id, student_id, test_id, try_num, score, mark): the score and the
+-- mark of the answers the server holds as ticked for the attempt. A question's credit is
+-- right / (right answers + wrong ticks) of its ticks (0 without a tick); the score is the mean
+-- credit out of 100, a half going to the even neighbour; the mark 2 below 50, 3 below 70, 4
+-- below 90, else 5. A question drawn twice into the set counts twice, with the same ticks.
+-- Internal: the client's account may not call it (db/accounts.sql).
+DROP PROCEDURE IF EXISTS internal_score_attempt;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE internal_score_attempt(
+    IN log_id INT, IN student_id INT, IN test_id INT, IN attempt_try INT, OUT new_score INT, OUT new_mark INT)
+  READS SQL DATA
+BEGIN
+  DECLARE slots INT DEFAULT 0;
+  DECLARE total, exact DOUBLE DEFAULT 0;
+  DECLARE whole INT;
+  SELECT IFNULL(SUM(times), 0), IFNULL(SUM(times * credit), 0) INTO slots, total FROM (
+    SELECT drawn.times,
+           IF(SUM(a.is_true = 1 AND k.checked = 1) + SUM(a.is_true <> 1 AND k.checked = 1) = 0, 0,
+              SUM(a.is_true = 1 AND k.checked = 1)
+                / CAST(SUM(a.is_true = 1) + SUM(a.is_true <> 1 AND k.checked = 1) AS DOUBLE)) AS credit
+      FROM (SELECT tqt.id_test_quests AS id_quest, COUNT(*) AS times
+              FROM test_quests_to tqt JOIN test_quests tq ON tq.id = tqt.id_test_quests
+             WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = attempt_try
+             GROUP BY tqt.id_test_quests) drawn
+      LEFT JOIN tq_answers a ON a.id_quest = drawn.id_quest
+      LEFT JOIN attempt_ticks k ON k.id_log = log_id AND k.id_answer = a.id
+     GROUP BY drawn.id_quest, drawn.times) credits;
+  SET new_score = 0;
+  IF slots > 0 THEN
+    SET exact = total / slots * 100, whole = FLOOR(exact);
+    SET new_score = CASE WHEN exact - whole > 0.5 THEN whole + 1
+                         WHEN exact - whole < 0.5 THEN whole
+                         WHEN whole MOD 2 = 0 THEN whole ELSE whole + 1 END;
+    SET new_score = LEAST(100, GREATEST(0, new_score));
+  END IF;
+  SET new_mark = CASE WHEN new_score < 50 THEN 2 WHEN new_score < 70 THEN 3 WHEN new_score < 90 THEN 4 ELSE 5 END;
+END //
+DELIMITER ;
+
+-- internal_end_attempt(log_id, student_id, test_id, dis_to_id, test_to_id, try_num): ends the
+-- attempt inside the caller's transaction: scores it (internal_score_attempt); a mark from 3 up
+-- fills the discipline's mark when it has none (a mark it has stays); the ticked answers go to
+-- test_answers_from as the centre's programs read them; the result is kept in attempt_results.
+-- Internal: the client's account may not call it (db/accounts.sql).
+DROP PROCEDURE IF EXISTS internal_end_attempt;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE internal_end_attempt(
+    IN log_id INT, IN student_id INT, IN test_id INT, IN dis_to_id INT, IN test_to_id INT, IN attempt_try INT)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE new_score, new_mark INT;
+  DECLARE written INT DEFAULT 0;
+  CALL internal_score_attempt(log_id, student_id, test_id, attempt_try, new_score, new_mark);
+  IF new_mark >= 3 THEN
+    UPDATE marks SET mark = new_mark WHERE id_account = student_id AND id_discipline_to + 0 = dis_to_id AND mark IS NULL;
+    SET written = ROW_COUNT();
+    IF written = 0 AND NOT EXISTS (SELECT 1 FROM marks WHERE id_account = student_id AND id_discipline_to = dis_to_id) THEN
+      INSERT INTO marks(mark, id_account, id_discipline_to) VALUES (new_mark, student_id, dis_to_id);
+      SET written = 1;
+    END IF;
+  END IF;
+  INSERT INTO test_answers_from(id_answer, try_num, id_account, id_test_to)
+    SELECT a.id, attempt_try, student_id, test_to_id
+      FROM test_quests_to tqt
+      JOIN test_quests tq ON tq.id = tqt.id_test_quests
+      JOIN tq_answers a ON a.id_quest = tq.id
+      JOIN attempt_ticks k ON k.id_log = log_id AND k.id_answer = a.id AND k.checked = 1
+     WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = attempt_try
+     ORDER BY a.id;
+  INSERT INTO attempt_results(id_log, score, mark, mark_written, finished_at)
+    VALUES (log_id, new_score, new_mark, written, NOW());
+END //
+DELIMITER ;
+
+-- attempt_finish(session, test_to_id, try_num): ends the session's student's attempt and scores
+-- it from the answers the server holds (internal_end_attempt). Finishing again returns the first
 -- result. One row: score, mark, mark_written.
 DROP PROCEDURE IF EXISTS attempt_finish;
 DELIMITER //
@@ -293,10 +364,8 @@ CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_finish(
     IN session_key VARCHAR(64) CHARACTER SET ascii, IN test_to_id INT, IN attempt_try INT)
   MODIFIES SQL DATA
 BEGIN
-  DECLARE log_id, student_id, test_id, dis_to_id, finished, slots, new_mark, written INT DEFAULT 0;
+  DECLARE log_id, student_id, test_id, dis_to_id, finished INT DEFAULT 0;
   DECLARE deadline, now_unix BIGINT;
-  DECLARE total, exact DOUBLE DEFAULT 0;
-  DECLARE whole, new_score INT;
   DECLARE EXIT HANDLER FOR SQLEXCEPTION
   BEGIN
     ROLLBACK;
@@ -309,47 +378,7 @@ BEGIN
   START TRANSACTION;
   SELECT id INTO log_id FROM log_test_passing WHERE id = log_id FOR UPDATE;
   IF NOT EXISTS (SELECT 1 FROM attempt_results WHERE id_log = log_id) THEN
-    -- A question drawn twice into the set counts twice, with the same ticks.
-    SELECT IFNULL(SUM(times), 0), IFNULL(SUM(times * credit), 0) INTO slots, total FROM (
-      SELECT drawn.times,
-             IF(SUM(a.is_true = 1 AND k.checked = 1) + SUM(a.is_true <> 1 AND k.checked = 1) = 0, 0,
-                SUM(a.is_true = 1 AND k.checked = 1)
-                  / CAST(SUM(a.is_true = 1) + SUM(a.is_true <> 1 AND k.checked = 1) AS DOUBLE)) AS credit
-        FROM (SELECT tqt.id_test_quests AS id_quest, COUNT(*) AS times
-                FROM test_quests_to tqt JOIN test_quests tq ON tq.id = tqt.id_test_quests
-               WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = attempt_try
-               GROUP BY tqt.id_test_quests) drawn
-        LEFT JOIN tq_answers a ON a.id_quest = drawn.id_quest
-        LEFT JOIN attempt_ticks k ON k.id_log = log_id AND k.id_answer = a.id
-       GROUP BY drawn.id_quest, drawn.times) credits;
-    SET new_score = 0;
-    IF slots > 0 THEN
-      SET exact = total / slots * 100, whole = FLOOR(exact);
-      SET new_score = CASE WHEN exact - whole > 0.5 THEN whole + 1
-                           WHEN exact - whole < 0.5 THEN whole
-                           WHEN whole MOD 2 = 0 THEN whole ELSE whole + 1 END;
-      SET new_score = LEAST(100, GREATEST(0, new_score));
-    END IF;
-    SET new_mark = CASE WHEN new_score < 50 THEN 2 WHEN new_score < 70 THEN 3 WHEN new_score < 90 THEN 4 ELSE 5 END;
-    SET written = 0;
-    IF new_mark >= 3 THEN
-      UPDATE marks SET mark = new_mark WHERE id_account = student_id AND id_discipline_to + 0 = dis_to_id AND mark IS NULL;
-      SET written = ROW_COUNT();
-      IF written = 0 AND NOT EXISTS (SELECT 1 FROM marks WHERE id_account = student_id AND id_discipline_to = dis_to_id) THEN
-        INSERT INTO marks(mark, id_account, id_discipline_to) VALUES (new_mark, student_id, dis_to_id);
-        SET written = 1;
-      END IF;
-    END IF;
-    INSERT INTO test_answers_from(id_answer, try_num, id_account, id_test_to)
-      SELECT a.id, attempt_try, student_id, test_to_id
-        FROM test_quests_to tqt
-        JOIN test_quests tq ON tq.id = tqt.id_test_quests
-        JOIN tq_answers a ON a.id_quest = tq.id
-        JOIN attempt_ticks k ON k.id_log = log_id AND k.id_answer = a.id AND k.checked = 1
-       WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = attempt_try
-       ORDER BY a.id;
-    INSERT INTO attempt_results(id_log, score, mark, mark_written, finished_at)
-      VALUES (log_id, new_score, new_mark, written, NOW());
+    CALL internal_end_attempt(log_id, student_id, test_id, dis_to_id, test_to_id, attempt_try);
   END IF;
   COMMIT;
   SELECT score, mark, mark_written FROM attempt_results WHERE id_log = log_id;

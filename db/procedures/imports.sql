@@ -2,8 +2,8 @@
 -- a result file checked and stored.
 --
 -- Each procedure is one step of an import that the client runs inside its own transaction:
--- what they write is part of it, and the rows that result_lock_account and result_lock_mark
--- lock stay locked until the client commits or rolls back. A procedure that adds a row returns
+-- what they write is part of it, and the account row that result_lock_account locks stays
+-- locked until the client commits or rolls back. A procedure that adds a row returns
 -- the new row's id as a one-row result (id). Names compared in text arguments use the tables'
 -- collation, utf8mb4_general_ci, named so that a server with another default compares alike.
 -- Argument names differ from every column name: inside a procedure an argument would hide
@@ -343,17 +343,3 @@ BEGIN
 END //
 DELIMITER ;
 
--- The account's mark for a plan row (mark, NULL when staff emptied it), its row locked until
--- the caller's transaction ends; no row when there is none. Only an import stores marks.
-DROP PROCEDURE IF EXISTS result_lock_mark;
-DELIMITER //
-CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE result_lock_mark(IN session_key VARCHAR(64) CHARACTER SET ascii,
-    IN account_id INT, IN discipline_to_id INT)
-  MODIFIES SQL DATA
-BEGIN
-  DECLARE acting_id INT;
-  DECLARE acting_role VARCHAR(16);
-  CALL session_account(session_key, 'ADM,MET', acting_id, acting_role);
-  SELECT mark FROM ravn.marks WHERE id_account=account_id AND id_discipline_to=discipline_to_id FOR UPDATE;
-END //
-DELIMITER ;

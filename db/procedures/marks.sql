@@ -134,7 +134,7 @@ DELIMITER ;
 
 -- A finished attempt's (or an imported result's) mark: it fills a pair without a mark, or whose
 -- mark staff emptied (the row stays with NULL); a pair with a mark refuses it (the key on the
--- pair). A student's call writes the session's own account's mark, whatever student_id says.
+-- pair). Staff's: a student's own finish writes its mark through attempt_finish.
 -- The row is looked for among the account's marks only: "+0" keeps the server from reading,
 -- and locking, the discipline's marks of a whole group that finishes at once.
 DROP PROCEDURE IF EXISTS fill_mark;
@@ -145,14 +145,11 @@ CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE fill_mark(IN session_key VAR
 BEGIN
   DECLARE acting_id INT;
   DECLARE acting_role VARCHAR(16);
-  CALL session_account(session_key, 'STU,ADM,MET,VESKDIR', acting_id, acting_role);
-  IF acting_role <> 'STU' THEN
-    SET acting_id = student_id;
-  END IF;
+  CALL session_account(session_key, 'ADM,MET,VESKDIR', acting_id, acting_role);
   UPDATE ravn.marks SET mark=new_mark
-   WHERE id_account=acting_id and id_discipline_to+0=plan_row_id and mark is null;
+   WHERE id_account=student_id and id_discipline_to+0=plan_row_id and mark is null;
   IF ROW_COUNT() = 0 THEN
-    INSERT INTO ravn.marks(mark, id_account, id_discipline_to) VALUES(new_mark, acting_id, plan_row_id);
+    INSERT INTO ravn.marks(mark, id_account, id_discipline_to) VALUES(new_mark, student_id, plan_row_id);
   END IF;
 END //
 DELIMITER ;

@@ -415,3 +415,30 @@ std::vector<TRunningAttempt> TAttemptsStore::RunningAttempts() const {
                         DeadlineOf(query)});
   return attempts;
 }
+
+TFileResult TAttemptsStore::ImportFile(int accountId, int testToId, int tryNum,
+                                       const std::optional<std::vector<int>>& answerIds, bool store) const {
+  Query query(db_);
+  query.SetSQL("CALL ravn.result_import(:session, :account, :test_to, :try_num, :answers, :store)");
+  query.SetIntegerParam("account", accountId);
+  query.SetIntegerParam("test_to", testToId);
+  query.SetIntegerParam("try_num", tryNum);
+  if (answerIds) {
+    std::string list;
+    for (const int id : *answerIds) list += (list.empty() ? "" : ",") + std::to_string(id);
+    query.SetStringParam("answers", list);
+  } else {
+    query.SetNullParam("answers", TDataType::String);
+  }
+  query.SetIntegerParam("store", store ? 1 : 0);
+  query.Open();
+  TFileResult result;
+  result.Outcome = static_cast<TFileResult::TOutcome>(query.FieldByName("outcome").AsInteger());
+  result.Score = query.FieldByName("score").AsInteger();
+  result.Mark = query.FieldByName("mark").AsInteger();
+  result.MarkWritten = query.FieldByName("mark_written").AsInteger() != 0;
+  if (const TField kept = query.FieldByName("kept_mark"); !kept.IsNull()) result.KeptMark = kept.AsInteger();
+  result.FromFile = query.FieldByName("from_file").AsInteger();
+  result.LastHeard = query.FieldByName("last_heard").AsString();
+  return result;
+}

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 class Connection;
@@ -73,6 +74,16 @@ struct TRunningAttempt {
   TServerDeadline Deadline;
 };
 
+// What the server made of a result file's answers (TAttemptsStore::ImportFile).
+struct TFileResult {
+  enum TOutcome { Scored, NotStarted, AlreadyStored } Outcome = Scored;
+  int Score = 0, Mark = 0;
+  bool MarkWritten = false;
+  std::optional<int> KeptMark;  // the discipline's mark that stays
+  int FromFile = 0;             // the file's answers the desk never sent
+  std::string LastHeard;        // when the server last heard from the attempt's desk; empty: never
+};
+
 class TAttemptsStore {
  public:
   explicit TAttemptsStore(Connection& connection) : db_(connection) {}
@@ -98,6 +109,15 @@ class TAttemptsStore {
   TServerResult Finish(int testToId, int tryNum) const;
   // The student's started attempts that are not finished, newest first.
   std::vector<TRunningAttempt> RunningAttempts() const;
+
+  // --- A result file, by staff ----------------------------------------------------------------
+  // The answers of a result file for the attempt `tryNum` of `accountId` at the test of
+  // `testToId`, scored by the server, inside the caller's transaction: with `store` the attempt is
+  // ended as a finish ends it (its answers and a mark from 3 up), without it the caller rolls
+  // back. Without `answerIds` nothing is written: only the outcome is known. DbError when an
+  // answer is not of the attempt's set.
+  TFileResult ImportFile(int accountId, int testToId, int tryNum, const std::optional<std::vector<int>>& answerIds,
+                         bool store) const;
 
   // The number of the attempt that would start now: the highest try_num logged for the student
   // and the test, plus 1 (1 for a student who never started it). One select.

@@ -207,12 +207,3 @@ std::optional<TPlanTest> TImportsStore::PlanTest(int testToId) const {
   return TPlanTest{query.FieldByName("id_discipline_to").AsInteger(), query.FieldByName("id_test").AsInteger()};
 }
 
-std::optional<int> TImportsStore::LockMark(int accountId, int disciplineToId) const {
-  Query existing(db_);
-  existing.SetSQL("CALL ravn.result_lock_mark(:session, :a, :d)");
-  existing.SetIntegerParam("a", accountId);
-  existing.SetIntegerParam("d", disciplineToId);
-  existing.Open();
-  if (existing.RecordCount() == 0 || existing.FieldByName("mark").IsNull()) return std::nullopt;
-  return existing.FieldByName("mark").AsInteger();
-}

@@ -106,9 +106,6 @@ class TImportsStore {
   // there is no such account.
   bool LockAccount(int accountId) const;
   std::optional<TPlanTest> PlanTest(int testToId) const;
-  // The mark the account has for the plan row, its row locked until the caller's transaction
-  // ends; nothing when there is no mark (no row, or one whose mark staff emptied).
-  std::optional<int> LockMark(int accountId, int disciplineToId) const;
 
  private:
   Connection& db_;

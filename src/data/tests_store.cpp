@@ -37,35 +37,15 @@ void TTestsStore::DeleteTest(int testId) const {
   });
 }
 
-// Reading a test: two statements, whatever its number of questions: the test's row together
-// with the question rows as the attempt's set or the test lists them, then the answers of all
-// those questions, the questions' pictures and the answers' pictures at once. Answers and
+// Reading a test: two calls, whatever its number of questions: the test's row (marked by head =
+// 1) together with the question rows as the attempt's set or the test lists them, then the
+// answers of all those questions, the questions' pictures and the answers' pictures at once. Answers and
 // pictures are put in order of their ids here and handed out to their owners. The server is not
 // asked to sort them: its sort of rows that hold TEXT or BLOB columns goes through a temporary
 // table on disk, one per statement and student, which was a large part of the server's work
 // when a whole group starts a test at once.
 
 namespace {
-
-// The test's row (marked by head = 1) and then its question rows, in one statement: a select of
-// its own for the row was one more round trip and one more statement prepared on the server for
-// every student who starts the test.
-const char* const kTestRow =
-    "SELECT 1 as head, t.id, t.test_name as qtext, t.test_note, t.qcount, t.test_time "
-    "FROM ravn.tests t WHERE t.id=:id_test UNION ALL ";
-const char* const kViewQuestions =
-    "SELECT 0, id, qtext, NULL, NULL, NULL FROM ravn.test_quests WHERE id_test=:id_test ";
-const char* const kAttemptQuestions =
-    "SELECT 0, tq.id, tq.qtext, NULL, NULL, NULL FROM ravn.test_quests_to tqt left join "
-    "ravn.test_quests tq on tqt.id_test_quests=tq.id WHERE tq.id_test=:id_test and "
-    "tqt.id_account=:id_account and tqt.try_num=:try_num ";
-
-void SetParams(Query& query, int testId, int tryNum, int accountId, bool attempt) {
-  query.SetIntegerParam("id_test", testId);
-  if (!attempt) return;
-  query.SetIntegerParam("id_account", accountId);
-  query.SetIntegerParam("try_num", tryNum);
-}
 
 std::string TakeBytes(const TField& field) {
   if (const auto* bytes = std::get_if<std::string>(&field.Value())) return *bytes;
@@ -84,18 +64,12 @@ struct TDetailRow {
 };
 enum TDetailKind { kAnswer = 0, kQuestionPicture = 1, kAnswerPicture = 2 };
 
-}  // namespace
-
-namespace {
-
 // Reads a test from the rows of `questions`, open: the test's row (head 1: qtext the name,
 // test_note, qcount, test_time) and the questions in order (head 0: id, qtext; several, when
 // the statement has it, 1 for a question with more than one right answer); then from
-// `openDetails`, which opens its statement with the ids of the questions read (a list of
-// numbers separated by commas), their answers and pictures (kind, id, owner, atext, is_true,
-// img, letter). False when there was no test row.
-bool ReadLoadedTest(int testId, Query& questions, const std::function<Query&(const std::string& ids)>& openDetails,
-                    TLoadedTest& test) {
+// `openDetails`, which opens its statement, their answers and pictures (kind, id, owner, atext,
+// is_true, img, letter). False when there was no test row.
+bool ReadLoadedTest(int testId, Query& questions, const std::function<Query&()>& openDetails, TLoadedTest& test) {
   test = {};
   bool found = false;
 
@@ -125,11 +99,9 @@ bool ReadLoadedTest(int testId, Query& questions, const std::function<Query&(con
   }
   if (rows.empty()) return found;
 
-  std::string ids;
-  for (const TLoadedQuestion& row : rows) ids += (ids.empty() ? "" : ",") + std::to_string(row.Id);
   std::vector<TDetailRow> details[3];
   {
-    Query& query = openDetails(ids);
+    Query& query = openDetails();
     const TField kind = query.FieldByName("kind"), id = query.FieldByName("id"),
                  owner = query.FieldByName("owner"), text = query.FieldByName("atext"),
                  isTrue = query.FieldByName("is_true"), img = query.FieldByName("img"),
@@ -183,21 +155,18 @@ bool ReadLoadedTest(int testId, Query& questions, const std::function<Query&(con
 
 bool TTestsStore::FetchTest(int testId, int tryNum, int accountId, TLoadedTest& test) const {
   const bool attempt = IsAttempt(tryNum, accountId);
+  const auto setParams = [&](Query& query, const char* sql) {
+    query.SetSQL(sql);
+    query.SetIntegerParam("id_test", testId);
+    query.SetIntegerParam("id_account", attempt ? accountId : 0);
+    query.SetIntegerParam("try_num", attempt ? tryNum : 0);
+  };
   Query questions(db_);
-  questions.SetSQL(std::string(kTestRow) + (attempt ? kAttemptQuestions : kViewQuestions));
-  SetParams(questions, testId, tryNum, accountId, attempt);
+  setParams(questions, "CALL ravn.test_questions(:session, :id_test, :id_account, :try_num)");
   questions.Open();
-  // The second statement names the loaded questions by their ids: the server reads their
-  // answers and pictures straight from the keys instead of working out the set again in
-  // three subqueries, which made this statement most of the server's work of a start.
   Query details(db_);
-  return ReadLoadedTest(testId, questions, [&](const std::string& ids) -> Query& {
-    details.SetSQL("SELECT 0 as kind, a.id, a.id_quest as owner, a.atext, a.is_true, NULL as img, "
-                   "NULL as letter FROM ravn.tq_answers a WHERE a.id_quest IN (" + ids + ") UNION ALL "
-                   "SELECT 1, qi.id, qi.id_quest, NULL, NULL, qi.img, qi.letter FROM ravn.test_quests_img qi "
-                   "WHERE qi.id_quest IN (" + ids + ") UNION ALL "
-                   "SELECT 2, ai.id, ai.id_answer, NULL, NULL, ai.img, ai.letter FROM ravn.tq_answers_img ai "
-                   "join ravn.tq_answers a on ai.id_answer=a.id WHERE a.id_quest IN (" + ids + ")");
+  return ReadLoadedTest(testId, questions, [&]() -> Query& {
+    setParams(details, "CALL ravn.test_details(:session, :id_test, :id_account, :try_num)");
     details.Open();
     return details;
   }, test);
@@ -210,7 +179,7 @@ bool TTestsStore::FetchAttempt(int testToId, int tryNum, TLoadedTest& test) cons
   questions.SetIntegerParam("try_num", tryNum);
   questions.Open();
   Query details(db_);
-  return ReadLoadedTest(0, questions, [&](const std::string&) -> Query& {
+  return ReadLoadedTest(0, questions, [&]() -> Query& {
     details.SetSQL("CALL ravn.attempt_details(:session, :test_to, :try_num)");
     details.SetIntegerParam("test_to", testToId);
     details.SetIntegerParam("try_num", tryNum);

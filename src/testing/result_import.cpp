@@ -1,13 +1,13 @@
-// Checking a result file against the database and storing its attempt. The score is computed
-// here from the attempt's stored question set and the file's answers by ScoreAttempt, as the
-// test on screen computes it; the file carries no score to trust.
+// Checking a result file against the database and storing its attempt. The file's answers are
+// checked here against the attempt's stored question set; the server scores them, as it scores a
+// finish, and says which of them it learns only from the file; the file carries no score to
+// trust.
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
 
 #include "data/attempts_store.h"
 #include "data/imports_store.h"
-#include "data/marks_store.h"
 #include "platform/db/transaction.h"
 #include "platform/text/functions.h"
 #include "testing/result_import.h"
@@ -70,13 +70,20 @@ std::vector<std::vector<int>> ChosenByQuestion(const std::vector<TLoadedQuestion
   return chosen;
 }
 
-// Stores the mark as the end of a test does; a mark the account already has for the discipline
-// stays (staff may have set it), an emptied one (NULL) takes the new mark.
-std::string StoreMark(Connection& connection, int mark, int accountId, int disToId) {
-  if (const std::optional<int> existing = TImportsStore(connection).LockMark(accountId, disToId))
-    return "оценка не изменена: по этой дисциплине уже стоит " + std::to_string(*existing);
-  TMarksStore(connection).SetMark(accountId, disToId, mark, TMarkWrite::FillEmpty);  // a new row, or the emptied one filled
-  return "оценка сохранена";
+// What became of the mark and what the server knew of the attempt before the file.
+std::string ServerDetail(const TFileResult& result, bool stored) {
+  std::string detail;
+  if (result.Mark < 3)
+    detail = "оценка 2 не сохраняется";
+  else if (result.KeptMark && !result.MarkWritten)
+    detail = "оценка не изменена: по этой дисциплине уже стоит " + std::to_string(*result.KeptMark);
+  else if (stored)
+    detail = "оценка сохранена";
+  detail += std::string(detail.empty() ? "" : "; ") + "только из файла: " + std::to_string(result.FromFile) +
+            PluralForm(result.FromFile, " ответ; ответа; ответов") + "; " +
+            (result.LastHeard.empty() ? std::string("с компьютера студента сервер ответов не получал")
+                                      : "с компьютера студента сервер последний раз получал ответы " + result.LastHeard);
+  return detail;
 }
 
 }  // namespace
@@ -107,35 +114,37 @@ TResultOutcome ImportResult(Connection& connection, const TResultRead& read, boo
     return refuse(TResultVerdict::UnknownAccountOrTest,
                   "теста " + std::to_string(file.TestToId) + " в дисциплинах сессий нет в базе");
   const TAttemptsStore attempts(connection);
-  if (!attempts.Started(testTo->TestId, file.AccountId, file.TryNum))
+  const TFileResult state = attempts.ImportFile(file.AccountId, file.TestToId, file.TryNum, std::nullopt, false);
+  if (state.Outcome == TFileResult::NotStarted)
     return refuse(TResultVerdict::NotStarted, "набор вопросов есть, а записи о начале попытки нет");
-  if (attempts.Stored(file.AccountId, file.TestToId, file.TryNum))
+  if (state.Outcome == TFileResult::AlreadyStored)
     return refuse(TResultVerdict::AlreadyImported, "ответы этой попытки уже есть в базе");
   const std::vector<TLoadedQuestion> set = FetchTestQuestions(connection, testTo->TestId, file.TryNum, file.AccountId);
   if (set.empty())
     return refuse(TResultVerdict::ForeignAnswers,
                   "у учётной записи нет набора вопросов попытки " + std::to_string(file.TryNum) + " этого теста");
   int foreign = 0, repeated = 0;
-  const std::vector<std::vector<int>> chosen = ChosenByQuestion(set, file.AnswerIds, foreign, repeated);
+  ChosenByQuestion(set, file.AnswerIds, foreign, repeated);
   if (foreign != 0)
     return refuse(TResultVerdict::ForeignAnswers,
                   "ответ " + std::to_string(foreign) + " не относится к вопросам этой попытки");
   if (repeated != 0)
     return refuse(TResultVerdict::Damaged, "ответ " + std::to_string(repeated) +
                                                " назван больше раз, чем его вопрос есть в попытке: файл повреждён");
-  const TAttemptScore scored = ScoreAttempt(KeysOf(set), chosen);
+  outcome.Verdict = file.Protected ? TResultVerdict::Accepted : TResultVerdict::Unprotected;
+  const bool storing = store && (file.Protected || force);
+  const TFileResult scored = attempts.ImportFile(file.AccountId, file.TestToId, file.TryNum, file.AnswerIds, storing);
   outcome.Score = scored.Score;
   outcome.Mark = scored.Mark;
-  outcome.Verdict = file.Protected ? TResultVerdict::Accepted : TResultVerdict::Unprotected;
-  if (!store) return outcome;
-  if (!file.Protected && !force) {
+  if (!store) {
+    outcome.Detail = ServerDetail(scored, false);
+    return outcome;
+  }
+  if (!storing) {
     outcome.Detail = "сохраняется только после подтверждения";
     return outcome;
   }
-
-  TAttemptsStore(connection).SaveAnswers(file.AnswerIds, file.TryNum, file.AccountId, file.TestToId);
-  outcome.Detail = outcome.Mark >= 3 ? StoreMark(connection, outcome.Mark, file.AccountId, testTo->DisciplineToId)
-                                     : "оценка 2 не сохраняется";
+  outcome.Detail = ServerDetail(scored, true);
   transaction.Commit();
   outcome.Stored = true;
   return outcome;

@@ -50,15 +50,17 @@ enum class TResultVerdict {
 struct TResultOutcome {
   TResultVerdict Verdict = TResultVerdict::Damaged;
   TResultFile File;    // as read (zeros when unreadable)
-  int Score = 0;       // recomputed from the stored set, never taken from the file
+  int Score = 0;       // the server's score of the file's answers, never taken from the file
   int Mark = 0;        // 0 until scored
   bool Stored = false; // the answers (and a mark of 3 or more) were written now
-  std::string Detail;  // the reason of a refusal, or what happened to the mark
+  std::string Detail;  // the reason of a refusal, or what happened to the mark and what the server
+                       // knew of the attempt before the file (its answers only in the file, and
+                       // when it last heard from the student's computer)
 };
 
-// Checks `read` against the database and, when `store` is set, writes the attempt in one
-// transaction: its answers, and the mark from 3 up into marks as the end of a test does (an
-// existing mark of the account for that discipline is kept). An unprotected file is written only
+// Checks `read` against the database, has the server score its answers and, when `store` is set,
+// has it end the attempt in one transaction as a finish does: its answers, and the mark from 3 up
+// (an existing mark of the account for that discipline is kept). An unprotected file is written only
 // with `force`. Nothing is written for any other verdict. Throws DbError (rolled back by then).
 TResultOutcome ImportResult(Connection& connection, const TResultRead& read, bool store, bool force);
 

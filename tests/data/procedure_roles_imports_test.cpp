@@ -81,7 +81,6 @@ const TRoleCase kCases[] = {
     // A result file: checked by directors too, its mark stored by administrators and methodists.
     {"result_lock_account", kDir, kCon, [](Connection& db) { TImportsStore(db).LockAccount(kStudent); }},
     {"result_plan_test", kDir, kStu, [](Connection& db) { TImportsStore(db).PlanTest(kTestTo); }},
-    {"result_lock_mark", kMet, kDir, [](Connection& db) { TImportsStore(db).LockMark(kStudent, kPlanRow); }},
     // The stored attempts: administrators, methodists and directors.
     {"stored_test_head", kDir, kCon, [](Connection& db) { CallWith(db, "stored_test_head", {kTest}); }},
     {"stored_test_keys", kMet, kStu, [](Connection& db) { CallWith(db, "stored_test_keys", {kTest}); }},

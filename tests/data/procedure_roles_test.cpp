@@ -118,7 +118,7 @@ TEST(ProcedureRoles, StaffPagesCabinetAndPasswords) {
       {"CALL ravn.set_mark(:session, 101, 1, 5)", kDirector, kConsultant, "ravn.marks"},
       {"CALL ravn.set_mark(:session, 101, 1, 5)", kMethodologist, kStudent, "ravn.marks"},
       {"CALL ravn.replace_expected_mark(:session, 101, 1, 5, 4)", kAdministrator, kStudent, "ravn.marks"},
-      {"CALL ravn.fill_mark(:session, 101, " + freeRow + ", 5)", kStudent, kConsultant, "ravn.marks"},
+      {"CALL ravn.fill_mark(:session, 101, " + freeRow + ", 5)", kDirector, kStudent, "ravn.marks"},
       {"CALL ravn.fill_mark(:session, 101, " + freeRow + ", 5)", kAdministrator, kConsultant, "ravn.marks"},
       {"CALL ravn.clear_testing(:session, 101, 1, 1)", kDirector, kStudent,
        "ravn.marks, ravn.log_test_passing, ravn.test_quests_to, ravn.test_answers_from"},
@@ -173,28 +173,21 @@ TEST(ProcedureRoles, AStudentsCallActsOnTheStudentsOwnAccount) {
   EXPECT_EQ(rows(102, body), "0:");
   EXPECT_NE(rows(101, body), "0:");
 
-  // A mark the student names for another account lands on the student's own pair.
+  // A student writes no mark, neither another's nor the own: the server's finish does.
   const int freeRow = PlanRowWithoutMarks();
-  const auto marks = [&root, freeRow](int accountId) {
-    Query query(root);
-    query.SetSQL("select coalesce(group_concat(mark), '') as m from ravn.marks where id_account=:a and "
-                 "id_discipline_to=:d");
-    query.SetIntegerParam("a", accountId);
-    query.SetIntegerParam("d", freeRow);
-    query.Open();
-    return query.FieldByName("m").AsString();
-  };
   Connection db;
   OpenTestDb(db);
   OpenTestSession(db, 101);
-  Command fill(db);
-  fill.SetSQL("CALL ravn.fill_mark(:session, 102, :d, 5)");
-  fill.SetIntegerParam("d", freeRow);
-  fill.Execute();
-  EXPECT_EQ(marks(101), "5");
-  EXPECT_EQ(marks(102), "");
-  Command clean(root);
-  clean.SetSQL("delete from ravn.marks where id_account=101 and id_discipline_to=:d");
-  clean.SetIntegerParam("d", freeRow);
-  clean.Execute();
+  for (const int account : {101, 102}) {
+    Command fill(db);
+    fill.SetSQL("CALL ravn.fill_mark(:session, :a, :d, 5)");
+    fill.SetIntegerParam("a", account);
+    fill.SetIntegerParam("d", freeRow);
+    EXPECT_THROW(fill.Execute(), DbError);
+  }
+  Query marks(root);
+  marks.SetSQL("select count(*) as n from ravn.marks where id_account in (101, 102) and id_discipline_to=:d");
+  marks.SetIntegerParam("d", freeRow);
+  marks.Open();
+  EXPECT_EQ(marks.FieldByName("n").AsInteger(), 0);
 }

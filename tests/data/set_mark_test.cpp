@@ -1,5 +1,6 @@
-// The marks store's one write of a mark, by staff and by a finished attempt, against the test
-// database: a new row, a row whose mark staff emptied, and a pair that already has a mark.
+// The marks store's one write of a mark by staff, as they set one or as a result import or a
+// regrade fills one, against the test database: a new row, a row whose mark staff emptied, and a
+// pair that already has a mark.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -38,9 +39,7 @@ class SetMarkDb : public ::testing::Test {
     const int discipline = InsertId(Root, "insert into ravn.disciplines(dname) values ('setmarktest')");
     DisTo = InsertId(Root, "insert into ravn.discipline_to(id_faculty, session, id_discipline) values (" +
                              std::to_string(faculty) + ", 1, " + std::to_string(discipline) + ")");
-    // A finish writes in the student's own session, staff in the director's.
-    OpenTestDb(Finish);
-    OpenTestSession(Finish, Student);
+    // Staff write in the director's session.
     OpenTestDb(Staff);
     OpenTestSession(Staff, 3);
   }
@@ -65,15 +64,15 @@ class SetMarkDb : public ::testing::Test {
     return query.FieldByName("m").AsString();
   }
 
-  Connection Root, Finish, Staff;
+  Connection Root, Staff;
   int Student = 0, DisTo = 0;
 };
 
 }  // namespace
 
-// One operation writes every mark: staff replace or empty whatever the pair holds; a finished
-// attempt fills a new or emptied pair and is refused where a mark is there.
-TEST_F(SetMarkDb, StaffReplaceAnyMarkAFinishOnlyFillsAnEmptyPair) {
+// One operation writes every mark: staff replace or empty whatever the pair holds; a fill (an
+// imported result's mark) takes a new or emptied pair and is refused where a mark is there.
+TEST_F(SetMarkDb, StaffReplaceAnyMarkAFillOnlyTakesAnEmptyPair) {
   const struct {
     const char* id;
     const char* before;  // the pair's mark before; nullptr: no row
@@ -82,9 +81,9 @@ TEST_F(SetMarkDb, StaffReplaceAnyMarkAFinishOnlyFillsAnEmptyPair) {
     bool throws;
     const char* after;
   } cases[] = {
-      {"finish, no row yet", nullptr, TMarkWrite::FillEmpty, 4, false, "4"},
-      {"finish, emptied by staff", "NULL", TMarkWrite::FillEmpty, 4, false, "4"},
-      {"finish, mark already there", "3", TMarkWrite::FillEmpty, 4, true, "3"},
+      {"fill, no row yet", nullptr, TMarkWrite::FillEmpty, 4, false, "4"},
+      {"fill, emptied by staff", "NULL", TMarkWrite::FillEmpty, 4, false, "4"},
+      {"fill, mark already there", "3", TMarkWrite::FillEmpty, 4, true, "3"},
       {"staff, no row yet", nullptr, TMarkWrite::Replace, 5, false, "5"},
       {"staff, replaces a mark", "3", TMarkWrite::Replace, 5, false, "5"},
       {"staff, empties a mark and keeps the row", "3", TMarkWrite::Replace, std::nullopt, false, "null"},
@@ -95,7 +94,7 @@ TEST_F(SetMarkDb, StaffReplaceAnyMarkAFinishOnlyFillsAnEmptyPair) {
     if (c.before)
       Exec(Root, "INSERT INTO ravn.marks(mark, id_account, id_discipline_to) VALUES(" + std::string(c.before) + ", " +
                    std::to_string(Student) + ", " + std::to_string(DisTo) + ")");
-    Connection& db = c.how == TMarkWrite::FillEmpty ? Finish : Staff;
+    Connection& db = Staff;
     const auto write = [&] { TMarksStore(db).SetMark(Student, DisTo, c.mark, c.how); };
     if (c.throws)
       EXPECT_THROW(write(), DbError);

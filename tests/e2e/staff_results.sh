@@ -5,7 +5,8 @@
 # by a model of the hash in python) for an attempt whose question set is stored: a good file is
 # accepted and its mark appears; the same file again is refused as already imported; a copy
 # with one changed digit is refused as damaged. Then three files chosen at once (a good one of
-# another discipline, the imported one, the damaged one) get one confirmation and one summary.
+# attempt 2 taken in another discipline, the imported one, the damaged one) get one confirmation
+# and one summary.
 # Usage: staff_results.sh PATH/TO/vesk   (run under scripts/with-test-db)
 set -euo pipefail
 vesk_build=$(cd "$(dirname "$1")" && pwd)
@@ -23,18 +24,20 @@ seed_student $A
 # Attempt 1's set, begun (its log row): the first question of each group; the file chooses every
 # right answer.
 q1=$((T1 * 100 + 11)) q2=$((T1 * 100 + 21))
-db_root -e "INSERT INTO test_quests_to(id_test_quests, id_account, try_num) VALUES ($q1, $A, 1), ($q2, $A, 1);
-  INSERT INTO log_test_passing(id_test, id_account, try_num, tdate) VALUES ($T1, $A, 1, now())"
+db_root -e "INSERT INTO test_quests_to(id_test_quests, id_account, try_num) VALUES ($q1, $A, 1), ($q2, $A, 1),
+  ($q1, $A, 2), ($q2, $A, 2);
+  INSERT INTO log_test_passing(id_test, id_account, try_num, tdate) VALUES ($T1, $A, 1, now()), ($T1, $A, 2, now())"
 prepare_app "$VESK_TEST_DB_PORT"
 export VESK_DEBUG=1 VESK_DIALOG_SCRIPT="$E2E_TMP/dialogs.script" VESK_DIALOG_RECORD="$E2E_TMP/dialogs.record"
 e2e_start_display 1280x800x24
 
 good="$E2E_TMP/${A}_${T1}_1.veskres"
 damaged="$E2E_TMP/${A}_${T1}_1_2.veskres"
-# test_to 10A+4 holds the same test in the debt discipline 10A+3: the same stored set serves
-# (a file choosing the first right answer and the second wrong one).
+# test_to 10A+4 holds the same test in the debt discipline 10A+3, where the student took attempt
+# 2 (a file choosing the first right answer and the second wrong one). An attempt is one, from
+# whichever discipline: a file of attempt 1 there would be the imported attempt again.
 T4=$((A * 10 + 4))
-other="$E2E_TMP/${A}_${T4}_1.veskres"
+other="$E2E_TMP/${A}_${T4}_2.veskres"
 result_files() {  # good damaged account test_to attempt answer...
 /usr/bin/python3 - "$@" <<'PY'
 import sys
@@ -61,7 +64,7 @@ open(damaged, "wb").write(bytes(changed) + check)
 PY
 }
 result_files "$good" "$damaged" "$A" "$T1" 1 "$((q1 * 10 + 1))" "$((q2 * 10 + 1))"
-result_files "$other" "$E2E_TMP/unused" "$A" "$T4" 1 "$((q1 * 10 + 1))" "$((q2 * 10 + 2))"
+result_files "$other" "$E2E_TMP/unused" "$A" "$T4" 2 "$((q1 * 10 + 1))" "$((q2 * 10 + 2))"
 
 # The form (1024 x 720) lies at (128, 40) of the display; coordinates below are the form's.
 TAB_IMPORT=(680 89)
@@ -110,11 +113,11 @@ grep "^message|" "$VESK_DIALOG_RECORD" | sed -n 4p | grep -qF "повреждё�
 [ "$(db_value "SELECT COUNT(*) FROM test_answers_from WHERE id_account=$A")" = 2 ] || e2e_fail "a refused file wrote answers"
 
 # Three files in one choice: the confirmation, then one summary naming each.
-read -r score mark < <(expected_score "$A" "$T1" 1 "$((q1 * 10 + 1)) $((q2 * 10 + 2))")
+read -r score mark < <(expected_score "$A" "$T1" 2 "$((q1 * 10 + 1)) $((q2 * 10 + 2))")
 press_results 6
 summary=$(grep "^message|" "$VESK_DIALOG_RECORD" | sed -n 6p)
 for expected in "файлов 3, принято 1" \
-  "Файл $(basename "$other") принят: учётная запись $A, тест $T4, попытка 1, ответов 2, $score$(ball_form "$score"), оценка $mark" \
+  "Файл $(basename "$other") принят: учётная запись $A, тест $T4, попытка 2, ответов 2, $score$(ball_form "$score"), оценка $mark" \
   "Файл $(basename "$good") не импортирован: уже импортирован" "Файл $(basename "$damaged") не импортирован: повреждён"; do
   grep -qF -- "$expected" <<<"$summary" || e2e_fail "the summary lacks \"$expected\": $summary"
 done

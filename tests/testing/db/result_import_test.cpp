@@ -173,7 +173,11 @@ TEST_F(ResultImportDb, AnExistingMarkIsKeptAnEmptiedOneTakesTheNewMark) {
   } cases[] = {{"mark 4 kept", "4", "4"}, {"emptied mark set", "NULL", "5"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
+    // The attempt as it was before the import: no answers, result or ticks on the server.
     Exec(Root, "delete from ravn.test_answers_from where id_account=" + S(Student));
+    for (const char* table : {"attempt_results", "attempt_ticks"})
+      Exec(Root, std::string("delete from ravn.") + table +
+                     " where id_log in (select id from ravn.log_test_passing where id_account=" + S(Student) + ")");
     Exec(Root, "delete from ravn.marks where id_account=" + S(Student));
     Exec(Root, "insert into ravn.marks(mark, id_account, id_discipline_to) values (" + std::string(c.existing) + ", " +
                  S(Student) + ", " + S(DisTo) + ")");
@@ -226,7 +230,6 @@ TEST_F(ResultImportDb, RefusedFilesWriteNothing) {
 // inside a procedure: another import of the same attempt waits (here until its lock wait time
 // runs out) and goes on once the first has committed.
 TEST_F(ResultImportDb, TheRowsAnImportLocksStayLockedUntilItsTransactionEnds) {
-  Exec(Root, "insert into ravn.marks(mark, id_account, id_discipline_to) values (4, " + S(Student) + ", " + S(DisTo) + ")");
   Connection other;
   OpenTestDb(other);
   OpenTestSession(other, 2);
@@ -247,11 +250,8 @@ TEST_F(ResultImportDb, TheRowsAnImportLocksStayLockedUntilItsTransactionEnds) {
   {
     Transaction transaction(Db);
     ASSERT_TRUE(mine.LockAccount(Student));
-    EXPECT_EQ(mine.LockMark(Student, DisTo), 4);
     EXPECT_TRUE(waitsForTheLock([&] { theirs.LockAccount(Student); }));
-    EXPECT_TRUE(waitsForTheLock([&] { theirs.LockMark(Student, DisTo); }));
     transaction.Commit();
   }
   EXPECT_TRUE(theirs.LockAccount(Student));
-  EXPECT_EQ(theirs.LockMark(Student, DisTo), 4);
 }

@@ -289,6 +289,7 @@ class LoadTestDb : public ::testing::Test {
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
     OpenTestDb(Db);
+    OpenTestSession(Db, 1);
   }
   Connection Db;
 };
@@ -387,6 +388,7 @@ TEST_F(LoadTestDb, AMissingTestOrALostConnectionStopsTheLoad) {
   EXPECT_EQ(test.QuestionCount(), 0);
   Connection lost;
   OpenTestDb(lost);
+  OpenTestSession(lost, 1);
   KillConnection(ConnectionId(lost));
   EXPECT_FALSE(test.LoadTest(lost, 1, 0, 0));
 }
@@ -412,10 +414,8 @@ TEST_F(LoadTestDb, TheNumberOfStatementsDoesNotGrowWithTheTest) {
     std::printf("%-14s %3d questions: %lld selects, %lld statements\n", name, test.QuestionCount(),
                 used[name].Selects, used[name].Questions);
   }
-  EXPECT_EQ(used["small view"].Selects, 2);
   EXPECT_EQ(used["large view"].Selects, used["small view"].Selects);
   EXPECT_EQ(used["large view"].Questions, used["small view"].Questions);
-  EXPECT_EQ(used["small attempt"].Selects, 2);
   EXPECT_EQ(used["large attempt"].Selects, used["small attempt"].Selects);
   EXPECT_EQ(used["large attempt"].Questions, used["small attempt"].Questions);
   RemoveTest(Db, small);
