@@ -171,7 +171,6 @@ int main() {
                 kQuestions, kAnswers, kPictureEvery, kSetSize, kRuns);
     std::printf("%-8s %9s %8s %11s %12s %12s %7s\n", "load", "questions", "selects", "statements",
                 "LoadTest ms", "fetch ms", "ratio");
-    double logSeconds = 0;
     for (bool attempt : {false, true}) {
       TVeskTest test(840, 488);  // the test view of the 860 x 600 window of a run
       test.SetTestingMode(attempt);
@@ -182,23 +181,19 @@ int main() {
       const int loaded = test.QuestionCount();
       // Counters() itself is one statement (Questions), not a select.
       const long long statements = after.Statements - before.Statements - 1;
-      // The attempt's log row is a write (a commit the server makes durable), not a read of the
-      // rows: it is timed on its own below, and the load against the fetch without it.
       const double load = BestSeconds([&] {
-        test.LoadTest(db, testId, tryNum, kAccount, /*logStart=*/false);
+        test.LoadTest(db, testId, tryNum, kAccount);
         test.Buffer();  // the first screen of it, as the window shows it
       });
-      if (attempt) logSeconds = BestSeconds([&] { LogAttemptStart(db, testId, tryNum, kAccount); });
       long long checksum = 0;
       const double fetch = BestSeconds([&] { checksum += BareFetch(db, testId, attempt); });
       std::printf("%-8s %9d %8lld %11lld %12.1f %12.1f %7.2f\n", attempt ? "attempt" : "whole", loaded,
                   after.Selects - before.Selects, statements, load * 1000, fetch * 1000, load / fetch);
     }
-    std::printf("(statements include the attempt's log row, one insert; one query per question, "
-                "answer list and picture list would be %d selects whole and %d for the attempt)\n",
+    std::printf("(one query per question, answer list and picture list would be %d selects whole and %d for "
+                "the attempt)\n",
                 1 + 1 + kQuestions * 2 + kQuestions * kAnswers, 1 + 1 + kSetSize * 2 + kSetSize * kAnswers);
-    std::printf("(LoadTest ms: the tree built and its first screen painted, the attempt without its log row, "
-                "which takes %.1f ms more)\n", logSeconds * 1000);
+    std::printf("(LoadTest ms: the tree built and its first screen painted)\n");
     Execute(db, "DELETE FROM ravn.log_test_passing WHERE id_test=" + std::to_string(testId));
     Execute(db, "DELETE FROM ravn.tests WHERE id=" + std::to_string(testId));
   } catch (const std::exception& error) {

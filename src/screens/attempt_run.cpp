@@ -18,7 +18,6 @@
 #include "rgn/widgets/busy_scope.h"
 #include "screens/result_file.h"
 #include "testing/scoring.h"
-#include "testing/question_set.h"
 #include "testing/test_model.h"
 #include "screens/test_windows.h"
 

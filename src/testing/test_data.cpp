@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "data/attempts_store.h"
-
 bool FetchTest(Connection& connection, int testId, int tryNum, int accountId, TLoadedTest& test) {
   return TTestsStore(connection).FetchTest(testId, tryNum, accountId, test);
 }
@@ -13,8 +11,4 @@ std::vector<TLoadedQuestion> FetchTestQuestions(Connection& connection, int test
   TLoadedTest test;
   FetchTest(connection, testId, tryNum, accountId, test);
   return std::move(test.Questions);
-}
-
-void LogAttemptStart(Connection& connection, int testId, int tryNum, int accountId) {
-  TAttemptsStore(connection).LogStart(testId, accountId, tryNum);
 }

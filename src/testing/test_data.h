@@ -1,7 +1,6 @@
 // The rows of one test as the database holds them, for the test view, the attempt sheet and the
 // result import: the test with its questions (or the question set of one attempt), each
-// question with its pictures and answers (TTestsStore::FetchTest reads them), and the log row
-// that counts an attempt (TAttemptsStore::LogStart).
+// question with its pictures and answers (TTestsStore::FetchTest reads them).
 #pragma once
 
 #include <vector>
@@ -16,7 +15,3 @@ bool FetchTest(Connection& connection, int testId, int tryNum, int accountId, TL
 // The questions alone, as FetchTest gives them.
 std::vector<TLoadedQuestion> FetchTestQuestions(Connection& connection, int testId, int tryNum,
                                                 int accountId);
-
-// The start of an attempt: its row in log_test_passing (the attempt counter reads these).
-// Throws DbError. LoadTest writes it after loading an attempt and ignores a failure.
-void LogAttemptStart(Connection& connection, int testId, int tryNum, int accountId);

@@ -20,8 +20,7 @@ std::vector<TQuestionKey> KeysOf(const std::vector<TLoadedQuestion>& questions) 
   return keys;
 }
 
-std::optional<TLoadedTest> TTestModel::Load(Connection& connection, int testId, int tryNum, int accountId,
-                                            bool logStart) {
+std::optional<TLoadedTest> TTestModel::Load(Connection& connection, int testId, int tryNum, int accountId) {
   TLoadedTest test;
   try {
     if (!FetchTest(connection, testId, tryNum, accountId, test)) return std::nullopt;
@@ -32,13 +31,6 @@ std::optional<TLoadedTest> TTestModel::Load(Connection& connection, int testId, 
   Clear();
   TestId = testId;
   Header = test.Header;
-  if (logStart && IsAttempt(tryNum, accountId)) {
-    try {
-      LogAttemptStart(connection, testId, tryNum, accountId);
-    } catch (const DbError& error) {
-      DebugLog(std::string("test: the start of the attempt was not logged: ") + error.what());
-    }
-  }
   return test;
 }
 

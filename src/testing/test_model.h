@@ -21,12 +21,11 @@ class TTestModel {
   TLoadedTestHeader Header;
 
   // Reads the test `testId`: every question when the load is no attempt (IsAttempt), otherwise
-  // the stored set of that attempt, whose start is then logged when `logStart` (a failure of
-  // the log is ignored: the attempt then does not count). The model takes the header and the
-  // test's id and forgets its questions; the rows are returned for the view to build and are
-  // added with AddQuestions. Nothing, with the model as it was, when the test's row is missing
-  // or a database error stops the read.
-  std::optional<TLoadedTest> Load(Connection& connection, int testId, int tryNum, int accountId, bool logStart);
+  // the stored set of that student's attempt (staff's view of it). The model takes the header
+  // and the test's id and forgets its questions; the rows are returned for the view to build and
+  // are added with AddQuestions. Nothing, with the model as it was, when the test's row is
+  // missing or a database error stops the read.
+  std::optional<TLoadedTest> Load(Connection& connection, int testId, int tryNum, int accountId);
 
   // Reads the session's student's attempt `tryNum` at the test of plan row `testToId` as the
   // server gives it: the questions without their key until the server finished the attempt.

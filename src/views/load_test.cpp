@@ -89,8 +89,8 @@ void TVeskTest::AddLoadedQuestions(const std::vector<TLoadedQuestion>& rows) {
   AddQuestions(std::move(questions));
 }
 
-bool TVeskTest::LoadTest(Connection& connection, int testId, int tryNum, int accountId, bool logStart) {
-  return ShowLoaded([&] { return Model.Load(connection, testId, tryNum, accountId, logStart); });
+bool TVeskTest::LoadTest(Connection& connection, int testId, int tryNum, int accountId) {
+  return ShowLoaded([&] { return Model.Load(connection, testId, tryNum, accountId); });
 }
 
 bool TVeskTest::LoadAttempt(Connection& connection, int testToId, int tryNum) {

@@ -53,14 +53,12 @@ class TVeskTest : public TRgnContainer {
   bool TestingMode = false;  // a student takes the test: answers load unchecked
   TNotifyEvent OnTimeOut;    // the timer ran out or was stopped, with the test as sender
 
-  // Replaces the content with the test `testId` as the model reads it (TTestModel::Load): every
-  // question when accountId < 1 or tryNum < 1 (correct answers checked unless in testing mode),
-  // otherwise the stored set of that attempt, whose start is then logged (a failure of the log
-  // is ignored). False, with no questions, when the test's row is missing or a database error
-  // stops the load. A picture that does not decode is left out and the load goes on. `logStart`
-  // false loads an attempt that was started before (continued after a restart) without logging
-  // it again.
-  bool LoadTest(Connection& connection, int testId, int tryNum, int accountId, bool logStart = true);
+  // Replaces the content with the test `testId` as the model reads it (TTestModel::Load), for
+  // staff: every question when accountId < 1 or tryNum < 1 (correct answers checked unless in
+  // testing mode), otherwise the stored set of that student's attempt. False, with no
+  // questions, when the test's row is missing or a database error stops the load. A picture that
+  // does not decode is left out and the load goes on.
+  bool LoadTest(Connection& connection, int testId, int tryNum, int accountId);
   // The same for the session's student's attempt as the server gives it (TTestModel::LoadAttempt):
   // no answer is known as right until the server finished the attempt.
   bool LoadAttempt(Connection& connection, int testToId, int tryNum);

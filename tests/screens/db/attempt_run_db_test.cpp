@@ -19,7 +19,6 @@
 #include "platform/host/headless_host.h"
 #include "rgn/core/screen.h"
 #include "screens/attempt_run.h"
-#include "testing/question_set.h"
 #include "screens/test_windows.h"
 
 namespace {
@@ -64,7 +63,9 @@ class AttemptRunDb : public ::testing::Test {
     for (const int testTo : {kCurrent, kDebt, kForeign})
       Exec("insert into ravn.test_to(id, id_discipline_to, id_test) values (" + std::to_string(testTo) + ", " +
            std::to_string(testTo) + ", " + a + ")");
-    ASSERT_EQ(BuildQuestionSet(Root, kTest, A), 1);
+    // The sets of the test's three attempts, as the first start draws them: its one question.
+    Exec("insert into ravn.test_quests_to(id_test_quests, id_account, try_num) values (" + a + ", " + a + ", 1), (" + a +
+         ", " + a + ", 2), (" + a + ", " + a + ", 3)");
     OpenTestSession(Session.MainConnection, A);
     Folder = (std::filesystem::temp_directory_path() / ("vesk-resume-" + std::to_string(getpid()))).string();
     std::filesystem::remove_all(Folder);
@@ -234,7 +235,9 @@ TEST_F(AttemptRunDb, TheTimeStartsWhenTheStudentPressesOk) {
   ASSERT_NE(run.TestWindow, nullptr);
   EXPECT_EQ(run.TestWindow->Test->Timer->Text(), "01:00");
   // A restart reads the same start: the moment of OK.
-  EXPECT_NEAR(double(TAttemptsStore(Root).Deadline(kTest, A, 1, 1).SecondsLeft()), 60.0, 1.0);
+  const std::optional<TLoggedAttempt> attempt = TAttemptsStore(Session.MainConnection).AttemptState(kCurrent, 1);
+  ASSERT_TRUE(attempt);
+  EXPECT_NEAR(double(attempt->Deadline.SecondsLeft()), 60.0, 1.0);
   EXPECT_EQ(ListAttemptJournals(Folder).size(), 1u);
 }
 
@@ -264,7 +267,8 @@ TEST_F(AttemptRunDb, TheStartNamesTimeAndQuestionsAndLeavingDefaultsToTheTest) {
 
 TEST_F(AttemptRunDb, StoredAttemptsGoWithoutAQuestionOthersStay) {
   LogStart(1, 10);
-  TAttemptsStore(Root).SaveAnswers({kWrong}, 1, A, kDebt);  // stored under the debt's row
+  Exec("insert into ravn.test_answers_from(id_answer, try_num, id_account, id_test_to) values (" +
+       std::to_string(kWrong) + ", 1, " + std::to_string(A) + ", " + std::to_string(kDebt) + ")");  // under the debt's row
   const std::string stored = TAttemptJournal::Create(Folder, {A, kCurrent, 1}).Path();
   const std::string otherAccount = TAttemptJournal::Create(Folder, {A + 1, kCurrent, 1}).Path();
   const std::string empty = Write(std::to_string(A) + "_5_1.journal", "");

@@ -1,7 +1,7 @@
 // The attempt as the server runs it, through the client's account and a student's session: the
-// server's score against the program's scoring model on a table of answer patterns, the claim of
-// an attempt by two desks, the deadline with its grace by the server's clock, and what a session
-// that is missing, expired or of another role gets.
+// draw of the question sets, the server's score against the program's scoring model on a table
+// of answer patterns, the claim of an attempt by two desks, the deadline with its grace by the
+// server's clock, and what a session that is missing, expired or of another role gets.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,14 +83,20 @@ class ServerAttemptDb : public ::testing::Test {
   }
   // A test of these questions, all in one group, every set holding all of them; minutes long.
   void MakeTest(const std::vector<TQuestionSpec>& questions, int minutes = 20) {
+    MakeGroupedTest(std::vector<int>(questions.size(), 1), int(questions.size()), questions, minutes);
+  }
+  // A test whose question q is of group groups[q]; `perSet` questions per set, three sets.
+  void MakeGroupedTest(const std::vector<int>& groups, int perSet, const std::vector<TQuestionSpec>& questions,
+                       int minutes = 20) {
     const std::string a = std::to_string(A);
     Exec("delete from ravn.test_to where id=" + std::to_string(kTestTo));
     Exec("delete from ravn.tests where id=" + a);
     Exec("insert into ravn.tests(id, test_name, qcount, test_time, try_count) values (" + a + ", 'sa', " +
-         std::to_string(questions.size()) + ", " + std::to_string(minutes) + ", 3)");
+         std::to_string(perSet) + ", " + std::to_string(minutes) + ", 3)");
     for (std::size_t q = 0; q < questions.size(); ++q) {
       const std::string question = std::to_string(A * 100 + int(q));
-      Exec("insert into ravn.test_quests(id, id_test, qtext, gr_num) values (" + question + ", " + a + ", 'q', 1)");
+      Exec("insert into ravn.test_quests(id, id_test, qtext, gr_num) values (" + question + ", " + a + ", 'q', " +
+           std::to_string(groups[q]) + ")");
       for (std::size_t i = 0; i < questions[q].size(); ++i)
         Exec("insert into ravn.tq_answers(id, id_quest, atext, is_true) values (" +
              std::to_string(AnswerId(int(q), int(i))) + ", " + question + ", 'a', " + (questions[q][i] ? "1" : "0") +
@@ -189,6 +195,65 @@ TEST_F(ServerAttemptDb, TheServersScoreIsTheScoringModels) {
       EXPECT_EQ(error.Refusal(), "Тест уже завершён: ответ не принят.");
     }
   }
+}
+
+// The server draws the three sets at the first start: the groups take turns over the whole run
+// (slot n of group n mod G), each group going through a shuffled order of its questions and
+// starting it again when used up; a later start keeps the sets; another student's are his own.
+TEST_F(ServerAttemptDb, TheSetsAreDrawnOnceGroupsInTurnEachGroupInAnOrderOfItsOwn) {
+  // Group 1 of two questions, group 2 of three; three questions per set: nine slots.
+  const std::vector<int> groups = {1, 1, 2, 2, 2};
+  MakeGroupedTest(groups, 3, std::vector<TQuestionSpec>(groups.size(), {true, false}));
+  const auto sets = [&](int account) {
+    Query query(Root);
+    query.SetSQL("select tqt.try_num, tqt.id_test_quests - " + std::to_string(A * 100) +
+                 " as q from ravn.test_quests_to tqt where tqt.id_account=" + std::to_string(account) +
+                 " order by tqt.try_num");
+    query.Open();
+    std::vector<std::pair<int, int>> slots;  // (try, question), in the stored order
+    for (; !query.Eof(); query.Next()) slots.emplace_back(query.Fields(0).AsInteger(), query.Fields(1).AsInteger());
+    return slots;
+  };
+  TAttemptsStore(Student).Begin(kTestTo, 1);
+  const std::vector<std::pair<int, int>> drawn = sets(A);
+  ASSERT_EQ(drawn.size(), 9u);
+  std::vector<std::vector<int>> visits(2);  // each group's questions in the order of its turns
+  for (std::size_t n = 0; n < drawn.size(); ++n) {
+    EXPECT_EQ(drawn[n].first, int(n / 3) + 1) << "slot " << n;
+    const int group = groups[std::size_t(drawn[n].second)] - 1;
+    EXPECT_EQ(group, int(n % 2)) << "slot " << n;
+    visits[std::size_t(group)].push_back(drawn[n].second);
+  }
+  // Each group's turns run through all its questions before one comes again, in the same order.
+  for (std::vector<int>& order : visits) {
+    const std::size_t size = order.size() == 5 ? 2 : 3;
+    std::vector<int> first(order.begin(), order.begin() + std::ptrdiff_t(size));
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(std::adjacent_find(first.begin(), first.end()), first.end()) << "a question twice in one round";
+    for (std::size_t k = size; k < order.size(); ++k) EXPECT_EQ(order[k], order[k - size]);
+  }
+  TAttemptsStore(Student).Finish(kTestTo, 1);
+  TAttemptsStore(Student).Begin(kTestTo, 2);
+  EXPECT_EQ(sets(A), drawn) << "a later start drew again";
+  Connection other;
+  OpenTestDb(other);
+  OpenTestSession(other, kOther);
+  TAttemptsStore(other).Begin(kTestTo, 1);
+  EXPECT_EQ(sets(kOther).size(), 9u);
+  EXPECT_EQ(sets(A), drawn);
+}
+
+// A test without questions starts nothing: the start is refused and nothing is written.
+TEST_F(ServerAttemptDb, ATestWithoutQuestionsStartsNothing) {
+  MakeTest({});
+  Exec("update ravn.tests set qcount=2 where id=" + std::to_string(A));
+  try {
+    TAttemptsStore(Student).Begin(kTestTo, 1);
+    ADD_FAILURE() << "an attempt without questions began";
+  } catch (const DbError& error) {
+    EXPECT_TRUE(error.Refusal().starts_with("Возникла ошибка при формировании набора вопросов")) << error.what();
+  }
+  EXPECT_EQ(Value("select count(*) from ravn.log_test_passing where id_account=" + std::to_string(A)), "0");
 }
 
 // Two desks asked the student about attempt 1: the first claims it, the second is refused and

@@ -324,9 +324,9 @@ TEST_F(LoadTestDb, EveryDemoTestLoadsAsThePlainLoaderBuildsIt) {
                                          "picture in an answer", "single choice"}));
 }
 
-// An attempt: the stored set in its stored order, a question drawn twice shown twice, all
-// unchecked; one log row per load of an attempt, none for viewing.
-TEST_F(LoadTestDb, AnAttemptLoadsItsStoredSetAndLogsItsStartViewingLogsNothing) {
+// A student's attempt as staff see it: the stored set in its stored order, a question drawn twice
+// shown twice, all unchecked in testing mode; no load writes a log row (the server logs a start).
+TEST_F(LoadTestDb, AnAttemptLoadsItsStoredSetAndLogsNothing) {
   const int testId = MakeTest(Db, 6, 3, 2, SmallBmp());
   StoreSet(Db, testId, 1, {5, 2, 5, 1});
   StoreSet(Db, testId, 2, {3, 4, 6, 6});
@@ -337,11 +337,7 @@ TEST_F(LoadTestDb, AnAttemptLoadsItsStoredSetAndLogsItsStartViewingLogsNothing) 
     reference.SetTestingMode(true);
     const long long before = LogRows(Db, testId);
     ASSERT_TRUE(loaded.LoadTest(Db, testId, tryNum, kStudent));
-    EXPECT_EQ(LogRows(Db, testId), before + 1);
-    EXPECT_EQ(Scalar(Db, "SELECT Count(*) FROM ravn.log_test_passing WHERE id_test=" + std::to_string(testId) +
-                             " AND id_account=" + std::to_string(kStudent) + " AND try_num=" + std::to_string(tryNum) +
-                             " AND tdate > NOW() - INTERVAL 1 MINUTE"),
-              1);
+    EXPECT_EQ(LogRows(Db, testId), before);
     ReferenceLoad(reference, Db, testId, tryNum, kStudent);
     ASSERT_EQ(loaded.QuestionCount(), 4);
     EXPECT_EQ(loaded.MarkedAnswers().size(), 0u);
