@@ -57,7 +57,8 @@ DELIMITER ;
 -- when the discipline's mark is there (a mark emptied by the staff, NULL, is none), "попытки
 -- исчерпаны" when the attempts used (the largest attempt number logged, as the next attempt's
 -- number counts from it) reach max_tries, else "попытка N из max_tries". The student is the
--- session's own account, whatever account_id says.
+-- session's own account, whatever account_id says. results: each finished attempt's number, score and
+-- mark, "№1 — 45 из 100, оценка 2; №2 — 80 из 100, оценка 4" (NULL before the first).
 DROP PROCEDURE IF EXISTS student_test_rows;
 DELIMITER //
 CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE student_test_rows(IN session_key VARCHAR(64) CHARACTER SET ascii,
@@ -74,7 +75,11 @@ BEGIN
                      where l.id_test=tt.id_test and l.id_account=acting_id) >= max_tries THEN 'попытки исчерпаны'
               ELSE concat('попытка ', (select coalesce(max(l.try_num), 0) from ravn.log_test_passing l
                                         where l.id_test=tt.id_test and l.id_account=acting_id) + 1,
-                          ' из ', max_tries) END as status
+                          ' из ', max_tries) END as status,
+         (select group_concat(concat('№', l.try_num, ' — ', r.score, ' из 100, оценка ', r.mark)
+                              order by l.try_num separator '; ')
+            from ravn.log_test_passing l join ravn.attempt_results r on r.id_log = l.id
+           where l.id_test=tt.id_test and l.id_account=acting_id and l.try_num > 0) as results
     FROM `ravn`.`test_to` tt left join `ravn`.`tests` t on tt.id_test = t.id
    WHERE tt.`id_discipline_to`=plan_row_id;
 END //

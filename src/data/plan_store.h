@@ -24,8 +24,8 @@ class TPlanStore {
   std::unique_ptr<TQueryRows> PlanTestRows() const;
   // The same tests as the student in kAccountParam sees them, each with "status": whether that
   // student may still take it and, when not, why: the discipline's mark is there ("оценка уже
-  // получена"), the attempts are used up ("попытки исчерпаны"), or which of `maxTries` comes next.
-  // For a student's session only, and the server takes the session's own account whatever
+  // получена"), the attempts are used up ("попытки исчерпаны"), or which of `maxTries` comes next;
+  // and "results", each finished attempt's number, score and mark. For a student's session only, and the server takes the session's own account whatever
   // kAccountParam holds.
   static constexpr const char* kAccountParam = "id_account";
   std::unique_ptr<TQueryRows> StudentTestRows(int maxTries) const;

@@ -36,9 +36,11 @@ const std::vector<TListColumn> kAttachmentsColumns = {{"attach_fname", "Имя �
                                        {"attach_size", "Размер (КБ)", 80},
                                        {"attach_date", "Дата изменения", 120}};
 
-// Whether the test can still be taken stands next to its name, where it is read first.
+// Whether the test can still be taken stands next to its name, where it is read first, and the
+// finished attempts' scores and marks after it.
 const std::vector<TListColumn> kTestsColumns = {{"test_name", "Название теста", 200},
                                  {"status", "Можно сдавать", 150},
+                                 {"results", "Результаты попыток", 280},
                                  {"qcount", "Вопр. на вариант", 120},
                                  {"test_time", "Время тестирования", 140}};
 

@@ -52,6 +52,7 @@ while read -r question answer x y; do
 done < <(answer_places)
 [ -n "$chosen" ] || e2e_fail "no answer was in view: $(cat "$E2E_ARTIFACTS/program.log")"
 e2e_screenshot running >/dev/null
+shot student-test-running
 e2e_click "${FINISH[@]}"
 wait_for_log "^vesk: test: finished"
 expect_dialog "Завершить тест?\\rБез ответа: 0 вопросов из 2."
@@ -65,9 +66,9 @@ marks=$(db_value "SELECT COALESCE(GROUP_CONCAT(mark), '') FROM marks WHERE id_ac
 if [ "$mark" -ge 3 ]; then
   [ "$marks" = "$mark" ] || e2e_fail "marks row \"$marks\", expected $mark"
   wait_for_log "^vesk: cabinet: current row 1 Высшая математика|экзамен||$mark\$"
-  wait_for_log "^vesk: cabinet: current-tests row 1 Тест 1 студента $A|оценка уже получена|"
+  wait_for_log "^vesk: cabinet: current-tests row 1 Тест 1 студента $A|оценка уже получена|№1 — $score из 100, оценка $mark|"
 else
-  wait_for_log "^vesk: cabinet: current-tests row 1 Тест 1 студента $A|попытка 2 из 3|"
+  wait_for_log "^vesk: cabinet: current-tests row 1 Тест 1 студента $A|попытка 2 из 3|№1 — $score из 100, оценка $mark|"
   [ -z "$marks" ] || e2e_fail "a failing mark was stored: $marks"
   expect_dialog "У Вас отрицательная оценка. Воспользуйтесь оставшимися попытками."
 fi
@@ -80,6 +81,7 @@ want=$(tr ' ' '\n' <<<"$chosen" | sed '/^$/d' | sort -n | paste -sd' ')
 [ "$(db_value "SELECT COUNT(*) FROM test_quests_to tqt JOIN test_quests tq ON tq.id=tqt.id_test_quests
                WHERE tqt.id_account=$A AND tq.id_test=$T1")" = 6 ] || e2e_fail "not 2 x 3 set rows"
 e2e_screenshot review >/dev/null
+shot student-test-review
 quit_client
 
 # --- Download, mark refusal, the debts page, the fourth attempt. ---
