@@ -505,10 +505,14 @@ void PrintStartCosts(const TExam& exam, const std::string& server, int repeats) 
   };
   std::printf("one student at a time, %d times each (CPU per step)\n", repeats);
   measure("attempt_begin (claim, draw)", [&](int) { TAttemptsStore(db).Begin(exam.TestToId, 1); });
-  measure("FetchAttempt (no key)", [&](int) {
+  std::map<int, int> firstAnswer;  // account -> an answer of its set, for the saves
+  measure("FetchAttempt (no key)", [&](int account) {
     TLoadedTest test;
-    if (!TTestsStore(db).FetchAttempt(exam.TestToId, 1, test)) throw DbError(std::string("no test"));
+    if (!TTestsStore(db).FetchAttempt(exam.TestToId, 1, test) || test.Questions.empty()) throw DbError(std::string("no test"));
+    firstAnswer[account] = test.Questions.front().Answers.front().Id;
   });
+  measure("attempt_save (a tick)", [&](int account) { TAttemptsStore(db).SaveTick(exam.TestToId, 1, firstAnswer[account], true); });
+  measure("attempt_finish", [&](int) { TAttemptsStore(db).Finish(exam.TestToId, 1); });
   measure("for scale: select 1", [&](int) { Scalar(db, "select 1"); });
 }
 
@@ -551,23 +555,30 @@ void RunStudent(int i, TStudent& s, const TExam& exam, const std::string& server
     marked.insert(marked.end(), chosen.begin(), chosen.end());
   }
   s.Reached = kStarted;
-  // The autosave: a tick every EveryS seconds for AutosaveS seconds, each a save on the server
-  // (the student's ticks go in turn, then the first again: a repeated save changes nothing).
+  // The ticks, between the start and the finish. With --autosave, a tick every EveryS seconds for
+  // AutosaveS seconds, each a save on the server timed (the student's ticks go in turn, then the
+  // first again: a repeated save changes nothing); without it, every tick at once, untimed (a
+  // test's ticks come over its time, not at its finish).
   WaitForRelease(savePipe);
-  if (s.Error[0] == 0 && release.AutosaveS > 0 && !marked.empty()) try {
-      std::mt19937 random(0xA5u + static_cast<unsigned>(i));
-      const auto first = Clock::now() + std::chrono::milliseconds(
-                             std::uniform_int_distribution<int>(0, int(release.EveryS * 1000))(random));
-      const auto end = Clock::now() + std::chrono::milliseconds(static_cast<long long>(release.AutosaveS * 1000));
+  if (s.Error[0] == 0 && !marked.empty()) try {
       TAttemptsStore attempts(*db);
-      for (int n = 0;; ++n) {
-        const auto at = first + std::chrono::milliseconds(static_cast<long long>(release.EveryS * 1000 * n));
-        if (at >= end || s.SaveCount >= TStudent::kMaxSaves) break;
-        std::this_thread::sleep_until(at);
-        const auto saving = Clock::now();
-        attempts.SaveTick(exam.TestToId, s.TryNum, marked[std::size_t(n) % marked.size()], true);
-        s.SaveMs[s.SaveCount++] = Ms(Clock::now() - saving);
+      if (release.AutosaveS > 0) {
+        std::mt19937 random(0xA5u + static_cast<unsigned>(i));
+        const auto first = Clock::now() + std::chrono::milliseconds(
+                               std::uniform_int_distribution<int>(0, int(release.EveryS * 1000))(random));
+        const auto end = Clock::now() + std::chrono::milliseconds(static_cast<long long>(release.AutosaveS * 1000));
+        for (int n = 0;; ++n) {
+          const auto at = first + std::chrono::milliseconds(static_cast<long long>(release.EveryS * 1000 * n));
+          if (at >= end || s.SaveCount >= TStudent::kMaxSaves) break;
+          std::this_thread::sleep_until(at);
+          const auto saving = Clock::now();
+          attempts.SaveTick(exam.TestToId, s.TryNum, marked[std::size_t(n) % marked.size()], true);
+          s.SaveMs[s.SaveCount++] = Ms(Clock::now() - saving);
+        }
       }
+      // The ticks the autosave did not reach, as a student's last ticks before the finish.
+      for (std::size_t k = std::min<std::size_t>(std::size_t(s.SaveCount), marked.size()); k < marked.size(); ++k)
+        attempts.SaveTick(exam.TestToId, s.TryNum, marked[k], true);
     } catch (const std::exception& e) {
       Record(s, "save", e);
     }
@@ -580,11 +591,7 @@ void RunStudent(int i, TStudent& s, const TExam& exam, const std::string& server
       if (marked.size() > std::size(s.Marked)) throw DbError(std::string("more answers marked than the run keeps"));
       std::copy(marked.begin(), marked.end(), s.Marked);
       s.MarkedCount = int(marked.size());
-      TAttemptsStore attempts(*db);
-      // The ticks the autosave did not reach go now, as a student's last ticks before the finish.
-      for (std::size_t k = std::min<std::size_t>(std::size_t(s.SaveCount), marked.size()); k < marked.size(); ++k)
-        attempts.SaveTick(exam.TestToId, s.TryNum, marked[k], true);
-      s.Mark = attempts.Finish(exam.TestToId, s.TryNum).Mark;
+      s.Mark = TAttemptsStore(*db).Finish(exam.TestToId, s.TryNum).Mark;
       s.FinishMs = Ms(Clock::now() - finishing);
     } catch (const std::exception& e) {
       Record(s, "finish", e);
