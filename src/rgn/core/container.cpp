@@ -91,6 +91,13 @@ TRgnInputObject* TRgnContainer::FindFocused() const {
   return nullptr;
 }
 
+std::vector<TRgnObject*> TRgnContainer::TabOrder() const {
+  std::vector<TRgnObject*> order;
+  order.reserve(items_.size());
+  for (const auto& item : items_) order.push_back(item.get());
+  return order;
+}
+
 TPoint TRgnContainer::ContentSize() const {
   TPoint p{0, 0};
   for (const auto& c : items_) {

@@ -46,6 +46,9 @@ class TRgnContainer : public TRgnObject, public TRgnParent {
   TRgnObject* FindByName(const std::string& name) const;
   bool Contains(const TRgnObject* obj) const;  // child or descendant
   TRgnInputObject* FindFocused() const;        // descendant that is its window's Focused
+  // The children in the order Tab visits them: the list order, unless a class knows better (a
+  // page control: its tabs, then the page shown).
+  virtual std::vector<TRgnObject*> TabOrder() const;
   TPoint ContentSize() const;                  // (max Right, max Bottom) over all children
   void OffsetChildren(int dx, int dy);
   void SetBusy() { busy_ = true; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "rgn/core/container.h"
 #include "rgn/core/event.h"
 #include "rgn/core/window.h"
 
@@ -15,7 +16,38 @@ void DrawFocusChange(TRgnInputObject& object) {
     if (p->ShowsFocusWithin()) p->Draw();
 }
 
+void CollectTabStops(const TRgnContainer& container, std::vector<TRgnInputObject*>& out) {
+  for (TRgnObject* child : container.TabOrder()) {
+    if (!child->Visible()) continue;
+    if (TRgnInputObject* input = child->AsInput(); input && input->TabStop()) out.push_back(input);
+    if (const TRgnContainer* inner = child->AsContainer()) CollectTabStops(*inner, out);
+  }
+}
+
 }  // namespace
+
+std::vector<TRgnInputObject*> TabRing(const TRgnWindow& window, const TRgnInputObject* focused) {
+  std::vector<TRgnInputObject*> stops;
+  CollectTabStops(window, stops);
+  std::vector<TRgnInputObject*> ring;
+  for (std::size_t i = 0; i < stops.size();) {
+    std::size_t end = i + 1;
+    if (stops[i]->TabGroup())
+      while (end < stops.size() && stops[end]->TabGroup() && stops[end]->Parent() == stops[i]->Parent()) ++end;
+    TRgnInputObject* entry = stops[i];
+    for (std::size_t k = i; k < end; ++k)
+      if (stops[k] == focused) entry = stops[k];
+    if (entry != focused)
+      for (std::size_t k = i; k < end; ++k)
+        if (stops[k]->TabEntry()) {
+          entry = stops[k];
+          break;
+        }
+    ring.push_back(entry);
+    i = end;
+  }
+  return ring;
+}
 
 // --- TRgnInputObject -----------------------------------------------------------------------
 
@@ -39,7 +71,9 @@ void TRgnInputObject::ArrowKeyDown(TKeyMsg&) {}
 void TRgnInputObject::PreKeyUp(TKeyMsg&) {}
 
 void TRgnInputObject::KeyDown(int& key, TShiftState shift) {
-  if (shift & ssShift) shiftDown_ = true;
+  // Each key-down says afresh whether Shift is held: a Shift+Tab that moved the focus away must
+  // not leave this object believing Shift is still down when the focus comes back.
+  shiftDown_ = (shift & ssShift) != 0;
   if (key == vk::Up && OnUpKey) OnUpKey(this);
   if (key == vk::Down && OnDownKey) OnDownKey(this);
 }
@@ -53,9 +87,21 @@ void TRgnInputObject::CharInput(std::string_view) {}
 void TRgnInputObject::KeyPress(char& ch) {
   if (ch != '\t') return;
   auto life = Life();
-  if (shiftDown_) FocusPrev(); else FocusNext();
+  TabToNext(shiftDown_);
   if (life.expired()) return;
   Draw();
+}
+
+void TRgnInputObject::TabToNext(bool back) {
+  TRgnWindow* w = OwnerWindow();
+  if (!w) return;
+  const auto ring = TabRing(*w, this);
+  if (ring.empty()) return;
+  const auto at = std::find(ring.begin(), ring.end(), this);
+  const int count = int(ring.size());
+  int next = back ? count - 1 : 0;  // from outside the ring: its first or last stop
+  if (at != ring.end()) next = (int(at - ring.begin()) + (back ? count - 1 : 1)) % count;
+  if (ring[std::size_t(next)] != this) MoveFocusTo(ring[std::size_t(next)]);
 }
 
 bool TRgnInputObject::MouseWheelDown(TShiftState, TPoint) { return false; }

@@ -1,5 +1,7 @@
 // TRgnInputObject: the base of the objects that take the keyboard. Focus belongs to the owning
-// window (TRgnWindow::Focused); Tab moves it among the focusable siblings in their list order.
+// window (TRgnWindow::Focused). Tab moves it through the window: every visible tab stop, depth
+// first in each container's TabOrder; the rows of a list count as one stop (TabGroup). The
+// Focus* methods below move it among the focusable siblings only (a list's arrow keys).
 #pragma once
 
 #include <string_view>
@@ -37,6 +39,12 @@ class TRgnInputObject : public TRgnAutoHeightObject {
 
   TRgnInputObject* AsInput() override { return this; }
 
+  // Siblings that Tab takes as one stop (the rows of a list): Tab enters the run of them at the
+  // focused one, else at the first that says TabEntry, else at the first, and leaves it for the
+  // stop after the run.
+  virtual bool TabGroup() const { return false; }
+  virtual bool TabEntry() const { return false; }
+
   // Focus within the owning window; Tab order is the order of the siblings. Moving the focus
   // fires OnEnter and OnExit and draws both objects (and ancestors that show it, ShowsFocusWithin).
   void SetFocus();
@@ -45,6 +53,8 @@ class TRgnInputObject : public TRgnAutoHeightObject {
   void FocusLast();
   void FocusNext();
   void FocusPrev();
+  // Tab (forward) or Shift+Tab (back) from this object through its window's stops.
+  void TabToNext(bool back);
 
  protected:
   bool tabStop_ = false;
@@ -56,3 +66,6 @@ class TRgnInputObject : public TRgnAutoHeightObject {
   std::vector<TRgnInputObject*> FocusCandidates() const;
   void MoveFocusTo(TRgnInputObject* target);
 };
+
+// The stops Tab visits in `window` (see the top of this file), `focused` standing for its group.
+std::vector<TRgnInputObject*> TabRing(const TRgnWindow& window, const TRgnInputObject* focused);

@@ -184,6 +184,12 @@ class TRgnObject {
   virtual bool ShowsFocusWithin() const { return false; }
   // A descendant is being destroyed: forget every pointer kept to it (a window's Focused).
   virtual void ForgetDescendant(TRgnObject* obj) { (void)obj; }
+  // Ctrl+Tab (Ctrl+Shift+Tab: back) reached the object, from the focused object up: true when it
+  // showed its next page (a page control). The base shows no pages.
+  virtual bool StepPage(bool back) {
+    (void)back;
+    return false;
+  }
 
   // --- Overridable operations ---
   // Repaint own Buffer: the base creates it if missing, clears it to transparent and marks the

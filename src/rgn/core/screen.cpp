@@ -469,8 +469,37 @@ void TRgnScreen::HostKeyDown(int& key, TShiftState shift) {
     w->KeyDownPreview(key, shift);
     if (key == 0) return;  // taken by the window, which may be closed by now
   }
+  shiftAtKey_ = (shift & ssShift) != 0;
+  if (key == vk::Tab && (shift & ssCtrl) && StepPage(shift & ssShift)) {
+    key = 0;
+    return;
+  }
   if (TRgnInputObject* f = FocusedObject()) f->KeyDown(key, shift);
   Fire(OnKeyDown, key, shift);
+}
+
+namespace {
+
+// The first object, depth first, that shows its next page.
+bool StepPageBelow(TRgnContainer& container, bool back) {
+  for (TRgnObject* child : container.TabOrder()) {
+    if (!child->Visible()) continue;
+    if (child->StepPage(back)) return true;
+    if (TRgnContainer* inner = child->AsContainer(); inner && StepPageBelow(*inner, back)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TRgnScreen::StepPage(bool back) {
+  TRgnObject* input = InputWindow();
+  TRgnWindow* w = input ? input->AsWindow() : nullptr;
+  if (!w) return false;
+  // The pages round the focused object, else the first pages of the window.
+  for (TRgnObject* o = w->Focused(); o; o = o->ParentObject())
+    if (o->StepPage(back)) return true;
+  return StepPageBelow(*w, back);
 }
 
 void TRgnScreen::HostKeyUp(int& key, TShiftState shift) {
@@ -485,7 +514,15 @@ void TRgnScreen::HostKeyPress(char& ch) {
     w->KeyPreview(ch);
     if (ch == 0) return;  // taken by the window, which may be closed by now
   }
-  if (TRgnInputObject* f = FocusedObject()) f->KeyPress(ch);
+  if (TRgnInputObject* f = FocusedObject()) {
+    f->KeyPress(ch);
+  } else if (ch == '\t') {
+    // Nothing has the focus yet (a page just shown): Tab enters the window at its first stop,
+    // Shift+Tab at its last.
+    TRgnWindow* w = input ? input->AsWindow() : nullptr;
+    const auto ring = w ? TabRing(*w, nullptr) : std::vector<TRgnInputObject*>{};
+    if (!ring.empty()) (shiftAtKey_ ? ring.back() : ring.front())->SetFocus();
+  }
 }
 
 void TRgnScreen::HostTextInput(std::string_view text) {

@@ -74,6 +74,9 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   // everything while the pointer rests on an object, and takes neither keys nor the wheel.
   TRgnObject* InputWindow() const;
   TRgnInputObject* FocusedObject() const;
+  // Ctrl+Tab: the pages round the input window's focused object (else its first pages) show
+  // their next (back: previous) page; false when the window has none.
+  bool StepPage(bool back);
   // Visible objects of `container` (or of Windows) whose region holds p, bottom first.
   std::vector<TRgnObject*> ObjectsAt(TPoint p, TRgnContainer* container) const;
   // Topmost hit in `container`, or (null) the deepest visible object under p on the screen.
@@ -152,6 +155,7 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   TPoint lastMouse_{};
   bool windowsChanged_ = true;
   bool pending_ = false;  // an object changed since the last Update
+  bool shiftAtKey_ = false;  // Shift was down at the last key-down (Shift+Tab with no focus)
   bool backgroundOpaque_ = false;
   TBackgroundMode backgroundMode_ = TBackgroundMode::Origin;
   std::unique_ptr<TBitmap> backgroundImage_;

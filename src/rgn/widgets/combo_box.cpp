@@ -3,8 +3,27 @@
 // outside it; both ways the return handler brings the list back into the box.
 #include "rgn/widgets/combo_box.h"
 
+#include <algorithm>
+
 #include "rgn/core/event.h"
 #include "rgn/core/screen.h"
+
+namespace {
+
+// The pop-up: a plain pop-up window that hands its keys to the box.
+class TComboDropWindow : public TRgnWindow {
+ public:
+  TComboDropWindow(TRgnComboBox& box, int width, int height) : TRgnWindow(width, height, 4, 4), box_(box) {}
+  void KeyDownPreview(int& key, TShiftState shift) override {
+    (void)shift;
+    if (box_.DropKey(key)) key = 0;
+  }
+
+ private:
+  TRgnComboBox& box_;
+};
+
+}  // namespace
 
 TRgnComboBox::TRgnComboBox(int width, int height) : TRgnContainer(width, height) {
   color_ = 0xFFFFFFFF;
@@ -31,12 +50,12 @@ TRgnComboBox::TRgnComboBox(int width, int height) : TRgnContainer(width, height)
   f.Color = TWinColor(0xFFFFFF);
   button_->SetFont(f);
   button_->SetColor(0xFFC0C0C0);
-  button_->SetTabStop(false);
   button_->SetBorderColor(WithAlpha(0xFF000000, 64));
   button_->SetGradient(false);
   button_->SetHoverColor(0xFFFF8000);
   button_->SetImageFile(ImgDir + "cb_list.png");
   button_->OnClick = [this](TRgnObject*) { DropDown(); };
+  button_->OnDownKey = [this](TRgnObject*) { DropDown(); };
   button_->Draw();
   AddChild(std::move(label));
   AddChild(std::move(button));
@@ -123,7 +142,8 @@ void TRgnComboBox::DropDown() {
   TRgnScreen* screen = OwnerScreen();
   if (dropWindow_ || !screen) return;
   dropWindow_ = static_cast<TRgnWindow*>(
-      screen->AddWindow(std::make_unique<TRgnWindow>(list_->Width(), list_->Height(), 4, 4)));
+      screen->AddWindow(std::make_unique<TComboDropWindow>(*this, list_->Width(), list_->Height())));
+  openedWith_ = list_->ItemIndex();
   dropWindow_->SetPos(AbsLeft(), AbsTop() + Height());
   dropWindow_->SetStyle(TRgnWindow::StylePopup);
   dropWindow_->SetColor(color_);
@@ -136,6 +156,30 @@ void TRgnComboBox::DropDown() {
   dropWindow_->OnClose = [this](TRgnObject*) { Returned(); };
   list_->ItemsChanged();
   screen->RefreshObject(dropWindow_);
+}
+
+bool TRgnComboBox::DropKey(int key) {
+  if (!dropWindow_) return false;
+  const int page = std::max(1, list_->VisibleCount() - 1);
+  switch (key) {
+    case vk::Up: list_->StepSelection(-1); return true;
+    case vk::Down: list_->StepSelection(1); return true;
+    case vk::Prior: list_->StepSelection(-page); return true;
+    case vk::Next: list_->StepSelection(page); return true;
+    case vk::Home: list_->StepSelection(-list_->Count()); return true;
+    case vk::End: list_->StepSelection(list_->Count()); return true;
+    case vk::Return:
+      Chosen();
+      return true;
+    case vk::Escape: {
+      const int back = openedWith_;
+      dropWindow_->Close();  // Returned puts the list back into the box
+      list_->SetItemIndex(back);  // no handler any more: the old choice comes back quietly
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 void TRgnComboBox::Chosen() {

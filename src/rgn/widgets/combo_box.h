@@ -2,6 +2,10 @@
 // the box's own TRgnList in a pop-up window under the box, and a click on an item chooses it and
 // closes the pop-up. Closed, the list stays a child of the box below its bottom edge, clipped
 // out of sight. Screens fill it item by item (List->AddItem) or from a query (FillFromDataSet).
+// Keyboard: the drop button is a tab stop; Space, Enter or Down on it opens the pop-up. Open, the
+// pop-up takes the keys: Up, Down, Page Up, Page Down, Home and End move the selection (scrolling
+// the list), Enter chooses it, Escape closes the pop-up keeping the choice it opened with. The
+// wheel over the open list scrolls it.
 #pragma once
 
 #include <string>
@@ -45,6 +49,8 @@ class TRgnComboBox : public TRgnContainer {
   void SetListWidth(int w);  // if different: store, the list takes the width
   // Opens the pop-up; nothing when it is open already or the box is not on a screen.
   void DropDown();
+  // A key that reached the open pop-up (see the top of this file): true when it was taken.
+  bool DropKey(int key);
 
   void Draw() override;
   void FontChanged() override;
@@ -56,6 +62,7 @@ class TRgnComboBox : public TRgnContainer {
   TRgnList* list_ = nullptr;
   int dropDownCount_ = 6;
   int listWidth_ = 0;
+  int openedWith_ = -1;  // the list's ItemIndex when the pop-up opened (Escape goes back to it)
   void SelectQuietly(int index);
   void Chosen();
   void Returned();

@@ -198,6 +198,29 @@ void TRgnList::SetItemIndex(int index) {
   if (TNotifyEvent handler = OnChange) handler(this);
 }
 
+void TRgnList::StepSelection(int step) {
+  if (Count() == 0) return;
+  const int index = itemIndex_ < 0 ? 0 : std::clamp(itemIndex_ + step, 0, Count() - 1);
+  if (index == itemIndex_) return;
+  itemIndex_ = index;
+  // Rows wholly in sight: the last one may be cut by the panel's edge.
+  const int h = ItemHeight();
+  const int whole = std::max(1, h > 0 ? panel_->Height() / h : 1);
+  int top = topIndex_;
+  if (index < top) top = index;
+  else if (index >= top + whole) top = index + 1 - whole;
+  scrollBar_->SetRange(Count(), VisibleCount());
+  ScrollTo(top);
+  LayoutRows();
+  panel_->Draw();
+}
+
+bool TRgnList::MouseWheel(bool down, TShiftState) {
+  if (Count() <= VisibleCount()) return false;
+  ScrollTo(topIndex_ + (down ? 1 : -1));
+  return true;
+}
+
 void TRgnList::SetRowCount(int n) {
   panel_->SetHeight(ItemHeight() * n);
   SetHeight(panel_->Height() + 2);

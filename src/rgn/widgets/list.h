@@ -92,6 +92,10 @@ class TRgnList : public TRgnContainer {
   TRgnListItem* ItemAt(int index) const;  // null outside 0 .. count - 1
   // Selects index and scrolls so that it is the last visible row; nothing when unchanged.
   void SetItemIndex(int index);
+  // The keyboard's move: the selection `step` items on (clamped to the items; from none, the
+  // first), scrolled only as far as it takes to show it whole; no OnChange (the choice is made
+  // by whoever handles the keys, a combo box's Enter).
+  void StepSelection(int step);
   // Re-syncs scroll bar and rows with ListItems.
   void ItemsChanged();
   void SetRowCount(int n);  // panel height = n rows, list height = that + 2 (each if different)
@@ -102,6 +106,8 @@ class TRgnList : public TRgnContainer {
 
   void Draw() override;
   void Resize() override;
+  // One item per notch, down or up; taken whenever there is more than a list's worth of items.
+  bool MouseWheel(bool down, TShiftState shift) override;
 
  private:
   void RebuildRows();

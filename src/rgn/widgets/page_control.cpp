@@ -10,12 +10,13 @@
 // --- TRgnPageItem ----------------------------------------------------------------------------
 
 TRgnPageItem::TRgnPageItem(int width, int height)
-    : TRgnObject(width, height), ownPage_(std::make_unique<TRgnPagePanel>(width, height)) {
+    : TRgnInputObject(width, height), ownPage_(std::make_unique<TRgnPagePanel>(width, height)) {
   page_ = ownPage_.get();
   pageLife_ = page_->Life();
   font_.Size = 11;
   color_ = 0xFFE0E0E0;
   page_->SetColor(0xFFE0E0E0);
+  tabStop_ = true;
 }
 
 TRgnPageItem::~TRgnPageItem() {
@@ -58,11 +59,33 @@ void TRgnPageItem::SetActive(bool b) {
 
 void TRgnPageItem::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   const auto life = Life();
-  TRgnObject::MouseDown(button, shift, x, y);
+  TRgnInputObject::MouseDown(button, shift, x, y);
   if (life.expired()) return;
   SetActive(true);
   if (life.expired()) return;
   Draw();
+}
+
+void TRgnPageItem::KeyDown(int& key, TShiftState shift) {
+  const auto life = Life();
+  TRgnInputObject::KeyDown(key, shift);
+  if (life.expired() || (key != vk::Left && key != vk::Right)) return;
+  auto* control = dynamic_cast<TRgnPageControl*>(ParentObject());
+  if (!control) return;
+  const auto& tabs = control->tabs_;
+  const auto at = std::find(tabs.begin(), tabs.end(), this);
+  if (at == tabs.end()) return;
+  const int index = int(at - tabs.begin()) + (key == vk::Left ? -1 : 1);
+  if (index < 0 || index >= int(tabs.size())) return;
+  TRgnPageItem* beside = tabs[std::size_t(index)];
+  beside->SetActive(true);
+  beside->SetFocus();
+}
+
+void TRgnPageItem::KeyPress(char& ch) {
+  const auto life = Life();
+  TRgnInputObject::KeyPress(ch);
+  if (!life.expired() && (ch == ' ' || ch == '\r')) SetActive(true);
 }
 
 void TRgnPageItem::Draw() {
@@ -90,6 +113,9 @@ void TRgnPageItem::Draw() {
   g.DrawPath(path, edge, 1.2f);
   // Inactive tabs are closed at the bottom; the active one opens into its page.
   if (!active_) g.DrawStyledLine(1, h - 1, w - 1, h - 1, edge, 1.2f, lcNoAnchor, lcNoAnchor);
+  // The keyboard's focus: an orange ring round the caption, as a focused button has.
+  if (IsFocused())
+    g.FillRoundRect(q + 2, 3, Width() - 2 * q - 5, Height() - 6, 4, 4, 1.6f, 0xD0FF8000, 0);
 }
 
 // --- TRgnPageControl -------------------------------------------------------------------------
@@ -132,6 +158,26 @@ TRgnPageItem* TRgnPageControl::AddPage(const std::string& caption) {
 void TRgnPageControl::SetActivePage(int index) {
   if (tabs_.empty()) return;
   tabs_[std::size_t(std::clamp(index, 0, int(tabs_.size()) - 1))]->SetActive(true);
+}
+
+std::vector<TRgnObject*> TRgnPageControl::TabOrder() const {
+  std::vector<TRgnObject*> order(tabs_.begin(), tabs_.end());
+  for (TRgnPageItem* tab : tabs_)
+    if (tab->Active()) order.push_back(tab->Page());
+  return order;
+}
+
+bool TRgnPageControl::StepPage(bool back) {
+  const int count = int(tabs_.size());
+  if (count < 2) return false;
+  int active = 0;
+  for (int i = 0; i < count; ++i)
+    if (tabs_[std::size_t(i)]->Active()) active = i;
+  TRgnPageItem* next = tabs_[std::size_t((active + (back ? count - 1 : 1)) % count)];
+  const auto life = next->Life();
+  next->SetActive(true);
+  if (!life.expired()) next->SetFocus();
+  return true;
 }
 
 TRgnPagePanel* TRgnPageControl::PageOf(int index) const {

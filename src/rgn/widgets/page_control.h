@@ -3,6 +3,11 @@
 // each overlapping the previous by a third of TabHeight, and exactly one is active: its page is
 // shown, its tab drawn on top and open into the page.
 //
+// Keyboard: a tab is a tab stop (Tab reaches the tabs, then the page shown); Left and Right on a
+// focused tab show the page beside it, Space and Enter its own; Ctrl+Tab anywhere inside shows
+// the next page (Ctrl+Shift+Tab the previous) and focuses its tab. A click shows the page
+// without focusing the tab, so the focus ring stays the keyboard's.
+//
 // Ownership: the control owns tabs and pages as children; destroying a tab frees its page too.
 // Remove a tab with RemoveAndFree (or destroy the control); ClearChildren on the control is not
 // supported, as a tab would free its page while the list is being cleared.
@@ -13,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "rgn/core/input_object.h"
 #include "rgn/core/window.h"
 
 class TRgnPageItem;
@@ -27,7 +33,7 @@ class TRgnPagePanel : public TRgnPanel {
 using TPageActivateEvent =
     std::function<void(TRgnObject* sender, TRgnPageItem* previous, TRgnPageItem* current)>;
 
-class TRgnPageItem : public TRgnObject {
+class TRgnPageItem : public TRgnInputObject {
  public:
   TRgnPageItem(int width, int height);
   ~TRgnPageItem() override;  // frees the page too, taking it out of its parent
@@ -50,8 +56,11 @@ class TRgnPageItem : public TRgnObject {
 
   void Draw() override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void KeyDown(int& key, TShiftState shift) override;
+  void KeyPress(char& ch) override;
 
  private:
+  void FocusOnPress() override {}
   bool active_ = false;
   std::string caption_;
   TRgnPagePanel* page_ = nullptr;
@@ -78,6 +87,8 @@ class TRgnPageControl : public TRgnContainer {
   int PageHeight() const;
 
   void Draw() override;
+  std::vector<TRgnObject*> TabOrder() const override;  // the tabs, then the page shown
+  bool StepPage(bool back) override;
 
  private:
   friend class TRgnPageItem;  // a tab leaves tabs_ when it goes

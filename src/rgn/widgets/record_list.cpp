@@ -220,9 +220,19 @@ void TRgnDBRecordItem::MouseDown(TMouseButton button, TShiftState shift, int x, 
 }
 
 void TRgnDBRecordItem::KeyDown(int& key, TShiftState shift) {
+  auto life = Life();
   TRgnInputObject::KeyDown(key, shift);
+  if (life.expired()) return;
+  if (key == vk::Return) {
+    // Taken here: no key press follows into whatever the double click opens.
+    key = 0;
+    if (recNo_ > 0) Fire(owner_->OnRecordDblClick, owner_, recNo_);
+    return;
+  }
   owner_->RowKey(this, key);
 }
+
+bool TRgnDBRecordItem::TabEntry() const { return recNo_ > 0 && recNo_ == owner_->SelectedRecNo(); }
 
 bool TRgnDBRecordItem::MouseWheelDown(TShiftState, TPoint) {
   owner_->RowWheel(this, true);

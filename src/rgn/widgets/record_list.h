@@ -54,9 +54,14 @@ class TRgnDBRecordItem : public TRgnInputObject {
   void Draw() override;
   void DoEnter() override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  // Enter on a row is its double click (the list's OnRecordDblClick: open, start); the arrow
+  // and page keys move the row (TRgnDBRecordList::RowKey).
   void KeyDown(int& key, TShiftState shift) override;
   bool MouseWheelDown(TShiftState shift, TPoint pos) override;
   bool MouseWheelUp(TShiftState shift, TPoint pos) override;
+  // The rows are one Tab stop, entered at the selected record's row.
+  bool TabGroup() const override { return true; }
+  bool TabEntry() const override;
 
   // The cells joined with "|".
   std::string ShownText() const override;

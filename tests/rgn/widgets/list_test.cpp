@@ -265,3 +265,65 @@ TEST(ComboBox, ListWidthFollowsTheBoxUnlessSet) {
   box.SetListWidth(0);
   EXPECT_EQ(box.List()->Width(), 180);
 }
+
+// The open pop-up from the keyboard and the wheel: the keys move the selection and scroll the
+// list as far as it takes to show it, Enter chooses (once), Escape goes back to the choice the
+// pop-up opened with; the wheel over the list scrolls it one item a notch, within its ends.
+TEST(ComboBox, AnOpenPopUpScrollsWithTheKeysAndTheWheel) {
+  TTestScreen s;
+  TRgnComboBox& box = s.Put<TRgnComboBox>(30, 60, 180, 24);
+  for (int i = 0; i < 26; ++i) box.List()->AddItem(100 + i, "Item " + std::to_string(i));
+  box.SelectById(102);
+  int changes = 0;
+  box.OnChange = [&](TRgnObject*) { ++changes; };
+  const auto press = [&](int k) {
+    int key = k;
+    s.Screen.HostKeyDown(key, 0);
+  };
+  // The drop button is a tab stop: Down on it opens the pop-up.
+  box.Button()->SetFocus();
+  press(vk::Down);
+  ASSERT_NE(box.DropWindow(), nullptr);
+  TRgnList& list = *box.List();
+  const int whole = list.Panel()->Height() / list.ItemHeight();
+  const struct {
+    const char* Id;
+    int Key, Index, Top;
+  } steps[] = {
+      {"Down", vk::Down, 3, 0},
+      {"Page Down", vk::Next, 3 + list.VisibleCount() - 1, 3 + list.VisibleCount() - whole},
+      {"End", vk::End, 25, 26 - whole},
+      {"Down at the end: nothing", vk::Down, 25, 26 - whole},
+      {"Home", vk::Home, 0, 0},
+      {"Up at the top: nothing", vk::Up, 0, 0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Id);
+    press(step.Key);
+    EXPECT_EQ(list.ItemIndex(), step.Index);
+    EXPECT_EQ(list.TopIndex(), step.Top);
+    for (const TRgnListGraphicItem* row : list.Rows()) EXPECT_EQ(row->Selected(), row->ItemIndex() == step.Index);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(box.Text(), "Item 2");
+  }
+  // The wheel over the list.
+  const TPoint over{box.DropWindow()->Left() + 20, box.DropWindow()->Top() + 20};
+  for (int i = 0; i < 3; ++i) s.Screen.HostMouseWheel(true, 0, over);
+  EXPECT_EQ(list.TopIndex(), 3);
+  for (int i = 0; i < 5; ++i) s.Screen.HostMouseWheel(false, 0, over);
+  EXPECT_EQ(list.TopIndex(), 0);
+  // Escape: the choice the pop-up opened with, nothing fired.
+  press(vk::Down);
+  press(vk::Escape);
+  EXPECT_EQ(box.DropWindow(), nullptr);
+  EXPECT_EQ(box.SelectedId(), 102);
+  EXPECT_EQ(changes, 0);
+  s.Screen.FlushClosed();
+  // Enter chooses.
+  press(vk::Down);
+  press(vk::Down);
+  press(vk::Return);
+  EXPECT_EQ(box.DropWindow(), nullptr);
+  EXPECT_EQ(box.Text(), "Item 3");
+  EXPECT_EQ(changes, 1);
+}

@@ -118,3 +118,59 @@ TEST_F(PagesFixture, ATabTakesItsPageWithIt) {
 }
 
 }  // namespace
+
+// The pages from the keyboard: Ctrl+Tab from inside a page (or with nothing focused) shows the
+// next page and focuses its tab, Ctrl+Shift+Tab the previous; Left and Right on a tab show the
+// one beside it; Tab goes from the tabs into the page shown, never into a hidden one. A click on
+// a tab shows its page without taking the focus.
+TEST_F(PagesFixture, EveryPageFromTheKeyboard) {
+  auto& inFirst = pages->PageOf(0)->Add<TRgnButton>(80, 24, 4, 4);
+  auto& inSecond = pages->PageOf(1)->Add<TRgnButton>(80, 24, 4, 4);
+  pages->SetActivePage(0);
+  const auto key = [&](int k, TShiftState shift) {
+    int down = k;
+    screen.HostKeyDown(down, shift);
+    if (down == vk::Tab) {
+      char ch = '\t';
+      screen.HostKeyPress(ch);
+    }
+  };
+  const auto active = [&] {
+    for (int i = 0; i < 3; ++i)
+      if (pages->Tabs()[std::size_t(i)]->Active()) return i;
+    return -1;
+  };
+  const struct {
+    const char* Id;
+    int Key;
+    TShiftState Shift;
+    int Active;
+    TRgnInputObject* Focused;
+  } steps[] = {
+      {"Ctrl+Tab with nothing focused", vk::Tab, ssCtrl, 1, pages->Tabs()[1]},
+      {"Tab to the last tab", vk::Tab, 0, 1, pages->Tabs()[2]},
+      {"Tab into the page shown", vk::Tab, 0, 1, &inSecond},
+      {"Tab round to the first tab, past the hidden page", vk::Tab, 0, 1, pages->Tabs()[0]},
+      {"Right shows the second page", vk::Right, 0, 1, pages->Tabs()[1]},
+      {"Left shows the first", vk::Left, 0, 0, pages->Tabs()[0]},
+      {"Left on the first: nothing", vk::Left, 0, 0, pages->Tabs()[0]},
+      {"Shift+Tab from the first tab to the end of the page", vk::Tab, ssShift, 0, &inFirst},
+      {"Ctrl+Shift+Tab from inside the page wraps to the last", vk::Tab, ssCtrl | ssShift, 2, pages->Tabs()[2]},
+      {"Ctrl+Tab wraps to the first", vk::Tab, ssCtrl, 0, pages->Tabs()[0]},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.Id);
+    key(s.Key, s.Shift);
+    EXPECT_EQ(active(), s.Active);
+    EXPECT_EQ(window->Focused(), s.Focused);
+  }
+  // The focused tab wears a ring in the focus colour; a clicked one does not take the focus.
+  TRgnPageItem* focusedTab = pages->Tabs()[0];
+  const int q = focusedTab->Height() / 4;
+  EXPECT_GT(RedOf(focusedTab->Buffer()->Pixel(q + 2, focusedTab->Height() / 2)), 0xE0);
+  TRgnPageItem* third = pages->Tabs()[2];
+  screen.HostMouseDown(TMouseButton::Left, 0, third->AbsLeft() + third->Width() / 2, third->AbsTop() + 10);
+  screen.HostMouseUp(TMouseButton::Left, 0, third->AbsLeft() + third->Width() / 2, third->AbsTop() + 10);
+  EXPECT_TRUE(third->Active());
+  EXPECT_EQ(window->Focused(), focusedTab);
+}

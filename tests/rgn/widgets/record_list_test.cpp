@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dialogs/scripted_dialogs.h"
+#include "rgn/core/button.h"
 #include "rgn/core/screen.h"
 #include "rgn/widgets/combo_box.h"
 #include "rgn/widgets/record_list.h"
@@ -554,4 +555,46 @@ TEST_F(RecordList, AnOpenEmptyListSaysNoDataUntilItHasRecords) {
   EXPECT_TRUE(ShowsWhatAWholeRepaintShows(list));
   Rows->Close();
   EXPECT_FALSE(notice());  // a closed list holds nothing to speak of
+}
+
+// The keyboard over two lists and a button: Tab takes each list's rows as one stop, entered at
+// the chosen record's row; Enter on a row is its double click and no key press follows it.
+TEST_F(RecordList, TabTakesAListAsOneStopAndEnterOpensTheRow) {
+  TRgnDBRecordList& first = Make(20);
+  TRgnDBRecordList& second = Make(20);
+  second.SetPos(20, 330);
+  auto& button = Window->Add<TRgnButton>(80, 24, 4, 4);
+  button.SetPos(400, 20);
+  Click(first.Row(2));
+  Press(vk::Down);  // record 4 chosen in the first list
+  Click(second.Row(5));
+  std::vector<int> opened;
+  first.OnRecordDblClick = [&](TRgnObject*, int recNo) { opened.push_back(recNo); };
+  const auto tab = [&](TShiftState shift) {
+    int key = vk::Tab;
+    Screen.HostKeyDown(key, shift);
+    char ch = '\t';
+    Screen.HostKeyPress(ch);
+    int up = vk::Tab;
+    Screen.HostKeyUp(up, shift);
+  };
+  const struct {
+    const char* Id;
+    TShiftState Shift;
+    TRgnInputObject* Focused;
+  } steps[] = {
+      {"from a row of the second list to the button", 0, &button},
+      {"from the button round to the first list's chosen row", 0, first.Row(3)},
+      {"on to the second list's chosen row", 0, second.Row(5)},
+      {"Shift+Tab back into the first list", ssShift, first.Row(3)},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.Id);
+    tab(s.Shift);
+    EXPECT_EQ(Window->Focused(), s.Focused);
+  }
+  int key = vk::Return;
+  Screen.HostKeyDown(key, 0);
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(opened, std::vector<int>{4});
 }
