@@ -118,6 +118,7 @@ void RaiseConnectionLimit(int needed) {
 }
 
 struct TExam {
+  int FacultyId = 0, DisciplineId = 0, GroupId = 0;
   int TestId = 0;
   int TestToId = 0;
   int DisToId = 0;
@@ -156,9 +157,9 @@ TExam CreateExam(Connection& db, int students) {
   RunTransaction(db, [&] {
     exam = {};
     Execute(db, "insert into ravn.faculties(fname) values('" + tag + "')");
-    const int faculty = InsertId(db);
+    const int faculty = exam.FacultyId = InsertId(db);
     Execute(db, "insert into ravn.disciplines(dname) values('" + tag + "')");
-    const int discipline = InsertId(db);
+    const int discipline = exam.DisciplineId = InsertId(db);
     Execute(db, "insert into ravn.discipline_to(id_faculty, session, id_discipline, id_mark_type) values(" +
                  std::to_string(faculty) + ", 1, " + std::to_string(discipline) + ", 2)");
     exam.DisToId = InsertId(db);
@@ -185,7 +186,7 @@ TExam CreateExam(Connection& db, int students) {
     // hash of every password whose length leaves 3 when divided by 4, would let anyone in.
     Execute(db, "insert into ravn.`groups`(gname, id_faculty, cdate) values('" + tag + "', " +
                  std::to_string(faculty) + ", curdate())");
-    const int group = InsertId(db);
+    const int group = exam.GroupId = InsertId(db);
     for (int i = 0; i < students; ++i) {
       Execute(db, "insert into ravn.accounts_list(aname, apsw, id_priv) values('" + tag + "-" +
                    std::to_string(i) + "', 'F00DF00DF00DF00D', 4)");
@@ -319,6 +320,24 @@ double ServerCpu() {
   const bool read = std::fscanf(pidFile, "%d", &pid) == 1;
   std::fclose(pidFile);
   return read ? ProcessCpu(pid) : -1;
+}
+
+// Removes what CreateExam made (the students' sessions, attempts and marks go with their
+// accounts), so that the lists of other programs on the same server do not show it.
+void RemoveExam(Connection& db, const TExam& exam) {
+  std::string accounts;
+  for (const int a : exam.Accounts) accounts += (accounts.empty() ? "" : ",") + std::to_string(a);
+  if (!accounts.empty()) {
+    Execute(db, "delete from ravn.test_answers_from where id_account in (" + accounts + ")");
+    Execute(db, "delete from ravn.group_struct where id_account in (" + accounts + ")");
+    Execute(db, "delete from ravn.accounts_list where id in (" + accounts + ")");
+  }
+  Execute(db, "delete from ravn.`groups` where id=" + std::to_string(exam.GroupId));
+  Execute(db, "delete from ravn.test_to where id=" + std::to_string(exam.TestToId));
+  Execute(db, "delete from ravn.tests where id=" + std::to_string(exam.TestId));
+  Execute(db, "delete from ravn.discipline_to where id=" + std::to_string(exam.DisToId));
+  Execute(db, "delete from ravn.disciplines where id=" + std::to_string(exam.DisciplineId));
+  Execute(db, "delete from ravn.faculties where id=" + std::to_string(exam.FacultyId));
 }
 
 // The check after the run, on a connection of its own: a list of what is wrong.
@@ -812,6 +831,7 @@ int main(int argc, char** argv) {
       std::printf("check%s: %s (%zu faults)\n", name.c_str(), faults.empty() ? "passed" : "FAILED", faults.size());
       allFaults += faults.size();
     }
+    RemoveExam(*nodes.front(), exam);
     return errors == 0 && allFaults == 0 ? 0 : 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "examday: %s\n", e.what());

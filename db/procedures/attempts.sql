@@ -180,52 +180,44 @@ BEGIN
 END //
 DELIMITER ;
 
--- attempt_questions(session, test_to_id, try_num): the test's row (head 1: id, the name as
--- qtext, test_note, qcount, test_time), then the attempt's questions in the order drawn (head 0:
--- id, qtext, and several = 1 when more than one of its answers is right, which the window says).
-DROP PROCEDURE IF EXISTS attempt_questions;
+-- attempt_load(session, test_to_id, try_num): the attempt as the window shows it, in one result
+-- (part says which rows a row is of): part 0, the test's row (head 1: id, the name as qtext,
+-- test_note, qcount, test_time); part 1, the attempt's questions in the order drawn (id, qtext,
+-- and several = 1 when more than one of its answers is right, which the window says); part 2,
+-- their answers (kind 0: id, owner = the question, atext; is_true NULL until the attempt is
+-- finished) and the pictures of the questions (kind 1) and of the answers (kind 2: id, owner,
+-- img, letter). One call, for a start's round trips and the server's work of finding the attempt.
+DROP PROCEDURE IF EXISTS attempt_load;
 DELIMITER //
-CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_questions(
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_load(
     IN session_key VARCHAR(64) CHARACTER SET ascii, IN test_to_id INT, IN attempt_try INT)
   MODIFIES SQL DATA
 BEGIN
   DECLARE log_id, student_id, test_id, dis_to_id, finished INT;
   DECLARE deadline, now_unix BIGINT;
   CALL attempt_of(session_key, test_to_id, attempt_try, log_id, student_id, test_id, dis_to_id, deadline, now_unix, finished);
-  SELECT 1 AS head, t.id, t.test_name AS qtext, t.test_note, t.qcount, t.test_time, 0 AS several
+  SELECT 0 AS part, 1 AS head, t.id, t.test_name AS qtext, t.test_note, t.qcount, t.test_time, 0 AS several,
+         NULL AS kind, NULL AS owner, NULL AS atext, NULL AS is_true, NULL AS img, NULL AS letter
     FROM tests t WHERE t.id = test_id
   UNION ALL
-  SELECT 0, tq.id, tq.qtext, NULL, NULL, NULL,
-         (SELECT COUNT(*) FROM tq_answers a WHERE a.id_quest = tq.id AND a.is_true = 1) > 1
+  SELECT 1, 0, tq.id, tq.qtext, NULL, NULL, NULL,
+         (SELECT COUNT(*) FROM tq_answers a WHERE a.id_quest = tq.id AND a.is_true = 1) > 1,
+         NULL, NULL, NULL, NULL, NULL, NULL
     FROM test_quests_to tqt JOIN test_quests tq ON tqt.id_test_quests = tq.id
-   WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = attempt_try;
-END //
-DELIMITER ;
-
--- attempt_details(session, test_to_id, try_num): the answers (kind 0: id, owner = the question,
--- atext; is_true NULL until the attempt is finished) and the pictures of the questions (kind 1)
--- and of the answers (kind 2: id, owner, img, letter) of the attempt's set.
-DROP PROCEDURE IF EXISTS attempt_details;
-DELIMITER //
-CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_details(
-    IN session_key VARCHAR(64) CHARACTER SET ascii, IN test_to_id INT, IN attempt_try INT)
-  MODIFIES SQL DATA
-BEGIN
-  DECLARE log_id, student_id, test_id, dis_to_id, finished INT;
-  DECLARE deadline, now_unix BIGINT;
-  CALL attempt_of(session_key, test_to_id, attempt_try, log_id, student_id, test_id, dis_to_id, deadline, now_unix, finished);
-  SELECT 0 AS kind, a.id, a.id_quest AS owner, a.atext, IF(finished, a.is_true, NULL) AS is_true, NULL AS img, NULL AS letter
+   WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = attempt_try
+  UNION ALL
+  SELECT 2, 0, a.id, NULL, NULL, NULL, NULL, 0, 0, a.id_quest, a.atext, IF(finished, a.is_true, NULL), NULL, NULL
     FROM tq_answers a
    WHERE a.id_quest IN (SELECT tqt.id_test_quests FROM test_quests_to tqt
                           JOIN test_quests tq ON tq.id = tqt.id_test_quests
                          WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = attempt_try)
   UNION ALL
-  SELECT 1, qi.id, qi.id_quest, NULL, NULL, qi.img, qi.letter FROM test_quests_img qi
+  SELECT 2, 0, qi.id, NULL, NULL, NULL, NULL, 0, 1, qi.id_quest, NULL, NULL, qi.img, qi.letter FROM test_quests_img qi
    WHERE qi.id_quest IN (SELECT tqt.id_test_quests FROM test_quests_to tqt
                           JOIN test_quests tq ON tq.id = tqt.id_test_quests
                          WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = attempt_try)
   UNION ALL
-  SELECT 2, ai.id, ai.id_answer, NULL, NULL, ai.img, ai.letter FROM tq_answers_img ai
+  SELECT 2, 0, ai.id, NULL, NULL, NULL, NULL, 0, 2, ai.id_answer, NULL, NULL, ai.img, ai.letter FROM tq_answers_img ai
     JOIN tq_answers a ON ai.id_answer = a.id
    WHERE a.id_quest IN (SELECT tqt.id_test_quests FROM test_quests_to tqt
                          JOIN test_quests tq ON tq.id = tqt.id_test_quests
@@ -334,13 +326,15 @@ BEGIN
   DECLARE new_score, new_mark INT;
   DECLARE written INT DEFAULT 0;
   CALL internal_score_attempt(log_id, student_id, test_id, attempt_try, new_score, new_mark);
+  -- The write is one statement on the pair's key: a locking look for the row and then an
+  -- insert, inside this transaction, held a lock on the gap beside the row, and two students
+  -- finishing at once deadlocked on each other's gaps. Whether a mark was there is read before
+  -- without a lock (the driver counts a row set to its own value as changed).
   IF new_mark >= 3 THEN
-    UPDATE marks SET mark = new_mark WHERE id_account = student_id AND id_discipline_to + 0 = dis_to_id AND mark IS NULL;
-    SET written = ROW_COUNT();
-    IF written = 0 AND NOT EXISTS (SELECT 1 FROM marks WHERE id_account = student_id AND id_discipline_to = dis_to_id) THEN
-      INSERT INTO marks(mark, id_account, id_discipline_to) VALUES (new_mark, student_id, dis_to_id);
-      SET written = 1;
-    END IF;
+    SET written = NOT EXISTS (SELECT 1 FROM marks WHERE id_account = student_id AND id_discipline_to = dis_to_id
+                                                    AND mark IS NOT NULL);
+    INSERT INTO marks(mark, id_account, id_discipline_to) VALUES (new_mark, student_id, dis_to_id)
+      ON DUPLICATE KEY UPDATE mark = IFNULL(mark, VALUES(mark));
   END IF;
   INSERT INTO test_answers_from(id_answer, try_num, id_account, id_test_to)
     SELECT a.id, attempt_try, student_id, test_to_id

@@ -64,6 +64,10 @@ struct TDetailRow {
 };
 enum TDetailKind { kAnswer = 0, kQuestionPicture = 1, kAnswerPicture = 2 };
 
+// In a result that holds the test, its questions and their details at once (column part), the
+// details' rows.
+constexpr int kDetailPart = 2;
+
 // Reads a test from the rows of `questions`, open: the test's row (head 1: qtext the name,
 // test_note, qcount, test_time) and the questions in order (head 0: id, qtext; several, when
 // the statement has it, 1 for a question with more than one right answer); then from
@@ -82,7 +86,9 @@ bool ReadLoadedTest(int testId, Query& questions, const std::function<Query&()>&
     const TField head = query.FieldByName("head"), id = query.FieldByName("id"),
                  text = query.FieldByName("qtext");
     const std::optional<TField> several = query.FindField("several");
+    const std::optional<TField> part = query.FindField("part");
     for (int i = 0; i < query.RecordCount(); ++i, query.Next()) {
+      if (part && part->AsInteger() == kDetailPart) continue;
       if (head.AsInteger() == 1) {
         found = true;
         test.Header = {testId ? testId : id.AsInteger(), text.AsString(), query.FieldByName("test_note").AsString(),
@@ -102,11 +108,13 @@ bool ReadLoadedTest(int testId, Query& questions, const std::function<Query&()>&
   std::vector<TDetailRow> details[3];
   {
     Query& query = openDetails();
+    const std::optional<TField> part = query.FindField("part");
     const TField kind = query.FieldByName("kind"), id = query.FieldByName("id"),
                  owner = query.FieldByName("owner"), text = query.FieldByName("atext"),
                  isTrue = query.FieldByName("is_true"), img = query.FieldByName("img"),
                  letter = query.FieldByName("letter");
     for (int i = 0; i < query.RecordCount(); ++i, query.Next()) {
+      if (part && part->AsInteger() != kDetailPart) continue;
       const int k = kind.AsInteger();
       if (k < kAnswer || k > kAnswerPicture) continue;
       TDetailRow row{id.AsInteger(), owner.AsInteger(), {}, 0, {}};
@@ -173,17 +181,14 @@ bool TTestsStore::FetchTest(int testId, int tryNum, int accountId, TLoadedTest& 
 }
 
 bool TTestsStore::FetchAttempt(int testToId, int tryNum, TLoadedTest& test) const {
-  Query questions(db_);
-  questions.SetSQL("CALL ravn.attempt_questions(:session, :test_to, :try_num)");
-  questions.SetIntegerParam("test_to", testToId);
-  questions.SetIntegerParam("try_num", tryNum);
-  questions.Open();
-  Query details(db_);
-  return ReadLoadedTest(0, questions, [&]() -> Query& {
-    details.SetSQL("CALL ravn.attempt_details(:session, :test_to, :try_num)");
-    details.SetIntegerParam("test_to", testToId);
-    details.SetIntegerParam("try_num", tryNum);
-    details.Open();
-    return details;
+  Query rows(db_);
+  rows.SetSQL("CALL ravn.attempt_load(:session, :test_to, :try_num)");
+  rows.SetIntegerParam("test_to", testToId);
+  rows.SetIntegerParam("try_num", tryNum);
+  rows.Open();
+  // One result: the questions are read from it first, then the details from its first row again.
+  return ReadLoadedTest(0, rows, [&]() -> Query& {
+    rows.SetRecNo(1);
+    return rows;
   }, test);
 }

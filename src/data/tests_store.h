@@ -65,7 +65,7 @@ class TTestsStore {
   // then no questions either). Throws DbError.
   bool FetchTest(int testId, int tryNum, int accountId, TLoadedTest& test) const;
   // The session's student's attempt `tryNum` at the test of plan row test_to `testToId`, as the
-  // server gives it (attempt_questions, attempt_details): its set in the drawn order, the
+  // server gives it in one call (attempt_load): its set in the drawn order, the
   // answers without their key (IsTrue 0, Several said) until the server finished the attempt,
   // with the key after. False when the test has no row. Throws DbError (an attempt the student
   // did not start included).
