@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include "platform/db/command.h"
@@ -22,14 +23,58 @@ inline std::string BenchDriver() {
   return "MariaDB Unicode";
 }
 
-// Opens `db` on the test database at VESK_TEST_DB_PORT as the client's account, over TLS
-// verified against VESK_TEST_DB_CA as the program connects.
+// The test database at VESK_TEST_DB_PORT over TLS verified against VESK_TEST_DB_CA, as the
+// program connects.
+inline std::string BenchConnectionString() {
+  return WithTls("Provider=MSDASQL.1;Extended Properties=\"Driver=" + BenchDriver() +
+                     ";SERVER={127.0.0.1};DATABASE=ravn;PORT=" + BenchSetting("VESK_TEST_DB_PORT") +
+                     ";COLUMN_SIZE_S32=1\"",
+                 BenchSetting("VESK_TEST_DB_CA"));
+}
+
+// Opens `db` on the test database as the client's account, as the program connects.
 inline void OpenBenchDb(Connection& db) {
-  db.ConnectionString = WithTls("Provider=MSDASQL.1;Extended Properties=\"Driver=" + BenchDriver() +
-                                    ";SERVER={127.0.0.1};DATABASE=ravn;PORT=" + BenchSetting("VESK_TEST_DB_PORT") +
-                                    ";COLUMN_SIZE_S32=1\"",
-                                BenchSetting("VESK_TEST_DB_CA"));
+  db.ConnectionString = BenchConnectionString();
   db.Open(BenchSetting("VESK_TEST_DB_USER", "vesk_desk"), BenchSetting("VESK_TEST_DB_PASSWORD", "vesk-desk-2026"));
+}
+
+// Opens `db` the same way as the server's root, for a benchmark that times reads of rows the
+// client's account may not read (the server's number sequences) over the program's own path.
+inline void OpenBenchDbOverTlsAsRoot(Connection& db) {
+  db.ConnectionString = BenchConnectionString();
+  db.Open("root", "");
+}
+
+// Opens `db` on the same server as the server's root over its socket (VESK_TEST_DB_SOCKET), for
+// what the client's account may not do: a benchmark's fixture rows and the bare reads of its
+// peers. The program's own operations stay on OpenBenchDb's connection with a session.
+inline void OpenBenchDbAsRoot(Connection& db) {
+  db.ConnectionString = "Provider=MSDASQL.1;Extended Properties=\"Driver=" + BenchDriver() +
+                        ";SERVER=localhost;SOCKET=" + BenchSetting("VESK_TEST_DB_SOCKET") +
+                        ";DATABASE=ravn;COLUMN_SIZE_S32=1\"";
+  db.Open("root", "");
+}
+
+// Opens a session of account `accountId` on `db` as log_in does after a right password (a fresh
+// key whose hash root writes into sessions, with the account's role or `role` when given), as
+// the tests do. The demo's staff accounts: 1 administrator, 2 methodist, 3 director, 4 consultant.
+inline void OpenBenchSession(Connection& db, int accountId, const std::string& role = "") {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::random_device random;
+  std::string key;
+  for (int i = 0; i < 32; ++i) key += kHex[random() % 16];
+  Connection root;
+  OpenBenchDbAsRoot(root);
+  Command insert(root);
+  insert.SetSQL(
+      "insert into ravn.sessions(token_hash, id_account, priv_name, created, last_used) "
+      "select unhex(sha2(unhex(:key), 256)), al.id, ifnull(nullif(:role, ''), p.priv_name), utc_timestamp(), "
+      "utc_timestamp() from ravn.accounts_list al left join ravn.privileges p on p.id = al.id_priv where al.id = :id");
+  insert.SetStringParam("key", key);
+  insert.SetStringParam("role", role);
+  insert.SetIntegerParam("id", accountId);
+  insert.Execute();
+  db.Session = key;
 }
 
 inline long long Scalar(Connection& db, const std::string& sql) {

@@ -6,14 +6,14 @@
 // Prints the best of the runs of each part and the ratio ours / peer.
 //
 // Run it beside the private test server: scripts/with-test-db build/release/bench/bench_items
-// (it reads VESK_TEST_DB_PORT, _SOCKET, _USER, _PASSWORD; what it makes is removed afterwards,
-// and the administrator's session it opens for the store stays in sessions until it expires).
+// (it reads VESK_TEST_DB_PORT, _SOCKET, _USER, _PASSWORD; the rows it makes, written and removed
+// by the server's root, are gone afterwards; the administrator's session it opens for the store
+// stays in sessions until it expires).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <random>
 #include <string>
 
 #include "../bench_db.h"
@@ -32,27 +32,6 @@ double BestSeconds(const std::function<void()>& run) {
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   return best;
-}
-
-// A session of the demo administrator on `db`, written into sessions by the server's root
-// over its socket as the tests do: the store reads the attempts through procedures that take
-// the session's key.
-void OpenAdministratorSession(Connection& db) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::random_device random;
-  std::string key;
-  for (int i = 0; i < 32; ++i) key += kHex[random() % 16];
-  Connection root;
-  root.ConnectionString = "Provider=MSDASQL.1;Extended Properties=\"Driver=" + BenchDriver() +
-                          ";SERVER=localhost;SOCKET=" + BenchSetting("VESK_TEST_DB_SOCKET") + ";DATABASE=ravn\"";
-  root.Open("root", "");
-  Command insert(root);
-  insert.SetSQL(
-      "insert into ravn.sessions(token_hash, id_account, priv_name, created, last_used) "
-      "values (unhex(sha2(unhex(:key), 256)), 1, 'ADM', utc_timestamp(), utc_timestamp())");
-  insert.SetStringParam("key", key);
-  insert.Execute();
-  db.Session = key;
 }
 
 struct TMade {
@@ -124,15 +103,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string peer = argc > 1 ? argv[1] : VESK_BENCH_SOURCE "/item_analysis_peer.py";
-  Connection db;
+  Connection db, root;
   TMade made;
   int code = 0;
   try {
     OpenBenchDb(db);
-    OpenAdministratorSession(db);
-    Remove(db, made);  // what an interrupted run left
+    OpenBenchSession(db, 1);
+    OpenBenchDbAsRoot(root);
+    Remove(root, made);  // what an interrupted run left
     const auto makeStart = std::chrono::steady_clock::now();
-    made = Make(db);
+    made = Make(root);
     std::printf("test: %d questions (%d groups of %d, %d answers), %d attempts (%d students x %d); made in %.1f s\n",
                 kGroups * kPerGroup, kGroups, kPerGroup, kAnswers, kStudents * kTries, kStudents, kTries,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - makeStart).count());
@@ -182,7 +162,7 @@ int main(int argc, char** argv) {
     code = 1;
   }
   try {
-    Remove(db, made);
+    if (root.Connected()) Remove(root, made);
   } catch (const std::exception&) {
   }
   return code;

@@ -2,7 +2,8 @@
 """The peer of bench_items: the same item statistics of one test computed with pandas/numpy from
 the same rows, fetched with the mariadb command-line client as tab-separated text.
 
-usage: item_analysis_peer.py TEST_ID   (connection from VESK_TEST_DB_SOCKET/_USER/_PASSWORD)
+usage: item_analysis_peer.py TEST_ID   (the server's root over VESK_TEST_DB_SOCKET: the client's
+account may read no table)
 Prints one line: "peer fetch_ms=F stats_ms=S facility_sum=X alpha=A".
 """
 import io
@@ -18,8 +19,7 @@ import pandas as pd
 def fetch(sql):
     out = subprocess.run(
         ["mariadb", "--batch", "--skip-column-names", "-S", os.environ["VESK_TEST_DB_SOCKET"],
-         "-u", os.environ.get("VESK_TEST_DB_USER", "vesk_desk"),
-         "-p" + os.environ.get("VESK_TEST_DB_PASSWORD", "vesk-desk-2026"), "ravn", "-e", sql],
+         "-u", "root", "ravn", "-e", sql],
         check=True, capture_output=True).stdout
     return out
 

@@ -7,7 +7,10 @@
 // (target: at most 2).
 //
 // Run it beside the private test server: scripts/with-test-db build/release/bench/bench_loadtest
-// (it reads VESK_TEST_DB_PORT, _USER, _PASSWORD; the test it makes is removed afterwards).
+// (it reads VESK_TEST_DB_PORT, _USER, _PASSWORD). The load runs as the program's, on the client's
+// account in a session of the demo administrator; the test's rows and the bare fetch, which the
+// client's account may not read, go through the server's root over the same TLS path; the test
+// is removed afterwards.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -161,11 +164,13 @@ int main() {
     std::fprintf(stderr, "bench_loadtest: run it under scripts/with-test-db (VESK_TEST_DB_PORT is not set)\n");
     return 1;
   }
-  Connection db;
+  Connection db, root;
   int testId = 0;
   try {
     OpenBenchDb(db);
-    testId = MakeTest(db, Picture());
+    OpenBenchSession(db, 1);
+    OpenBenchDbOverTlsAsRoot(root);
+    testId = MakeTest(root, Picture());
     std::printf("test: %d questions x %d answers, a 96x64 BMP on every %dth question and answer; "
                 "attempt: %d questions; best of %d runs\n",
                 kQuestions, kAnswers, kPictureEvery, kSetSize, kRuns);
@@ -186,7 +191,7 @@ int main() {
         test.Buffer();  // the first screen of it, as the window shows it
       });
       long long checksum = 0;
-      const double fetch = BestSeconds([&] { checksum += BareFetch(db, testId, attempt); });
+      const double fetch = BestSeconds([&] { checksum += BareFetch(root, testId, attempt); });
       std::printf("%-8s %9d %8lld %11lld %12.1f %12.1f %7.2f\n", attempt ? "attempt" : "whole", loaded,
                   after.Selects - before.Selects, statements, load * 1000, fetch * 1000, load / fetch);
     }
@@ -194,8 +199,8 @@ int main() {
                 "the attempt)\n",
                 1 + 1 + kQuestions * 2 + kQuestions * kAnswers, 1 + 1 + kSetSize * 2 + kSetSize * kAnswers);
     std::printf("(LoadTest ms: the tree built and its first screen painted)\n");
-    Execute(db, "DELETE FROM ravn.log_test_passing WHERE id_test=" + std::to_string(testId));
-    Execute(db, "DELETE FROM ravn.tests WHERE id=" + std::to_string(testId));
+    Execute(root, "DELETE FROM ravn.log_test_passing WHERE id_test=" + std::to_string(testId));
+    Execute(root, "DELETE FROM ravn.tests WHERE id=" + std::to_string(testId));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "bench_loadtest: %s\n", error.what());
     return 1;

@@ -10,6 +10,8 @@
 // Each run makes a new list and screen, so no picture of an earlier run is reused (the glyphs
 // that fonts keep are, as in the program).
 //
+// The rows come from the server's number sequence, which only root may read; root connects over
+// TLS as the program does, so the figures are those of the program's path.
 // The server: the one scripts/with-test-db describes in the environment, e.g.
 //   ./scripts/with-test-db build/rel/bench/bench_recordlist [RUNS]
 // RUNS (default 5) more runs give a steadier best-of on a machine that others are using.
@@ -64,7 +66,7 @@ int main(int argc, char** argv) {
   std::vector<double> fetches, opens, pageTimes;
   int pages = 0, rows = 0;
   try {
-    OpenBenchDb(db);
+    OpenBenchDbOverTlsAsRoot(db);
     for (int run = 0; run <= runs; ++run) {  // run 0 warms up the server, the fonts and caches
       Query bare(db);
       bare.SetSQL(kSelect);

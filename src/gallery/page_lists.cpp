@@ -2,9 +2,10 @@
 // record list.
 //
 // The record list shows rows that the private database makes up (10,000 numbered students with
-// marks), when one is running: the page connects with the settings that scripts/with-test-db
-// exports (VESK_TEST_DB_PORT, VESK_TEST_DB_CA for TLS, and VESK_TEST_DB_USER /
-// VESK_TEST_DB_PASSWORD, defaults vesk_desk / vesk-desk-2026), for example
+// marks, counted out of a list of ten digits: the client's account may read no table), when one
+// is running: the page connects with the settings that scripts/with-test-db exports
+// (VESK_TEST_DB_PORT, VESK_TEST_DB_CA for TLS, and VESK_TEST_DB_USER / VESK_TEST_DB_PASSWORD,
+// defaults vesk_desk / vesk-desk-2026), for example
 //   ./scripts/with-test-db build/dev/vesk-gallery --page lists
 // Without them, or when the server does not answer, the list stays empty and the page says why.
 #include <cstdlib>
@@ -140,13 +141,17 @@ void RecordListWindow(TRgnScreen& screen) {
                                   Setting("VESK_TEST_DB_CA", ""));
     db.Open(Setting("VESK_TEST_DB_USER", "vesk_desk"), Setting("VESK_TEST_DB_PASSWORD", "vesk-desk-2026"));
     query.SetSQL(
+        "with digits(d) as (select 0 union all select 1 union all select 2 union all select 3 union all "
+        "select 4 union all select 5 union all select 6 union all select 7 union all select 8 union all select 9) "
         "select seq as id, concat(elt(1 + seq % 6, 'Иванов', 'Петрова', 'Ёлкина', 'Сидоров', "
         "'Кузнецова', 'Фёдоров'), ' ', elt(1 + seq % 4, 'А.', 'Б.', 'В.', 'Г.'), ' ', seq) as name, "
         "elt(1 + seq % 7, 'Экономика', 'Право', 'Менеджмент', 'Информатика', 'Психология', "
         "'Финансы', 'Учёт') as faculty, "
         "case when seq % 3 = 0 and seq % 5 > 1 then 'зачтено' when seq % 5 = 0 then null "
         "else 2 + seq % 4 end as mark, "
-        "case when seq % 11 = 0 then 'нет' else 'есть' end as active from seq_1_to_10000");
+        "case when seq % 11 = 0 then 'нет' else 'есть' end as active "
+        "from (select 1 + a.d + 10 * b.d + 100 * c.d + 1000 * e.d as seq "
+        "from digits a cross join digits b cross join digits c cross join digits e) numbers order by seq");
     list.AddColumn("id", "#", 44);
     list.AddColumn("name", "Студент", 170);
     list.AddColumn("faculty", "Факультет", 110);

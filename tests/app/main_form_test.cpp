@@ -265,12 +265,11 @@ TEST(MainForm, UnverifiedServerCertificateIsNamed) {
 // The server's clock is moved on by moving the account's last failure back.
 TEST(MainForm, WrongPasswordsEmptyTheFieldAndMakeTheNextTryWait) {
   VESK_REQUIRE_TEST_DB();
-  Connection db, root;
-  OpenTestDb(db);
+  Connection root;
   OpenTestDbAsRoot(root);
-  ExecTestSql(db, "delete from ravn.accounts_list where aname = 'formtest_wait'");
-  const int account = InsertTestRow(db, "insert into ravn.accounts_list(aname, apsw, id_priv) values "
-                                        "('formtest_wait', '" + PasswordHash("admin2026") + "', 1)");
+  ExecTestSql(root, "delete from ravn.accounts_list where aname = 'formtest_wait'");
+  const int account = InsertTestRow(root, "insert into ravn.accounts_list(aname, apsw, id_priv) values "
+                                          "('formtest_wait', '" + PasswordHash("admin2026") + "', 1)");
   const auto passSeconds = [&](double seconds) {
     ExecTestSql(root, "update ravn.login_failures set last_failure = last_failure - interval " +
                           std::to_string(int(seconds * 1000000)) + " microsecond where id_account = " +
@@ -323,7 +322,7 @@ TEST(MainForm, WrongPasswordsEmptyTheFieldAndMakeTheNextTryWait) {
   EXPECT_EQ(form.Session.MainConnection.Session.size(), 32u);
   SetDialogs(nullptr);
   std::filesystem::remove_all(dir);
-  ExecTestSql(db, "delete from ravn.accounts_list where id = " + std::to_string(account));
+  ExecTestSql(root, "delete from ravn.accounts_list where id = " + std::to_string(account));
 }
 
 // The program's reconnect question: the first loss is told with OK only and the program tries

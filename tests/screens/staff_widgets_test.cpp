@@ -49,10 +49,11 @@ TEST(TestConfigPanel, NumberEdits) {
   EXPECT_EQ(panel.GetName(), "Основы экономики");
 }
 
+// The list reads a table, which the client's account may not: the connection is the server's root.
 TEST(RecordListBox, RefreshKeepsTheRecordNumber) {
   VESK_REQUIRE_TEST_DB();
   Connection db;
-  OpenTestDb(db);
+  OpenTestDbAsRoot(db);
   const auto exec = [&](const std::string& sql) {
     Command command(db);
     command.SetSQL(sql);

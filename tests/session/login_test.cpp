@@ -25,6 +25,7 @@ class Authentication : public ::testing::Test {
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
     OpenTestDb(Session.MainConnection);
+    OpenTestDbAsRoot(Db);
     Exec("delete from ravn.group_struct where id_account in "
          "(select id from ravn.accounts_list where aname like 'authtest%')");
     Exec("delete from ravn.accounts_list where aname like 'authtest%'");
@@ -92,7 +93,7 @@ class Authentication : public ::testing::Test {
   }
 
   TSession Session;
-  Connection& Db = Session.MainConnection;
+  Connection Db;  // the server's root: the fixture's rows, which the client's account may not touch
   int GroupId = 0, Student = 0, Admin = 0, Other = 0, Blocked = 0, BlockedNoCause = 0;
 };
 
@@ -363,7 +364,7 @@ TEST_F(Authentication, ASessionIsOpenedAndTheServerKeepsOnlyTheTokensHash) {
 TEST(AccountData, NoAccountHasTheAllZeroHash) {
   VESK_REQUIRE_TEST_DB();
   Connection db;
-  OpenTestDb(db);
+  OpenTestDbAsRoot(db);
   Query query(db);
   query.SetSQL("select count(*) as n from ravn.accounts_list where apsw = :zero");
   query.SetStringParam("zero", PasswordHash("abc"));

@@ -1,5 +1,7 @@
 // A fresh instance from scripts/db (as ./test starts it): the schema, its function and keys,
-// the demo data, and every kind of SQL the program runs, executed against them.
+// the demo data, and every kind of SQL the program runs (now inside the server's procedures),
+// executed against them by the server's root, since the client's account may touch no table;
+// the credentials built into the client open the client's own account.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -15,13 +17,22 @@ class FreshInstance : public ::testing::Test {
  protected:
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
-    Db.ConnectionString = TestDbConnectionString(TestDbSetting("VESK_TEST_DB_PORT"));
-    OpenWithStoredCredentials(Db);
+    OpenTestDbAsRoot(Db);
   }
   Connection Db;
 };
 
 }  // namespace
+
+TEST_F(FreshInstance, TheStoredCredentialsOpenTheClientsAccount) {
+  Connection client;
+  client.ConnectionString = TestDbConnectionString(TestDbSetting("VESK_TEST_DB_PORT"));
+  OpenWithStoredCredentials(client);
+  Query q(client);
+  q.SetSQL("select substring_index(current_user(), '@', 1) as u");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("u").AsString(), "vesk_desk");
+}
 
 TEST_F(FreshInstance, HasEveryTableTheFunctionAndTheUniqueKeyOfMarks) {
   Query q(Db);

@@ -10,11 +10,14 @@
 
 namespace {
 
+// The layer runs SQL of every kind on tables, which the client's account may not touch: the
+// fixture's connection is the server's root. What concerns the client's own connection (its
+// time-out, its events, a refused login) opens one of its own.
 class DbLayer : public ::testing::Test {
  protected:
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
-    OpenTestDb(Db);
+    OpenTestDbAsRoot(Db);
   }
 
   // Inserts a discipline and returns its id; removed again in TearDown.
@@ -323,7 +326,7 @@ TEST_F(DbLayer, RollbackOnADeadConnectionLeavesItClosedAndUsable) {
   EXPECT_FALSE(Db.InTransaction());
   EXPECT_FALSE(Db.Connected());
 
-  OpenTestDb(Db);
+  OpenTestDbAsRoot(Db);
   EXPECT_EQ(CountDisciplines(name), 0);  // the server dropped the transaction
 }
 

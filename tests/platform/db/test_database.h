@@ -85,24 +85,25 @@ inline long long ConnectionId(Connection& connection) {
   return id.FieldByName("id").AsLargeInt();
 }
 
-// Ends a session from another connection, as a server that drops idle connections does.
-inline void KillConnection(long long connectionId) {
-  Connection killer;
-  OpenTestDb(killer);
-  Command kill(killer);
-  kill.SetSQL("KILL :id");
-  kill.SetIntegerParam("id", connectionId);
-  kill.Execute();
-}
-
-// Opens `connection` as the server's root over its socket, for a fixture that must change what
-// the client's account should not (the server's own bookkeeping); what the client does is
-// still tested on a connection of the client's account.
+// Opens `connection` as the server's root over its socket, for a test's fixture: the rows it
+// writes, checks and removes, since the client's account may touch no table; what the client
+// does is still tested on a connection of the client's account.
 inline void OpenTestDbAsRoot(Connection& connection) {
   connection.ConnectionString = "Provider=MSDASQL.1;Extended Properties=\"Driver=" + TestDbDriver() +
                                 ";SERVER=localhost;SOCKET=" + TestDbSetting("VESK_TEST_DB_SOCKET") +
                                 ";DATABASE=ravn;COLUMN_SIZE_S32=1\"";
   connection.Open("root", "");
+}
+
+// Ends a session from another connection, as a server that drops idle connections does (the
+// server's root, who may end any account's connection).
+inline void KillConnection(long long connectionId) {
+  Connection killer;
+  OpenTestDbAsRoot(killer);
+  Command kill(killer);
+  kill.SetSQL("KILL :id");
+  kill.SetIntegerParam("id", connectionId);
+  kill.Execute();
 }
 
 // Opens a session of account `accountId` on `connection`, as log_in does after a right

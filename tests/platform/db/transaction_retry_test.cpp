@@ -81,11 +81,13 @@ TEST(TransactionRetry, PauseIsShortAndBounded) {
   }
 }
 
+// The retries run plain statements on a table, which the client's account may not touch: the
+// connections are the server's root.
 class TransactionRetryDb : public ::testing::Test {
  protected:
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
-    OpenTestDb(Db);
+    OpenTestDbAsRoot(Db);
   }
   void TearDown() override {
     if (!Db.Connected()) return;
@@ -218,8 +220,8 @@ TEST_F(TransactionRetryDb, RealDeadlockIsRunAgainAndBothCommit) {
   const int a = AddDiscipline("deadlock-a");
   const int b = AddDiscipline("deadlock-b");
   Connection first, second;
-  OpenTestDb(first);
-  OpenTestDb(second);
+  OpenTestDbAsRoot(first);
+  OpenTestDbAsRoot(second);
   std::latch bothHoldTheirFirstRow(2);
   std::atomic<int> runs{0};
   std::atomic<bool> firstRound[2] = {true, true};
@@ -259,7 +261,7 @@ TEST(TransactionRetryCluster, AConflictBetweenNodesIsRunAgainAndBothCommit) {
   Connection nodes[2];
   for (int n = 0; n < 2; ++n) {
     nodes[n].ConnectionString = TestDbConnectionString(ports[std::size_t(n)], TestDbSetting("VESK_TEST_GALERA_CA"));
-    nodes[n].Open(TestDbUser(), TestDbPassword());
+    nodes[n].Open("root", "");  // plain statements on a table, which the client's account may not run
     Command wait(nodes[n]);
     wait.SetSQL("SET SESSION wsrep_sync_wait=1");  // reads see what the cluster committed before
     wait.Execute();

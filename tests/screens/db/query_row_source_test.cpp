@@ -14,11 +14,13 @@
 
 namespace {
 
+// The queries read and write tables, which the client's account may not: the connection is the
+// server's root.
 class QueryRows : public ::testing::Test {
  protected:
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
-    OpenTestDb(Db);
+    OpenTestDbAsRoot(Db);
     Window = static_cast<TRgnWindow*>(Screen.AddWindow(std::make_unique<TRgnWindow>(700, 560, 10, 10)));
   }
   void Run(const std::string& sql, const std::string& prefix) {
