@@ -288,16 +288,18 @@ class LoadTestDb : public ::testing::Test {
  protected:
   void SetUp() override {
     VESK_REQUIRE_TEST_DB();
+    OpenTestDbAsRoot(Root);
     OpenTestDb(Db);
     OpenTestSession(Db, 1);
   }
-  Connection Db;
+  Connection Root;  // the test's rows, written and read back
+  Connection Db;    // the program's loads: the client's account in an administrator's session
 };
 
 TEST_F(LoadTestDb, EveryDemoTestLoadsAsThePlainLoaderBuildsIt) {
-  const int tests = int(Scalar(Db, "SELECT Count(*) FROM ravn.tests"));
+  const int tests = int(Scalar(Root, "SELECT Count(*) FROM ravn.tests"));
   ASSERT_GE(tests, 3);
-  Query ids(Db);
+  Query ids(Root);
   ids.SetSQL("SELECT id FROM ravn.tests ORDER BY id");
   ids.Open();
   std::set<std::string> seen;
@@ -306,7 +308,7 @@ TEST_F(LoadTestDb, EveryDemoTestLoadsAsThePlainLoaderBuildsIt) {
     SCOPED_TRACE("test " + std::to_string(testId));
     TVeskTest loaded(800, 600), reference(800, 600);
     ASSERT_TRUE(loaded.LoadTest(Db, testId, 0, 0));
-    ReferenceLoad(reference, Db, testId, 0, 0);
+    ReferenceLoad(reference, Root, testId, 0, 0);
     EXPECT_GT(loaded.QuestionCount(), 0);
     ExpectSameTree(loaded, reference);
     for (int q = 0; q < loaded.QuestionCount(); ++q) {
@@ -327,42 +329,42 @@ TEST_F(LoadTestDb, EveryDemoTestLoadsAsThePlainLoaderBuildsIt) {
 // A student's attempt as staff see it: the stored set in its stored order, a question drawn twice
 // shown twice, all unchecked in testing mode; no load writes a log row (the server logs a start).
 TEST_F(LoadTestDb, AnAttemptLoadsItsStoredSetAndLogsNothing) {
-  const int testId = MakeTest(Db, 6, 3, 2, SmallBmp());
-  StoreSet(Db, testId, 1, {5, 2, 5, 1});
-  StoreSet(Db, testId, 2, {3, 4, 6, 6});
+  const int testId = MakeTest(Root, 6, 3, 2, SmallBmp());
+  StoreSet(Root, testId, 1, {5, 2, 5, 1});
+  StoreSet(Root, testId, 2, {3, 4, 6, 6});
   for (int tryNum : {1, 2}) {
     SCOPED_TRACE(tryNum);
     TVeskTest loaded(800, 600), reference(800, 600);
     loaded.SetTestingMode(true);
     reference.SetTestingMode(true);
-    const long long before = LogRows(Db, testId);
+    const long long before = LogRows(Root, testId);
     ASSERT_TRUE(loaded.LoadTest(Db, testId, tryNum, kStudent));
-    EXPECT_EQ(LogRows(Db, testId), before);
-    ReferenceLoad(reference, Db, testId, tryNum, kStudent);
+    EXPECT_EQ(LogRows(Root, testId), before);
+    ReferenceLoad(reference, Root, testId, tryNum, kStudent);
     ASSERT_EQ(loaded.QuestionCount(), 4);
     EXPECT_EQ(loaded.MarkedAnswers().size(), 0u);
     ExpectSameTree(loaded, reference);
   }
   EXPECT_EQ(Db.InTransaction(), false);
   TVeskTest viewed(800, 600);
-  const long long before = LogRows(Db, testId);
+  const long long before = LogRows(Root, testId);
   for (auto [tryNum, account] : {std::pair{0, kStudent}, std::pair{1, 0}}) {
     ASSERT_TRUE(viewed.LoadTest(Db, testId, tryNum, account));
     EXPECT_EQ(viewed.QuestionCount(), 6);
   }
-  EXPECT_EQ(LogRows(Db, testId), before);
+  EXPECT_EQ(LogRows(Root, testId), before);
   // An attempt above the stored ones has no set: a test without questions.
   TVeskTest empty(800, 600);
   empty.SetTestingMode(true);
   ASSERT_TRUE(empty.LoadTest(Db, testId, 3, kStudent));
   EXPECT_EQ(empty.QuestionCount(), 0);
   EXPECT_EQ(empty.Verdict().Score, 0);
-  RemoveTest(Db, testId);
+  RemoveTest(Root, testId);
 }
 
 TEST_F(LoadTestDb, APictureThatDoesNotDecodeIsLeftOutAndTheRestLoads) {
-  const int testId = MakeTest(Db, 3, 2, 1, SmallBmp());
-  Execute(Db, "UPDATE ravn.test_quests_img qi JOIN ravn.test_quests tq ON qi.id_quest=tq.id SET qi.img='broken' "
+  const int testId = MakeTest(Root, 3, 2, 1, SmallBmp());
+  Execute(Root, "UPDATE ravn.test_quests_img qi JOIN ravn.test_quests tq ON qi.id_quest=tq.id SET qi.img='broken' "
               "WHERE tq.id_test=" + std::to_string(testId) + " AND tq.qtext LIKE '%номер 2 %'");
   TVeskTest loaded(800, 600);
   ASSERT_TRUE(loaded.LoadTest(Db, testId, 0, 0));
@@ -375,7 +377,7 @@ TEST_F(LoadTestDb, APictureThatDoesNotDecodeIsLeftOutAndTheRestLoads) {
     EXPECT_EQ(q.TextBlock->PictureCount(), broken ? 0 : 1);
     EXPECT_EQ(q.Answers(0).TextBlock->PictureCount(), 1);
   }
-  RemoveTest(Db, testId);
+  RemoveTest(Root, testId);
 }
 
 TEST_F(LoadTestDb, AMissingTestOrALostConnectionStopsTheLoad) {
@@ -392,12 +394,12 @@ TEST_F(LoadTestDb, AMissingTestOrALostConnectionStopsTheLoad) {
 // The statements of a load do not grow with the test: a three-question test and one of 60
 // questions (and attempts of 3 and 40 questions) take the same number.
 TEST_F(LoadTestDb, TheNumberOfStatementsDoesNotGrowWithTheTest) {
-  const int small = MakeTest(Db, 3, 4, 2, SmallBmp());
-  const int large = MakeTest(Db, 60, 4, 10, SmallBmp());
-  StoreSet(Db, small, 1, {1, 2, 3});
+  const int small = MakeTest(Root, 3, 4, 2, SmallBmp());
+  const int large = MakeTest(Root, 60, 4, 10, SmallBmp());
+  StoreSet(Root, small, 1, {1, 2, 3});
   std::vector<int> forty;
   for (int i = 0; i < 40; ++i) forty.push_back(1 + (i * 7) % 60);
-  StoreSet(Db, large, 1, forty);
+  StoreSet(Root, large, 1, forty);
   std::map<std::string, TStatusCounters> used;
   for (auto [name, testId, tryNum] : {std::tuple{"small view", small, 0}, std::tuple{"large view", large, 0},
                                       std::tuple{"small attempt", small, 1}, std::tuple{"large attempt", large, 1}}) {
@@ -414,8 +416,8 @@ TEST_F(LoadTestDb, TheNumberOfStatementsDoesNotGrowWithTheTest) {
   EXPECT_EQ(used["large view"].Questions, used["small view"].Questions);
   EXPECT_EQ(used["large attempt"].Selects, used["small attempt"].Selects);
   EXPECT_EQ(used["large attempt"].Questions, used["small attempt"].Questions);
-  RemoveTest(Db, small);
-  RemoveTest(Db, large);
+  RemoveTest(Root, small);
+  RemoveTest(Root, large);
 }
 
 }  // namespace
