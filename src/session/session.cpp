@@ -82,16 +82,3 @@ bool CheckConnection(Connection& connection, const std::string& connectionString
     }
   }
 }
-
-int LastInsertId(Connection& connection) {
-  Query query(connection);
-  return LastInsertIdOn(query);
-}
-
-int LastInsertIdOn(Query& query) {
-  query.SetSQL("SELECT LAST_INSERT_ID() as id");
-  query.Open();
-  const int id = query.FieldByName("id").AsInteger();
-  query.Close();
-  return id;
-}

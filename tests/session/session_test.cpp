@@ -72,37 +72,6 @@ TEST_F(Session, KilledIdleConnectionReconnectsSilently) {
   EXPECT_NE(ConnectionId(Db), before);
 }
 
-// On a root connection: the client's account may insert into no table.
-TEST_F(Session, LastInsertIdBothForms) {
-  Connection root;
-  OpenTestDbAsRoot(root);
-  const std::string name = "last insert " + std::to_string(getpid());
-  Command insert(root);
-  insert.SetSQL("insert into ravn.disciplines(dname) values(:n)");
-  insert.SetStringParam("n", name);
-  insert.Execute();
-  Query q(root);
-  q.SetSQL("select id from ravn.disciplines where dname=:n");
-  q.SetStringParam("n", name);
-  q.Open();
-  const int id = q.FieldByName("id").AsInteger();
-  EXPECT_EQ(LastInsertId(root), id);
-  EXPECT_EQ(LastInsertIdOn(q), id);
-  EXPECT_FALSE(q.Active());
-  EXPECT_EQ(q.SQL(), "SELECT LAST_INSERT_ID() as id");
-  // A statement that inserts nothing leaves the value as it was.
-  Command update(root);
-  update.SetSQL("update ravn.disciplines set dname=dname where id=:id");
-  update.SetIntegerParam("id", id);
-  update.Execute();
-  EXPECT_EQ(LastInsertId(root), id);
-
-  Command remove(root);
-  remove.SetSQL("delete from ravn.disciplines where id=:id");
-  remove.SetIntegerParam("id", id);
-  remove.Execute();
-}
-
 // A server of its own, stopped and started again by the test (the shared one keeps serving
 // the tests that run beside this one).
 class SessionWithOwnServer : public ::testing::Test {
