@@ -7,6 +7,7 @@
 // all the answers marked and the mark that the scoring rule gives for them.
 //
 //   examday [--students N] [--per-process K] [--spread MS] [--servers HOST:PORT|SOCKET,...] [--ca CA.pem]
+//           [--sockets SOCKET,...]  (root's socket of each server, for the exam's rows and the check)
 //           [--autosave SECONDS [--every SECONDS]]
 //   examday --students N --costs K
 //
@@ -126,10 +127,11 @@ struct TExam {
   std::vector<std::string> Sessions;  // each account's session key, opened for the run
 };
 
-// The fixture's rows go through root on the socket when there is one (the client's account may
-// only call the server's procedures), else through the client's account.
-void OpenFixture(Connection& connection, const std::string& server) {
-  const std::string socket = BenchSetting("VESK_TEST_DB_SOCKET");
+// The fixture's rows and the check go through root on the server's socket (the client's account
+// may only call the server's procedures): `socket`, or VESK_TEST_DB_SOCKET when it is empty; else
+// through the client's account.
+void OpenFixture(Connection& connection, const std::string& server, std::string socket = {}) {
+  if (socket.empty()) socket = BenchSetting("VESK_TEST_DB_SOCKET");
   if (socket.empty()) return OpenClient(connection, server);
   connection.ConnectionString = "Provider=MSDASQL.1;Extended Properties=\"Driver=" + DriverName() +
                                 ";SOCKET=" + socket + ";DATABASE=ravn;COLUMN_SIZE_S32=1\"";
@@ -664,13 +666,14 @@ int main(int argc, char** argv) {
   double spreadMs = 1000;
   int costs = 0;
   double autosaveS = 0, everyS = 20;
-  std::vector<std::string> servers;
+  std::vector<std::string> servers, sockets;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string name = argv[i];
     if (name == "--students") count = std::atoi(argv[i + 1]);
     else if (name == "--per-process") perProcess = std::atoi(argv[i + 1]);
     else if (name == "--spread") spreadMs = std::atof(argv[i + 1]);
     else if (name == "--servers") servers = SplitList(argv[i + 1]);
+    else if (name == "--sockets") sockets = SplitList(argv[i + 1]);
     else if (name == "--costs") costs = std::atoi(argv[i + 1]);
     else if (name == "--autosave") autosaveS = std::atof(argv[i + 1]);
     else if (name == "--every") everyS = std::atof(argv[i + 1]);
@@ -693,7 +696,7 @@ int main(int argc, char** argv) {
     TExam exam;
     {
       Connection admin;
-      OpenFixture(admin, servers[0]);
+      OpenFixture(admin, servers[0], sockets.empty() ? std::string() : sockets[0]);
       exam = CreateExam(admin, count);
     }
     if (costs > 0) {
@@ -754,8 +757,10 @@ int main(int argc, char** argv) {
     std::vector<long long> conflictsBefore;
     for (const auto& server : servers) {
       nodes.push_back(std::make_unique<Connection>());
-      // The check reads the tables: root on the first server's socket when there is one.
-      if (nodes.size() == 1) OpenFixture(*nodes.back(), server);
+      // The check reads the tables: root on each server's socket (--sockets), or on the first's.
+      const std::size_t n = nodes.size() - 1;
+      if (n < sockets.size()) OpenFixture(*nodes.back(), server, sockets[n]);
+      else if (n == 0) OpenFixture(*nodes.back(), server);
       else OpenClient(*nodes.back(), server);
       conflictsBefore.push_back(NodeConflicts(*nodes.back()));
     }

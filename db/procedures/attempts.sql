@@ -56,7 +56,7 @@ CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_begin(
     IN session_key VARCHAR(64) CHARACTER SET ascii, IN test_to_id INT, IN expected_try INT)
   MODIFIES SQL DATA
 BEGIN
-  DECLARE student_id, test_id, dis_to_id, per_set, sets, minutes, next_try, stored, group_count INT DEFAULT NULL;
+  DECLARE student_id, test_id, dis_to_id, per_set, sets, minutes, next_try, stored, group_count, has_mark INT DEFAULT NULL;
   DECLARE acting_role VARCHAR(16);
   DECLARE EXIT HANDLER FOR SQLEXCEPTION
   BEGIN
@@ -77,10 +77,13 @@ BEGIN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Тест не входит в Ваш учебный план.';
   END IF;
 
+  -- Inside the transaction the checks read into variables (a condition of IF that reads a table
+  -- takes shared locks on what it reads, and students starting at once deadlocked on them).
   START TRANSACTION;
   UPDATE accounts_list SET id = id WHERE id = student_id;
-  IF EXISTS (SELECT 1 FROM marks m WHERE m.id_account = student_id AND m.id_discipline_to = dis_to_id
-                                     AND m.mark IS NOT NULL) THEN
+  SELECT COUNT(*) INTO has_mark FROM marks m
+   WHERE m.id_account = student_id AND m.id_discipline_to = dis_to_id AND m.mark IS NOT NULL;
+  IF has_mark > 0 THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'У Вас уже есть оценка по данному предмету.\rДля пересдачи обратитесь в ВЕСК.';
   END IF;
   SELECT IFNULL(MAX(try_num), 0) + 1 INTO next_try
@@ -109,8 +112,9 @@ BEGIN
                                  AND s.pos = (slot.n DIV group_count) MOD s.size
        ORDER BY slot.n;
   END IF;
-  IF NOT EXISTS (SELECT 1 FROM test_quests_to tqt JOIN test_quests tq ON tqt.id_test_quests = tq.id
-                  WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = next_try) THEN
+  SELECT COUNT(*) INTO stored FROM test_quests_to tqt JOIN test_quests tq ON tqt.id_test_quests = tq.id
+   WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = next_try;
+  IF stored = 0 THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Возникла ошибка при формировании набора вопросов.\n\rПопробуйте загрузить тест ещё раз.';
   END IF;
   INSERT INTO log_test_passing(id_test, id_account, try_num, tdate) VALUES (test_id, student_id, next_try, NOW());
@@ -326,15 +330,17 @@ BEGIN
   DECLARE new_score, new_mark INT;
   DECLARE written INT DEFAULT 0;
   CALL internal_score_attempt(log_id, student_id, test_id, attempt_try, new_score, new_mark);
-  -- The write is one statement on the pair's key: a locking look for the row and then an
-  -- insert, inside this transaction, held a lock on the gap beside the row, and two students
-  -- finishing at once deadlocked on each other's gaps. Whether a mark was there is read before
-  -- without a lock (the driver counts a row set to its own value as changed).
+  -- A new pair's row is inserted without looking first: a locking look for a row that is not
+  -- there locks the gap where it would go, and students finishing at once, whose rows go into
+  -- the same gap, then deadlocked on each other's locks. A pair that has a row (its mark
+  -- emptied by staff, or a mark) gets the mark only when it has none.
   IF new_mark >= 3 THEN
-    SET written = NOT EXISTS (SELECT 1 FROM marks WHERE id_account = student_id AND id_discipline_to = dis_to_id
-                                                    AND mark IS NOT NULL);
-    INSERT INTO marks(mark, id_account, id_discipline_to) VALUES (new_mark, student_id, dis_to_id)
-      ON DUPLICATE KEY UPDATE mark = IFNULL(mark, VALUES(mark));
+    INSERT IGNORE INTO marks(mark, id_account, id_discipline_to) VALUES (new_mark, student_id, dis_to_id);
+    SET written = ROW_COUNT() > 0;
+    IF written = 0 THEN
+      UPDATE marks SET mark = new_mark WHERE id_account = student_id AND id_discipline_to = dis_to_id AND mark IS NULL;
+      SET written = ROW_COUNT() > 0;
+    END IF;
   END IF;
   INSERT INTO test_answers_from(id_answer, try_num, id_account, id_test_to)
     SELECT a.id, attempt_try, student_id, test_to_id
@@ -358,7 +364,7 @@ CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_finish(
     IN session_key VARCHAR(64) CHARACTER SET ascii, IN test_to_id INT, IN attempt_try INT)
   MODIFIES SQL DATA
 BEGIN
-  DECLARE log_id, student_id, test_id, dis_to_id, finished INT DEFAULT 0;
+  DECLARE log_id, student_id, test_id, dis_to_id, finished, ended INT DEFAULT 0;
   DECLARE deadline, now_unix BIGINT;
   DECLARE EXIT HANDLER FOR SQLEXCEPTION
   BEGIN
@@ -369,9 +375,13 @@ BEGIN
   IF finished <> 0 AND NOT EXISTS (SELECT 1 FROM attempt_results WHERE id_log = log_id) THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Результат этой попытки уже сохранён.';
   END IF;
+  -- Inside the transaction the checks read into variables: a condition of IF that reads a table
+  -- takes shared locks on the rows and the gaps it reads, and students finishing at once then
+  -- deadlocked inserting their results into each other's locked gaps.
   START TRANSACTION;
   SELECT id INTO log_id FROM log_test_passing WHERE id = log_id FOR UPDATE;
-  IF NOT EXISTS (SELECT 1 FROM attempt_results WHERE id_log = log_id) THEN
+  SELECT COUNT(*) INTO ended FROM attempt_results WHERE id_log = log_id;
+  IF ended = 0 THEN
     CALL internal_end_attempt(log_id, student_id, test_id, dis_to_id, test_to_id, attempt_try);
   END IF;
   COMMIT;
