@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdlib>
-#include <random>
 #include <string>
 
 #include "platform/db/command.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/text/case_mapping.h"
+#include "../tests/platform/db/session_row.h"
 
 inline std::string BenchSetting(const char* name, const char* fallback = "") {
   const char* value = std::getenv(name);
@@ -59,22 +59,9 @@ inline void OpenBenchDbAsRoot(Connection& db) {
 // key whose hash root writes into sessions, with the account's role or `role` when given), as
 // the tests do. The demo's staff accounts: 1 administrator, 2 methodist, 3 director, 4 consultant.
 inline void OpenBenchSession(Connection& db, int accountId, const std::string& role = "") {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::random_device random;
-  std::string key;
-  for (int i = 0; i < 32; ++i) key += kHex[random() % 16];
   Connection root;
   OpenBenchDbAsRoot(root);
-  Command insert(root);
-  insert.SetSQL(
-      "insert into ravn.sessions(token_hash, id_account, priv_name, created, last_used) "
-      "select unhex(sha2(unhex(:key), 256)), al.id, ifnull(nullif(:role, ''), p.priv_name), utc_timestamp(), "
-      "utc_timestamp() from ravn.accounts_list al left join ravn.privileges p on p.id = al.id_priv where al.id = :id");
-  insert.SetStringParam("key", key);
-  insert.SetStringParam("role", role);
-  insert.SetIntegerParam("id", accountId);
-  insert.Execute();
-  db.Session = key;
+  db.Session = WriteSessionRow(root, accountId, role);
 }
 
 inline long long Scalar(Connection& db, const std::string& sql) {

@@ -140,17 +140,7 @@ void OpenFixture(Connection& connection, const std::string& server, std::string 
 
 // A session for every student, as the login opens one: the key here, its hash on the server.
 void OpenSessions(Connection& db, TExam& exam) {
-  std::mt19937_64 random(std::random_device{}());
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string sql;
-  for (const int account : exam.Accounts) {
-    std::string key;
-    for (int i = 0; i < 32; ++i) key += kHex[random() % 16];
-    exam.Sessions.push_back(key);
-    sql += std::string(sql.empty() ? "" : ",") + "(unhex(sha2(unhex('" + key + "'), 256)), " + std::to_string(account) +
-           ", 'STU', utc_timestamp(), utc_timestamp())";
-  }
-  Execute(db, "insert into ravn.sessions(token_hash, id_account, priv_name, created, last_used) values " + sql);
+  for (const int account : exam.Accounts) exam.Sessions.push_back(WriteSessionRow(db, account, "STU"));
 }
 
 TExam CreateExam(Connection& db, int students) {

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <random>
 #include <string>
 
 #include "platform/db/command.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
+#include "platform/db/session_row.h"
 #include "platform/text/case_mapping.h"
 
 inline std::string TestDbSetting(const char* name, const char* fallback = "") {
@@ -112,20 +112,7 @@ inline void KillConnection(long long connectionId) {
 // role, not an account's password. The demo data's staff accounts: 1 administrator,
 // 2 methodist, 3 director, 4 consultant.
 inline void OpenTestSession(Connection& connection, int accountId, const std::string& role = "") {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::random_device random;
-  std::string key;
-  for (int i = 0; i < 32; ++i) key += kHex[random() % 16];
   Connection root;
   OpenTestDbAsRoot(root);
-  Command insert(root);
-  insert.SetSQL(
-      "insert into ravn.sessions(token_hash, id_account, priv_name, created, last_used) "
-      "select unhex(sha2(unhex(:key), 256)), al.id, ifnull(nullif(:role, ''), p.priv_name), utc_timestamp(), "
-      "utc_timestamp() from ravn.accounts_list al left join ravn.privileges p on p.id = al.id_priv where al.id = :id");
-  insert.SetStringParam("key", key);
-  insert.SetStringParam("role", role);
-  insert.SetIntegerParam("id", accountId);
-  insert.Execute();
-  connection.Session = key;
+  connection.Session = WriteSessionRow(root, accountId, role);
 }
