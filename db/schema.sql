@@ -164,6 +164,8 @@ CREATE TABLE test_quests (
   id_test INT NOT NULL,
   qtext TEXT NOT NULL,
   gr_num INT NOT NULL DEFAULT 0,
+  -- When staff last corrected the text (server time, as log_test_passing.tdate); NULL: as imported.
+  changed_at DATETIME NULL,
   KEY ix_test_quests_group (id_test, gr_num),
   CONSTRAINT fk_test_quests_test FOREIGN KEY (id_test) REFERENCES tests(id) ON DELETE CASCADE
 ) ENGINE=InnoDB;
@@ -183,6 +185,8 @@ CREATE TABLE tq_answers (
   id_quest INT NOT NULL,
   atext TEXT NOT NULL,
   is_true TINYINT NOT NULL DEFAULT 0,
+  -- When staff last corrected the text (server time, as log_test_passing.tdate); NULL: as imported.
+  changed_at DATETIME NULL,
   CONSTRAINT fk_tq_answers_quest FOREIGN KEY (id_quest) REFERENCES test_quests(id)
     ON DELETE CASCADE
 ) ENGINE=InnoDB;

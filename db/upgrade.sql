@@ -84,6 +84,11 @@ CREATE TABLE IF NOT EXISTS attempt_results (
     ON DELETE CASCADE
 ) ENGINE=InnoDB;
 
+-- When staff last corrected a question's or an answer's text, as db/schema.sql has it (the
+-- attempt sheet marks a text corrected after the attempt). ADD COLUMN IF NOT EXISTS is MariaDB's.
+ALTER TABLE test_quests ADD COLUMN IF NOT EXISTS changed_at DATETIME NULL;
+ALTER TABLE tq_answers ADD COLUMN IF NOT EXISTS changed_at DATETIME NULL;
+
 -- The procedures (db/procedures/) and the accounts (db/accounts.sql) are loaded after this
 -- file, as on a new database.
 

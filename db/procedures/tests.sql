@@ -119,3 +119,252 @@ BEGIN
                              WHERE tqt.id_account = account_id AND tqt.try_num = attempt_try));
 END //
 DELIMITER ;
+
+-- Correcting a test by hand (administrators and methodists): its settings, a question's and an
+-- answer's text, which answers are right, and answers and questions added or removed. A
+-- question is used once an attempt's set drew it; an answer is used when its question is or a
+-- student chose it. What was used keeps its row and id, because the stored attempts and their
+-- sheets name it: its text may be corrected (changed_at says when, for the attempt sheet), it
+-- is never removed, and its question takes no new answer.
+
+-- The test's settings for the editor: id, test_name, qcount, test_time, try_count,
+-- question_count (questions the test holds) and attempts (logged attempts of it).
+DROP PROCEDURE IF EXISTS test_settings;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE test_settings(IN session_key VARCHAR(64) CHARACTER SET ascii, IN test_id INT)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE acting_id INT;
+  DECLARE acting_role VARCHAR(16);
+  CALL session_account(session_key, 'ADM,MET', acting_id, acting_role);
+  SELECT t.id, t.test_name, t.qcount, t.test_time, t.try_count,
+         (select count(*) from ravn.test_quests q where q.id_test = t.id) as question_count,
+         (select count(*) from ravn.log_test_passing l where l.id_test = t.id) as attempts
+    FROM ravn.tests t WHERE t.id = test_id;
+END //
+DELIMITER ;
+
+-- Stores the test's name, questions per set, minutes and attempts. Refused with the limit named
+-- when a value is out of it (the editor checks the same before it writes).
+DROP PROCEDURE IF EXISTS save_test_settings;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE save_test_settings(IN session_key VARCHAR(64) CHARACTER SET ascii,
+    IN test_id INT, IN new_name TEXT CHARACTER SET utf8mb4, IN new_qcount INT, IN new_time INT, IN new_tries INT)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE acting_id INT;
+  DECLARE acting_role VARCHAR(16);
+  CALL session_account(session_key, 'ADM,MET', acting_id, acting_role);
+  IF new_name IS NULL OR TRIM(new_name) = '' THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Название теста не может быть пустым.';
+  END IF;
+  IF CHAR_LENGTH(new_name) > 255 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Название теста длиннее 255 знаков.';
+  END IF;
+  IF new_qcount IS NULL OR new_qcount < 1 OR new_qcount > 1000 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Вопросов в варианте: от 1 до 1000.';
+  END IF;
+  IF new_time IS NULL OR new_time < 1 OR new_time > 1440 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Длительность теста: от 1 до 1440 минут.';
+  END IF;
+  IF new_tries IS NULL OR new_tries < 1 OR new_tries > 100 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Число попыток: от 1 до 100.';
+  END IF;
+  UPDATE ravn.tests SET test_name = new_name, qcount = new_qcount, test_time = new_time, try_count = new_tries
+   WHERE id = test_id;
+END //
+DELIMITER ;
+
+-- The questions of a test for the editor, in id order: id, qtext, gr_num, answers, right (how
+-- many answers are right), pictures and used (the attempts' sets that drew it).
+DROP PROCEDURE IF EXISTS test_question_rows;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE test_question_rows(IN session_key VARCHAR(64) CHARACTER SET ascii, IN test_id INT)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE acting_id INT;
+  DECLARE acting_role VARCHAR(16);
+  CALL session_account(session_key, 'ADM,MET', acting_id, acting_role);
+  SELECT q.id, q.qtext, REPLACE(q.qtext, CHAR(1 USING utf8mb4), '[рис.]') as shown, q.gr_num,
+         (select count(*) from ravn.tq_answers a where a.id_quest = q.id) as answers,
+         (select count(*) from ravn.tq_answers a where a.id_quest = q.id and a.is_true = 1) as `right`,
+         (select count(*) from ravn.test_quests_img i where i.id_quest = q.id) as pictures,
+         (select count(*) from ravn.test_quests_to s where s.id_test_quests = q.id) as used
+    FROM ravn.test_quests q WHERE q.id_test = test_id ORDER BY q.id;
+END //
+DELIMITER ;
+
+-- The answers of a question for the editor, in id order: id, atext, is_true, pictures and used
+-- (1 when its question was drawn or a student chose it).
+DROP PROCEDURE IF EXISTS test_answer_rows;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE test_answer_rows(IN session_key VARCHAR(64) CHARACTER SET ascii, IN question_id INT)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE acting_id INT;
+  DECLARE acting_role VARCHAR(16);
+  CALL session_account(session_key, 'ADM,MET', acting_id, acting_role);
+  SELECT a.id, a.atext, REPLACE(a.atext, CHAR(1 USING utf8mb4), '[рис.]') as shown, a.is_true,
+         (select count(*) from ravn.tq_answers_img i where i.id_answer = a.id) as pictures,
+         (EXISTS (select 1 from ravn.test_quests_to s where s.id_test_quests = a.id_quest)
+          OR EXISTS (select 1 from ravn.test_answers_from f where f.id_answer = a.id)
+          OR EXISTS (select 1 from ravn.attempt_ticks k where k.id_answer = a.id)) as used
+    FROM ravn.tq_answers a WHERE a.id_quest = question_id ORDER BY a.id;
+END //
+DELIMITER ;
+
+-- Stores a question's text. The text keeps one placeholder character (code 1) per picture of the
+-- question, and the pictures move to the placeholders in their order; refused otherwise, and
+-- when the text is empty or longer than the column holds. changed_at is set when the text
+-- changes.
+DROP PROCEDURE IF EXISTS save_question_text;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE save_question_text(IN session_key VARCHAR(64) CHARACTER SET ascii,
+    IN question_id INT, IN new_text TEXT CHARACTER SET utf8mb4)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE acting_id INT;
+  DECLARE acting_role VARCHAR(16);
+  DECLARE pictures INT DEFAULT 0;
+  DECLARE done INT DEFAULT 0;
+  DECLARE picture_id INT;
+  DECLARE at_char INT DEFAULT 0;
+  DECLARE placed CURSOR FOR SELECT id FROM ravn.test_quests_img WHERE id_quest = question_id ORDER BY letter, id;
+  DECLARE CONTINUE HANDLER FOR NOT FOUND SET done = 1;
+  CALL session_account(session_key, 'ADM,MET', acting_id, acting_role);
+  SELECT count(*) INTO pictures FROM ravn.test_quests_img WHERE id_quest = question_id;
+  CALL internal_check_item_text(new_text, pictures, 'Текст вопроса');
+  UPDATE ravn.test_quests SET changed_at = IF(qtext <> new_text, NOW(), changed_at), qtext = new_text
+   WHERE id = question_id;
+  OPEN placed;
+  places: LOOP
+    FETCH placed INTO picture_id;
+    IF done THEN LEAVE places; END IF;
+    SET at_char = LOCATE(CHAR(1 USING utf8mb4), new_text, at_char + 1);
+    UPDATE ravn.test_quests_img SET letter = at_char WHERE id = picture_id;
+  END LOOP;
+  CLOSE placed;
+END //
+DELIMITER ;
+
+-- Stores an answer's text and whether it is right, with its pictures as save_question_text
+-- places them. One row: key_changed, 1 when the answer's key changed (the regrade names it).
+DROP PROCEDURE IF EXISTS save_answer;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE save_answer(IN session_key VARCHAR(64) CHARACTER SET ascii,
+    IN answer_id INT, IN new_text TEXT CHARACTER SET utf8mb4, IN new_right INT)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE acting_id INT;
+  DECLARE acting_role VARCHAR(16);
+  DECLARE pictures INT DEFAULT 0;
+  DECLARE old_right INT DEFAULT NULL;
+  DECLARE done INT DEFAULT 0;
+  DECLARE picture_id INT;
+  DECLARE at_char INT DEFAULT 0;
+  DECLARE placed CURSOR FOR SELECT id FROM ravn.tq_answers_img WHERE id_answer = answer_id ORDER BY letter, id;
+  DECLARE CONTINUE HANDLER FOR NOT FOUND SET done = 1;
+  CALL session_account(session_key, 'ADM,MET', acting_id, acting_role);
+  SELECT is_true INTO old_right FROM ravn.tq_answers WHERE id = answer_id FOR UPDATE;
+  IF old_right IS NULL THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Ответ не найден: его удалили. Обновите список.';
+  END IF;
+  SET done = 0;
+  SELECT count(*) INTO pictures FROM ravn.tq_answers_img WHERE id_answer = answer_id;
+  CALL internal_check_item_text(new_text, pictures, 'Текст ответа');
+  UPDATE ravn.tq_answers SET changed_at = IF(atext <> new_text, NOW(), changed_at), atext = new_text,
+         is_true = IF(new_right <> 0, 1, 0)
+   WHERE id = answer_id;
+  OPEN placed;
+  places: LOOP
+    FETCH placed INTO picture_id;
+    IF done THEN LEAVE places; END IF;
+    SET at_char = LOCATE(CHAR(1 USING utf8mb4), new_text, at_char + 1);
+    UPDATE ravn.tq_answers_img SET letter = at_char WHERE id = picture_id;
+  END LOOP;
+  CLOSE placed;
+  SELECT IF(old_right <> IF(new_right <> 0, 1, 0), 1, 0) AS key_changed;
+END //
+DELIMITER ;
+
+-- A new answer of a question no attempt drew. One row: id, the new answer's.
+DROP PROCEDURE IF EXISTS add_answer;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE add_answer(IN session_key VARCHAR(64) CHARACTER SET ascii,
+    IN question_id INT, IN new_text TEXT CHARACTER SET utf8mb4, IN new_right INT)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE acting_id INT;
+  DECLARE acting_role VARCHAR(16);
+  CALL session_account(session_key, 'ADM,MET', acting_id, acting_role);
+  IF NOT EXISTS (select 1 from ravn.test_quests where id = question_id) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Вопрос не найден: его удалили. Обновите список.';
+  END IF;
+  IF EXISTS (select 1 from ravn.test_quests_to where id_test_quests = question_id) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Ответ не добавлен: вопрос уже попадал в попытки студентов, и их листы должны остаться как были.';
+  END IF;
+  CALL internal_check_item_text(new_text, 0, 'Текст ответа');
+  INSERT INTO ravn.tq_answers(id_quest, atext, is_true) VALUES (question_id, new_text, IF(new_right <> 0, 1, 0));
+  SELECT LAST_INSERT_ID() AS id;
+END //
+DELIMITER ;
+
+-- Removes an answer no attempt used (with its pictures); refused, with the reason, otherwise.
+DROP PROCEDURE IF EXISTS delete_answer;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE delete_answer(IN session_key VARCHAR(64) CHARACTER SET ascii, IN answer_id INT)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE acting_id INT;
+  DECLARE acting_role VARCHAR(16);
+  CALL session_account(session_key, 'ADM,MET', acting_id, acting_role);
+  IF EXISTS (select 1 from ravn.tq_answers a join ravn.test_quests_to s on s.id_test_quests = a.id_quest where a.id = answer_id)
+     OR EXISTS (select 1 from ravn.test_answers_from where id_answer = answer_id)
+     OR EXISTS (select 1 from ravn.attempt_ticks where id_answer = answer_id) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Ответ не удалён: он уже был в попытках студентов. Исправьте его текст или ключ.';
+  END IF;
+  DELETE FROM ravn.tq_answers WHERE id = answer_id;
+END //
+DELIMITER ;
+
+-- Removes a question no attempt drew (with its answers and pictures); refused, with the
+-- reason, otherwise.
+DROP PROCEDURE IF EXISTS delete_question;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE delete_question(IN session_key VARCHAR(64) CHARACTER SET ascii, IN question_id INT)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE acting_id INT;
+  DECLARE acting_role VARCHAR(16);
+  CALL session_account(session_key, 'ADM,MET', acting_id, acting_role);
+  IF EXISTS (select 1 from ravn.test_quests_to where id_test_quests = question_id) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Вопрос не удалён: он уже был в попытках студентов. Исправьте его текст или ключ.';
+  END IF;
+  DELETE FROM ravn.test_quests WHERE id = question_id;
+END //
+DELIMITER ;
+
+-- Refuses a question's or an answer's text (`what` names it in the message) that is empty, too
+-- long for its column (65,535 bytes), or whose placeholder characters (code 1) are not one per
+-- picture. Internal: the client's account may not call it.
+DROP PROCEDURE IF EXISTS internal_check_item_text;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE internal_check_item_text(IN item_text TEXT CHARACTER SET utf8mb4,
+    IN pictures INT, IN what VARCHAR(40) CHARACTER SET utf8mb4)
+  NO SQL
+BEGIN
+  DECLARE message VARCHAR(200) CHARACTER SET utf8mb4;
+  IF item_text IS NULL OR TRIM(item_text) = '' THEN
+    SET message = CONCAT(what, ' не может быть пустым.');
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = message;
+  END IF;
+  IF LENGTH(item_text) > 65535 THEN
+    SET message = CONCAT(what, ' длиннее 65535 байт.');
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = message;
+  END IF;
+  IF CHAR_LENGTH(item_text) - CHAR_LENGTH(REPLACE(item_text, CHAR(1 USING utf8mb4), '')) <> pictures THEN
+    SET message = CONCAT(what, ': рисунков в тексте должно остаться ', pictures, '.');
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = message;
+  END IF;
+END //
+DELIMITER ;

@@ -69,7 +69,7 @@ void TMarksStore::SetMarks(const std::vector<TMarkSetting>& marks) const {
       change.Open();
       if (change.FieldByName("changed").AsInteger() == 0)
         throw DbError("оценка студента с кодом " + std::to_string(m.AccountId) + " уже не " +
-                      std::to_string(*m.Expected) + ": её изменили, пересчитайте заново");
+                      std::to_string(*m.Expected) + kMarkChangedMeanwhile);
     }
   });
 }

@@ -49,7 +49,9 @@ class TMarksStore {
   // and for a student's session, which fills the session's own account's mark.
   void SetMark(int accountId, int disciplineToId, std::optional<int> mark, TMarkWrite how) const;
   // Several marks, each as SetMark writes it, in one transaction: all of them or none (a
-  // refused one, or one whose pair no longer holds its Expected mark, throws DbError).
+  // refused one, or one whose pair no longer holds its Expected mark, throws DbError; the
+  // latter's message holds kMarkChangedMeanwhile).
+  static constexpr const char* kMarkChangedMeanwhile = ": её изменили, пересчитайте заново";
   void SetMarks(const std::vector<TMarkSetting>& marks) const;
   // What a retake must not meet, in one transaction: the drawn question sets of the test, the
   // attempt numbers of its log rows and stored answers (0, so the next attempt is number 1 and

@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "platform/db/command.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -191,4 +192,94 @@ bool TTestsStore::FetchAttempt(int testToId, int tryNum, TLoadedTest& test) cons
     rows.SetRecNo(1);
     return rows;
   }, test);
+}
+
+std::unique_ptr<TQueryRows> TTestsStore::QuestionRows() const {
+  return RowsOf(db_, "CALL ravn.test_question_rows(:session, :id_test)");
+}
+
+std::unique_ptr<TQueryRows> TTestsStore::AnswerRows() const {
+  return RowsOf(db_, "CALL ravn.test_answer_rows(:session, :id_question)");
+}
+
+std::optional<TTestSettings> TTestsStore::Settings(int testId) const {
+  Query query(db_);
+  query.SetSQL("CALL ravn.test_settings(:session, :id)");
+  query.SetIntegerParam("id", testId);
+  query.Open();
+  if (query.Eof()) return std::nullopt;
+  const auto number = [&query](const char* field) { return query.FieldByName(field).AsInteger(); };
+  return TTestSettings{number("id"),   query.FieldByName("test_name").AsString(), number("qcount"),
+                       number("test_time"), number("try_count"), number("question_count"), number("attempts")};
+}
+
+void TTestsStore::SaveSettings(int testId, const TTestSettings& settings) const {
+  RunStatement(db_, [&] {
+    Command command(db_);
+    command.SetSQL("CALL ravn.save_test_settings(:session, :id, :name, :qcount, :time, :tries)");
+    command.SetIntegerParam("id", testId);
+    command.SetStringParam("name", settings.Name);
+    command.SetIntegerParam("qcount", settings.QCount);
+    command.SetIntegerParam("time", settings.Time);
+    command.SetIntegerParam("tries", settings.Tries);
+    command.Execute();
+  });
+}
+
+void TTestsStore::SaveQuestionText(int questionId, const std::string& text) const {
+  RunTransaction(db_, [&] {
+    Command command(db_);
+    command.SetSQL("CALL ravn.save_question_text(:session, :id, :text)");
+    command.SetIntegerParam("id", questionId);
+    command.SetStringParam("text", text);
+    command.Execute();
+  });
+}
+
+bool TTestsStore::SaveAnswer(int answerId, const std::string& text, bool right) const {
+  bool changed = false;
+  RunTransaction(db_, [&] {
+    Query query(db_);
+    query.SetSQL("CALL ravn.save_answer(:session, :id, :text, :is_true)");
+    query.SetIntegerParam("id", answerId);
+    query.SetStringParam("text", text);
+    query.SetIntegerParam("is_true", right ? 1 : 0);
+    query.Open();
+    changed = query.FieldByName("key_changed").AsInteger() == 1;
+    query.Close();
+  });
+  return changed;
+}
+
+int TTestsStore::AddAnswer(int questionId, const std::string& text, bool right) const {
+  int id = 0;
+  RunTransaction(db_, [&] {
+    Query query(db_);
+    query.SetSQL("CALL ravn.add_answer(:session, :id, :text, :is_true)");
+    query.SetIntegerParam("id", questionId);
+    query.SetStringParam("text", text);
+    query.SetIntegerParam("is_true", right ? 1 : 0);
+    query.Open();
+    id = query.FieldByName("id").AsInteger();
+    query.Close();
+  });
+  return id;
+}
+
+void TTestsStore::DeleteAnswer(int answerId) const {
+  RunStatement(db_, [&] {
+    Command command(db_);
+    command.SetSQL("CALL ravn.delete_answer(:session, :id)");
+    command.SetIntegerParam("id", answerId);
+    command.Execute();
+  });
+}
+
+void TTestsStore::DeleteQuestion(int questionId) const {
+  RunStatement(db_, [&] {
+    Command command(db_);
+    command.SetSQL("CALL ravn.delete_question(:session, :id)");
+    command.SetIntegerParam("id", questionId);
+    command.Execute();
+  });
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,17 @@ struct TLoadedTest {
   std::vector<TLoadedQuestion> Questions;
 };
 
+// A test's settings as the editor shows and stores them.
+struct TTestSettings {
+  int Id = 0;
+  std::string Name;       // tests.test_name, at most 255 characters
+  int QCount = 0;         // questions per set
+  int Time = 0;           // minutes
+  int Tries = 0;          // attempts a student has (tests.try_count)
+  int QuestionCount = 0;  // questions the test holds
+  int Attempts = 0;       // attempts logged
+};
+
 // Whether a load shows every question of the test (viewing) or one attempt's stored set.
 inline bool IsAttempt(int tryNum, int accountId) { return accountId >= 1 && tryNum >= 1; }
 
@@ -58,6 +70,31 @@ class TTestsStore {
   // Deletes the test with its questions, answers and plan attachments; refused (DbError, nothing
   // deleted) while students' attempts of it are logged.
   void DeleteTest(int testId) const;
+
+  // Correcting a test (administrators and methodists; any other role gets DbError). A question
+  // or an answer that attempts used keeps its id and cannot be removed, nor its question take a
+  // new answer: those writes are refused with the reason (DbError, nothing written). Texts keep
+  // one placeholder character (code 1) per picture, where the picture stands.
+  //
+  // The questions of the test in kTestParam (id, qtext, shown: the text with "[рис.]" for each
+  // picture, gr_num, answers, right, pictures, used) and the answers of the question in
+  // kQuestionParam (id, atext, shown, is_true, pictures, used).
+  static constexpr const char* kTestParam = "id_test";
+  static constexpr const char* kQuestionParam = "id_question";
+  std::unique_ptr<TQueryRows> QuestionRows() const;
+  std::unique_ptr<TQueryRows> AnswerRows() const;
+  // Nothing when the test has no row.
+  std::optional<TTestSettings> Settings(int testId) const;
+  // Stores name, QCount, Time and Tries of `settings`; refused with the limit named when one is
+  // out of it.
+  void SaveSettings(int testId, const TTestSettings& settings) const;
+  void SaveQuestionText(int questionId, const std::string& text) const;
+  // Stores the answer's text and key; true when the key changed (the regrade must name it).
+  bool SaveAnswer(int answerId, const std::string& text, bool right) const;
+  // The new answer's id.
+  int AddAnswer(int questionId, const std::string& text, bool right) const;
+  void DeleteAnswer(int answerId) const;
+  void DeleteQuestion(int questionId) const;
 
   // The test's row and its questions (viewing) or the attempt's set (IsAttempt), in the
   // server's order, each question with its pictures and answers, a question drawn twice into a

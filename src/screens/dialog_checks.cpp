@@ -1,6 +1,8 @@
 #include "screens/dialog_checks.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "platform/db/db_error.h"
 #include "platform/text/case_mapping.h"
@@ -84,6 +86,67 @@ TFieldProblems CheckNewGroup(int specialityId, const std::string& name, const st
   else if (!IsDateText(day))
     problems.push_back({"CDate", "Такой даты нет; формат дд.мм.гггг."});
   return problems;
+}
+
+namespace {
+
+// A whole number typed in plain digits (blanks around it allowed) within [low, high].
+std::optional<int> NumberIn(const std::string& text, int low, int high) {
+  const std::string digits = TrimChars(text, " ");
+  if (digits.empty() || digits.size() > 9 ||
+      digits.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const int value = std::stoi(digits);
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+constexpr std::size_t kTestNameLength = 255;   // tests.test_name VARCHAR(255)
+constexpr std::size_t kItemTextBytes = 65535;  // test_quests.qtext, tq_answers.atext TEXT
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+}  // namespace
+
+TFieldProblems CheckTestSettings(const std::string& name, const std::string& qcount, const std::string& minutes,
+                                 const std::string& tries, int questions, TTestSettingsInput& values) {
+  TFieldProblems problems;
+  const std::string trimmed = TrimChars(name, " \t\r\n");
+  if (trimmed.empty())
+    problems.push_back({"test_name", "Введите название теста."});
+  else if (CharCount(trimmed) > kTestNameLength)
+    problems.push_back({"test_name", "Не длиннее 255 знаков (сейчас " + std::to_string(CharCount(trimmed)) + ")."});
+  const int most = questions > 0 ? std::min(questions, 1000) : 1000;
+  const std::optional<int> count = NumberIn(qcount, 1, most);
+  if (!count)
+    problems.push_back({"qcount", "Целое число от 1 до " + std::to_string(most) +
+                                      (questions > 0 && questions < 1000 ? " (вопросов в тесте)." : ".")});
+  const std::optional<int> time = NumberIn(minutes, 1, 1440);
+  if (!time) problems.push_back({"test_time", "Целое число минут от 1 до 1440."});
+  const std::optional<int> attempts = NumberIn(tries, 1, 100);
+  if (!attempts) problems.push_back({"try_count", "Целое число от 1 до 100."});
+  if (problems.empty()) values = {trimmed, *count, *time, *attempts};
+  return problems;
+}
+
+std::string ShownItemText(const std::string& stored) { return ReplaceAll(stored, "\x01", kPictureMark); }
+
+std::string StoredItemText(const std::string& typed) { return ReplaceAll(typed, kPictureMark, "\x01"); }
+
+TFieldProblems CheckItemText(const std::string& field, const std::string& typed, int pictures) {
+  const std::string stored = StoredItemText(typed);
+  const auto marks = std::count(stored.begin(), stored.end(), '\x01');
+  if (TrimChars(stored, " \t\r\n\x01").empty() && marks == 0) return {{field, "Введите текст."}};
+  if (stored.size() > kItemTextBytes)
+    return {{field, "Не длиннее 65535 байт (сейчас " + std::to_string(stored.size()) + ")."}};
+  if (marks != pictures)
+    return {{field, "Оставьте " + std::string(kPictureMark) + " на месте каждого рисунка: их " + std::to_string(pictures) +
+                        ", в тексте " + std::to_string(marks) + "."}};
+  return {};
 }
 
 std::string SaveErrorText(const std::exception& error) {

@@ -30,6 +30,26 @@ bool IsDateText(const std::string& text);
 TFieldProblems CheckNewGroup(int specialityId, const std::string& name, const std::string& date,
                              const TNamedIds& groups);
 
+// A test's settings as typed in the test editor (inputs "test_name", "qcount", "test_time",
+// "try_count"): a name of 1 to 255 characters, questions per set 1 to 1000 and no more than the
+// test's `questions` (when it has any), minutes 1 to 1440, attempts 1 to 100. The numbers read
+// go to `values` (Name trimmed) when there is no problem.
+struct TTestSettingsInput {
+  std::string Name;
+  int QCount = 0, Time = 0, Tries = 0;
+};
+TFieldProblems CheckTestSettings(const std::string& name, const std::string& qcount, const std::string& minutes,
+                                 const std::string& tries, int questions, TTestSettingsInput& values);
+
+// A question's or an answer's text in the test editor: the stored text's picture places (the
+// character of code 1) are typed as kPictureMark, and the typed text goes back so.
+inline constexpr const char* kPictureMark = "[рис.]";
+std::string ShownItemText(const std::string& stored);
+std::string StoredItemText(const std::string& typed);
+// The typed text of input `field`: not empty, at most 65,535 bytes stored (the column), and
+// every one of the item's `pictures` marks kept, no more and no fewer.
+TFieldProblems CheckItemText(const std::string& field, const std::string& typed, int pictures);
+
 // The text that "Ошибка при сохранении данных:" is followed by: plain words for a duplicate,
 // a missing or a still used reference, a value that does not fit; the error's own text otherwise.
 std::string SaveErrorText(const std::exception& error);

@@ -70,6 +70,17 @@ std::string CurrentText(const TVeskDBRecordListBox& box, const std::string& fiel
   return box.OwnQuery->FieldByName(field).AsString();
 }
 
+bool GotoRowWithId(TVeskDBRecordListBox& box, int id, const std::string& field) {
+  if (!box.OwnQuery || !box.OwnQuery->Active() || !box.RecordList) return false;
+  for (int recNo = 1; recNo <= box.OwnQuery->RecordCount(); ++recNo) {
+    box.OwnQuery->SetRecNo(recNo);
+    if (box.OwnQuery->FieldByName(field).AsInteger() != id) continue;
+    box.RecordList->GotoRecord(recNo);
+    return true;
+  }
+  return false;
+}
+
 bool Confirm(const std::string& text) {
   return Dialogs().Message(TDialogKind::Question, "Подтверждение", text, OkCancelButtons()) == mrOk;
 }

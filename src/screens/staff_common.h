@@ -56,6 +56,10 @@ std::string CurrentText(const TVeskDBRecordListBox& box, const std::string& fiel
 // on "the selected" record do nothing without it.
 bool SelectChosenRow(const TVeskDBRecordListBox& box);
 
+// Chooses the row whose integer field `field` is `id` (a new or corrected record), scrolled into
+// view; false when the list has no such row.
+bool GotoRowWithId(TVeskDBRecordListBox& box, int id, const std::string& field = "id");
+
 // OK / Cancel question; true on OK.
 bool Confirm(const std::string& text);
 // The platform's error box with the error's text.

@@ -1,6 +1,7 @@
 #include "screens/staff_tests.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "data/tests_store.h"
@@ -10,6 +11,7 @@
 #include "rgn/core/edit.h"
 #include "rgn/core/label.h"
 #include "rgn/widgets/busy_scope.h"
+#include "screens/test_editor.h"
 #include "screens/test_loader.h"
 #include "screens/dialog_checks.h"
 #include "screens/list_panel.h"
@@ -89,25 +91,14 @@ void ViewTest(const TStaffContextPtr& context, int testId) {
 
 namespace {
 
-// Scores every attempt of the test again with the keys in the database against the keys the
-// students were scored with (`fixed`: the answers whose key was corrected since), shows what
-// changes and, when marks would change, writes them after the user agrees (one transaction; a
-// failure is shown and nothing is written).
-void RegradeTest(const TStaffContextPtr& context, int testId, const std::vector<int>& fixed) {
-  Connection& db = *context->Db;
+// Shows what the regrade of `input` (its answers `fixed` named as corrected) changes and, when
+// marks would change, writes them after the user agrees (one transaction; a failure is shown
+// and nothing is written). `regraded` runs when the marks were written or none needed writing.
+void RegradeTest(const TStaffContextPtr& context, int testId, const TRegradeInput& input, const std::vector<int>& fixed,
+                 const std::function<void()>& regraded) {
   try {
-    std::optional<TRegradeInput> input;
-    {
-      TBusyScope busy(context->Screen, "Пересчёт оценок...", 240, 80, true);
-      input = ReadRegradeInput(db, testId);
-    }
-    if (!input) return;
-    if (const std::vector<int> foreign = ForeignAnswers(input->Rows, fixed); !foreign.empty()) {
-      ShowMessage("Ответ с кодом " + std::to_string(foreign.front()) + " не относится к этому тесту.");
-      return;
-    }
-    const TRegradePlan plan = PlanRegrade(input->Rows, fixed, input->DisciplineOfTestTo, input->Marks);
-    const std::vector<std::string> lines = RegradeLines(plan, input->Names);
+    const TRegradePlan plan = PlanRegrade(input.Rows, fixed, input.DisciplineOfTestTo, input.Marks);
+    const std::vector<std::string> lines = RegradeLines(plan, input.Names);
     for (const std::string& line : lines) DebugLog("tests: regrade line " + line);
     // The message shows the last lines (the counts) and as many before them as fit.
     std::string text;
@@ -117,18 +108,29 @@ void RegradeTest(const TStaffContextPtr& context, int testId, const std::vector<
     DebugLog("tests: regrade " + std::to_string(testId) + " writes " + (plan.Writes() ? "yes" : "no"));
     if (!plan.Writes()) {
       ShowMessage(text + "\n\rОценки менять не нужно.");
+      if (regraded) regraded();
       return;
     }
     if (!Confirm(text + "\n\rЗаписать новые оценки?")) return;
-    ApplyRegrade(db, plan);
+    ApplyRegrade(*context->Db, plan);
+    DebugLog("tests: regrade " + std::to_string(testId) + " written");
     ShowMessage("Оценки записаны.");
+    if (regraded) regraded();
   } catch (const std::exception& error) {
     ShowMessage("Ошибка при пересчёте оценок:\r" + std::string(error.what()));
   }
 }
 
-// Asks which answers' keys were corrected since the attempts, then regrades.
-void AskRegrade(const TStaffContextPtr& context, int testId, const std::string& testName) {
+std::string CodesText(const std::vector<int>& codes) {
+  std::string text;
+  for (int code : codes) text += (text.empty() ? "" : " ") + std::to_string(code);
+  return text;
+}
+
+}  // namespace
+
+void AskRegrade(const TStaffContextPtr& context, int testId, const std::string& testName, const std::vector<int>& fixed,
+                std::function<void()> regraded) {
   auto owned = std::make_unique<TVeskWindow>(460, 270, 10, 10);
   TVeskWindow& window = *owned;
   window.Name = "regradeAsk";
@@ -144,21 +146,39 @@ void AskRegrade(const TStaffContextPtr& context, int testId, const std::string& 
   edit->Name = "fixed";
   edit->SetPos(8, editTop);
   edit->SetFontSize(11);
+  edit->SetText(CodesText(fixed));
   TRgnEdit& codes = *edit;
   window.Body->AddObject(std::move(edit));
-  // Codes that are not numbers keep the dialog open with the problem under them.
-  auto fixed = std::make_shared<std::vector<int>>();
-  window.OnAccept = [&codes, fixed, errors = std::make_shared<TFieldErrors>(*window.Body)](TRgnObject*) {
-    const std::optional<std::vector<int>> ids = ParseAnswerIds(codes.Text());
-    if (ids) *fixed = *ids;
-    return errors->Show(ids ? TFieldProblems{} : TFieldProblems{{"fixed", "Коды: целые числа через пробел или запятую."}});
+  // Codes that are not numbers or not answers of this test keep the dialog open with what was
+  // typed and the problem under it; so does a failed read.
+  struct TAsked {
+    std::vector<int> Fixed;
+    std::optional<TRegradeInput> Input;
   };
-  window.OnOK = [context, testId, fixed](TRgnObject*) { RegradeTest(context, testId, *fixed); };
+  auto asked = std::make_shared<TAsked>();
+  window.OnAccept = [context, testId, &codes, asked,
+                     errors = std::make_shared<TFieldErrors>(*window.Body)](TRgnObject*) {
+    const std::optional<std::vector<int>> ids = ParseAnswerIds(codes.Text());
+    if (!ids) return errors->Show({{"fixed", "Коды: целые числа через пробел или запятую."}});
+    try {
+      TBusyScope busy(context->Screen, "Пересчёт оценок...", 240, 80, true);
+      asked->Input = ReadRegradeInput(*context->Db, testId);
+    } catch (const std::exception& error) {
+      ShowMessage("Ошибка при пересчёте оценок:\r" + std::string(error.what()));
+      return false;
+    }
+    if (!asked->Input) return errors->Show({{"fixed", "Тест не найден: его удалили. Обновите список."}});
+    if (const std::vector<int> foreign = ForeignAnswers(asked->Input->Rows, *ids); !foreign.empty())
+      return errors->Show({{"fixed", "Ответ с кодом " + std::to_string(foreign.front()) + " не относится к этому тесту."}});
+    asked->Fixed = *ids;
+    return errors->Show({});
+  };
+  window.OnOK = [context, testId, asked, regraded = std::move(regraded)](TRgnObject*) {
+    RegradeTest(context, testId, *asked->Input, asked->Fixed, regraded);
+  };
   ShowCentred(*context->Screen, std::move(owned));
   codes.SetFocus();
 }
-
-}  // namespace
 
 TVeskDBRecordListBox& BuildTestsPage(TRgnContainer& page, const TStaffContextPtr& context) {
   std::vector<TListAction> actions = {
@@ -182,6 +202,18 @@ TVeskDBRecordListBox& BuildTestsPage(TRgnContainer& page, const TStaffContextPtr
         OwnAction("regrade", "Btn/edit.png", "Пересчитать оценки", [context](TVeskDBRecordListBox& tests) {
           if (SelectChosenRow(tests)) AskRegrade(context, CurrentInt(tests, "id"), CurrentText(tests, "test_name"));
         }));
+  // Correcting a test by hand: the same roles as its regrade, which a key change leads to.
+  if (context->Role == TRole::Administrator || context->Role == TRole::Methodologist) {
+    TListAction edit = EditAction("Правка теста: настройки, вопросы,\n\rответы и верные ответы", [context](TVeskDBRecordListBox& tests) {
+      if (!SelectChosenRow(tests)) {
+        ShowMessage("Выберите тест в списке.");
+        return;
+      }
+      EditTest(context, CurrentInt(tests, "id"), &tests);
+    });
+    edit.Name = "edit";
+    actions.push_back(std::move(edit));
+  }
   return AddListPanel(page, {.Name = "tests",
                              .Rows = TTestsStore(*context->Db).TestRows(),
                              .Width = page.Width() - 8,

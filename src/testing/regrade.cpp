@@ -4,6 +4,7 @@
 #include <set>
 
 #include "data/marks_store.h"
+#include "platform/db/db_error.h"
 #include "platform/text/functions.h"
 
 std::optional<TRegradeInput> ReadRegradeInput(Connection& connection, int testId) {
@@ -108,7 +109,20 @@ void ApplyRegrade(Connection& connection, const TRegradePlan& plan) {
     // A change or an emptying was decided on the mark on record: it must still be there.
     if (mark.Writes()) writes.push_back({mark.AccountId, mark.DisciplineToId, mark.After, how, mark.OnRecord});
   }
-  if (!writes.empty()) TMarksStore(connection).SetMarks(writes);
+  if (writes.empty()) return;
+  try {
+    TMarksStore(connection).SetMarks(writes);
+  } catch (const DbError& error) {
+    // Someone else wrote one of these marks since the plan read them (another regrade of the
+    // test, a finished attempt, staff by hand): a mark inserted meanwhile is a duplicate of the
+    // pair's key, a changed one no longer the mark expected.
+    const bool meanwhile =
+        std::any_of(error.Records().begin(), error.Records().end(),
+                    [](const TDbErrorRecord& record) { return record.NativeError == 1062; }) ||
+        std::string(error.what()).find(TMarksStore::kMarkChangedMeanwhile) != std::string::npos;
+    if (!meanwhile) throw;
+    throw DbError("Оценки уже изменены другим пользователем: ничего не записано. Пересчитайте оценки заново.");
+  }
 }
 
 namespace {
