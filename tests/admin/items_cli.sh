@@ -91,7 +91,8 @@ grep -q 'оценок к записи: 0' "$work/out" || fail "the keys as they 
 
 # The key of question 3 is corrected in the database: b is right, a is not.
 sql "update tq_answers set is_true=0 where id=$key_a; update tq_answers set is_true=1 where id=$key_b"
-run 0 regrade --test "$test" --fixed "$key_a" --fixed "$key_b"
+# Several codes after one --fixed, as its usage says ("--fixed ANSWER ...").
+run 0 regrade --test "$test" --fixed "$key_a" "$key_b"
 grep -q "Гусев Анна Петровна ($gusev), дисциплина $dis_to: оценка 5 изменена вручную" "$work/out" ||
   fail "the hand-set mark is not listed: $(cat "$work/out")"
 grep -q "Ёлкина Анна Петровна ($yolkina), попытка 1: балл 100 -> 67, оценка 5 -> 3" "$work/out" ||
@@ -99,7 +100,7 @@ grep -q "Ёлкина Анна Петровна ($yolkina), попытка 1: б
 grep -q 'Ничего не записано' "$work/out" || fail "the dry run does not say it wrote nothing"
 [ "$(mark_of "$yolkina")" = 5 ] || fail "the dry run wrote a mark"
 
-run 0 regrade --test "$test" --fixed "$key_a" --fixed "$key_b" --apply
+run 0 regrade --test "$test" --fixed "$key_a,$key_b" --apply
 for expected in "$yolkina 3" "$borisov 5" "$vlasova 3" "$gusev 5" "$demina 3" "$ershov NULL"; do
   set -- $expected
   [ "$(mark_of "$1")" = "$2" ] || fail "account $1: mark $(mark_of "$1"), not $2"
@@ -112,6 +113,11 @@ done
 
 run 1 regrade --test "$test" --fixed 999999999
 grep -q 'не относится к этому тесту' "$work/err" || fail "a foreign answer was taken: $(cat "$work/err")"
+# Among several codes one that is no number is named; a code before any --fixed stays a stray argument.
+run 1 regrade --test "$test" --fixed "$key_a" x
+grep -q -- '--fixed' "$work/err" || fail "a code that is no number was taken: $(cat "$work/err")"
+run 1 regrade "$key_a" --test "$test"
+grep -q "лишний аргумент '$key_a'" "$work/err" || fail "a code without --fixed was taken: $(cat "$work/err")"
 
 [ "$failures" -eq 0 ] && echo "items_cli: all checks passed"
 exit "$((failures > 0))"

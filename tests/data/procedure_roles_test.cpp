@@ -84,6 +84,17 @@ int PlanRowWithoutMarks() {
 TEST(ProcedureRoles, StaffPagesCabinetAndPasswords) {
   VESK_REQUIRE_TEST_DB();
   const std::string freeRow = std::to_string(PlanRowWithoutMarks());
+  // A question no attempt drew, its text as stored (a picture's placeholder included) and one
+  // of its answers: the test editor's writes go through on it.
+  Connection root;
+  OpenTestDbAsRoot(root);
+  Query unused(root);
+  unused.SetSQL("select q.id, hex(q.qtext) as text, min(a.id) as answer from ravn.test_quests q "
+                "join ravn.tq_answers a on a.id_quest=q.id where not exists (select 1 from ravn.test_quests_to s "
+                "where s.id_test_quests=q.id) group by q.id order by q.id limit 1");
+  unused.Open();
+  const std::string question = unused.FieldByName("id").AsString(), answer = unused.FieldByName("answer").AsString();
+  const std::string questionText = "convert(0x" + unused.FieldByName("text").AsString() + " using utf8mb4)";
   const TRoleCase cases[] = {
       // students.sql
       {"CALL ravn.student_rows(:session, 1)", kConsultant, kStudent, "ravn.accounts_list"},
@@ -135,6 +146,18 @@ TEST(ProcedureRoles, StaffPagesCabinetAndPasswords) {
       {"CALL ravn.test_table(:session)", kConsultant, kStudent, "ravn.tests"},
       {"CALL ravn.test_exists(:session, 1)", kMethodologist, kConsultant, "ravn.tests"},
       {"CALL ravn.delete_test(:session, 3)", kAdministrator, kConsultant, "ravn.tests, ravn.test_quests"},
+      // tests.sql, correcting a test
+      {"CALL ravn.test_settings(:session, 1)", kMethodologist, kDirector, "ravn.tests"},
+      {"CALL ravn.save_test_settings(:session, 1, 'Тест', 1, 20, 3)", kAdministrator, kDirector, "ravn.tests"},
+      {"CALL ravn.test_question_rows(:session, 1)", kAdministrator, kConsultant, "ravn.test_quests"},
+      {"CALL ravn.test_answer_rows(:session, 1)", kMethodologist, kStudent, "ravn.tq_answers"},
+      {"CALL ravn.save_question_text(:session, " + question + ", " + questionText + ")", kMethodologist, kDirector,
+       "ravn.test_quests, ravn.test_quests_img"},
+      {"CALL ravn.save_answer(:session, " + answer + ", 'a', 1)", kAdministrator, kConsultant, "ravn.tq_answers"},
+      {"CALL ravn.add_answer(:session, " + question + ", 'a', 1)", kMethodologist, kStudent, "ravn.tq_answers"},
+      {"CALL ravn.delete_answer(:session, " + answer + ")", kAdministrator, kDirector, "ravn.tq_answers"},
+      {"CALL ravn.delete_question(:session, " + question + ")", kMethodologist, kConsultant,
+       "ravn.test_quests, ravn.tq_answers"},
   };
   for (const TRoleCase& c : cases) ExpectRoles(c);
 }

@@ -65,3 +65,76 @@ TEST(DialogChecks, RefusedWriteIsToldInPlainWordsWhereTheNumberIsKnown) {
   EXPECT_EQ(SaveErrorText(server(1644, "refused by the test")), "refused by the test");
   EXPECT_EQ(SaveErrorText(std::runtime_error("диск полон")), "диск полон");
 }
+
+// Each input of the test's settings with its limit named; the values read only when all are right.
+TEST(DialogChecks, TestSettingsNameTheLimitOfEachInput) {
+  using P = TFieldProblems;
+  const std::string longest = std::string(250, 'x') + "Ёёёёё";  // 255 characters, 260 bytes
+  struct {
+    const char* id;
+    std::string name, qcount, minutes, tries;
+    int questions;
+    P expected;
+  } cases[] = {
+      {"right, blanks around", "  Тест  ", " 10 ", "20", "3", 12, P{}},
+      {"255 characters", longest, "1", "1", "1", 12, P{}},
+      {"256 characters", longest + "ё", "1", "1", "1", 12, P{{"test_name", "Не длиннее 255 знаков (сейчас 256)."}}},
+      {"empty name", " ", "1", "1", "1", 12, P{{"test_name", "Введите название теста."}}},
+      {"more per set than the test holds", "Т", "13", "20", "3", 12,
+       P{{"qcount", "Целое число от 1 до 12 (вопросов в тесте)."}}},
+      {"a test without questions", "Т", "1000", "20", "3", 0, P{}},
+      {"over the bounds", "Т", "1001", "1441", "101", 0,
+       P{{"qcount", "Целое число от 1 до 1000."}, {"test_time", "Целое число минут от 1 до 1440."},
+         {"try_count", "Целое число от 1 до 100."}}},
+      {"zero, a sign, not a number", "Т", "0", "-5", "3x", 12,
+       P{{"qcount", "Целое число от 1 до 12 (вопросов в тесте)."}, {"test_time", "Целое число минут от 1 до 1440."},
+         {"try_count", "Целое число от 1 до 100."}}},
+      {"too many digits", "Т", "00000000001", "20", "3", 12, P{{"qcount", "Целое число от 1 до 12 (вопросов в тесте)."}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    TTestSettingsInput values{"before", -1, -1, -1};
+    const P got = CheckTestSettings(c.name, c.qcount, c.minutes, c.tries, c.questions, values);
+    ASSERT_EQ(got.size(), c.expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].Field, c.expected[i].Field);
+      EXPECT_EQ(got[i].Message, c.expected[i].Message);
+    }
+    EXPECT_EQ(values.Name == "before", !got.empty());
+  }
+  TTestSettingsInput values;
+  EXPECT_TRUE(CheckTestSettings("  Тест  ", " 10 ", "20", "3", 12, values).empty());
+  EXPECT_EQ(values.Name, "Тест");
+  EXPECT_EQ(values.QCount, 10);
+  EXPECT_EQ(values.Time, 20);
+  EXPECT_EQ(values.Tries, 3);
+}
+
+// A text's pictures are typed as marks and stored as their placeholder again; the marks must all
+// stay, and the stored text must fit its column.
+TEST(DialogChecks, ItemTextKeepsOneMarkPerPicture) {
+  EXPECT_EQ(ShownItemText("Найдите \x01 и \x01."), "Найдите [рис.] и [рис.].");
+  EXPECT_EQ(StoredItemText("Найдите [рис.] и [рис.]."), "Найдите \x01 и \x01.");
+  EXPECT_EQ(StoredItemText(ShownItemText("a\x01\x01b")), "a\x01\x01b");
+  using P = TFieldProblems;
+  struct {
+    const char* id;
+    std::string typed;
+    int pictures;
+    P expected;
+  } cases[] = {
+      {"plain text", "Ответ", 0, P{}},
+      {"a picture alone", "[рис.]", 1, P{}},
+      {"blank", "  ", 0, P{{"text", "Введите текст."}}},
+      {"a mark removed", "Найдите [рис.]", 2, P{{"text", "Оставьте [рис.] на месте каждого рисунка: их 2, в тексте 1."}}},
+      {"a mark added", "[рис.] [рис.]", 1, P{{"text", "Оставьте [рис.] на месте каждого рисунка: их 1, в тексте 2."}}},
+      {"the column's bytes", std::string(65535, 'x'), 0, P{}},
+      {"one byte more", std::string(65534, 'x') + "ё", 0, P{{"text", "Не длиннее 65535 байт (сейчас 65536)."}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const P got = CheckItemText("text", c.typed, c.pictures);
+    ASSERT_EQ(got.size(), c.expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].Message, c.expected[i].Message);
+  }
+}

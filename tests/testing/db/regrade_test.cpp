@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/db/db_error.h"
 #include "testing/stored_attempts_fixture.h"
 
 namespace {
@@ -117,6 +118,39 @@ TEST_F(RegradeDb, AFailedApplyLeavesEveryMark) {
     EXPECT_ANY_THROW(ApplyRegrade(db_, plan));
     EXPECT_EQ(MarkOf(first), 5);
     EXPECT_EQ(MarkOf(second), c.SecondAfter);
+  }
+}
+
+// Two staff regrade the same test at once: both plans insert the same student's mark and change
+// another's; the second to write is refused in plain words, with nothing of its own written.
+TEST_F(RegradeDb, ARegradeThatMeetsAnotherSaysTheMarksWereChanged) {
+  MakeTest(3);
+  const int changed = AddStudent("Жукова"), inserted = AddStudent("Зуева");
+  AddAttempt(changed, 1, "aaa");
+  AddAttempt(inserted, 1, "abb");
+  SetMark(changed, 5);
+  FixKeyOfLastQuestion();
+  for (const bool insertFirst : {true, false}) {
+    SCOPED_TRACE(insertFirst ? "the inserted mark meets a duplicate" : "the changed mark is no longer expected");
+    Exec("delete from ravn.marks where id_account=" + std::to_string(inserted));
+    SetMark(changed, 5);
+    const TRegradePlan mine = Plan(Fixed()), theirs = Plan(Fixed());
+    ASSERT_EQ(mine.Marks.size(), 2u);
+    ASSERT_EQ(mine.Marks[0].Action, TMarkAction::Change);
+    ASSERT_EQ(mine.Marks[1].Action, TMarkAction::Insert);
+    // The other one's write lands first: only its insert, or only its change.
+    TRegradePlan other = theirs;
+    other.Marks[insertFirst ? 0 : 1].Action = TMarkAction::None;
+    ApplyRegrade(db_, other);
+    const int changedBefore = MarkOf(changed), insertedBefore = MarkOf(inserted);
+    try {
+      ApplyRegrade(db_, mine);
+      ADD_FAILURE() << "the second regrade wrote";
+    } catch (const DbError& error) {
+      EXPECT_STREQ(error.what(), "Оценки уже изменены другим пользователем: ничего не записано. Пересчитайте оценки заново.");
+    }
+    EXPECT_EQ(MarkOf(changed), changedBefore);
+    EXPECT_EQ(MarkOf(inserted), insertedBefore);
   }
 }
 
