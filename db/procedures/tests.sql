@@ -368,3 +368,24 @@ BEGIN
   END IF;
 END //
 DELIMITER ;
+
+-- The questions (kind 0) and answers (kind 1) of the test whose text staff corrected after the
+-- student started the attempt (id): what the attempt's sheet marks as changed since.
+DROP PROCEDURE IF EXISTS texts_changed_since_attempt;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE texts_changed_since_attempt(IN session_key VARCHAR(64) CHARACTER SET ascii,
+    IN account_id INT, IN test_id INT, IN try_number INT)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE acting_id INT;
+  DECLARE acting_role VARCHAR(16);
+  DECLARE started DATETIME;
+  CALL session_account(session_key, 'ADM,MET,VESKDIR', acting_id, acting_role);
+  SELECT MIN(tdate) INTO started FROM ravn.log_test_passing
+   WHERE id_test = test_id AND id_account = account_id AND try_num = try_number;
+  SELECT 0 AS kind, q.id FROM ravn.test_quests q WHERE q.id_test = test_id AND q.changed_at > started
+  UNION ALL
+  SELECT 1, a.id FROM ravn.tq_answers a JOIN ravn.test_quests q ON q.id = a.id_quest
+   WHERE q.id_test = test_id AND a.changed_at > started;
+END //
+DELIMITER ;

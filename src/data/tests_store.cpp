@@ -283,3 +283,17 @@ void TTestsStore::DeleteQuestion(int questionId) const {
     command.Execute();
   });
 }
+
+TChangedTexts TTestsStore::TextsChangedSince(int accountId, int testId, int tryNum) const {
+  Query query(db_);
+  query.SetSQL("CALL ravn.texts_changed_since_attempt(:session, :account, :test, :try)");
+  query.SetIntegerParam("account", accountId);
+  query.SetIntegerParam("test", testId);
+  query.SetIntegerParam("try", tryNum);
+  query.Open();
+  TChangedTexts changed;
+  for (; !query.Eof(); query.Next())
+    (query.FieldByName("kind").AsInteger() == 0 ? changed.Questions : changed.Answers)
+        .insert(query.FieldByName("id").AsInteger());
+  return changed;
+}

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ struct TTestSettings {
   int Attempts = 0;       // attempts logged
 };
 
+// Ids of questions and answers whose text staff corrected after a moment.
+struct TChangedTexts {
+  std::set<int> Questions, Answers;
+};
+
 // Whether a load shows every question of the test (viewing) or one attempt's stored set.
 inline bool IsAttempt(int tryNum, int accountId) { return accountId >= 1 && tryNum >= 1; }
 
@@ -95,6 +101,9 @@ class TTestsStore {
   int AddAnswer(int questionId, const std::string& text, bool right) const;
   void DeleteAnswer(int answerId) const;
   void DeleteQuestion(int questionId) const;
+  // The questions and answers of the test whose text was corrected after the account started
+  // the attempt (administrators, methodists and directors, who read attempt sheets).
+  TChangedTexts TextsChangedSince(int accountId, int testId, int tryNum) const;
 
   // The test's row and its questions (viewing) or the attempt's set (IsAttempt), in the
   // server's order, each question with its pictures and answers, a question drawn twice into a

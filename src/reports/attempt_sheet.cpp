@@ -10,6 +10,8 @@ namespace {
 // Shades of the answers the student chose: right ones green, wrong ones red (as the finished
 // test colours them on screen).
 constexpr int kChosenRight = 0xC0E0C0, kChosenWrong = 0xF0C0C0, kHeading = 0xE0E0E0;
+// A question's or an answer's text corrected after the attempt started.
+constexpr const char* kChangedSince = "изменено после попытки";
 
 TWordParagraph Text(const std::string& text, bool bold = false) { return {{TWordRun{text, bold, -1}}, 0, false}; }
 
@@ -55,7 +57,8 @@ TWordWriter AttemptSheet(const TAttemptId& id, const TAttemptPaper& record) {
     const TSlotResult& slot = slots[std::size_t(k)];
     writer.AddParagraph("");
     writer.AddParagraph("Вопрос " + std::to_string(k + 1) + " из " + std::to_string(count) + " (код " +
-                            std::to_string(question.Id) + ")",
+                            std::to_string(question.Id) +
+                            (record.Changed.Questions.count(question.Id) ? ", " + std::string(kChangedSince) : "") + ")",
                         true);
     writer.AddParagraph(question.Text);
     std::vector<TWordParagraph> pictures;
@@ -69,6 +72,8 @@ TWordWriter AttemptSheet(const TAttemptId& id, const TAttemptPaper& record) {
           std::find(slot.ChosenAnswers.begin(), slot.ChosenAnswers.end(), answer.Id) != slot.ChosenAnswers.end();
       const bool right = answer.IsTrue == 1;
       TWordTableCell text{{Text(answer.Text)}, -1};
+      // The student saw another text: the sheet says so beside the one stored now.
+      if (record.Changed.Answers.count(answer.Id)) text.Paragraphs.push_back(Text("(" + std::string(kChangedSince) + ")"));
       AddPictures(writer, answer.Pictures, text.Paragraphs);
       const int shade = !chosen ? -1 : right ? kChosenRight : kChosenWrong;
       rows.push_back({{{Text(chosen ? "да" : "нет", chosen)}, shade}, {{Text(right ? "да" : "нет")}, shade},

@@ -8,5 +8,6 @@ std::optional<TAttemptPaper> ReadAttemptPaper(Connection& connection, int accoun
   paper.Heading = std::move(*heading);
   if (!FetchTest(connection, testId, tryNum, accountId, paper.Test)) return std::nullopt;
   paper.AnswerIds = store.AttemptAnswers(accountId, testId, tryNum);
+  paper.Changed = TTestsStore(connection).TextsChangedSince(accountId, testId, tryNum);
   return paper;
 }

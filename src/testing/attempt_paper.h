@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/stored_attempts_store.h"
+#include "data/tests_store.h"
 #include "testing/test_data.h"
 
 class Connection;
@@ -14,6 +15,7 @@ struct TAttemptPaper {
   TAttemptHeading Heading;
   TLoadedTest Test;            // the attempt's set in the order shown, with answers and pictures
   std::vector<int> AnswerIds;  // the answers stored for the attempt
+  TChangedTexts Changed;       // texts corrected after the attempt started
 };
 
 // Nothing when the account never started that attempt of the test (no log row with that try)

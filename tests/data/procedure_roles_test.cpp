@@ -158,6 +158,7 @@ TEST(ProcedureRoles, StaffPagesCabinetAndPasswords) {
       {"CALL ravn.delete_answer(:session, " + answer + ")", kAdministrator, kDirector, "ravn.tq_answers"},
       {"CALL ravn.delete_question(:session, " + question + ")", kMethodologist, kConsultant,
        "ravn.test_quests, ravn.tq_answers"},
+      {"CALL ravn.texts_changed_since_attempt(:session, 101, 1, 1)", kDirector, kConsultant, "ravn.test_quests"},
   };
   for (const TRoleCase& c : cases) ExpectRoles(c);
 }

@@ -72,6 +72,32 @@ TEST_F(AttemptSheetDb, SheetIsThePaperTheStudentSaw) {
   EXPECT_EQ(ReadBack(delivery.OutFile), expected);
 }
 
+// A text staff corrected after the attempt started is marked on the sheet; one corrected before
+// it, and the attempt's other texts, are not.
+TEST_F(AttemptSheetDb, TextsCorrectedAfterTheAttemptAreMarked) {
+  MakeTest(3);
+  const int account = AddStudent("Ёлкина");
+  AddAttempt(account, 1, "ab ");
+  Exec("update ravn.test_quests set changed_at='2026-06-02 09:00:00' where id=" + std::to_string(questions_[1]));
+  Exec("update ravn.test_quests set changed_at='2026-05-01 09:00:00' where id=" + std::to_string(questions_[2]));
+  Exec("update ravn.tq_answers set changed_at='2026-06-01 10:02:00' where id=" + std::to_string(answers_[0][1]));
+  TTempFolder folder;
+  TReportDelivery delivery;
+  delivery.OutFile = folder.Path() + "/attempt.docx";
+  ReportAttemptSheet(db_, {account, test_, 1}, delivery);
+  const std::string sheet = ReadBack(delivery.OutFile);
+  const auto has = [&sheet](const std::string& line) { return sheet.find("\n" + line + "\n") != std::string::npos; };
+  EXPECT_TRUE(has("P:Вопрос 1 из 3 (код " + std::to_string(questions_[0]) + ")")) << sheet;
+  EXPECT_TRUE(has("P:Вопрос 2 из 3 (код " + std::to_string(questions_[1]) + ", изменено после попытки)")) << sheet;
+  EXPECT_TRUE(has("P:Вопрос 3 из 3 (код " + std::to_string(questions_[2]) + ")")) << sheet;
+  EXPECT_TRUE(has("T:нет|нет|b\n(изменено после попытки)")) << sheet;
+  std::size_t marks = 0;
+  for (std::size_t at = sheet.find("изменено после попытки"); at != std::string::npos;
+       at = sheet.find("изменено после попытки", at + 1))
+    ++marks;
+  EXPECT_EQ(marks, 2u) << sheet;
+}
+
 TEST_F(AttemptSheetDb, AnAttemptNeverStartedIsRefused) {
   MakeTest(2);
   const int account = AddStudent("Жуков");
