@@ -309,6 +309,29 @@ BEGIN
 END //
 DELIMITER ;
 
+-- A new question of the test in group gr_num (0 to 1000; one question per group goes into a
+-- set), without answers yet. One row: id, the new question's.
+DROP PROCEDURE IF EXISTS add_question;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE add_question(IN session_key VARCHAR(64) CHARACTER SET ascii,
+    IN test_id INT, IN new_text TEXT CHARACTER SET utf8mb4, IN group_number INT)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE acting_id INT;
+  DECLARE acting_role VARCHAR(16);
+  CALL session_account(session_key, 'ADM,MET', acting_id, acting_role);
+  IF NOT EXISTS (select 1 from ravn.tests where id = test_id) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Тест не найден: его удалили. Обновите список.';
+  END IF;
+  IF group_number IS NULL OR group_number < 0 OR group_number > 1000 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Номер группы вопроса: от 0 до 1000.';
+  END IF;
+  CALL internal_check_item_text(new_text, 0, 'Текст вопроса');
+  INSERT INTO ravn.test_quests(id_test, qtext, gr_num) VALUES (test_id, new_text, group_number);
+  SELECT LAST_INSERT_ID() AS id;
+END //
+DELIMITER ;
+
 -- Removes an answer no attempt used (with its pictures); refused, with the reason, otherwise.
 DROP PROCEDURE IF EXISTS delete_answer;
 DELIMITER //

@@ -251,6 +251,21 @@ bool TTestsStore::SaveAnswer(int answerId, const std::string& text, bool right) 
   return changed;
 }
 
+int TTestsStore::AddQuestion(int testId, const std::string& text, int group) const {
+  int id = 0;
+  RunTransaction(db_, [&] {
+    Query query(db_);
+    query.SetSQL("CALL ravn.add_question(:session, :id, :text, :gr_num)");
+    query.SetIntegerParam("id", testId);
+    query.SetStringParam("text", text);
+    query.SetIntegerParam("gr_num", group);
+    query.Open();
+    id = query.FieldByName("id").AsInteger();
+    query.Close();
+  });
+  return id;
+}
+
 int TTestsStore::AddAnswer(int questionId, const std::string& text, bool right) const {
   int id = 0;
   RunTransaction(db_, [&] {

@@ -97,6 +97,8 @@ class TTestsStore {
   void SaveQuestionText(int questionId, const std::string& text) const;
   // Stores the answer's text and key; true when the key changed (the regrade must name it).
   bool SaveAnswer(int answerId, const std::string& text, bool right) const;
+  // A new question without answers in group `group` (0 to 1000); its id.
+  int AddQuestion(int testId, const std::string& text, int group) const;
   // The new answer's id.
   int AddAnswer(int questionId, const std::string& text, bool right) const;
   void DeleteAnswer(int answerId) const;

@@ -149,6 +149,13 @@ TFieldProblems CheckItemText(const std::string& field, const std::string& typed,
   return {};
 }
 
+TFieldProblems CheckQuestionGroup(const std::string& typed, int& group) {
+  const std::optional<int> number = NumberIn(typed, 0, 1000);
+  if (!number) return {{"gr_num", "Целое число от 0 до 1000."}};
+  group = *number;
+  return {};
+}
+
 std::string SaveErrorText(const std::exception& error) {
   if (const auto* db = dynamic_cast<const DbError*>(&error))
     for (const TDbErrorRecord& record : db->Records())

@@ -50,6 +50,9 @@ std::string StoredItemText(const std::string& typed);
 // every one of the item's `pictures` marks kept, no more and no fewer.
 TFieldProblems CheckItemText(const std::string& field, const std::string& typed, int pictures);
 
+// A question's group number as typed (input "gr_num"): a whole number from 0 to 1000.
+TFieldProblems CheckQuestionGroup(const std::string& typed, int& group);
+
 // The text that "Ошибка при сохранении данных:" is followed by: plain words for a duplicate,
 // a missing or a still used reference, a value that does not fit; the error's own text otherwise.
 std::string SaveErrorText(const std::exception& error);

@@ -175,6 +175,40 @@ void EditQuestion(const TState& state) {
            });
 }
 
+void AddQuestion(const TState& state) {
+  auto owned = EditorDialog(720, 250, "Новый вопрос", "testItem");
+  TVeskWindow& window = *owned;
+  TFormRows rows(window, 12, 0);
+  rows.AddText("Текст (ответы добавьте после):", 4);
+  TRgnEdit& edit = rows.AddEdit("text", "", 0);
+  TFormRows groupRow(window, edit.Bottom() + 16, 330);
+  TRgnEdit& group = groupRow.AddEdit("gr_num", "Группа (в вариант идёт один вопрос группы):", 80);
+  group.SetText("0");
+  auto number = std::make_shared<int>(0);
+  AcceptWhenChecked(
+      window,
+      [&edit, &group, number] {
+        TFieldProblems problems = CheckItemText("text", edit.Text(), 0);
+        for (TFieldProblem& problem : CheckQuestionGroup(group.Text(), *number)) problems.push_back(problem);
+        return problems;
+      },
+      [state, &edit, number] {
+        int id = 0;
+        const std::string text = StoredItemText(edit.Text());
+        if (!RunUserOperation([&] { id = TTestsStore(state->Db()).AddQuestion(state->TestId, text, *number); },
+                              TFailureNotice::Save))
+          return false;
+        DebugLog("tests: question " + std::to_string(id) + " added");
+        if (ReopenList(*state->Questions)) GotoRowWithId(*state->Questions, id);
+        ReopenWith(*state->Answers, TTestsStore::kQuestionParam, id);
+        ReadSettings(state);
+        if (state->Tests) ReopenList(*state->Tests);
+        return true;
+      });
+  ShowCentred(state->Screen(), std::move(owned));
+  edit.SetFocus();
+}
+
 void DeleteQuestion(const TState& state) {
   TVeskDBRecordListBox& questions = *state->Questions;
   if (!SelectChosenRow(questions)) {
@@ -323,7 +357,8 @@ void EditTest(const TStaffContextPtr& context, int testId, TVeskDBRecordListBox*
                          {"answers", "Ответов", 80},
                          {"right", "Верных", 70},
                          {"used", "В попытках", 100}},
-             .Actions = {Named(EditAction("Изменить текст вопроса", [state](auto&) { EditQuestion(state); }), "edit"),
+             .Actions = {Named(AddAction("Новый вопрос", [state](auto&) { AddQuestion(state); }), "add"),
+                         Named(EditAction("Изменить текст вопроса", [state](auto&) { EditQuestion(state); }), "edit"),
                          Named(DeleteAction("Удалить вопрос, который не попадал в попытки",
                                             [state](auto&) { DeleteQuestion(state); }),
                                "delete"),

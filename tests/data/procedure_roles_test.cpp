@@ -155,6 +155,7 @@ TEST(ProcedureRoles, StaffPagesCabinetAndPasswords) {
        "ravn.test_quests, ravn.test_quests_img"},
       {"CALL ravn.save_answer(:session, " + answer + ", 'a', 1)", kAdministrator, kConsultant, "ravn.tq_answers"},
       {"CALL ravn.add_answer(:session, " + question + ", 'a', 1)", kMethodologist, kStudent, "ravn.tq_answers"},
+      {"CALL ravn.add_question(:session, 1, 'Вопрос', 2)", kAdministrator, kDirector, "ravn.test_quests"},
       {"CALL ravn.delete_answer(:session, " + answer + ")", kAdministrator, kDirector, "ravn.tq_answers"},
       {"CALL ravn.delete_question(:session, " + question + ")", kMethodologist, kConsultant,
        "ravn.test_quests, ravn.tq_answers"},

@@ -100,6 +100,11 @@ TEST_F(TestEditingDb, WhatAttemptsUsedIsCorrectedInPlaceAndNeverRemoved) {
             Id(Free) + "|c|1");
   tests.DeleteAnswer(added);
   tests.DeleteQuestion(Free);
+  const int fresh = tests.AddQuestion(Test, "new", 4);
+  EXPECT_EQ(Value("select concat(id_test, '|', qtext, '|', gr_num) from ravn.test_quests where id=" + Id(fresh)),
+            Id(Test) + "|new|4");
+  EXPECT_EQ(Refusal([&] { tests.AddQuestion(Test, "new", 1001); }), "Номер группы вопроса: от 0 до 1000.");
+  tests.DeleteQuestion(fresh);
   EXPECT_EQ(Value(answers), "1");
   EXPECT_EQ(Value("select count(*) from ravn.test_quests where id_test=" + Id(Test)), "1");
 }

@@ -6,7 +6,7 @@
 # question 2.1 right and "a" wrong (the first change is not regraded at once, the second is, with
 # both answers named), and the student's mark becomes what the scoring model here says (5).
 # Removing an answer of a question in the attempt is refused with the reason; an answer added
-# to a question no attempt drew is stored.
+# to a question no attempt drew is stored, and so is a new question.
 # Usage: staff_test_edit.sh PATH/TO/vesk   (run under scripts/with-test-db)
 set -euo pipefail
 vesk_build=$(cd "$(dirname "$1")" && pwd)
@@ -108,5 +108,17 @@ e2e_key Return
 wait_for_log "^vesk: tests: answer [0-9]* added"
 [ "$(db_value "SELECT COUNT(*) FROM tq_answers WHERE id_quest = $Q13 AND atext = 'd' AND is_true = 0")" = 1 ] ||
   e2e_fail "the new answer was not stored"
+
+# A new question in group 3.
+e2e_click $(e2e_wait_place "testEditor/questions/add")
+e2e_click $(e2e_wait_place "testItem/text")
+e2e_type "Вопрос 3.1"
+e2e_click $(e2e_wait_place "testItem/gr_num")
+e2e_key End BackSpace; e2e_type 3
+shot staff-test-new-question
+e2e_click $(e2e_wait_place "testItem/ok")
+wait_for_log "^vesk: tests: question [0-9]* added"
+[ "$(db_value "SELECT COUNT(*) FROM test_quests WHERE id_test = $T1 AND qtext = 'Вопрос 3.1' AND gr_num = 3")" = 1 ] ||
+  e2e_fail "the new question was not stored"
 quit_client
 e2e_pass

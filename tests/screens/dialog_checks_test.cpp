@@ -138,3 +138,15 @@ TEST(DialogChecks, ItemTextKeepsOneMarkPerPicture) {
     for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].Message, c.expected[i].Message);
   }
 }
+
+TEST(DialogChecks, QuestionGroupIsAWholeNumberUpToAThousand) {
+  for (const auto& [typed, valid] : std::vector<std::pair<std::string, bool>>{
+           {"0", true}, {" 12 ", true}, {"1000", true}, {"1001", false}, {"-1", false}, {"", false}, {"1a", false}}) {
+    SCOPED_TRACE(typed);
+    int group = -1;
+    const TFieldProblems problems = CheckQuestionGroup(typed, group);
+    EXPECT_EQ(problems.empty(), valid);
+    if (valid) EXPECT_EQ(group, std::stoi(typed));
+    else EXPECT_EQ(problems.front().Message, "Целое число от 0 до 1000.");
+  }
+}
