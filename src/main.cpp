@@ -14,6 +14,7 @@
 #include "platform/host/desktop.h"
 #include "platform/host/sdl_host.h"
 #include "platform/text/debug_log.h"
+#include "reports/access_slip.h"
 #include "reports/report_kinds.h"
 #include "screens/import_dialogs.h"
 #include "screens/main_screen.h"
@@ -71,6 +72,11 @@ TStaffHooks StaffHooks() {
     report("attempt", db, {.Account = accountId, .Test = testId, .Try = tryNum}, ShownDelivery());
   };
   hooks.ItemAnalysis = [report](Connection& db, int testId) { report("item-analysis", db, {.Test = testId}, ShownDelivery()); };
+  hooks.AccessSlip = [](const std::string& student, const std::string& group, const std::string& login,
+                        const std::string& password) {
+    RunUserOperation([&] { ReportAccessSlip({student, group, login, password}, ShownDelivery()); },
+                     TFailureNotice::Text);
+  };
   return hooks;
 }
 

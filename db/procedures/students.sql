@@ -122,3 +122,44 @@ BEGIN
   SELECT IF(found > 0, 1, 0) AS found;
 END //
 DELIMITER ;
+
+-- Stores a student's personal data as staff corrected it: surname and name (1 to 64 characters),
+-- patronymic (none for a name of two words), home address (up to 255) and telephones (up to
+-- 128); a student without a personal-data row gets one. Refused, with the limit named, when a
+-- text does not fit, and for an account that is not a student's.
+DROP PROCEDURE IF EXISTS update_student_data;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE update_student_data(IN session_key VARCHAR(64) CHARACTER SET ascii,
+    IN account_id INT, IN new_last TEXT CHARACTER SET utf8mb4, IN new_first TEXT CHARACTER SET utf8mb4,
+    IN new_middle TEXT CHARACTER SET utf8mb4, IN new_address TEXT CHARACTER SET utf8mb4,
+    IN new_phones TEXT CHARACTER SET utf8mb4)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE acting_id INT;
+  DECLARE acting_role VARCHAR(16);
+  CALL session_account(session_key, 'ADM,MET,VESKDIR', acting_id, acting_role);
+  IF NOT EXISTS (select 1 from ravn.accounts_list where id = account_id and id_priv = 4) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Студент не найден: возможно, его удалили. Обновите список.';
+  END IF;
+  IF IFNULL(TRIM(new_last), '') = '' OR IFNULL(TRIM(new_first), '') = '' THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Укажите фамилию и имя.';
+  END IF;
+  IF CHAR_LENGTH(new_last) > 64 OR CHAR_LENGTH(new_first) > 64 OR CHAR_LENGTH(IFNULL(new_middle, '')) > 64 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Фамилия, имя и отчество: не длиннее 64 знаков каждое.';
+  END IF;
+  IF CHAR_LENGTH(IFNULL(new_address, '')) > 255 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Домашний адрес: не длиннее 255 знаков.';
+  END IF;
+  IF CHAR_LENGTH(IFNULL(new_phones, '')) > 128 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Контакты: не длиннее 128 знаков.';
+  END IF;
+  IF EXISTS (select 1 from ravn.accounts_info where id_account = account_id) THEN
+    UPDATE ravn.accounts_info SET last_name = new_last, first_name = new_first, middle_name = IFNULL(new_middle, ''),
+           home_address = new_address, phones = new_phones
+     WHERE id_account = account_id;
+  ELSE
+    INSERT INTO ravn.accounts_info(id_account, last_name, first_name, middle_name, home_address, phones)
+      VALUES (account_id, new_last, new_first, IFNULL(new_middle, ''), new_address, new_phones);
+  END IF;
+END //
+DELIMITER ;

@@ -39,6 +39,20 @@ void TAccountsStore::MoveStudent(int accountId, int groupId) const {
   });
 }
 
+void TAccountsStore::UpdateStudentData(int accountId, const TPersonalData& data) const {
+  RunStatement(db_, [&] {
+    Command command(db_);
+    command.SetSQL("CALL ravn.update_student_data(:session, :id, :last, :first, :middle, :address, :phones)");
+    command.SetIntegerParam("id", accountId);
+    command.SetStringParam("last", data.Last);
+    command.SetStringParam("first", data.First);
+    command.SetStringParam("middle", data.Middle);
+    command.SetStringParam("address", data.Address);
+    command.SetStringParam("phones", data.Phones);
+    command.Execute();
+  });
+}
+
 void TAccountsStore::SetLock(int accountId, bool locked, const std::string& cause) const {
   RunTransaction(db_, [&] {
     Command command(db_);

@@ -29,6 +29,13 @@ class TAccountsStore {
   std::string FullName(int accountId) const;
 
   void MoveStudent(int accountId, int groupId) const;
+  // Replaces the student's personal data (a student without any gets it); an empty Middle is a
+  // name without a patronymic, Refused by the server, with
+  // the limit named, for a text longer than its column (DbError, nothing written).
+  struct TPersonalData {
+    std::string Last, First, Middle, Address, Phones;
+  };
+  void UpdateStudentData(int accountId, const TPersonalData& data) const;
   // Blocks the student's account with `cause`, or unblocks it and forgets the cause; an account
   // of another role stays as it is.
   void SetLock(int accountId, bool locked, const std::string& cause = {}) const;

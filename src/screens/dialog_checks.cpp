@@ -4,12 +4,14 @@
 #include <memory>
 #include <optional>
 
+#include "data/imports_store.h"
 #include "platform/db/db_error.h"
 #include "platform/text/case_mapping.h"
 #include "platform/text/encoding.h"
 #include "platform/text/functions.h"
 #include "rgn/core/label.h"
 #include "rgn/widgets/scroll_box.h"
+#include "testing/student_import.h"
 
 namespace {
 
@@ -153,6 +155,40 @@ TFieldProblems CheckQuestionGroup(const std::string& typed, int& group) {
   const std::optional<int> number = NumberIn(typed, 0, 1000);
   if (!number) return {{"gr_num", "Целое число от 0 до 1000."}};
   group = *number;
+  return {};
+}
+
+namespace {
+
+// "Не длиннее N знаков (сейчас M)." when `text` has more than `limit` characters.
+std::optional<std::string> TooLong(const std::string& text, std::size_t limit) {
+  const std::size_t count = CharCount(text);
+  if (count <= limit) return std::nullopt;
+  return "Не длиннее " + std::to_string(limit) + " знаков (сейчас " + std::to_string(count) + ").";
+}
+
+}  // namespace
+
+TFieldProblems CheckStudentInput(const std::string& fullName, const std::string& address, const std::string& phones,
+                                 std::vector<std::string>& words) {
+  TFieldProblems problems;
+  words = NameWords(TrimChars(fullName, " \t\r\n"));
+  if (words.size() < 2 || words.size() > 3) {
+    problems.push_back({"full_name", "Фамилия, имя и отчество (если есть): два или три слова."});
+  } else {
+    for (const std::string& word : words)
+      if (CharCount(word) > kStudentNameChars) {
+        problems.push_back({"full_name", "Каждое слово не длиннее 64 знаков."});
+        break;
+      }
+  }
+  if (const auto tooLong = TooLong(address, kAddressChars)) problems.push_back({"home_address", *tooLong});
+  if (const auto tooLong = TooLong(phones, kPhonesChars)) problems.push_back({"phones", *tooLong});
+  return problems;
+}
+
+TFieldProblems CheckLockCause(const std::string& cause) {
+  if (const auto tooLong = TooLong(cause, 255)) return {{"lock_cause", *tooLong}};
   return {};
 }
 

@@ -53,6 +53,15 @@ TFieldProblems CheckItemText(const std::string& field, const std::string& typed,
 // A question's group number as typed (input "gr_num"): a whole number from 0 to 1000.
 TFieldProblems CheckQuestionGroup(const std::string& typed, int& group);
 
+// One student as typed (inputs "full_name", "home_address", "phones"): a full name of two or
+// three words (surname, name and the patronymic when there is one), each at most 64 characters,
+// an address of at most 255 characters and telephones of at most 128. The name's words go to
+// `words` (blanks around and between them dropped).
+TFieldProblems CheckStudentInput(const std::string& fullName, const std::string& address, const std::string& phones,
+                                 std::vector<std::string>& words);
+// The reason of a block (input "lock_cause"): at most 255 characters (accounts_list.lock_cause).
+TFieldProblems CheckLockCause(const std::string& cause);
+
 // The text that "Ошибка при сохранении данных:" is followed by: plain words for a duplicate,
 // a missing or a still used reference, a value that does not fit; the error's own text otherwise.
 std::string SaveErrorText(const std::exception& error);

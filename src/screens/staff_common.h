@@ -28,6 +28,10 @@ struct TStaffHooks {
   std::function<void(Connection&, int testId)> ItemAnalysis;    // Excel item analysis of a test
   // Word sheet of one attempt of a student, for appeals
   std::function<void(Connection&, int accountId, int testId, int tryNum)> AttemptSheet;
+  // Word slip of a student's login and password, to print and hand over
+  std::function<void(const std::string& student, const std::string& group, const std::string& login,
+                     const std::string& password)>
+      AccessSlip;
 };
 
 struct TStaffContext {

@@ -14,6 +14,9 @@
 #include "screens/form_dialog.h"
 #include "screens/list_panel.h"
 #include "screens/test_windows.h"
+#include "session/random.h"
+#include "testing/student_import.h"
+#include "platform/text/debug_log.h"
 
 namespace {
 
@@ -92,15 +95,22 @@ void CreateGroup(const TState& state) {
         if (!RunUserOperation([&] { TFacultiesStore(state->Db()).CreateGroup(name, speciality, date); },
                               TFailureNotice::Save))
           return false;
-        // The group shown stays chosen; the new one is among the items now.
+        // The new group is the one shown, ready for its students (the name is not taken: the
+        // check above and the server's key see to it).
         TRgnComboBox& shownGroups = *state->Page.GroupCombo;
         const int shown = shownGroups.SelectedId();
+        int created = 0;
         RunUserOperation(
             [&] {
-              FillCombo(shownGroups, TFacultiesStore(state->Db()).Groups());
-              shownGroups.SelectById(shown);
+              const TNamedIds groups = TFacultiesStore(state->Db()).Groups();
+              FillCombo(shownGroups, groups);
+              for (const TNamedId& group : groups)
+                if (group.Name == name) created = group.Id;
             },
             TFailureNotice::Load);
+        shownGroups.SelectById(created ? created : shown);
+        SelectGroup(state);
+        DebugLog("students: group " + std::to_string(created) + " created");
         ShowMessage("Группа \"" + name + "\" создана (" + window.SpecialityCombo->Text() + ").");
         return true;
       });
@@ -164,8 +174,8 @@ void ToggleLock(const TState& state) {
   TFormRows rows(window, 16, 0);
   rows.AddText("Причина блокировки:", 4);
   TRgnEdit& cause = rows.AddEdit("lock_cause", "", 0);
-  // Any reason, an empty one too, may be stored.
-  AcceptWhenChecked(window, [] { return TFieldProblems{}; },
+  // Any reason that fits its column, an empty one too, may be stored.
+  AcceptWhenChecked(window, [&cause] { return CheckLockCause(cause.Text()); },
                     [state, &cause, accountId] {
                       if (!RunUserOperation(
                               [&] { TAccountsStore(state->Db()).SetLock(accountId, true, cause.Text()); },
@@ -176,6 +186,145 @@ void ToggleLock(const TState& state) {
                     });
   ShowCentred(state->Screen(), std::move(owned));
   cause.SetFocus();
+}
+
+// The group chosen on the page becomes `groupId` (when it is another) and the student the
+// highlighted row of its list.
+void ShowStudent(const TState& state, int groupId, int accountId) {
+  TRgnComboBox& groups = *state->Page.GroupCombo;
+  if (groups.SelectedId() != groupId) {
+    RunUserOperation([&] { FillCombo(groups, TFacultiesStore(state->Db()).Groups()); }, TFailureNotice::Load);
+    groups.SelectById(groupId);
+    SelectGroup(state);
+  } else {
+    state->RefreshStudents();
+  }
+  if (GotoRowWithId(state->Students(), accountId, "id_account")) state->ShowMarks();
+}
+
+// The login and the password, shown this once, and the slip to print on request.
+void TellAccess(const TState& state, const std::string& heading, const std::string& student, const std::string& group,
+                const std::string& login, const std::string& password) {
+  DebugLog("students: access " + login);
+  if (!Confirm(heading + "\rЛогин: " + login + "\rПароль: " + password +
+               "\rПароль показан один раз: запишите его или выведите памятку.\rВывести памятку для печати?"))
+    return;
+  if (state->Context->Hooks.AccessSlip)
+    state->Context->Hooks.AccessSlip(student, group, login, password);
+  else
+    ShowMessage(kNotAvailable);
+}
+
+// The dialog of one student's personal data; `group` is there for a new student only.
+struct TStudentForm {
+  TRgnEdit* FullName = nullptr;
+  TRgnComboBox* Group = nullptr;
+  TRgnEdit* Address = nullptr;
+  TRgnEdit* Phones = nullptr;
+};
+TStudentForm AddStudentRows(TVeskWindow& window, bool withGroup) {
+  TFormRows rows(window, 16, 150);
+  TStudentForm form;
+  form.FullName = &rows.AddEdit("full_name", "ФИО:", 0);
+  if (withGroup) form.Group = &rows.AddCombo("group", "Группа:", 180, 220);
+  form.Address = &rows.AddEdit("home_address", "Домашний адрес:", 0);
+  form.Phones = &rows.AddEdit("phones", "Контакты:", 0);
+  return form;
+}
+
+std::string JoinedName(const std::vector<std::string>& words) {
+  std::string name;
+  for (const std::string& word : words) name += (name.empty() ? "" : " ") + word;
+  return name;
+}
+
+void AddStudent(const TState& state) {
+  auto owned = PageDialog(560, 300, "Новый студент");
+  TVeskWindow& window = *owned;
+  window.Name = "studentNew";
+  const TStudentForm form = AddStudentRows(window, true);
+  if (!RunUserOperation([&] { FillCombo(*form.Group, TFacultiesStore(state->Db()).Groups()); }, TFailureNotice::Load))
+    return;
+  form.Group->SelectById(state->Page.GroupCombo->SelectedId());
+  auto words = std::make_shared<std::vector<std::string>>();
+  AcceptWhenChecked(
+      window,
+      [form, words] {
+        TFieldProblems problems = CheckStudentInput(form.FullName->Text(), form.Address->Text(), form.Phones->Text(), *words);
+        if (form.Group->SelectedId() <= 0) problems.push_back({"group", "Выберите группу."});
+        return problems;
+      },
+      [state, form, words] {
+        const int groupId = form.Group->SelectedId();
+        const std::string groupName = form.Group->Text();
+        TEnrolledStudent enrolled;
+        if (!RunUserOperation(
+                [&] {
+                  TRandom random = TRandom::FromClock();
+                  enrolled = EnrolStudent(state->Db(), *words, groupId, TrimChars(form.Address->Text(), " "),
+                                          TrimChars(form.Phones->Text(), " "), random);
+                },
+                TFailureNotice::Save))
+          return false;
+        DebugLog("students: enrolled " + std::to_string(enrolled.AccountId));
+        ShowStudent(state, groupId, enrolled.AccountId);
+        const std::string name = JoinedName(*words);
+        TellAccess(state, "Студент «" + name + "» зачислен в группу «" + groupName + "».", name, groupName,
+                   enrolled.Login, enrolled.Password);
+        return true;
+      });
+  ShowCentred(state->Screen(), std::move(owned));
+}
+
+void EditStudent(const TState& state) {
+  TVeskDBRecordListBox& students = state->Students();
+  const int accountId = state->StudentToActOn();
+  if (accountId == 0) return;
+  auto owned = PageDialog(560, 260, "Данные студента");
+  TVeskWindow& window = *owned;
+  window.Name = "studentData";
+  const TStudentForm form = AddStudentRows(window, false);
+  form.FullName->SetText(JoinedName(NameWords(CurrentText(students, "last_name") + " " +
+                                              CurrentText(students, "first_name") + " " +
+                                              CurrentText(students, "middle_name"))));
+  form.Address->SetText(CurrentText(students, "home_address"));
+  form.Phones->SetText(CurrentText(students, "phones"));
+  const int groupId = CurrentInt(students, "id_group");
+  auto words = std::make_shared<std::vector<std::string>>();
+  AcceptWhenChecked(
+      window,
+      [form, words] { return CheckStudentInput(form.FullName->Text(), form.Address->Text(), form.Phones->Text(), *words); },
+      [state, form, words, accountId, groupId] {
+        const TAccountsStore::TPersonalData data{(*words)[0], (*words)[1], words->size() > 2 ? (*words)[2] : "",
+                                                 TrimChars(form.Address->Text(), " "),
+                                                 TrimChars(form.Phones->Text(), " ")};
+        if (!RunUserOperation([&] { TAccountsStore(state->Db()).UpdateStudentData(accountId, data); },
+                              TFailureNotice::Save))
+          return false;
+        DebugLog("students: data " + std::to_string(accountId) + " saved");
+        ShowStudent(state, groupId, accountId);
+        return true;
+      });
+  ShowCentred(state->Screen(), std::move(owned));
+}
+
+void GiveNewPassword(const TState& state) {
+  TVeskDBRecordListBox& students = state->Students();
+  const int accountId = state->StudentToActOn();
+  if (accountId == 0) return;
+  const std::string login = CurrentText(students, "aname");
+  const std::string name = JoinedName(NameWords(CurrentText(students, "Full_Name")));
+  if (!Confirm("Выдать студенту " + name + " (логин " + login + ") новый пароль?\rСтарый пароль перестанет действовать."))
+    return;
+  std::string password;
+  if (!RunUserOperation(
+          [&] {
+            TRandom random = TRandom::FromClock();
+            password = NewPasswordFor(state->Db(), login, random);
+          },
+          TFailureNotice::Save))
+    return;
+  TellAccess(state, "Студенту " + name + " выдан новый пароль.", name, state->Page.GroupCombo->Text(), login, password);
 }
 
 }  // namespace
@@ -216,6 +365,16 @@ TStudentsPage BuildStudentsPage(TRgnContainer& page, const TStaffContextPtr& con
                                 if (groupId != 0 && state->Context->Hooks.GroupSheet)
                                   state->Context->Hooks.GroupSheet(state->Db(), groupId);
                               }));
+  // One student by hand: the administrator enrols and gives passwords, as the lists do.
+  if (context->Role == TRole::Administrator)
+    actions.push_back(OwnAction("add", "Btn/add.png", "Новый студент: логин и пароль\n\rпо правилам импорта",
+                                [state](TVeskDBRecordListBox&) { AddStudent(state); }));
+  if (changes)
+    actions.push_back(OwnAction("edit", "Btn/edit.png", "Изменить данные студента",
+                                [state](TVeskDBRecordListBox&) { EditStudent(state); }));
+  if (context->Role == TRole::Administrator)
+    actions.push_back(OwnAction("password", "Btn/clear.png", "Выдать студенту новый пароль",
+                                [state](TVeskDBRecordListBox&) { GiveNewPassword(state); }));
   // The list is read once a group is chosen.
   TVeskDBRecordListBox& students = AddListPanel(
       page, {.Rows = TAccountsStore(*context->Db).StudentRows(),
@@ -245,6 +404,7 @@ TStudentsPage BuildStudentsPage(TRgnContainer& page, const TStaffContextPtr& con
   built.GroupLabel = &groupLabel;
 
   auto& groups = toolbar.Add<TRgnComboBox>(180, 24);
+  groups.Name = "students-group";
   groups.SetPos(groupLabel.Right() + 2, 4);
   groups.SetFontSize(11);
   built.GroupCombo = &groups;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "session/account_password.h"
 #include "session/password_hash.h"
 #include "data/imports_store.h"
 #include "platform/db/db_error.h"
@@ -61,6 +62,7 @@ bool IsDuplicateKey(const DbError& error) {
 }
 
 constexpr int kStudentPrivilege = 4;  // accounts_list.id_priv of a student
+const std::string kNoPatronymic;      // stored for a name of two words
 
 // Everything a row writes, in one transaction. Returns the new account's login and password
 // when it made one (empty when it reused `accountId`).
@@ -91,7 +93,7 @@ TIssuedAccount WriteRow(Connection& connection, int& accountId, const std::vecto
   if (newCity) dealershipId = store.AddDealership(row.City);
   store.AddStudentData(accountId, {.LastName = words[0],
                                    .FirstName = words[1],
-                                   .MiddleName = words[2],
+                                   .MiddleName = words.size() > 2 ? words[2] : kNoPatronymic,
                                    .Address = row.Address,
                                    .Phones = row.Phones,
                                    .Contract = row.Contract,
@@ -169,10 +171,12 @@ void ImportRows(Connection& connection, const TWordTable& table, int base, TRand
       accountId = account->AccountId;
     }
     const std::vector<std::string> words = NameWords(row.FullName);
-    if (words.size() < 3) {
-      result.Skipped.push_back({r, "в ФИО меньше трёх слов: " + Quoted(row.FullName)});
+    // A student may have no patronymic ("Новикова Дарья"): two words are a whole name.
+    if (words.size() < 2) {
+      result.Skipped.push_back({r, "в ФИО меньше двух слов: " + Quoted(row.FullName)});
       return;
     }
+    const std::string& middleName = words.size() > 2 ? words[2] : kNoPatronymic;
     // A text longer than its column holds would be refused by the server in its own words:
     // the row is named with the cell instead, before anything of it is written.
     const struct {
@@ -180,7 +184,7 @@ void ImportRows(Connection& connection, const TWordTable& table, int base, TRand
       const std::string& Text;
       std::size_t Limit;
     } texts[] = {{"фамилия", words[0], kStudentNameChars}, {"имя", words[1], kStudentNameChars},
-                 {"отчество", words[2], kStudentNameChars}, {"город РИА", row.City, kCityChars},
+                 {"отчество", middleName, kStudentNameChars}, {"город РИА", row.City, kCityChars},
                  {"адрес", row.Address, kAddressChars},     {"телефоны", row.Phones, kPhonesChars},
                  {"договор", row.Contract, kContractChars}};
     for (const auto& text : texts) {
@@ -222,6 +226,28 @@ void ImportRows(Connection& connection, const TWordTable& table, int base, TRand
 }
 
 }  // namespace
+
+TEnrolledStudent EnrolStudent(Connection& connection, const std::vector<std::string>& words, int groupId,
+                              const std::string& address, const std::string& phones, TRandom& random) {
+  if (words.size() < 2 || words.size() > 3) throw DbError("В ФИО должно быть два или три слова.");
+  TStudentRow row;
+  row.Address = address;
+  row.Phones = phones;
+  TEnrolledStudent enrolled;
+  // The number a list's first row would get: the login looks like those of the lists.
+  const int number = TImportsStore(connection).LargestAccountId() + 10001;
+  const TIssuedAccount issued = WriteRow(connection, enrolled.AccountId, words, row, number, false, 0, groupId, random);
+  enrolled.Login = issued.Login;
+  enrolled.Password = issued.Password;
+  return enrolled;
+}
+
+std::string NewPasswordFor(Connection& connection, const std::string& login, TRandom& random) {
+  const std::string password = NewStudentPassword(random);
+  const TSetPasswordResult result = SetAccountPassword(connection, login, password);
+  if (result.Status != TSetPasswordStatus::Set) throw DbError(result.Message);
+  return password;
+}
 
 TStudentImportResult ImportStudentList(Connection& connection, const std::string& utf8Path, TRandom& random,
                                        const TImportMessage& message, const TDocumentSaveOptions& saving,

@@ -50,6 +50,22 @@ TStudentImportResult ImportStudentList(Connection& connection, const std::string
                                        const TImportMessage& message, const TDocumentSaveOptions& saving = {},
                                        const TIssuedNow& issuedNow = {});
 
+// One student enrolled as a list's row is, for the students page: a new active account whose
+// login follows the lists' rule (the initials, then the largest account id + 10001, or the next
+// free number) and whose password is new, with the personal data of `words` (surname, name and,
+// when there are three, patronymic) and the group, in one transaction. Throws DbError with
+// nothing written (an administrator's session only).
+struct TEnrolledStudent {
+  int AccountId = 0;
+  std::string Login;
+  std::string Password;  // shown once: only its hash is stored
+};
+TEnrolledStudent EnrolStudent(Connection& connection, const std::vector<std::string>& words, int groupId,
+                              const std::string& address, const std::string& phones, TRandom& random);
+// A new password, by the lists' rule, for the account named `login`, stored as its hash; the
+// password. Throws DbError (an unknown login, a session that is not an administrator's).
+std::string NewPasswordFor(Connection& connection, const std::string& login, TRandom& random);
+
 // The summary shown at the end ("\r" between lines): rows imported, accounts created
 // and reused, each skipped row with its number and reason, the notes, where the document was
 // saved, and the issued logins and passwords (always when `withAccounts`, otherwise only when

@@ -103,6 +103,8 @@ TEST(ProcedureRoles, StaffPagesCabinetAndPasswords) {
       {"CALL ravn.student_exists(:session, 101)", kConsultant, kStudent, "ravn.accounts_list"},
       {"CALL ravn.move_student(:session, 101, 2)", kMethodologist, kConsultant, "ravn.group_struct"},
       {"CALL ravn.set_student_lock(:session, 102, 1, 'причина')", kDirector, kConsultant, "ravn.accounts_list"},
+      {"CALL ravn.update_student_data(:session, 102, 'Фамилия', 'Имя', '', 'адрес', 'телефон')", kMethodologist,
+       kConsultant, "ravn.accounts_info"},
       {"CALL ravn.set_account_password(:session, 'st1002', '0123456789ABCDEF')", kAdministrator, kMethodologist,
        "ravn.accounts_list"},
       // plan.sql

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End to end: the administrator on the "Студенты" page of the real client under Xvfb against
-# the private test database, driven by xdotool. Creates a group; blocks a student with a
-# reason, and that student's login then shows the reason; unblocks; moves a student to another
-# group. Each step is checked in the database. Screenshots of the staff pages are saved into
+# the private test database, driven by xdotool. Blocks a student with a reason, and that
+# student's login then shows the reason; unblocks; moves a student to another group; creates a
+# group, which becomes the one shown. Each step is checked in the database. Screenshots of the staff pages are saved into
 # $E2E_SHOTS when it is set (docs/screenshots).
 # Usage: staff_students.sh PATH/TO/vesk   (run under scripts/with-test-db)
 set -euo pipefail
@@ -35,7 +35,7 @@ sql_becomes() {
 
 # The form (1024 x 720) lies at (128, 40) of the display; coordinates below are the form's.
 TAB_FACULTIES=(100 89); TAB_STUDENTS=(464 89); TAB_DISCIPLINES=(549 89); TAB_TESTS=(622 89); TAB_IMPORT=(680 89)
-BTN_MOVE=(277 123); BTN_LOCK=(333 123); BTN_NEW_GROUP=(699 123)
+BTN_MOVE=(277 123); BTN_LOCK=(333 123)
 ROW_Y0=185  # first student row; rows are 25 apart
 shot() {  # name: a page for the README, when asked for
   [ -n "${E2E_SHOTS:-}" ] || return 0
@@ -78,20 +78,6 @@ e2e_click "${TAB_STUDENTS[@]}"
 sleep 0.5
 shot staff-students
 
-# A new group: speciality (first item of the drop-down), number, start date.
-e2e_click "${BTN_NEW_GROUP[@]}"
-e2e_click 550 308       # the speciality combo
-e2e_screenshot new-group-drop >/dev/null
-e2e_click 550 328       # its first item
-sleep 0.3
-e2e_click 560 350; e2e_click 560 350; e2e_type "ЯЯ-e2e"
-e2e_click 560 390; e2e_type "01.09.2025"
-e2e_screenshot new-group >/dev/null
-e2e_click 544 448       # OK
-sleep 0.5
-sql_becomes "2025-09-01" "select cdate from \`groups\` where gname = 'ЯЯ-e2e' and id_faculty in (2, 3)" ||
-  e2e_fail "the group was not created: $(sql "select * from groups")"
-
 # Block the first student of the group shown (МО-242: Воробьёва, st1026) with a reason.
 e2e_click 272 "$(row 0)"
 e2e_click "${BTN_LOCK[@]}"
@@ -132,6 +118,23 @@ e2e_click 534 428
 sleep 0.5
 sql_becomes "ЭП-241" "select g.gname from group_struct gs join \`groups\` g on g.id = gs.id_group where gs.id_account = 102" ||
   e2e_fail "not moved: $(sql "select id_group from group_struct where id_account = 102")"
+
+# A new group: speciality (first item of the drop-down), number, start date.
+e2e_click $(e2e_wait_place "create-group")
+e2e_click 550 308       # the speciality combo
+e2e_screenshot new-group-drop >/dev/null
+e2e_click 550 328       # its first item
+sleep 0.3
+e2e_click 560 350; e2e_click 560 350; e2e_type "ЯЯ-e2e"
+e2e_click 560 390; e2e_type "01.09.2025"
+e2e_screenshot new-group >/dev/null
+e2e_click 544 448       # OK
+sleep 0.5
+sql_becomes "2025-09-01" "select cdate from \`groups\` where gname = 'ЯЯ-e2e' and id_faculty in (2, 3)" ||
+  e2e_fail "the group was not created: $(sql "select * from groups")"
+# The new group is the one shown.
+wait_for_log "^vesk: students: group [1-9][0-9]* created"
+e2e_tree | grep -Eq "(^|/)students-group .*ЯЯ-e2e$" || e2e_fail "the new group is not the one shown"
 
 if [ -n "${E2E_SHOTS:-}" ]; then
   for tab in DISCIPLINES TESTS IMPORT; do

@@ -150,3 +150,43 @@ TEST(DialogChecks, QuestionGroupIsAWholeNumberUpToAThousand) {
     else EXPECT_EQ(problems.front().Message, "Целое число от 0 до 1000.");
   }
 }
+
+// One student as typed: two or three words of at most 64 characters each, the contacts within
+// their columns; a block's reason within its column.
+TEST(DialogChecks, StudentInputNamesEachLimit) {
+  using P = TFieldProblems;
+  const std::string word64 = std::string(60, 'x') + "Ёёёё";
+  struct {
+    const char* id;
+    std::string name, address, phones;
+    P expected;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"three words", "Иванов Иван Иванович", "", "", P{}, {"Иванов", "Иван", "Иванович"}},
+      {"two words, blanks", "  Новикова   Дарья ", "", "", P{}, {"Новикова", "Дарья"}},
+      {"one word", "Новикова", "", "", P{{"full_name", "Фамилия, имя и отчество (если есть): два или три слова."}}, {}},
+      {"four words", "Мамедов Рашид Ахмед оглы", "", "",
+       P{{"full_name", "Фамилия, имя и отчество (если есть): два или три слова."}}, {}},
+      {"a word of 64", word64 + " Дарья", "", "", P{}, {word64, "Дарья"}},
+      {"a word of 65", word64 + "ё Дарья", "", "", P{{"full_name", "Каждое слово не длиннее 64 знаков."}}, {}},
+      {"long contacts", "Новикова Дарья", std::string(256, 'x'), std::string(128, 'x') + "ё",
+       P{{"home_address", "Не длиннее 255 знаков (сейчас 256)."}, {"phones", "Не длиннее 128 знаков (сейчас 129)."}},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::vector<std::string> words;
+    const P got = CheckStudentInput(c.name, c.address, c.phones, words);
+    ASSERT_EQ(got.size(), c.expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].Field, c.expected[i].Field);
+      EXPECT_EQ(got[i].Message, c.expected[i].Message);
+    }
+    if (got.empty()) EXPECT_EQ(words, c.words);
+  }
+  EXPECT_TRUE(CheckLockCause(std::string(250, 'x') + "ёёёёё").empty());
+  const P tooLong = CheckLockCause(std::string(256, 'x'));
+  ASSERT_EQ(tooLong.size(), 1u);
+  EXPECT_EQ(tooLong[0].Field, "lock_cause");
+  EXPECT_EQ(tooLong[0].Message, "Не длиннее 255 знаков (сейчас 256).");
+}

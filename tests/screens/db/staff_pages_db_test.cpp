@@ -18,6 +18,7 @@
 #include "rgn/core/label.h"
 #include "rgn/core/screen.h"
 #include "rgn/widgets/combo_box.h"
+#include "screens/list_panel.h"
 #include "screens/main_screen.h"
 #include "screens/test_windows.h"
 
@@ -113,6 +114,9 @@ class StaffPagesDb : public ::testing::Test {
   void CleanUp() {
     Connection& db = Root;
     for (const char* sql : {
+             // Students the tests enrolled into the test's groups.
+             "delete al from ravn.accounts_list al join ravn.group_struct gs on gs.id_account = al.id "
+             "where gs.id_group in (9001, 9002) and al.id not in (9001, 9002)",
              "delete from ravn.marks where id_account in (9001, 9002)",
              "delete from ravn.test_answers_from where id_account in (9001, 9002)",
              "delete from ravn.test_quests_to where id_account in (9001, 9002)",
@@ -215,13 +219,75 @@ TEST_F(StaffPagesDb, StudentsOfAGroupExcludeThoseWithoutPersonalDataOrGroup) {
   EXPECT_EQ(students.FieldByName("is_active_str").AsString(), "есть");
   students.SetRecNo(2);
   EXPECT_EQ(students.FieldByName("is_active_str").AsString(), "нет");
-  // The tool bar: import, move, refresh, lock, card, sheet; the group button beside the combo.
-  EXPECT_EQ(page.Students->ToolBar->ButtonCount(), 6);
+  // The tool bar: import, move, refresh, lock, card, sheet, add, edit, password; the group
+  // button beside the combo.
+  EXPECT_EQ(page.Students->ToolBar->ButtonCount(), 9);
   EXPECT_EQ(page.Students->Buttons[2]->Hint, "Обновить список");
-  EXPECT_EQ(page.GroupLabel->Left(), page.Students->Buttons[5]->Right() + 16);
+  EXPECT_EQ(page.GroupLabel->Left(), page.Students->Buttons[8]->Right() + 16);
   EXPECT_EQ(page.CreateGroupButton->Left(), page.GroupCombo->Right() + 4);
   Exec(Root, "delete from ravn.group_struct where id_account = 9003");
   Exec(Root, "delete from ravn.accounts_list where id = 9003");
+}
+
+// One student by hand: enrolled with a name of two words (the login and password told once,
+// the password the one stored), the new row highlighted; the personal data corrected; a new
+// password given. Wrong input stays in the dialog with the problem under it.
+TEST_F(StaffPagesDb, OneStudentIsEnrolledCorrectedAndGivenANewPassword) {
+  Build(TRole::Administrator);
+  TStudentsPage& page = StudentsOfTestGroup();
+  const auto field = [this](const char* name) { return static_cast<TRgnEdit*>(TopDialog()->Body->FindByName(name)); };
+  const auto told = [this](const std::string& what) {
+    const std::string text = Shown().back();
+    const std::size_t at = text.find(what + ": ");
+    return at == std::string::npos ? std::string() : text.substr(at + what.size() + 2, text.find('\r', at) - at - what.size() - 2);
+  };
+  Click(ActionButton(*page.Students, "add"));
+  ASSERT_EQ(TopDialog()->Caption(), "Новый студент");
+  field("full_name")->SetText("Новикова");
+  PressOK();
+  ASSERT_EQ(TopDialog()->Caption(), "Новый студент");
+  EXPECT_EQ(static_cast<TRgnLabel*>(TopDialog()->Body->FindByName("full_name/problem"))->Text(),
+            "Фамилия, имя и отчество (если есть): два или три слова.");
+  Answers("Cancel");  // no slip
+  field("full_name")->SetText("  Новикова   Дарья ");
+  field("phones")->SetText("8-900-000-00-00");
+  PressOK();
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Shown()[0].rfind("Студент «Новикова Дарья» зачислен в группу «ЯЯ-тест».", 0), 0u) << Shown()[0];
+  const std::string login = told("Логин"), password = told("Пароль");
+  EXPECT_EQ(login.rfind("nd", 0), 0u) << login;
+  const std::string id = Sql("select id from ravn.accounts_list where aname = '" + login + "'");
+  EXPECT_EQ(Sql("select concat(al.apsw, '|', al.is_active, '|', al.id_priv, '|', gs.id_group, '|', ai.last_name, '|', "
+                "ai.first_name, '|', ai.middle_name, '|', ai.phones) from ravn.accounts_list al join ravn.group_struct "
+                "gs on gs.id_account = al.id join ravn.accounts_info ai on ai.id_account = al.id where al.id = " + id),
+            PasswordHash(password) + "|1|4|9001|Новикова|Дарья||8-900-000-00-00");
+  EXPECT_EQ(CurrentInt(*page.Students, "id_account"), std::stoi(id));  // the new row is highlighted
+
+  // Her data corrected: a patronymic after all, an address.
+  Click(ActionButton(*page.Students, "edit"));
+  ASSERT_EQ(TopDialog()->Caption(), "Данные студента");
+  EXPECT_EQ(field("full_name")->Text(), "Новикова Дарья");
+  field("full_name")->SetText("Новикова Дарья Ивановна");
+  field("home_address")->SetText(std::string(256, 'x'));
+  PressOK();
+  EXPECT_EQ(static_cast<TRgnLabel*>(TopDialog()->Body->FindByName("home_address/problem"))->Text(),
+            "Не длиннее 255 знаков (сейчас 256).");
+  field("home_address")->SetText("ул. Новая, 1");
+  PressOK();
+  EXPECT_EQ(TopDialog(), nullptr);
+  EXPECT_EQ(Sql("select concat(middle_name, '|', home_address, '|', phones) from ravn.accounts_info where id_account = " + id),
+            "Ивановна|ул. Новая, 1|8-900-000-00-00");
+  EXPECT_EQ(CurrentInt(*page.Students, "id_account"), std::stoi(id));
+
+  // A new password: asked first, told once, stored as its hash.
+  Answers("OK;Cancel");
+  Click(ActionButton(*page.Students, "password"));
+  ASSERT_EQ(Shown().size(), 2u);
+  EXPECT_EQ(Shown()[1].rfind("Студенту Новикова Дарья Ивановна выдан новый пароль.", 0), 0u) << Shown()[1];
+  const std::string second = told("Пароль");
+  EXPECT_EQ(told("Логин"), login);
+  EXPECT_EQ(Sql("select apsw from ravn.accounts_list where id = " + id), PasswordHash(second));
+  EXPECT_NE(PasswordHash(second), PasswordHash(password));
 }
 
 TEST_F(StaffPagesDb, BlockWithReasonThenUnblockClearsTheReason) {
@@ -284,7 +350,7 @@ TEST_F(StaffPagesDb, MoveStudentToAnotherGroup) {
   EXPECT_FALSE(GoToRow(*page.Students, "id_account", kStudent));  // gone from this group's list
 }
 
-TEST_F(StaffPagesDb, CreateGroupConvertsTheDateAndAddsItToTheCombo) {
+TEST_F(StaffPagesDb, CreateGroupConvertsTheDateAndShowsTheNewGroup) {
   Build(TRole::Administrator);
   TStudentsPage& page = StudentsOfTestGroup();
   Click(page.CreateGroupButton);
@@ -301,7 +367,9 @@ TEST_F(StaffPagesDb, CreateGroupConvertsTheDateAndAddsItToTheCombo) {
   bool listed = false;
   for (int i = 0; i < page.GroupCombo->List()->Count(); ++i) listed |= page.GroupCombo->List()->ItemAt(i)->Text == "ЯЯ-новая";
   EXPECT_TRUE(listed);
-  EXPECT_EQ(page.GroupCombo->SelectedId(), kGroup);  // the group shown stays chosen
+  // The new group is the one shown, its list (empty) read.
+  EXPECT_EQ(page.GroupCombo->Text(), "ЯЯ-новая");
+  EXPECT_EQ(page.Students->OwnQuery->RecordCount(), 0);
   ASSERT_EQ(Shown().size(), 1u);
   EXPECT_EQ(Shown()[0].rfind("Группа \"ЯЯ-новая\" создана (", 0), 0u) << Shown()[0];
 }
@@ -380,7 +448,9 @@ TEST_F(StaffPagesDb, ImportAndReportButtonsCallTheirHooks) {
 // A role sees the buttons it may use and no others: the consultant looks and prints.
 TEST_F(StaffPagesDb, EachRoleSeesOnlyTheButtonsItMayUse) {
   using TNames = std::vector<std::string>;
-  const TNames all = {"import", "move", "refresh", "lock", "card", "sheet", "create-group"};
+  // Enrolling one student and giving a password are the administrator's, as the lists are.
+  const TNames all = {"import", "move", "refresh", "lock", "card", "sheet", "add", "edit", "password", "create-group"};
+  const TNames changing = {"import", "move", "refresh", "lock", "card", "sheet", "edit", "create-group"};
   struct {
     TRole role;
     TNames students;
@@ -388,8 +458,8 @@ TEST_F(StaffPagesDb, EachRoleSeesOnlyTheButtonsItMayUse) {
     bool importPage;
   } cases[] = {
       {TRole::Administrator, all, {""}, true},
-      {TRole::Methodologist, all, {""}, false},
-      {TRole::Director, all, {"", "clear", "sheet"}, false},
+      {TRole::Methodologist, changing, {""}, false},
+      {TRole::Director, changing, {"", "clear", "sheet"}, false},
       {TRole::Consultant, {"refresh", "card", "sheet"}, {""}, false},
   };
   for (const auto& c : cases) {

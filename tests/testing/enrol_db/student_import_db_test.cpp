@@ -74,7 +74,7 @@ TEST_F(StudentImport, RowsBecomeAccountsAndTheDocumentTheirList) {
     EXPECT_EQ(result.AccountsCreated, 3);
     EXPECT_EQ(result.AccountsReused, 1);
     // A row whose group is not found creates nothing: staff could never find such a student.
-    const std::vector<std::pair<int, std::string>> skipped = {{4, "в ФИО меньше трёх слов: \"Иванов Иван\""},
+    const std::vector<std::pair<int, std::string>> skipped = {{4, "в ФИО меньше двух слов: \"Иванов\""},
                                                               {6, "не найдена группа \"ЭНР-НЕТ\""},
                                                               {8, "не найден логин \"enrtest_nobody\""}};
     ASSERT_EQ(result.Skipped.size(), skipped.size());
@@ -132,10 +132,31 @@ TEST_F(StudentImport, RowsBecomeAccountsAndTheDocumentTheirList) {
 
     const std::string summary = StudentImportSummary(result);
     EXPECT_NE(summary.find("Импортировано строк: 4 (новых учётных записей: 3, существующих: 1)."), std::string::npos);
-    EXPECT_NE(summary.find("\rстрока 4: в ФИО меньше трёх слов"), std::string::npos);
+    EXPECT_NE(summary.find("\rстрока 4: в ФИО меньше двух слов"), std::string::npos);
     EXPECT_NE(summary.find("\rстрока 6: не найдена группа \"ЭНР-НЕТ\""), std::string::npos);
     EXPECT_NE(summary.find("\rстрока 8: не найден логин \"enrtest_nobody\""), std::string::npos);
   }
+}
+
+// A student with no patronymic ("Новикова Дарья") is enrolled, with an empty patronymic and the
+// initials of the two words in the login; one word is still not a name.
+TEST_F(StudentImport, ANameOfTwoWordsIsEnrolledWithoutAPatronymic) {
+  const std::string path = CopyFixture("students.docx");
+  {
+    WordDocument document(path);
+    document.Table(1).Cell(4, 2).SetText("Новикова  Дарья");
+    document.Save();
+  }
+  const TStudentImportResult result = Import(path);
+  EXPECT_EQ(result.RowsImported, 5);
+  ASSERT_EQ(result.Skipped.size(), 2u);
+  EXPECT_EQ(result.Skipped[0].Row, 6);
+  const std::string login = "nd" + std::to_string(LargestId + 10000 + 3);
+  EXPECT_EQ(TextOf("select Concat(ai.last_name, '|', ai.first_name, '|', ai.middle_name, '|', ai.contract) from "
+                   "ravn.accounts_info ai join ravn.accounts_list al on al.id=ai.id_account where al.aname='" + login + "'"),
+            "Новикова|Дарья||Д-103");
+  WordDocument document(path);
+  EXPECT_EQ(document.Table(1).Cell(4, 7).Text(), login + "\r\a");
 }
 
 // A text longer than its column is named with its row before anything of the row is written
