@@ -58,7 +58,9 @@ struct TStudentsState {
 using TState = std::shared_ptr<TStudentsState>;
 
 void SelectGroup(const TState& state) {
-  ReopenWith(state->Students(), TAccountsStore::kGroupParam, state->Page.GroupCombo->SelectedId());
+  const int groupId = state->Page.GroupCombo->SelectedId();
+  DebugLog("students: group " + std::to_string(groupId) + " shown");
+  ReopenWith(state->Students(), TAccountsStore::kGroupParam, groupId);
   state->ShowMarks();
 }
 

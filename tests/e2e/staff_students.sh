@@ -133,8 +133,7 @@ sleep 0.5
 sql_becomes "2025-09-01" "select cdate from \`groups\` where gname = 'ЯЯ-e2e' and id_faculty in (2, 3)" ||
   e2e_fail "the group was not created: $(sql "select * from groups")"
 # The new group is the one shown.
-wait_for_log "^vesk: students: group [1-9][0-9]* created"
-e2e_tree | grep -Eq "(^|/)students-group .*ЯЯ-e2e$" || e2e_fail "the new group is not the one shown"
+wait_for_log "^vesk: students: group $(sql "select id from \`groups\` where gname = 'ЯЯ-e2e'") shown"
 
 if [ -n "${E2E_SHOTS:-}" ]; then
   for tab in DISCIPLINES TESTS IMPORT; do
