@@ -81,3 +81,61 @@ BEGIN
   select id from ravn.`groups` where id=group_id;
 END //
 DELIMITER ;
+
+-- The faculties (those without a parent), by name: id, fname.
+DROP PROCEDURE IF EXISTS faculty_list;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE faculty_list(IN session_key VARCHAR(64) CHARACTER SET ascii)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE acting_id INT;
+  DECLARE acting_role VARCHAR(16);
+  CALL session_account(session_key, 'ADM', acting_id, acting_role);
+  SELECT id, fname FROM ravn.faculties WHERE id_parent IS NULL ORDER BY fname;
+END //
+DELIMITER ;
+
+-- Stores a faculty (parent_id 0) or a speciality of the faculty parent_id under new_name, as a
+-- new row (row_id 0) or renaming row row_id (its parent stays). Refused, with the reason, for a
+-- name that is empty, longer than 255 characters or that another row of the same parent has
+-- (letter case aside), and for a parent that is no faculty. One row: id, the row's.
+DROP PROCEDURE IF EXISTS save_faculty;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE save_faculty(IN session_key VARCHAR(64) CHARACTER SET ascii,
+    IN row_id INT, IN new_name TEXT CHARACTER SET utf8mb4, IN parent_id INT)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE acting_id INT;
+  DECLARE acting_role VARCHAR(16);
+  DECLARE parent INT DEFAULT NULL;
+  CALL session_account(session_key, 'ADM', acting_id, acting_role);
+  IF new_name IS NULL OR TRIM(new_name) = '' THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Введите название.';
+  END IF;
+  IF CHAR_LENGTH(new_name) > 255 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Название: не длиннее 255 знаков.';
+  END IF;
+  IF row_id = 0 THEN
+    IF parent_id <> 0 AND NOT EXISTS (select 1 from ravn.faculties where id = parent_id and id_parent is null) THEN
+      SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Факультет не найден: выберите его из списка.';
+    END IF;
+    SET parent = NULLIF(parent_id, 0);
+  ELSE
+    IF NOT EXISTS (select 1 from ravn.faculties where id = row_id) THEN
+      SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Запись не найдена: её удалили. Обновите список.';
+    END IF;
+    SELECT id_parent INTO parent FROM ravn.faculties WHERE id = row_id;
+  END IF;
+  IF EXISTS (select 1 from ravn.faculties where id <> row_id and LOWER(TRIM(fname)) = LOWER(TRIM(new_name))
+              and (id_parent = parent or (id_parent is null and parent is null))) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Такое название уже есть.';
+  END IF;
+  IF row_id = 0 THEN
+    INSERT INTO ravn.faculties(fname, id_parent) VALUES (TRIM(new_name), parent);
+    SELECT LAST_INSERT_ID() AS id;
+  ELSE
+    UPDATE ravn.faculties SET fname = TRIM(new_name) WHERE id = row_id;
+    SELECT row_id AS id;
+  END IF;
+END //
+DELIMITER ;

@@ -11,7 +11,7 @@ BEGIN
   DECLARE acting_role VARCHAR(16);
   CALL session_account(session_key, 'TEACHING', acting_id, acting_role);
   SELECT dt.id, dt.id_faculty, dt.id_discipline, f.fname, d.dname, dt.`session`, mt.mname as mname,
-         dt.project as project
+         dt.project as project, dt.id_mark_type
     FROM ravn.discipline_to dt left join ravn.faculties f on dt.id_faculty = f.id
     left join ravn.disciplines d on dt.id_discipline = d.id left join ravn.mark_types mt on dt.id_mark_type = mt.id
    WHERE dt.id_faculty=faculty_id ORDER BY f.fname, dt.`session`, d.dname;
@@ -148,6 +148,14 @@ BEGIN
   DECLARE acting_id INT;
   DECLARE acting_role VARCHAR(16);
   CALL session_account(session_key, 'TEACHING', acting_id, acting_role);
+  -- An empty file gives a student nothing to read, and a second copy of one a list of doubles.
+  IF body IS NULL OR LENGTH(body) = 0 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Файл пуст: прикреплять нечего. Файл не добавлен.';
+  END IF;
+  IF EXISTS (select 1 from ravn.discipline_attach where id_discipline_to = plan_row_id
+              and attach_fname = file_name) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Файл с таким именем уже прикреплён к дисциплине. Файл не добавлен.';
+  END IF;
   INSERT INTO `ravn`.`discipline_attach`(`id_discipline_to`,`attach_name`,`attach_fname`,`attach_size`,
                                          `attach_body`,`attach_date`)
     VALUES(plan_row_id, '', file_name, file_size, body, curdate());
@@ -226,5 +234,96 @@ BEGIN
   DECLARE acting_role VARCHAR(16);
   CALL session_account(session_key, 'TEACHING', acting_id, acting_role);
   DELETE FROM `ravn`.`test_to` WHERE id=test_to_id;
+END //
+DELIMITER ;
+
+-- The kinds of assessment (id, mname), by id.
+DROP PROCEDURE IF EXISTS mark_type_list;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE mark_type_list(IN session_key VARCHAR(64) CHARACTER SET ascii)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE acting_id INT;
+  DECLARE acting_role VARCHAR(16);
+  CALL session_account(session_key, 'TEACHING', acting_id, acting_role);
+  SELECT id, mname FROM ravn.mark_types ORDER BY id;
+END //
+DELIMITER ;
+
+-- Stores a plan row (row_id 0: a new one, with no group number): the speciality, the session
+-- (1 to 20), the discipline, the kind of assessment and the course work mark ("+" or empty, at
+-- most 32 characters). Refused, with the reason, when one of them does not exist or is out of
+-- its limit. One row: id, the row's.
+DROP PROCEDURE IF EXISTS save_plan_row;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE save_plan_row(IN session_key VARCHAR(64) CHARACTER SET ascii,
+    IN row_id INT, IN faculty_id INT, IN session_number INT, IN discipline_id INT, IN mark_type_id INT,
+    IN project_text TEXT CHARACTER SET utf8mb4)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE acting_id INT;
+  DECLARE acting_role VARCHAR(16);
+  CALL session_account(session_key, 'ADM,MET', acting_id, acting_role);
+  IF NOT EXISTS (select 1 from ravn.faculties where id = faculty_id and id_parent is not null) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Специальность не найдена: выберите её из списка.';
+  END IF;
+  IF NOT EXISTS (select 1 from ravn.disciplines where id = discipline_id) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Дисциплина не найдена: выберите её из списка.';
+  END IF;
+  IF NOT EXISTS (select 1 from ravn.mark_types where id = mark_type_id) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Вид оценки не найден: выберите его из списка.';
+  END IF;
+  IF session_number IS NULL OR session_number < 1 OR session_number > 20 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Номер сессии: от 1 до 20.';
+  END IF;
+  IF CHAR_LENGTH(IFNULL(project_text, '')) > 32 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Курсовая работа: не длиннее 32 знаков.';
+  END IF;
+  IF row_id = 0 THEN
+    INSERT INTO ravn.discipline_to(id_faculty, `session`, gr_num, id_discipline, project, id_mark_type)
+      VALUES (faculty_id, session_number, NULL, discipline_id, NULLIF(project_text, ''), mark_type_id);
+    SELECT LAST_INSERT_ID() AS id;
+  ELSE
+    IF NOT EXISTS (select 1 from ravn.discipline_to where id = row_id) THEN
+      SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Строка плана не найдена: её удалили. Обновите список.';
+    END IF;
+    UPDATE ravn.discipline_to SET id_faculty = faculty_id, `session` = session_number, id_discipline = discipline_id,
+           id_mark_type = mark_type_id, project = NULLIF(project_text, '')
+     WHERE id = row_id;
+    SELECT row_id AS id;
+  END IF;
+END //
+DELIMITER ;
+
+-- Removes a plan row with its files, its tests and its emptied marks; refused, saying how many,
+-- while students have marks or attempts of its tests there (they would lose their record).
+DROP PROCEDURE IF EXISTS delete_plan_row;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE delete_plan_row(IN session_key VARCHAR(64) CHARACTER SET ascii, IN row_id INT)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE acting_id INT;
+  DECLARE acting_role VARCHAR(16);
+  DECLARE marked INT DEFAULT 0;
+  DECLARE attempted INT DEFAULT 0;
+  DECLARE message VARCHAR(300) CHARACTER SET utf8mb4;
+  CALL session_account(session_key, 'ADM,MET', acting_id, acting_role);
+  SELECT count(*) INTO marked FROM ravn.marks WHERE id_discipline_to = row_id AND mark IS NOT NULL FOR UPDATE;
+  -- Attempts started on the server know their plan row; older ones only by their stored answers.
+  SELECT count(*) INTO attempted FROM ravn.attempt_starts s JOIN ravn.test_to t ON t.id = s.id_test_to
+   WHERE t.id_discipline_to = row_id;
+  IF attempted = 0 THEN
+    SELECT count(DISTINCT f.id_account, f.try_num, f.id_test_to) INTO attempted FROM ravn.test_answers_from f
+      JOIN ravn.test_to t ON t.id = f.id_test_to WHERE t.id_discipline_to = row_id;
+  END IF;
+  IF marked > 0 OR attempted > 0 THEN
+    SET message = CONCAT('Строка плана не удалена: по ней есть оценки студентов (', marked, ') и попытки тестов (',
+                         attempted, '). Исправьте строку вместо удаления.');
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = message;
+  END IF;
+  DELETE FROM ravn.marks WHERE id_discipline_to = row_id;
+  DELETE FROM ravn.discipline_attach WHERE id_discipline_to = row_id;
+  DELETE FROM ravn.test_to WHERE id_discipline_to = row_id;
+  DELETE FROM ravn.discipline_to WHERE id = row_id;
 END //
 DELIMITER ;

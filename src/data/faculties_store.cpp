@@ -1,6 +1,7 @@
 #include "data/faculties_store.h"
 
 #include "platform/db/command.h"
+#include "platform/db/query.h"
 #include "platform/db/transaction.h"
 
 std::unique_ptr<TQueryRows> TFacultiesStore::FacultyRows() const {
@@ -38,4 +39,25 @@ void TFacultiesStore::CreateGroup(const std::string& name, int facultyId, const 
 
 bool TFacultiesStore::GroupExists(int groupId) const {
   return RowExists(db_, "CALL ravn.group_exists(:session, :id)", groupId);
+}
+
+TNamedIds TFacultiesStore::Faculties() const {
+  Query query(db_);
+  query.SetSQL("CALL ravn.faculty_list(:session)");
+  return ReadNamedIds(query, "id", "fname");
+}
+
+int TFacultiesStore::SaveFaculty(int rowId, const std::string& name, int parentId) const {
+  int id = 0;
+  RunTransaction(db_, [&] {
+    Query query(db_);
+    query.SetSQL("CALL ravn.save_faculty(:session, :id, :name, :parent)");
+    query.SetIntegerParam("id", rowId);
+    query.SetStringParam("name", name);
+    query.SetIntegerParam("parent", parentId);
+    query.Open();
+    id = query.FieldByName("id").AsInteger();
+    query.Close();
+  });
+  return id;
 }

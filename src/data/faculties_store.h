@@ -24,6 +24,14 @@ class TFacultiesStore {
   // A group of `facultyId` created on `date` (text "dd.mm.yyyy", converted by the server).
   void CreateGroup(const std::string& name, int facultyId, const std::string& date) const;
 
+  // The faculties (no parent), by name (administrators).
+  TNamedIds Faculties() const;
+  // A faculty (parentId 0) or a speciality of faculty parentId named `name` when rowId is 0,
+  // otherwise row rowId renamed (its parent stays); the row's id. Administrators only; refused
+  // (DbError, nothing written) for a name that is empty, over 255 characters or that another
+  // row of the same parent has.
+  int SaveFaculty(int rowId, const std::string& name, int parentId) const;
+
  private:
   Connection& db_;
 };

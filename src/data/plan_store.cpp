@@ -113,3 +113,36 @@ long long TPlanStore::PacketLimit() const {
   query.Open();
   return query.FieldByName("packet").AsLargeInt();
 }
+
+TNamedIds TPlanStore::MarkTypes() const {
+  Query query(db_);
+  query.SetSQL("CALL ravn.mark_type_list(:session)");
+  return ReadNamedIds(query, "id", "mname");
+}
+
+int TPlanStore::SavePlanRow(const TPlanRowInput& row) const {
+  int id = 0;
+  RunTransaction(db_, [&] {
+    Query query(db_);
+    query.SetSQL("CALL ravn.save_plan_row(:session, :id, :faculty, :session_number, :discipline, :mark_type, :project)");
+    query.SetIntegerParam("id", row.Id);
+    query.SetIntegerParam("faculty", row.SpecialityId);
+    query.SetIntegerParam("session_number", row.Session);
+    query.SetIntegerParam("discipline", row.DisciplineId);
+    query.SetIntegerParam("mark_type", row.MarkTypeId);
+    query.SetStringParam("project", row.Project);
+    query.Open();
+    id = query.FieldByName("id").AsInteger();
+    query.Close();
+  });
+  return id;
+}
+
+void TPlanStore::DeletePlanRow(int planRowId) const {
+  RunTransaction(db_, [&] {
+    Command command(db_);
+    command.SetSQL("CALL ravn.delete_plan_row(:session, :id)");
+    command.SetIntegerParam("id", planRowId);
+    command.Execute();
+  });
+}

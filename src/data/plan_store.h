@@ -49,6 +49,23 @@ class TPlanStore {
   bool AttachTest(int planRowId, int testId) const;
   void DetachTest(int testToId) const;
 
+  // Correcting the plan (administrators and methodists). The kinds of assessment by id; a plan
+  // row stored (Id 0: a new one, without a group number), its id; a plan row removed with its
+  // files, tests and emptied marks. Refused with the reason (DbError, nothing written) for a
+  // value out of its limit or not found, and a removal while students have marks or attempts
+  // of the row.
+  struct TPlanRowInput {
+    int Id = 0;
+    int SpecialityId = 0;
+    int Session = 0;  // 1 to 20
+    int DisciplineId = 0;
+    int MarkTypeId = 0;
+    std::string Project;  // "+" for a course work, or empty
+  };
+  TNamedIds MarkTypes() const;
+  int SavePlanRow(const TPlanRowInput& row) const;
+  void DeletePlanRow(int planRowId) const;
+
   // The largest statement the server takes (max_allowed_packet), in bytes.
   long long PacketLimit() const;
 

@@ -192,6 +192,26 @@ TFieldProblems CheckLockCause(const std::string& cause) {
   return {};
 }
 
+TFieldProblems CheckFacultyName(const std::string& name) {
+  const std::string trimmed = TrimChars(name, " \t\r\n");
+  if (trimmed.empty()) return {{"fname", "Введите название."}};
+  if (const auto tooLong = TooLong(trimmed, 255)) return {{"fname", *tooLong}};
+  return {};
+}
+
+TFieldProblems CheckPlanRow(int specialityId, int disciplineId, int markTypeId, const std::string& sessionText,
+                            const std::string& project, int& session) {
+  TFieldProblems problems;
+  if (specialityId <= 0) problems.push_back({"speciality", "Выберите специальность."});
+  if (disciplineId <= 0) problems.push_back({"discipline", "Выберите дисциплину."});
+  const std::optional<int> number = NumberIn(sessionText, 1, 20);
+  if (!number) problems.push_back({"session", "Целое число от 1 до 20."});
+  if (markTypeId <= 0) problems.push_back({"mark_type", "Выберите вид оценки."});
+  if (const auto tooLong = TooLong(TrimChars(project, " "), 32)) problems.push_back({"project", *tooLong});
+  if (number) session = *number;
+  return problems;
+}
+
 std::string SaveErrorText(const std::exception& error) {
   if (const auto* db = dynamic_cast<const DbError*>(&error))
     for (const TDbErrorRecord& record : db->Records())

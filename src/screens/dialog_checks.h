@@ -62,6 +62,14 @@ TFieldProblems CheckStudentInput(const std::string& fullName, const std::string&
 // The reason of a block (input "lock_cause"): at most 255 characters (accounts_list.lock_cause).
 TFieldProblems CheckLockCause(const std::string& cause);
 
+// The name of a faculty or speciality (input "fname"): 1 to 255 characters.
+TFieldProblems CheckFacultyName(const std::string& name);
+// A plan row as chosen and typed (inputs "speciality", "discipline", "session", "mark_type",
+// "project"): each choice made, a session from 1 to 20 (read into `session`), a course work mark
+// of at most 32 characters.
+TFieldProblems CheckPlanRow(int specialityId, int disciplineId, int markTypeId, const std::string& sessionText,
+                            const std::string& project, int& session);
+
 // The text that "Ошибка при сохранении данных:" is followed by: plain words for a duplicate,
 // a missing or a still used reference, a value that does not fit; the error's own text otherwise.
 std::string SaveErrorText(const std::exception& error);

@@ -8,12 +8,17 @@
 #include "data/faculties_store.h"
 #include "data/plan_store.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/debug_log.h"
 #include "platform/text/encoding.h"
+#include "platform/text/functions.h"
 #include "rgn/core/screen.h"
+#include "rgn/core/edit.h"
 #include "rgn/widgets/combo_box.h"
+#include "screens/dialog_checks.h"
 #include "screens/form_dialog.h"
 #include "screens/list_panel.h"
 #include "screens/test_windows.h"
+#include "screens/vesk_window.h"
 
 namespace {
 
@@ -53,15 +58,28 @@ void AddFile(const TState& state) {
     ShowErrorBox("Не удалось открыть файл " + *file);
     return;
   }
+  if (fileSize == 0) {
+    ShowMessage("Файл пуст: прикреплять нечего. Файл не добавлен.");
+    return;
+  }
+  const std::string fileName = path.filename().string();
+  TVeskDBRecordListBox& attached = *state->Page.Attachments;
+  if (attached.OwnQuery && attached.OwnQuery->Active())
+    for (int recNo = 1; recNo <= attached.OwnQuery->RecordCount(); ++recNo) {
+      attached.OwnQuery->SetRecNo(recNo);
+      if (attached.OwnQuery->FieldByName("attach_fname").AsString() == fileName) {
+        ShowMessage("Файл с таким именем уже прикреплён к дисциплине. Файл не добавлен.");
+        return;
+      }
+    }
   const long long limit = ServerPacketLimit(state->Db());
   if (limit > 0 && static_cast<long long>(fileSize) + kStatementOverhead > limit) {
     ShowMessage(FileTooLargeMessage(limit));
     return;
   }
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string name = std::filesystem::path(*file).filename().string();
   const bool written = RunUserOperation(
-      [&] { TPlanStore(state->Db()).AddAttachment(planRow, name, std::move(bytes)); }, TFailureNotice::ErrorBox);
+      [&] { TPlanStore(state->Db()).AddAttachment(planRow, fileName, std::move(bytes)); }, TFailureNotice::ErrorBox);
   if (written) ReopenList(*state->Page.Attachments);
 }
 
@@ -147,6 +165,93 @@ void ShowPlanRow(const TState& state) {
   ShowCentred(*state->Context->Screen, std::move(owned));
 }
 
+// A plan row corrected (editing) or a new one, chosen from the lists the server knows; the row
+// is then the highlighted one of its speciality's plan.
+void SavePlanRow(const TState& state, bool editing) {
+  TVeskDBRecordListBox& plan = *state->Page.Plan;
+  if (editing && !SelectChosenRow(plan)) {
+    ShowMessage("Выберите дисциплину в плане.");
+    return;
+  }
+  const int rowId = editing ? CurrentInt(plan, "id") : 0;
+  auto owned = std::make_unique<TVeskWindow>(620, 360, 10, 10);
+  TVeskWindow& window = *owned;
+  window.Name = "planRow";
+  window.SetCaption(editing ? "Строка плана" : "Новая строка плана");
+  window.SetStyle(TRgnWindow::StyleModal);
+  window.SetColor(0xFF404040);
+  TFormRows rows(window, 16, 160);
+  TRgnComboBox& speciality = rows.AddCombo("speciality", "Специальность:", 420, 460);
+  TRgnComboBox& discipline = rows.AddCombo("discipline", "Дисциплина:", 420, 460);
+  TRgnEdit& session = rows.AddEdit("session", "Номер сессии:", 60);
+  TRgnComboBox& markType = rows.AddCombo("mark_type", "Вид оценки:", 200, 220);
+  TRgnEdit& project = rows.AddEdit("project", "Курсовая (+):", 60);
+  if (!RunUserOperation(
+          [&] {
+            FillCombo(speciality, TFacultiesStore(state->Db()).Specialities());
+            FillCombo(discipline, TPlanStore(state->Db()).Disciplines());
+            FillCombo(markType, TPlanStore(state->Db()).MarkTypes());
+          },
+          TFailureNotice::Load))
+    return;
+  // A value the lists do not hold (an import's unknown kind of assessment, stored as 0) stays
+  // unchosen, to be chosen: the combo box would take its first item for it.
+  const auto selectKnown = [](TRgnComboBox& combo, int id) {
+    for (int i = 0; i < combo.List()->Count(); ++i)
+      if (combo.List()->ItemAt(i)->Id == id) combo.SelectById(id);
+  };
+  if (editing) {
+    selectKnown(speciality, CurrentInt(plan, "id_faculty"));
+    selectKnown(discipline, CurrentInt(plan, "id_discipline"));
+    session.SetText(CurrentText(plan, "session"));
+    selectKnown(markType, CurrentInt(plan, "id_mark_type"));
+    project.SetText(CurrentText(plan, "project"));
+  } else {
+    selectKnown(speciality, state->Page.SpecialityCombo->SelectedId());
+  }
+  auto number = std::make_shared<int>(0);
+  AcceptWhenChecked(
+      window,
+      [&speciality, &discipline, &session, &markType, &project, number] {
+        return CheckPlanRow(speciality.SelectedId(), discipline.SelectedId(), markType.SelectedId(), session.Text(),
+                            project.Text(), *number);
+      },
+      [state, &speciality, &discipline, &markType, &project, number, rowId] {
+        const TPlanStore::TPlanRowInput row{rowId, speciality.SelectedId(), *number, discipline.SelectedId(),
+                                            markType.SelectedId(), TrimChars(project.Text(), " ")};
+        int id = 0;
+        if (!RunUserOperation([&] { id = TPlanStore(state->Db()).SavePlanRow(row); }, TFailureNotice::Save))
+          return false;
+        DebugLog("plan: row " + std::to_string(id) + " saved");
+        TRgnComboBox& shown = *state->Page.SpecialityCombo;
+        if (shown.SelectedId() != row.SpecialityId) {
+          shown.SelectById(row.SpecialityId);
+        } else {
+          ReopenList(*state->Page.Plan);
+        }
+        GotoRowWithId(*state->Page.Plan, id);
+        return true;
+      });
+  ShowCentred(*state->Context->Screen, std::move(owned));
+}
+
+void DeletePlanRow(const TState& state) {
+  TVeskDBRecordListBox& plan = *state->Page.Plan;
+  if (!SelectChosenRow(plan)) {
+    ShowMessage("Выберите дисциплину в плане.");
+    return;
+  }
+  const int id = CurrentInt(plan, "id");
+  if (!Confirm("Удалить из плана «" + CurrentText(plan, "dname") + "», сессия " + CurrentText(plan, "session") +
+               ", с её файлами и тестами?"))
+    return;
+  if (!RunUserOperation([&] { TPlanStore(state->Db()).DeletePlanRow(id); }, TFailureNotice::ErrorBox)) return;
+  DebugLog("plan: row " + std::to_string(id) + " deleted");
+  ReopenList(plan);
+  ReopenWith(*state->Page.Attachments, TPlanStore::kPlanRowParam, 0);
+  ReopenWith(*state->Page.Tests, TPlanStore::kPlanRowParam, 0);
+}
+
 }  // namespace
 
 long long ServerPacketLimit(Connection& db) {
@@ -172,8 +277,23 @@ TDisciplinesPage BuildDisciplinesPage(TRgnContainer& page, const TStaffContextPt
   Connection& db = *context->Db;
 
   const TPlanStore store(db);
-  // Add, edit and delete have no action on the plan: only refresh is offered. The plan is read
-  // once a speciality is chosen.
+  // The administrator and the methodist correct the plan (as they import it); everyone
+  // refreshes it. The plan is read once a speciality is chosen.
+  const bool edits = context->Role == TRole::Administrator || context->Role == TRole::Methodologist;
+  std::vector<TListAction> planActions = {RefreshAction()};
+  if (edits) {
+    const auto named = [](TListAction action, const char* name) {
+      action.Name = name;
+      return action;
+    };
+    planActions.push_back(named(AddAction("Новая строка плана", [state](TVeskDBRecordListBox&) { SavePlanRow(state, false); }),
+                                "plan-add"));
+    planActions.push_back(named(EditAction("Исправить строку плана", [state](TVeskDBRecordListBox&) { SavePlanRow(state, true); }),
+                                "plan-edit"));
+    planActions.push_back(named(DeleteAction("Удалить строку плана (без оценок и попыток)",
+                                             [state](TVeskDBRecordListBox&) { DeletePlanRow(state); }),
+                                "plan-delete"));
+  }
   TVeskDBRecordListBox& plan = AddListPanel(
       page, {.Rows = store.PlanRows(),
              .Width = width - 8,
@@ -181,8 +301,11 @@ TDisciplinesPage BuildDisciplinesPage(TRgnContainer& page, const TStaffContextPt
              .Columns = {{"dname", "Дисциплина", 480}, {"session", "Сессия", 60}, {"mname", "Оценка", 60},
                          {"project", "К/р", 30}},
              .HintFields = {{"id_discipline", "id дисциплины"}, {"id_faculty", "id специальности"}},
-             .Actions = {RefreshAction()},
-             .OnOpenRecord = [state](TVeskDBRecordListBox&) { ShowPlanRow(state); },
+             .Actions = std::move(planActions),
+             .OnOpenRecord = [state, edits](TVeskDBRecordListBox&) {
+               if (edits) SavePlanRow(state, true);
+               else ShowPlanRow(state);
+             },
              .OpenNow = false});
   built.Plan = &plan;
   TRgnToolBar& toolbar = *plan.ToolBar;

@@ -107,6 +107,9 @@ TEST(ProcedureRoles, StaffPagesCabinetAndPasswords) {
        kConsultant, "ravn.accounts_info"},
       {"CALL ravn.set_account_password(:session, 'st1002', '0123456789ABCDEF')", kAdministrator, kMethodologist,
        "ravn.accounts_list"},
+      // faculties.sql
+      {"CALL ravn.faculty_list(:session)", kAdministrator, kMethodologist, "ravn.faculties"},
+      {"CALL ravn.save_faculty(:session, 0, 'Новый факультет', 0)", kAdministrator, kMethodologist, "ravn.faculties"},
       // plan.sql
       {"CALL ravn.plan_rows(:session, 2)", kMethodologist, kConsultant, "ravn.discipline_to"},
       {"CALL ravn.attachment_rows(:session, 1)", kStudent, kConsultant, "ravn.discipline_attach"},
@@ -123,6 +126,10 @@ TEST(ProcedureRoles, StaffPagesCabinetAndPasswords) {
       {"CALL ravn.test_attached(:session, 1, 1)", kDirector, kConsultant, "ravn.test_to"},
       {"CALL ravn.attach_test(:session, 2, 1)", kMethodologist, kStudent, "ravn.test_to"},
       {"CALL ravn.detach_test(:session, 1)", kAdministrator, kConsultant, "ravn.test_to"},
+      {"CALL ravn.mark_type_list(:session)", kDirector, kStudent, "ravn.mark_types"},
+      {"CALL ravn.save_plan_row(:session, 0, 2, 1, 1, 2, '')", kMethodologist, kDirector, "ravn.discipline_to"},
+      {"CALL ravn.delete_plan_row(:session, 999999)", kAdministrator, kConsultant,
+       "ravn.discipline_to, ravn.test_to, ravn.discipline_attach"},
       // marks.sql
       {"CALL ravn.staff_mark_rows(:session, 101)", kConsultant, kStudent, "ravn.marks"},
       {"CALL ravn.past_discipline_rows(:session, 101)", kStudent, kDirector, "ravn.marks"},

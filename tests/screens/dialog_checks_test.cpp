@@ -190,3 +190,36 @@ TEST(DialogChecks, StudentInputNamesEachLimit) {
   EXPECT_EQ(tooLong[0].Field, "lock_cause");
   EXPECT_EQ(tooLong[0].Message, "Не длиннее 255 знаков (сейчас 256).");
 }
+
+// A plan row: every choice made, the session within 1 to 20, the course work mark within its
+// column; a faculty's name within its column.
+TEST(DialogChecks, PlanRowAndFacultyNameNameTheirLimits) {
+  using P = TFieldProblems;
+  struct {
+    const char* id;
+    int speciality, discipline, markType;
+    std::string session, project;
+    P expected;
+  } cases[] = {
+      {"right", 2, 1, 2, " 3 ", "+", P{}},
+      {"nothing chosen", 0, 0, 0, "", "",
+       P{{"speciality", "Выберите специальность."}, {"discipline", "Выберите дисциплину."},
+         {"session", "Целое число от 1 до 20."}, {"mark_type", "Выберите вид оценки."}}},
+      {"session 21", 2, 1, 2, "21", "", P{{"session", "Целое число от 1 до 20."}}},
+      {"a long mark", 2, 1, 2, "1", std::string(33, '+'), P{{"project", "Не длиннее 32 знаков (сейчас 33)."}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    int session = 0;
+    const P got = CheckPlanRow(c.speciality, c.discipline, c.markType, c.session, c.project, session);
+    ASSERT_EQ(got.size(), c.expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].Field, c.expected[i].Field);
+      EXPECT_EQ(got[i].Message, c.expected[i].Message);
+    }
+    if (got.empty()) EXPECT_EQ(session, 3);
+  }
+  EXPECT_TRUE(CheckFacultyName(std::string(255, 'x')).empty());
+  EXPECT_EQ(CheckFacultyName(" ").at(0).Message, "Введите название.");
+  EXPECT_EQ(CheckFacultyName(std::string(256, 'x')).at(0).Message, "Не длиннее 255 знаков (сейчас 256).");
+}

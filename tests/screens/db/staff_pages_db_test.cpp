@@ -705,9 +705,40 @@ class StaffDisciplinesDb : public StaffPagesDb {
   std::vector<std::filesystem::path> Files;
 };
 
+// A plan row whose kind of assessment the import did not know (stored as 0) is corrected in its
+// dialog: the kind is asked for beside its input, then stored; the row stays the highlighted one.
+// A consultant, who may not change the plan, gets the refresh button only.
+TEST_F(StaffDisciplinesDb, APlanRowWithAnUnknownKindIsCorrectedInItsDialog) {
+  const std::string kind = Sql("select id_mark_type from ravn.discipline_to where id = 4");
+  Exec(Root, "update ravn.discipline_to set id_mark_type = 0 where id = 4");
+  TDisciplinesPage& page = OnPlanRow4();
+  Click(ActionButton(*page.Plan, "plan-edit"));
+  TVeskWindow* dialog = TopDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->Caption(), "Строка плана");
+  auto& markType = *static_cast<TRgnComboBox*>(dialog->Body->FindByName("mark_type"));
+  EXPECT_EQ(markType.SelectedId(), 0);
+  EXPECT_EQ(static_cast<TRgnEdit*>(dialog->Body->FindByName("session"))->Text(), "1");
+  PressOK();
+  ASSERT_EQ(TopDialog(), dialog);
+  EXPECT_EQ(static_cast<TRgnLabel*>(dialog->Body->FindByName("mark_type/problem"))->Text(), "Выберите вид оценки.");
+  ChooseById(markType, 2);
+  PressOK();
+  EXPECT_EQ(TopDialog(), nullptr);
+  EXPECT_EQ(Sql("select concat(id_mark_type, '|', session, '|', id_faculty) from ravn.discipline_to where id = 4"), "2|1|2");
+  EXPECT_EQ(CurrentInt(*page.Plan, "id"), 4);
+  Exec(Root, "update ravn.discipline_to set id_mark_type = " + kind + " where id = 4");
+
+  Build(TRole::Consultant);
+  EXPECT_EQ(Main.Staff.Disciplines.Plan ? Main.Staff.Disciplines.Plan->ToolBar->ButtonCount() : 1, 1);
+}
+
 TEST_F(StaffDisciplinesDb, ChangingTheSpecialityEmptiesTheLowerBoxes) {
   TDisciplinesPage& page = OnPlanRow4();
-  EXPECT_EQ(page.Plan->ToolBar->ButtonCount(), 1);  // only refresh: the others had no action
+  // Refresh, then the methodist's corrections of the plan.
+  std::vector<std::string> buttons;
+  for (int i = 0; i < page.Plan->ToolBar->ButtonCount(); ++i) buttons.push_back(page.Plan->ToolBar->ButtonAt(i)->Name);
+  EXPECT_EQ(buttons, (std::vector<std::string>{"", "plan-add", "plan-edit", "plan-delete"}));
   EXPECT_EQ(page.Tests->OwnQuery->RecordCount(), 0);
   ASSERT_TRUE(GoToRow(*page.Plan, "id", 1));
   EXPECT_EQ(page.Tests->OwnQuery->RecordCount(), 1);  // test 1 is attached to row 1
