@@ -177,6 +177,7 @@ void SavePlanRow(const TState& state, bool editing) {
   auto owned = std::make_unique<TVeskWindow>(620, 360, 10, 10);
   TVeskWindow& window = *owned;
   window.Name = "planRow";
+  window.OKButton->Name = "ok";  // a focused combo box keeps Enter for its list
   window.SetCaption(editing ? "Строка плана" : "Новая строка плана");
   window.SetStyle(TRgnWindow::StyleModal);
   window.SetColor(0xFF404040);
@@ -295,7 +296,8 @@ TDisciplinesPage BuildDisciplinesPage(TRgnContainer& page, const TStaffContextPt
                                 "plan-delete"));
   }
   TVeskDBRecordListBox& plan = AddListPanel(
-      page, {.Rows = store.PlanRows(),
+      page, {.Name = "plan",
+             .Rows = store.PlanRows(),
              .Width = width - 8,
              .Height = height / 2 - 8,
              .Columns = {{"dname", "Дисциплина", 480}, {"session", "Сессия", 60}, {"mname", "Оценка", 60},

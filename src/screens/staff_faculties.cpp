@@ -24,6 +24,7 @@ void SaveFacultyRow(const TStaffContextPtr& context, TVeskDBRecordListBox& list,
   auto owned = std::make_unique<TVeskWindow>(520, rowId ? 200 : 240, 10, 10);
   TVeskWindow& window = *owned;
   window.Name = "facultyRow";
+  window.OKButton->Name = "ok";  // a focused combo box keeps Enter for its list
   window.SetCaption(rowId ? "Переименование" : "Новый факультет или специальность");
   window.SetStyle(TRgnWindow::StyleModal);
   window.SetColor(0xFF404040);
