@@ -212,6 +212,22 @@ TFieldProblems CheckPlanRow(int specialityId, int disciplineId, int markTypeId, 
   return problems;
 }
 
+TFieldProblems CheckLoadedTest(bool newTest, const std::string& name, const std::string& qcount,
+                               const std::string& minutes, int disciplineId, int questions) {
+  TFieldProblems problems;
+  if (questions == 0) problems.push_back({"questions", "Нет вопросов для сохранения: загрузите тест из файла."});
+  if (!newTest) return problems;
+  const std::string trimmed = TrimChars(name, " \t\r\n");
+  if (trimmed.empty())
+    problems.push_back({"test_name", "Введите название теста."});
+  else if (const auto tooLong = TooLong(trimmed, kTestNameLength))
+    problems.push_back({"test_name", *tooLong});
+  if (!NumberIn(qcount, 1, 1000)) problems.push_back({"qcount", "Целое число от 1 до 1000."});
+  if (!NumberIn(minutes, 1, 1440)) problems.push_back({"test_time", "Целое число минут от 1 до 1440."});
+  if (disciplineId <= 0) problems.push_back({"discipline", "Выберите дисциплину теста."});
+  return problems;
+}
+
 std::string SaveErrorText(const std::exception& error) {
   if (const auto* db = dynamic_cast<const DbError*>(&error))
     for (const TDbErrorRecord& record : db->Records())

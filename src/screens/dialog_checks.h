@@ -70,6 +70,13 @@ TFieldProblems CheckFacultyName(const std::string& name);
 TFieldProblems CheckPlanRow(int specialityId, int disciplineId, int markTypeId, const std::string& sessionText,
                             const std::string& project, int& session);
 
+// A test read into the loader, before it is saved, all problems at once (inputs "test_name",
+// "qcount", "test_time", "discipline" and "questions" for the test as a whole): questions to
+// save; for a new test (`newTest`) also a name of 1 to 255 characters, questions per set 1 to
+// 1000, minutes 1 to 1440 and a discipline chosen.
+TFieldProblems CheckLoadedTest(bool newTest, const std::string& name, const std::string& qcount,
+                               const std::string& minutes, int disciplineId, int questions);
+
 // The text that "Ошибка при сохранении данных:" is followed by: plain words for a duplicate,
 // a missing or a still used reference, a value that does not fit; the error's own text otherwise.
 std::string SaveErrorText(const std::exception& error);

@@ -6,7 +6,12 @@
 #include "platform/text/debug_log.h"
 #include "rgn/core/screen.h"
 #include "rgn/widgets/busy_scope.h"
+#include "platform/text/functions.h"
+#include "screens/dialog_checks.h"
 #include "testing/word_test_reader.h"
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -43,6 +48,55 @@ std::string ViewSummary(const TVeskTest& test) {
   return "Вопросов: " + std::to_string(test.QuestionCount()) + ", ответов: " + std::to_string(answers) +
          ", рисунков: " + std::to_string(pictures);
 }
+
+// The loader's problems, each in small red letters to the right of the input it concerns (the
+// header's edits, the discipline) or, for the test as a whole, in place of the reading's summary.
+class TLoaderProblems {
+ public:
+  explicit TLoaderProblems(TVeskTestLoaderWnd& window) : window_(window) {}
+  // True when there are none.
+  bool Show(const TFieldProblems& problems) {
+    for (auto& [field, line] : lines_) line->SetText("");
+    for (const TFieldProblem& problem : problems) {
+      if (problem.Field == "questions") {
+        window_.ReportLabel->SetText(problem.Message);
+        continue;
+      }
+      if (TRgnLabel* line = Line(problem.Field); line && line->Text().empty()) line->SetText(problem.Message);
+    }
+    return problems.empty();
+  }
+
+ private:
+  TRgnLabel* Line(const std::string& field) {
+    for (const auto& [name, line] : lines_)
+      if (name == field) return line;
+    TVeskTestConfigPanel& panel = *window_.Test->ConfigPanel;
+    const struct {
+      const char* Field;
+      TRgnObject* Input;
+    } inputs[] = {{"test_name", panel.NameEdit}, {"qcount", panel.CountEdit}, {"test_time", panel.TimeEdit},
+                  {"discipline", window_.DisciplineCombo}};
+    for (const auto& input : inputs) {
+      if (field != input.Field) continue;
+      auto* parent = static_cast<TRgnContainer*>(input.Input->ParentObject());
+      const int left = input.Input->Right() + 8;
+      auto label = std::make_unique<TRgnLabel>(std::max(40, parent->Width() - left - 8), input.Input->Height());
+      label->Name = field + "/problem";
+      label->SetPos(left, input.Input->Top());
+      label->SetFontSize(8);
+      label->SetFontColor(TWinColor(0x0000B0));
+      label->SetLineAlignment(saCenter);
+      TRgnLabel* line = label.get();
+      parent->AddChild(std::move(label));
+      lines_.emplace_back(field, line);
+      return line;
+    }
+    return nullptr;
+  }
+  TVeskTestLoaderWnd& window_;
+  std::vector<std::pair<std::string, TRgnLabel*>> lines_;
+};
 
 }  // namespace
 
@@ -102,12 +156,23 @@ TVeskTestLoaderWnd& OpenTestLoader(TRgnScreen& screen, Connection& connection, i
   }
   for (const TNamedId& discipline : TPlanStore(connection).Disciplines())
     window.DisciplineCombo->List()->AddItem(discipline.Id, discipline.Name);
-  window.OKButton->OnClick = [&window, &connection, testId, onSaved = std::move(onSaved)](TRgnObject*) {
+  auto problems = std::make_shared<TLoaderProblems>(window);
+  window.OKButton->OnClick = [&window, &connection, testId, testName, problems,
+                              onSaved = std::move(onSaved)](TRgnObject*) {
+    TVeskTestConfigPanel& panel = *window.Test->ConfigPanel;
+    if (!problems->Show(CheckLoadedTest(testId == 0, panel.GetName(), panel.CountEdit->Text(), panel.TimeEdit->Text(),
+                                        window.DisciplineCombo->SelectedId(), window.Test->QuestionCount())))
+      return;
     const TTestOutcome saved = SaveLoadedTest(window, connection, testId);
     if (!saved) {
       if (!saved.Error.empty()) ShowMessage(saved.Error);
       return;
     }
+    const std::string number = std::to_string(window.Test->Model.TestId);
+    DebugLog("loader: saved " + number);
+    ShowMessage(testId == 0 ? "Тест «" + TrimChars(panel.GetName(), " ") + "» сохранён, № " + number + "."
+                            : "Вопросы добавлены в тест «" + testName + "», № " + number + ": " +
+                                  std::to_string(window.Test->QuestionCount()) + ".");
     if (onSaved) onSaved();
     window.Close();
   };

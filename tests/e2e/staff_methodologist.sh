@@ -103,6 +103,7 @@ shot staff-test-loader
 e2e_click "${LOADER_OK[@]}"
 db_becomes "1" "SELECT COUNT(*) FROM tests WHERE test_name = '$NAME'"
 test_id=$(db_value "SELECT id FROM tests WHERE test_name = '$NAME'")
+expect_dialog "Тест «$NAME» сохранён, № $test_id."  # the save says what it made
 [ "$(db_value "SELECT CONCAT(qcount, ' ', test_time, ' ', id_discipline) FROM tests WHERE id = $test_id")" = "2 15 $A" ] ||
   e2e_fail "the test's header: $(db_value "SELECT qcount, test_time, id_discipline FROM tests WHERE id = $test_id")"
 [ "$(db_value "SELECT GROUP_CONCAT(CONCAT(q.gr_num, ':', (SELECT GROUP_CONCAT(a.is_true ORDER BY a.id SEPARATOR '')
@@ -133,6 +134,6 @@ e2e_click "${TESTS_ROW1[@]}"
 e2e_click "${TESTS_REMOVE[@]}"
 expect_dialog "Удалить тест из списка?"
 db_becomes "0" "SELECT COUNT(*) FROM test_to WHERE id_discipline_to = $DIS_TO"
-[ "$(grep -c "^message|" "$VESK_DIALOG_RECORD")" = 1 ] || e2e_fail "messages besides the confirmation: $(cat "$VESK_DIALOG_RECORD")"
+[ "$(grep -c "^message|" "$VESK_DIALOG_RECORD")" = 2 ] || e2e_fail "messages besides the save's and the confirmation: $(cat "$VESK_DIALOG_RECORD")"
 quit_client
 e2e_pass

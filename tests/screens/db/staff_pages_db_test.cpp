@@ -20,6 +20,7 @@
 #include "rgn/widgets/combo_box.h"
 #include "screens/list_panel.h"
 #include "screens/main_screen.h"
+#include "screens/test_loader.h"
 #include "screens/test_windows.h"
 
 namespace {
@@ -872,6 +873,38 @@ TEST_F(StaffPagesDb, DeleteTestAsksAndMovesToTheFirstRow) {
 
 // "Дополнить текущий" adds to the test chosen in the list; with none chosen it says so and
 // opens nothing, though the list's query stands on the last row it loaded.
+// The loader checks everything before a save and shows every problem at once beside its input
+// (the test as a whole in place of the reading's summary), the limits named; nothing is written.
+TEST_F(StaffPagesDb, TheLoaderShowsEveryProblemAtOnceBesideItsInput) {
+  Build(TRole::Methodologist);
+  TVeskTestLoaderWnd& loader = OpenTestLoader(Screen, Session.MainConnection, 0, "", {});
+  const std::string before = Sql("select count(*) from ravn.tests");
+  TVeskTestConfigPanel& panel = *loader.Test->ConfigPanel;
+  const auto problem = [&](TRgnContainer& where, const char* field) {
+    auto* line = dynamic_cast<TRgnLabel*>(where.FindByName(std::string(field) + "/problem"));
+    return line ? line->Text() : std::string("<none>");
+  };
+  Click(loader.OKButton);
+  EXPECT_EQ(loader.ReportLabel->Text(), "Нет вопросов для сохранения: загрузите тест из файла.");
+  EXPECT_EQ(problem(panel, "test_name"), "Введите название теста.");
+  EXPECT_EQ(problem(panel, "qcount"), "Целое число от 1 до 1000.");
+  EXPECT_EQ(problem(panel, "test_time"), "Целое число минут от 1 до 1440.");
+  EXPECT_EQ(problem(*static_cast<TRgnContainer*>(loader.DisciplineCombo->ParentObject()), "discipline"),
+            "Выберите дисциплину теста.");
+  EXPECT_TRUE(Shown().empty());  // no message box one at a time
+  // Corrected inputs lose their lines; a name over the column's 255 characters is named.
+  panel.SetName(std::string(256, 'x'));
+  panel.SetQCount(2);
+  panel.SetTime(15);
+  loader.DisciplineCombo->SetItemIndex(0);
+  Click(loader.OKButton);
+  EXPECT_EQ(problem(panel, "test_name"), "Не длиннее 255 знаков (сейчас 256).");
+  EXPECT_EQ(problem(panel, "qcount"), "");
+  EXPECT_EQ(problem(panel, "test_time"), "");
+  EXPECT_EQ(Sql("select count(*) from ravn.tests"), before);
+  EXPECT_EQ(Screen.TopWindow(), &loader);
+}
+
 TEST_F(StaffPagesDb, AppendingNeedsAChosenTestAndTakesThatOne) {
   Build(TRole::Methodologist);
   TVeskDBRecordListBox& tests = *Main.Staff.Tests;
