@@ -127,7 +127,7 @@ DELIMITER ;
 -- sheets name it: its text may be corrected (changed_at says when, for the attempt sheet), it
 -- is never removed, and its question takes no new answer.
 
--- The test's settings for the editor: id, test_name, qcount, test_time, try_count,
+-- The test's settings for the editor: id, test_name, test_note, qcount, test_time, try_count,
 -- question_count (questions the test holds) and attempts (logged attempts of it).
 DROP PROCEDURE IF EXISTS test_settings;
 DELIMITER //
@@ -137,19 +137,20 @@ BEGIN
   DECLARE acting_id INT;
   DECLARE acting_role VARCHAR(16);
   CALL session_account(session_key, 'ADM,MET', acting_id, acting_role);
-  SELECT t.id, t.test_name, t.qcount, t.test_time, t.try_count,
+  SELECT t.id, t.test_name, t.test_note, t.qcount, t.test_time, t.try_count,
          (select count(*) from ravn.test_quests q where q.id_test = t.id) as question_count,
          (select count(*) from ravn.log_test_passing l where l.id_test = t.id) as attempts
     FROM ravn.tests t WHERE t.id = test_id;
 END //
 DELIMITER ;
 
--- Stores the test's name, questions per set, minutes and attempts. Refused with the limit named
--- when a value is out of it (the editor checks the same before it writes).
+-- Stores the test's name, description, questions per set, minutes and attempts. Refused with
+-- the limit named when a value is out of it (the editor checks the same before it writes).
 DROP PROCEDURE IF EXISTS save_test_settings;
 DELIMITER //
 CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE save_test_settings(IN session_key VARCHAR(64) CHARACTER SET ascii,
-    IN test_id INT, IN new_name TEXT CHARACTER SET utf8mb4, IN new_qcount INT, IN new_time INT, IN new_tries INT)
+    IN test_id INT, IN new_name TEXT CHARACTER SET utf8mb4, IN new_note TEXT CHARACTER SET utf8mb4, IN new_qcount INT,
+    IN new_time INT, IN new_tries INT)
   MODIFIES SQL DATA
 BEGIN
   DECLARE acting_id INT;
@@ -170,7 +171,8 @@ BEGIN
   IF new_tries IS NULL OR new_tries < 1 OR new_tries > 100 THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Число попыток: от 1 до 100.';
   END IF;
-  UPDATE ravn.tests SET test_name = new_name, qcount = new_qcount, test_time = new_time, try_count = new_tries
+  UPDATE ravn.tests SET test_name = new_name, test_note = new_note, qcount = new_qcount, test_time = new_time,
+         try_count = new_tries
    WHERE id = test_id;
 END //
 DELIMITER ;

@@ -209,16 +209,25 @@ std::optional<TTestSettings> TTestsStore::Settings(int testId) const {
   query.Open();
   if (query.Eof()) return std::nullopt;
   const auto number = [&query](const char* field) { return query.FieldByName(field).AsInteger(); };
-  return TTestSettings{number("id"),   query.FieldByName("test_name").AsString(), number("qcount"),
-                       number("test_time"), number("try_count"), number("question_count"), number("attempts")};
+  TTestSettings settings;
+  settings.Id = number("id");
+  settings.Name = query.FieldByName("test_name").AsString();
+  settings.Note = query.FieldByName("test_note").AsString();
+  settings.QCount = number("qcount");
+  settings.Time = number("test_time");
+  settings.Tries = number("try_count");
+  settings.QuestionCount = number("question_count");
+  settings.Attempts = number("attempts");
+  return settings;
 }
 
 void TTestsStore::SaveSettings(int testId, const TTestSettings& settings) const {
   RunStatement(db_, [&] {
     Command command(db_);
-    command.SetSQL("CALL ravn.save_test_settings(:session, :id, :name, :qcount, :time, :tries)");
+    command.SetSQL("CALL ravn.save_test_settings(:session, :id, :name, :note, :qcount, :time, :tries)");
     command.SetIntegerParam("id", testId);
     command.SetStringParam("name", settings.Name);
+    command.SetStringParam("note", settings.Note);
     command.SetIntegerParam("qcount", settings.QCount);
     command.SetIntegerParam("time", settings.Time);
     command.SetIntegerParam("tries", settings.Tries);

@@ -49,6 +49,7 @@ struct TLoadedTest {
 struct TTestSettings {
   int Id = 0;
   std::string Name;       // tests.test_name, at most 255 characters
+  std::string Note;       // tests.test_note, the description
   int QCount = 0;         // questions per set
   int Time = 0;           // minutes
   int Tries = 0;          // attempts a student has (tests.try_count)
@@ -91,7 +92,7 @@ class TTestsStore {
   std::unique_ptr<TQueryRows> AnswerRows() const;
   // Nothing when the test has no row.
   std::optional<TTestSettings> Settings(int testId) const;
-  // Stores name, QCount, Time and Tries of `settings`; refused with the limit named when one is
+  // Stores Name, Note, QCount, Time and Tries of `settings`; refused with the limit named when one is
   // out of it.
   void SaveSettings(int testId, const TTestSettings& settings) const;
   void SaveQuestionText(int questionId, const std::string& text) const;

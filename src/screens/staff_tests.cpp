@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "data/tests_store.h"
@@ -76,7 +77,7 @@ void ChooseImport(const TStaffContextPtr& context, TVeskDBRecordListBox* tests) 
   ShowCentred(*context->Screen, std::move(owned));
 }
 
-void ViewTest(const TStaffContextPtr& context, int testId) {
+void ViewTest(const TStaffContextPtr& context, int testId, TVeskDBRecordListBox* tests) {
   std::unique_ptr<TVeskTestViewWnd> owned;
   {
     TBusyScope busy(context->Screen, "Загрузка теста...", 240, 80, true);
@@ -85,6 +86,45 @@ void ViewTest(const TStaffContextPtr& context, int testId) {
     owned->OKButton->SetVisible(false);
   }
   DebugLog("tests: view " + std::to_string(testId) + " questions " + std::to_string(owned->Test->QuestionCount()));
+  // What the administrator and the methodist type into the header (name, description,
+  // questions per set, minutes) is saved by "Сохранить"; every problem is told at once.
+  if (context->Role == TRole::Administrator || context->Role == TRole::Methodologist) {
+    TVeskTestViewWnd& window = *owned;
+    window.OKButton->SetCaption("Сохранить");
+    window.OKButton->SetVisible(true);
+    window.OnAccept = [context, testId, tests, &window](TRgnObject*) {
+      std::optional<TTestSettings> settings;
+      if (!RunUserOperation([&] { settings = TTestsStore(*context->Db).Settings(testId); }, TFailureNotice::Load))
+        return false;
+      if (!settings) {
+        ShowMessage("Тест не найден: его удалили. Обновите список.");
+        return false;
+      }
+      TVeskTestConfigPanel& panel = *window.Test->ConfigPanel;
+      TTestSettingsInput typed;
+      const TFieldProblems problems =
+          CheckTestSettings(panel.GetName(), panel.CountEdit->Text(), panel.TimeEdit->Text(),
+                            std::to_string(settings->Tries), settings->QuestionCount, typed);
+      if (!problems.empty()) {
+        static const std::map<std::string, std::string> captions = {
+            {"test_name", "Название теста"}, {"qcount", "Кол-во вопросов на вариант"}, {"test_time", "Время тестирования"}};
+        std::string text = "Тест не сохранён:";
+        for (const TFieldProblem& problem : problems) text += "\r" + captions.at(problem.Field) + ": " + problem.Message;
+        ShowMessage(text);
+        return false;
+      }
+      settings->Name = typed.Name;
+      settings->Note = panel.GetNote();
+      settings->QCount = typed.QCount;
+      settings->Time = typed.Time;
+      if (!RunUserOperation([&] { TTestsStore(*context->Db).SaveSettings(testId, *settings); }, TFailureNotice::Save))
+        return false;
+      DebugLog("tests: settings " + std::to_string(testId) + " saved");
+      ShowMessage("Тест «" + typed.Name + "» сохранён, № " + std::to_string(testId) + ".");
+      if (tests && ReopenList(*tests)) GotoRowWithId(*tests, testId);
+      return true;
+    };
+  }
   // On top of the screen, it is the active window and takes the keys.
   ShowCentred(*context->Screen, std::move(owned));
 }
@@ -225,6 +265,6 @@ TVeskDBRecordListBox& BuildTestsPage(TRgnContainer& page, const TStaffContextPtr
                              .HintFields = {{"id", "id теста"}, {"id_discipline", "id дисциплины"}},
                              .Actions = std::move(actions),
                              .OnOpenRecord = [context](TVeskDBRecordListBox& tests) {
-                               if (SelectChosenRow(tests)) ViewTest(context, CurrentInt(tests, "id"));
+                               if (SelectChosenRow(tests)) ViewTest(context, CurrentInt(tests, "id"), &tests);
                              }});
 }

@@ -13,8 +13,9 @@ TVeskDBRecordListBox& BuildTestsPage(TRgnContainer& page, const TStaffContextPtr
 // "Выберите действие": a new test, or more questions for the test selected in `tests`; after a
 // saved import the list is read again.
 void ChooseImport(const TStaffContextPtr& context, TVeskDBRecordListBox* tests);
-// The whole test `testId` in the view window (correct answers shown), on top of the screen.
-void ViewTest(const TStaffContextPtr& context, int testId);
+// The whole test `testId` in the view window (correct answers shown), on top of the screen; an
+// administrator or a methodist saves the header typed there, and `tests` is then read again.
+void ViewTest(const TStaffContextPtr& context, int testId, TVeskDBRecordListBox* tests = nullptr);
 // "Пересчёт оценок" of the test: the codes of the answers whose key was corrected since the
 // attempts, `fixed` typed in already, then what the regrade changes and, agreed, the marks
 // written. `regraded` runs once the marks were written or none needed writing.

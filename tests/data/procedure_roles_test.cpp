@@ -157,7 +157,7 @@ TEST(ProcedureRoles, StaffPagesCabinetAndPasswords) {
       {"CALL ravn.delete_test(:session, 3)", kAdministrator, kConsultant, "ravn.tests, ravn.test_quests"},
       // tests.sql, correcting a test
       {"CALL ravn.test_settings(:session, 1)", kMethodologist, kDirector, "ravn.tests"},
-      {"CALL ravn.save_test_settings(:session, 1, 'Тест', 1, 20, 3)", kAdministrator, kDirector, "ravn.tests"},
+      {"CALL ravn.save_test_settings(:session, 1, 'Тест', '', 1, 20, 3)", kAdministrator, kDirector, "ravn.tests"},
       {"CALL ravn.test_question_rows(:session, 1)", kAdministrator, kConsultant, "ravn.test_quests"},
       {"CALL ravn.test_answer_rows(:session, 1)", kMethodologist, kStudent, "ravn.tq_answers"},
       {"CALL ravn.save_question_text(:session, " + question + ", " + questionText + ")", kMethodologist, kDirector,

@@ -142,12 +142,14 @@ TEST_F(TestEditingDb, SettingsAreStoredWithinTheirLimits) {
   settings.QCount = 2;
   settings.Time = 45;
   settings.Tries = 5;
+  settings.Note = "описание";
   tests.SaveSettings(Test, settings);
   const TTestSettings stored = *tests.Settings(Test);
   EXPECT_EQ(stored.Name, settings.Name);
   EXPECT_EQ(stored.QCount, 2);
   EXPECT_EQ(stored.Time, 45);
   EXPECT_EQ(stored.Tries, 5);
+  EXPECT_EQ(stored.Note, "описание");
   EXPECT_FALSE(tests.Settings(0).has_value());
 
   struct {
@@ -164,7 +166,7 @@ TEST_F(TestEditingDb, SettingsAreStoredWithinTheirLimits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
-    EXPECT_EQ(Refusal([&] { tests.SaveSettings(Test, {Test, c.name, c.qcount, c.time, c.tries, 0, 0}); }), c.refusal);
+    EXPECT_EQ(Refusal([&] { tests.SaveSettings(Test, {Test, c.name, "", c.qcount, c.time, c.tries, 0, 0}); }), c.refusal);
     EXPECT_EQ(tests.Settings(Test)->Name, settings.Name);
   }
 }

@@ -84,6 +84,15 @@ e2e_click $(e2e_wait_place "testItem/ok")
 wait_for_log "^vesk: tests: key changed $A21, $B21"
 e2e_wait_place "regradeAsk/fixed" >/dev/null
 shot staff-test-key-regrade
+# A code that is not the test's keeps the dialog open with what was typed and says which.
+e2e_click $(e2e_wait_place "regradeAsk/fixed")
+e2e_key End; e2e_type " 999999999"
+e2e_key Return
+e2e_wait_place "regradeAsk/fixed/problem" >/dev/null
+e2e_tree | grep -q "regradeAsk/fixed/problem .*Ответ с кодом 999999999 не относится к этому тесту." ||
+  e2e_fail "the foreign code was not named under the codes"
+e2e_tree | grep -q "regradeAsk/fixed .*$A21 $B21 999999999\$" || e2e_fail "the codes typed were lost"
+e2e_key BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
 e2e_key Return
 read -r score mark <<<"$(expected_score $A $T1 1 "$A11 $B21")"
 [ "$score $mark" = "100 5" ] || e2e_fail "the scoring model gives $score $mark after the correction"

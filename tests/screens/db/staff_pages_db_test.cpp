@@ -938,17 +938,47 @@ TEST_F(StaffPagesDb, AppendingNeedsAChosenTestAndTakesThatOne) {
   EXPECT_EQ(loader->Caption(), "Дополнение теста \"Тест для удаления\"");
 }
 
-TEST_F(StaffPagesDb, ViewTestShowsTheWholeTestWithoutOK) {
-  Build(TRole::Methodologist);
-  TVeskDBRecordListBox& tests = *Main.Staff.Tests;
-  ASSERT_TRUE(GoToRow(tests, "id", 1));
-  tests.RecordList->OnRecordDblClick(nullptr, tests.RecordList->CurrentRecNo());
+// The view shows the whole test; the director only looks, while what a methodist types into its
+// header is saved (every problem told at once, nothing written until they are gone).
+TEST_F(StaffPagesDb, ViewTestShowsTheWholeTestAndSavesTheHeaderTyped) {
+  const auto view = [this](TRole role) {
+    Build(role);
+    TVeskDBRecordListBox& tests = *Main.Staff.Tests;
+    EXPECT_TRUE(GoToRow(tests, "id", kTest));
+    tests.RecordList->OnRecordDblClick(nullptr, tests.RecordList->CurrentRecNo());
+    Screen.FlushClosed();
+    return dynamic_cast<TVeskTestViewWnd*>(Screen.TopWindow());
+  };
+  TVeskTestViewWnd* looked = view(TRole::Director);
+  ASSERT_NE(looked, nullptr);
+  EXPECT_EQ(looked->Caption(), "Просмотр теста");
+  EXPECT_FALSE(looked->OKButton->Visible());
+  looked->Close();
   Screen.FlushClosed();
-  auto* view = dynamic_cast<TVeskTestViewWnd*>(Screen.TopWindow());
-  ASSERT_NE(view, nullptr);
-  EXPECT_EQ(view->Caption(), "Просмотр теста");
-  EXPECT_EQ(view->Test->QuestionCount(), 20);  // every question, not an attempt's set
-  EXPECT_FALSE(view->OKButton->Visible());
+
+  Exec(Root, "insert into ravn.test_quests(id_test, qtext) values (9001, 'q1'), (9001, 'q2')");
+  TVeskTestViewWnd* edited = view(TRole::Methodologist);
+  ASSERT_NE(edited, nullptr);
+  EXPECT_EQ(edited->Test->QuestionCount(), 2);  // every question, not an attempt's set
+  ASSERT_TRUE(edited->OKButton->Visible());
+  EXPECT_EQ(edited->OKButton->Caption(), "Сохранить");
+  TVeskTestConfigPanel& panel = *edited->Test->ConfigPanel;
+  panel.SetName(std::string(256, 'x'));
+  panel.SetQCount(3);
+  PressOK();
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Shown()[0], "Тест не сохранён:\rНазвание теста: Не длиннее 255 знаков (сейчас 256)."
+                        "\rКол-во вопросов на вариант: Целое число от 1 до 2 (вопросов в тесте).");
+  EXPECT_EQ(Screen.TopWindow(), edited);
+  panel.SetName("Тест исправлен");
+  panel.SetNote("описание");
+  panel.SetQCount(2);
+  panel.SetTime(30);
+  PressOK();
+  EXPECT_EQ(Shown().back(), "Тест «Тест исправлен» сохранён, № 9001.");
+  EXPECT_EQ(Sql("select concat(test_name, '|', test_note, '|', qcount, '|', test_time, '|', try_count) from ravn.tests "
+                "where id = 9001"),
+            "Тест исправлен|описание|2|30|3");
 }
 
 }  // namespace
