@@ -124,7 +124,6 @@ e2e_click $(e2e_wait_place "testItem/text")
 e2e_type "Вопрос 3.1"
 e2e_click $(e2e_wait_place "testItem/gr_num")
 e2e_key End BackSpace; e2e_type 3
-shot staff-test-new-question
 e2e_click $(e2e_wait_place "testItem/ok")
 wait_for_log "^vesk: tests: question [0-9]* added"
 [ "$(db_value "SELECT COUNT(*) FROM test_quests WHERE id_test = $T1 AND qtext = 'Вопрос 3.1' AND gr_num = 3")" = 1 ] ||
