@@ -10,6 +10,7 @@
 #include "platform/image/bmp_file.h"
 #include "platform/dialogs/scripted_dialogs.h"
 #include "testing/imported_test_writer.h"
+#include "rgn/core/label.h"
 #include "rgn/core/screen.h"
 #include "screens/test_loader.h"
 #include "screens/test_windows.h"
@@ -357,24 +358,33 @@ TEST_F(ImportDb, OpenedLoaderSavesOnOKAndStaysOpenWhenSavingFails) {
   EXPECT_TRUE(loader.Test->ConfigPanel->Visible());
   const long long tests = Scalar(Root, "select count(*) from ravn.tests");
   ASSERT_TRUE(loader.Test->ParseWordTest(Fixture("answers.docx")));
-  // A new test without a discipline could never be attached: refused until one is chosen.
+  // A new test without a discipline could never be attached: refused until one is chosen, the
+  // problem beside the list of disciplines (no message box).
   ASSERT_EQ(loader.DisciplineCombo->SelectedId(), 0);
   loader.OKButton->Click();
+  const auto* problem =
+      dynamic_cast<TRgnLabel*>(static_cast<TRgnContainer*>(loader.DisciplineCombo->ParentObject())->FindByName("discipline/problem"));
+  ASSERT_NE(problem, nullptr);
+  EXPECT_EQ(problem->Text(), "Выберите дисциплину теста.");
   loader.Test->Clear();
   loader.DisciplineCombo->SelectById(DisciplineId);
   ASSERT_EQ(loader.DisciplineCombo->SelectedId(), DisciplineId);
   loader.OKButton->Click();  // nothing read: refused too
+  EXPECT_EQ(problem->Text(), "");
+  EXPECT_EQ(loader.ReportLabel->Text(), "Нет вопросов для сохранения: загрузите тест из файла.");
   EXPECT_EQ(saved, 0);
   EXPECT_EQ(screen.Windows().size(), 1u);
   EXPECT_EQ(Scalar(Root, "select count(*) from ravn.tests"), tests);
-  ASSERT_EQ(dialogs_->Shown().size(), 2u);
-  EXPECT_EQ(dialogs_->Shown()[0].Text, "Не выбрана дисциплина: выберите дисциплину теста в списке \"Дисциплина\".");
-  EXPECT_EQ(dialogs_->Shown()[1].Text, "Нет вопросов для сохранения: загрузите тест из файла.");
+  EXPECT_TRUE(dialogs_->Shown().empty());
   ASSERT_TRUE(loader.Test->ParseWordTest(Fixture("answers.docx")));
   loader.OKButton->Click();
   EXPECT_EQ(saved, 1);
   EXPECT_TRUE(screen.Windows().empty());
   EXPECT_EQ(Scalar(Root, "select count(*) from ravn.tests where id_discipline = " + std::to_string(DisciplineId)), 1);
+  // The save says what it made: the test's name and number.
+  const long long id = Scalar(Root, "select max(id) from ravn.tests where id_discipline = " + std::to_string(DisciplineId));
+  ASSERT_FALSE(dialogs_->Shown().empty());
+  EXPECT_EQ(dialogs_->Shown().back().Text, "Тест «" + loader.Test->ConfigPanel->GetName() + "» сохранён, № " + std::to_string(id) + ".");
   screen.FlushClosed();
 
   TVeskTestLoaderWnd& addition = OpenTestLoader(screen, Db, 5, "Физика", nullptr);
