@@ -334,6 +334,96 @@ BEGIN
 END //
 DELIMITER ;
 
+-- Whether a question (item_kind 0) or an answer (1) was used by attempts, as the editor counts
+-- it: a question drawn into a set; an answer of such a question or chosen by a student.
+-- Internal: the client's account may not call it.
+DROP PROCEDURE IF EXISTS internal_item_used;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE internal_item_used(IN item_kind INT, IN item_id INT, OUT used INT)
+  READS SQL DATA
+BEGIN
+  IF item_kind = 0 THEN
+    SET used = EXISTS (select 1 from ravn.test_quests_to where id_test_quests = item_id);
+  ELSE
+    SET used = EXISTS (select 1 from ravn.tq_answers a join ravn.test_quests_to s on s.id_test_quests = a.id_quest
+                        where a.id = item_id)
+            OR EXISTS (select 1 from ravn.test_answers_from where id_answer = item_id)
+            OR EXISTS (select 1 from ravn.attempt_ticks where id_answer = item_id);
+  END IF;
+END //
+DELIMITER ;
+
+-- Adds a picture at the end of the text of a question (item_kind 0) or an answer (1) no attempt
+-- used: a placeholder character goes to the end of the text and the picture stands there.
+-- Refused, with the reason, for an item attempts used and for no picture.
+DROP PROCEDURE IF EXISTS add_item_picture;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE add_item_picture(IN session_key VARCHAR(64) CHARACTER SET ascii,
+    IN item_kind INT, IN item_id INT, IN picture LONGBLOB)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE acting_id INT;
+  DECLARE acting_role VARCHAR(16);
+  DECLARE used INT DEFAULT 0;
+  DECLARE placed INT DEFAULT 0;
+  CALL session_account(session_key, 'ADM,MET', acting_id, acting_role);
+  IF picture IS NULL OR LENGTH(picture) = 0 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Рисунок пуст: добавлять нечего.';
+  END IF;
+  CALL internal_item_used(item_kind, item_id, used);
+  IF used THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Рисунок не добавлен: вопрос или ответ уже был в попытках студентов, и их листы должны остаться как были.';
+  END IF;
+  IF item_kind = 0 THEN
+    UPDATE ravn.test_quests SET qtext = CONCAT(qtext, CHAR(1 USING utf8mb4)) WHERE id = item_id;
+    SELECT CHAR_LENGTH(qtext) INTO placed FROM ravn.test_quests WHERE id = item_id;
+    INSERT INTO ravn.test_quests_img(id_quest, img, letter) VALUES (item_id, picture, placed);
+  ELSE
+    UPDATE ravn.tq_answers SET atext = CONCAT(atext, CHAR(1 USING utf8mb4)) WHERE id = item_id;
+    SELECT CHAR_LENGTH(atext) INTO placed FROM ravn.tq_answers WHERE id = item_id;
+    INSERT INTO ravn.tq_answers_img(id_answer, img, letter) VALUES (item_id, picture, placed);
+  END IF;
+  IF placed = 0 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Вопрос или ответ не найден: его удалили. Обновите список.';
+  END IF;
+END //
+DELIMITER ;
+
+-- Removes every picture of a question (item_kind 0) or an answer (1) no attempt used, with their
+-- placeholders. Refused, with the reason, for an item attempts used and when no text would be left.
+DROP PROCEDURE IF EXISTS remove_item_pictures;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE remove_item_pictures(IN session_key VARCHAR(64) CHARACTER SET ascii,
+    IN item_kind INT, IN item_id INT)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE acting_id INT;
+  DECLARE acting_role VARCHAR(16);
+  DECLARE used INT DEFAULT 0;
+  DECLARE left_text TEXT CHARACTER SET utf8mb4 DEFAULT NULL;
+  CALL session_account(session_key, 'ADM,MET', acting_id, acting_role);
+  CALL internal_item_used(item_kind, item_id, used);
+  IF used THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Рисунки не убраны: вопрос или ответ уже был в попытках студентов, и их листы должны остаться как были.';
+  END IF;
+  IF item_kind = 0 THEN
+    SELECT REPLACE(qtext, CHAR(1 USING utf8mb4), '') INTO left_text FROM ravn.test_quests WHERE id = item_id;
+  ELSE
+    SELECT REPLACE(atext, CHAR(1 USING utf8mb4), '') INTO left_text FROM ravn.tq_answers WHERE id = item_id;
+  END IF;
+  IF TRIM(IFNULL(left_text, '')) = '' THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Рисунки не убраны: без них не останется текста. Сначала введите текст.';
+  END IF;
+  IF item_kind = 0 THEN
+    DELETE FROM ravn.test_quests_img WHERE id_quest = item_id;
+    UPDATE ravn.test_quests SET qtext = left_text WHERE id = item_id;
+  ELSE
+    DELETE FROM ravn.tq_answers_img WHERE id_answer = item_id;
+    UPDATE ravn.tq_answers SET atext = left_text WHERE id = item_id;
+  END IF;
+END //
+DELIMITER ;
+
 -- Removes an answer no attempt used (with its pictures); refused, with the reason, otherwise.
 DROP PROCEDURE IF EXISTS delete_answer;
 DELIMITER //

@@ -321,3 +321,22 @@ TChangedTexts TTestsStore::TextsChangedSince(int accountId, int testId, int tryN
         .insert(query.FieldByName("id").AsInteger());
   return changed;
 }
+
+void TTestsStore::AddPicture(TItemKind kind, int itemId, std::string bytes) const {
+  Command command(db_);
+  command.SetSQL("CALL ravn.add_item_picture(:session, :kind, :id, :img)");
+  command.SetIntegerParam("kind", static_cast<int>(kind));
+  command.SetIntegerParam("id", itemId);
+  command.SetBlobParam("img", std::move(bytes));
+  RunTransaction(db_, [&] { command.Execute(); });
+}
+
+void TTestsStore::RemovePictures(TItemKind kind, int itemId) const {
+  RunTransaction(db_, [&] {
+    Command command(db_);
+    command.SetSQL("CALL ravn.remove_item_pictures(:session, :kind, :id)");
+    command.SetIntegerParam("kind", static_cast<int>(kind));
+    command.SetIntegerParam("id", itemId);
+    command.Execute();
+  });
+}

@@ -104,6 +104,12 @@ class TTestsStore {
   int AddAnswer(int questionId, const std::string& text, bool right) const;
   void DeleteAnswer(int answerId) const;
   void DeleteQuestion(int questionId) const;
+  // A picture (the bytes of a PNG, JPEG or BMP file) added at the end of the text of a question
+  // or an answer no attempt used; every picture of one removed with its places. Refused with the
+  // reason for an item attempts used.
+  enum class TItemKind { Question = 0, Answer = 1 };
+  void AddPicture(TItemKind kind, int itemId, std::string bytes) const;
+  void RemovePictures(TItemKind kind, int itemId) const;
   // The questions and answers of the test whose text was corrected after the account started
   // the attempt (administrators, methodists and directors, who read attempt sheets).
   TChangedTexts TextsChangedSince(int accountId, int testId, int tryNum) const;

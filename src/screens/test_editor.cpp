@@ -1,5 +1,7 @@
 #include "screens/test_editor.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
@@ -7,6 +9,8 @@
 #include <vector>
 
 #include "data/tests_store.h"
+#include "platform/image/bitmap.h"
+#include "platform/text/regular_file.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/debug_log.h"
 #include "rgn/core/button.h"
@@ -16,6 +20,7 @@
 #include "screens/dialog_checks.h"
 #include "screens/form_dialog.h"
 #include "screens/list_panel.h"
+#include "screens/staff_disciplines.h"
 #include "screens/staff_tests.h"
 #include "screens/vesk_window.h"
 
@@ -291,6 +296,66 @@ void DeleteAnswer(const TState& state) {
   if (ReopenList(*state->Questions)) GotoRowWithId(*state->Questions, questionId);
 }
 
+// The largest picture taken from a file: what the server takes in one statement, less room for
+// the rest of it, and never more than 16 MB.
+constexpr std::uint64_t kPictureCap = 16u << 20;
+constexpr long long kStatementRoom = 4096;
+
+// A picture from a file put at the end of the chosen question's or answer's text.
+void AddPicture(const TState& state, TTestsStore::TItemKind kind) {
+  const bool question = kind == TTestsStore::TItemKind::Question;
+  TVeskDBRecordListBox& list = question ? *state->Questions : *state->Answers;
+  if (!SelectChosenRow(list)) {
+    ShowMessage(question ? "Выберите вопрос в списке." : "Выберите ответ в списке.");
+    return;
+  }
+  const int id = CurrentInt(list, "id");
+  const std::optional<std::string> file =
+      Dialogs().OpenFile("Рисунок", "Рисунки (PNG, JPEG, BMP, GIF)|*.png;*.jpg;*.jpeg;*.bmp;*.gif");
+  if (!file) return;
+  const long long packet = ServerPacketLimit(state->Db());
+  std::uint64_t cap = kPictureCap;
+  if (packet > kStatementRoom) cap = std::min<std::uint64_t>(cap, std::uint64_t(packet - kStatementRoom));
+  TFileBytes read = ReadRegularFile(*file, cap);
+  if (read.Status == TReadStatus::TooLarge) {
+    ShowMessage("Рисунок не добавлен: файл больше " + std::to_string(cap / 1024) + " КБ.");
+    return;
+  }
+  if (read.Status != TReadStatus::Ok) {
+    ShowMessage("Рисунок не добавлен: " + ReadStatusText(read.Status) + ".");
+    return;
+  }
+  // What a student's screen could not show is not stored.
+  TBitmap decoded;
+  if (!decoded.LoadFromMemory(read.Bytes.data(), read.Bytes.size())) {
+    ShowMessage("Рисунок не добавлен: файл не PNG, JPEG, BMP или GIF, либо повреждён.");
+    return;
+  }
+  if (!RunUserOperation([&] { TTestsStore(state->Db()).AddPicture(kind, id, std::move(read.Bytes)); },
+                        TFailureNotice::ErrorBox))
+    return;
+  DebugLog("tests: picture added to " + std::string(question ? "question " : "answer ") + std::to_string(id));
+  if (ReopenList(list)) GotoRowWithId(list, id);
+}
+
+void RemovePictures(const TState& state, TTestsStore::TItemKind kind) {
+  const bool question = kind == TTestsStore::TItemKind::Question;
+  TVeskDBRecordListBox& list = question ? *state->Questions : *state->Answers;
+  if (!SelectChosenRow(list)) {
+    ShowMessage(question ? "Выберите вопрос в списке." : "Выберите ответ в списке.");
+    return;
+  }
+  const int id = CurrentInt(list, "id");
+  if (CurrentInt(list, "pictures") == 0) {
+    ShowMessage("Рисунков нет.");
+    return;
+  }
+  if (!Confirm("Убрать все рисунки из текста?")) return;
+  if (!RunUserOperation([&] { TTestsStore(state->Db()).RemovePictures(kind, id); }, TFailureNotice::ErrorBox)) return;
+  DebugLog("tests: pictures removed from " + std::string(question ? "question " : "answer ") + std::to_string(id));
+  if (ReopenList(list)) GotoRowWithId(list, id);
+}
+
 TListAction Named(TListAction action, const std::string& name) {
   action.Name = name;
   return action;
@@ -362,7 +427,11 @@ void EditTest(const TStaffContextPtr& context, int testId, TVeskDBRecordListBox*
                          Named(DeleteAction("Удалить вопрос, который не попадал в попытки",
                                             [state](auto&) { DeleteQuestion(state); }),
                                "delete"),
-                         RefreshAction("refresh")},
+                         RefreshAction("refresh"),
+                         OwnAction("picture", "Btn/open_file.png", "Добавить рисунок из файла в конец текста",
+                                   [state](auto&) { AddPicture(state, TTestsStore::TItemKind::Question); }),
+                         OwnAction("no-pictures", "Btn/clear.png", "Убрать рисунки вопроса",
+                                   [state](auto&) { RemovePictures(state, TTestsStore::TItemKind::Question); })},
              .OnOpenRecord = [state](auto&) { EditQuestion(state); }});
   state->Questions = &questions;
   auto answerRows = TTestsStore(*context->Db).AnswerRows();
@@ -383,7 +452,11 @@ void EditTest(const TStaffContextPtr& context, int testId, TVeskDBRecordListBox*
                          Named(DeleteAction("Удалить ответ, который не был в попытках",
                                             [state](auto&) { DeleteAnswer(state); }),
                                "delete"),
-                         RefreshAction("refresh")},
+                         RefreshAction("refresh"),
+                         OwnAction("picture", "Btn/open_file.png", "Добавить рисунок из файла в конец текста",
+                                   [state](auto&) { AddPicture(state, TTestsStore::TItemKind::Answer); }),
+                         OwnAction("no-pictures", "Btn/clear.png", "Убрать рисунки ответа",
+                                   [state](auto&) { RemovePictures(state, TTestsStore::TItemKind::Answer); })},
              .Master = &questions,
              .Follow = ReopenWithMasterField(questions, TTestsStore::kQuestionParam, "id"),
              .OnOpenRecord = [state](auto&) { EditAnswer(state, false); }});

@@ -169,6 +169,10 @@ TEST(ProcedureRoles, StaffPagesCabinetAndPasswords) {
       {"CALL ravn.delete_question(:session, " + question + ")", kMethodologist, kConsultant,
        "ravn.test_quests, ravn.tq_answers"},
       {"CALL ravn.texts_changed_since_attempt(:session, 101, 1, 1)", kDirector, kConsultant, "ravn.test_quests"},
+      {"CALL ravn.add_item_picture(:session, 0, " + question + ", 'png')", kMethodologist, kDirector,
+       "ravn.test_quests, ravn.test_quests_img"},
+      {"CALL ravn.remove_item_pictures(:session, 1, " + answer + ")", kAdministrator, kConsultant,
+       "ravn.tq_answers, ravn.tq_answers_img"},
   };
   for (const TRoleCase& c : cases) ExpectRoles(c);
 }

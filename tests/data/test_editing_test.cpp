@@ -170,3 +170,31 @@ TEST_F(TestEditingDb, SettingsAreStoredWithinTheirLimits) {
     EXPECT_EQ(tests.Settings(Test)->Name, settings.Name);
   }
 }
+
+// A picture goes to the end of the text of an item no attempt used, standing on a placeholder
+// there; the pictures go again with their placeholders; an item attempts used keeps its own.
+TEST_F(TestEditingDb, PicturesAreAddedAndRemovedWhereNoAttemptLooked) {
+  const TTestsStore tests(Db);
+  using K = TTestsStore::TItemKind;
+  tests.AddPicture(K::Question, Free, "png bytes");
+  tests.AddPicture(K::Answer, FreeAnswer, "png bytes");
+  EXPECT_EQ(Value("select concat(hex(q.qtext), '|', i.letter) from ravn.test_quests q join ravn.test_quests_img i on "
+                  "i.id_quest = q.id where q.id = " + Id(Free)),
+            "6672656501|5");  // "free" and the placeholder, the picture on character 5
+  EXPECT_EQ(Value("select count(*) from ravn.tq_answers_img where id_answer = " + Id(FreeAnswer)), "1");
+  const std::string refused = "Рисунок не добавлен: вопрос или ответ уже был в попытках студентов, и их листы должны "
+                              "остаться как были.";
+  EXPECT_EQ(Refusal([&] { tests.AddPicture(K::Question, Used, "png"); }), refused);
+  EXPECT_EQ(Refusal([&] { tests.AddPicture(K::Answer, UsedAnswer, "png"); }), refused);
+  EXPECT_EQ(Refusal([&] { tests.AddPicture(K::Question, Free, ""); }), "Рисунок пуст: добавлять нечего.");
+
+  tests.RemovePictures(K::Question, Free);
+  EXPECT_EQ(Value("select concat(qtext, '|', (select count(*) from ravn.test_quests_img where id_quest = " + Id(Free) +
+                  ")) from ravn.test_quests where id = " + Id(Free)),
+            "free|0");
+  // A text of the picture alone would be left empty.
+  ExecTestSql(Root, "update ravn.tq_answers set atext = char(1 using utf8mb4) where id = " + Id(FreeAnswer));
+  EXPECT_EQ(Refusal([&] { tests.RemovePictures(K::Answer, FreeAnswer); }),
+            "Рисунки не убраны: без них не останется текста. Сначала введите текст.");
+  EXPECT_EQ(Value("select count(*) from ravn.tq_answers_img where id_answer = " + Id(FreeAnswer)), "1");
+}

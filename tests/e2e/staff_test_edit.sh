@@ -6,7 +6,7 @@
 # question 2.1 right and "a" wrong (the first change is not regraded at once, the second is, with
 # both answers named), and the student's mark becomes what the scoring model here says (5).
 # Removing an answer of a question in the attempt is refused with the reason; an answer added
-# to a question no attempt drew is stored, and so is a new question.
+# to a question no attempt drew is stored, and so are a new question and a picture.
 # Usage: staff_test_edit.sh PATH/TO/vesk   (run under scripts/with-test-db)
 set -euo pipefail
 vesk_build=$(cd "$(dirname "$1")" && pwd)
@@ -35,8 +35,9 @@ export VESK_DEBUG=1 VESK_DIALOG_SCRIPT="$E2E_TMP/dialogs.script" VESK_DIALOG_REC
 e2e_start_display 1280x800x24
 
 # Dialog answers in order: not now (first key change), yes (second), the regrade's lines, write
-# them, "Оценки записаны.", yes to removing an answer, its refusal.
-printf '%s\n' Cancel OK OK OK OK OK >"$VESK_DIALOG_SCRIPT"
+# them, "Оценки записаны.", yes to removing an answer, its refusal, the picture's file.
+convert -size 12x8 xc:red "$E2E_TMP/picture.png"
+printf '%s\n' Cancel OK OK OK OK OK "$E2E_TMP/picture.png" >"$VESK_DIALOG_SCRIPT"
 : >"$VESK_DIALOG_RECORD"
 e2e_start_program "ВЕСК РАВН" "$app/vesk"
 wait_for_log "^vesk: first frame shown"
@@ -128,5 +129,13 @@ e2e_click $(e2e_wait_place "testItem/ok")
 wait_for_log "^vesk: tests: question [0-9]* added"
 [ "$(db_value "SELECT COUNT(*) FROM test_quests WHERE id_test = $T1 AND qtext = 'Вопрос 3.1' AND gr_num = 3")" = 1 ] ||
   e2e_fail "the new question was not stored"
+
+# Question 1.3 gets a picture from a file at the end of its text.
+e2e_click $(e2e_wait_place "testEditor/questions/row3")
+e2e_click $(e2e_wait_place "testEditor/questions/picture")
+wait_for_log "^vesk: tests: picture added to question $Q13"
+[ "$(db_value "SELECT CONCAT(HEX(q.qtext), '|', i.letter) FROM test_quests q JOIN test_quests_img i ON i.id_quest = q.id
+  WHERE q.id = $Q13")" = "$(printf 'Вопрос 1.3' | od -An -tx1 | tr -d ' \n' | tr a-f A-F)01|11" ] ||
+  e2e_fail "the picture does not stand at the end of the question's text"
 quit_client
 e2e_pass
