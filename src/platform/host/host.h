@@ -60,6 +60,9 @@ class THostEvents {
   // The batch of events is handled (and the due timers fired): the last chance to show what they
   // changed before the frame is presented.
   virtual void HostIdle() {}
+  // The window lost the keyboard to another program (`away`), or got it back after that. A
+  // window of this program taking the keyboard (a message box) is not "away".
+  virtual void HostAway(bool away) { (void)away; }
 };
 
 class THost {

@@ -228,7 +228,19 @@ void TSdlHost::Run(THostEvents& sink) {
           else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) sink.HostPaint();
           // A press after the window lost the keyboard (to a dialog) starts a new double click:
           // SDL counts the presses of every window, the dialog's OK among them.
-          else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) leftPresses_ = 0;
+          else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            leftPresses_ = 0;
+            // Away when no window of this program has the keyboard now: a message box of ours
+            // holds the main window's events until it goes, and has handed the keyboard back
+            // by the time this is read.
+            if (!away_ && SDL_GetKeyboardFocus() == nullptr) {
+              away_ = true;
+              sink.HostAway(true);
+            }
+          } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && away_) {
+            away_ = false;
+            sink.HostAway(false);
+          }
           else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
             if (OnCloseQuery) OnCloseQuery(); else quit_ = true;
           }

@@ -49,4 +49,5 @@ class TSdlHost : public THost {
   bool noClick_ = false;
   unsigned pressedButtons_ = 0;  // SDL_BUTTON masks of the presses this window has not seen released
   int leftPresses_ = 0;  // left presses in a row since the window last lost the keyboard
+  bool away_ = false;    // the keyboard went to another program (THostEvents::HostAway)
 };

@@ -51,6 +51,8 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   // Fired after each batch of host events (and the timers due with it), before the frame is
   // shown: the form uses it to run its closed-window timer only while there is work for it.
   std::function<void()> OnIdle;
+  // The window lost the keyboard to another program (true) or got it back (false).
+  std::function<void(bool away)> OnAway;
 
   std::vector<std::unique_ptr<TRgnObject>>& ChildList() override { return windows_; }
   TRgnScreen* AsScreen() override { return this; }
@@ -139,6 +141,9 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   void HostIdle() override {
     Fire(OnIdle);
     Update();
+  }
+  void HostAway(bool away) override {
+    if (OnAway) OnAway(away);
   }
 
  private:
