@@ -3,6 +3,7 @@
 // The arguments are checked before the login, so a mistyped line asks for no password.
 #include "admin/admin_command.h"
 #include "reports/report_kinds.h"
+#include "platform/text/case_mapping.h"
 #include "reports/report_text.h"
 
 namespace {
@@ -43,7 +44,16 @@ void RunReport(TAdminRun& run) {
     if (ids.*id.Field == 0) throw TAdminError(std::string("не указан ") + id.Option + " " + id.Value);
 
   TReportDelivery delivery;
-  if (const std::string* out = args.Option("--out")) delivery.OutFile = *out;
+  if (const std::string* out = args.Option("--out")) {
+    // An empty name would land in the current folder under a name of the program's choosing,
+    // and a spreadsheet's extension on a Word document makes a file no program opens.
+    if (out->empty()) throw TAdminError("после --out укажите имя файла");
+    const std::string extension = out->size() > 5 ? LowerCase(out->substr(out->size() - 5)) : "";
+    if (extension != kind->Extension)
+      throw TAdminError(std::string("отчёт ") + kind->Name + " пишется в файл " + kind->Extension + ": укажите --out ИМЯ" +
+                        kind->Extension + " вместо «" + *out + "»");
+    delivery.OutFile = *out;
+  }
   delivery.Show = false;
   // The template errors come to the terminal instead of a dialog.
   std::string failure;
