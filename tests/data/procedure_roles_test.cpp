@@ -80,7 +80,8 @@ int PlanRowWithoutMarks() {
 }  // namespace
 
 // The students page and vesk-admin's lists and password (db/procedures/students.sql), the plan
-// (plan.sql), marks (marks.sql), reports (reports.sql) and tests (tests.sql).
+// (plan.sql), marks (marks.sql), reports (reports.sql), tests (tests.sql) and the exam page
+// (exam.sql).
 TEST(ProcedureRoles, StaffPagesCabinetAndPasswords) {
   VESK_REQUIRE_TEST_DB();
   const std::string freeRow = std::to_string(PlanRowWithoutMarks());
@@ -135,6 +136,10 @@ TEST(ProcedureRoles, StaffPagesCabinetAndPasswords) {
       {"CALL ravn.test_table(:session)", kConsultant, kStudent, "ravn.tests"},
       {"CALL ravn.test_exists(:session, 1)", kMethodologist, kConsultant, "ravn.tests"},
       {"CALL ravn.delete_test(:session, 3)", kAdministrator, kConsultant, "ravn.tests, ravn.test_quests"},
+      // The exam page's reading (exam.sql); its actions are tried on a running attempt in
+      // ServerAttemptDb.StaffGiveMinutesFinishAndAllowANewTry.
+      {"CALL ravn.exam_status(:session, 0, 0, 1)", kConsultant, kStudent, "ravn.attempt_starts, ravn.attempt_results"},
+      {"CALL ravn.exam_tests(:session)", kConsultant, kStudent, "ravn.tests"},
   };
   for (const TRoleCase& c : cases) ExpectRoles(c);
 }
