@@ -172,8 +172,7 @@ DELIMITER ;
 
 -- attempt_running(session): the session's student's attempts started at a desk of this client
 -- and not finished, newest first: id_test_to, try_num, deadline, now_. A student may go on with
--- one from any desk. Those past their deadline and its grace are ended by the server first
--- (internal_end_overdue): the program asks this at every login of a student.
+-- one from any desk, and ends one whose time is over (attempt_finish) telling the student so.
 DROP PROCEDURE IF EXISTS attempt_running;
 DELIMITER //
 CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_running(IN session_key VARCHAR(64) CHARACTER SET ascii)
@@ -182,7 +181,6 @@ BEGIN
   DECLARE student_id INT;
   DECLARE acting_role VARCHAR(16);
   CALL session_account(session_key, 'STU', student_id, acting_role);
-  CALL internal_end_overdue(student_id);
   SELECT s.id_test_to, l.try_num, UNIX_TIMESTAMP(l.tdate) + 60 * (t.test_time + s.extra_minutes) AS deadline,
          UNIX_TIMESTAMP(NOW()) AS now_
     FROM attempt_starts s
@@ -404,7 +402,11 @@ BEGIN
   SELECT id INTO log_id FROM log_test_passing WHERE id = log_id FOR UPDATE;
   SELECT COUNT(*) INTO ended FROM attempt_results WHERE id_log = log_id;
   IF ended = 0 THEN
-    CALL internal_end_attempt(log_id, student_id, test_id, dis_to_id, test_to_id, attempt_try, 'student');
+    -- A finish after the time and its grace is the server's end at the deadline.
+    CALL internal_end_attempt(log_id, student_id, test_id, dis_to_id, test_to_id, attempt_try,
+                              IF(now_unix > deadline + IFNULL((SELECT value FROM server_settings
+                                                               WHERE name = 'answer_grace_seconds'), 60),
+                                 'deadline', 'student'));
   END IF;
   COMMIT;
   SELECT score, mark, mark_written FROM attempt_results WHERE id_log = log_id;

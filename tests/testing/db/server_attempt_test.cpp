@@ -368,18 +368,25 @@ TEST_F(ServerAttemptDb, WithoutAStudentsSessionNothingIsAnswered) {
 }
 
 // An attempt whose time and grace ran out without a finish is ended by the server the next
-// time anyone touches it (the staff's page, or its student asking for the running attempts or
-// the next number), scored from the saved answers as a finish scores them, the mark written.
+// time anyone touches it (the staff's page, or its student asking for the next attempt's number
+// or finishing it at the next login), scored from the saved answers as a finish scores them,
+// the mark written.
 TEST_F(ServerAttemptDb, AnAttemptLeftPastItsTimeIsEndedWhenTouched) {
   MakeTest({{true, false}, {true, false}}, 1);
   struct Case {
     const char* name;
     std::function<void()> touch;
+    bool waitsForTheGrace;  // the server's own end; the student's finish may come sooner
   };
   const std::vector<Case> cases = {
-      {"the staff's page", [&] { PageRow(); }},
-      {"the student's running attempts", [&] { TAttemptsStore(Student).RunningAttempts(); }},
-      {"the student's next attempt", [&] { TAttemptsStore(Student).NextTry(kTestTo); }},
+      {"the staff's page", [&] { PageRow(); }, true},
+      {"the student's finish at the next login",
+       [&] {
+         for (const TRunningAttempt& running : TAttemptsStore(Student).RunningAttempts())
+           if (running.Deadline.SecondsLeft() == 0) TAttemptsStore(Student).Finish(running.TestToId, running.TryNum);
+       },
+       false},
+      {"the student's next attempt", [&] { TAttemptsStore(Student).NextTry(kTestTo); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -391,7 +398,7 @@ TEST_F(ServerAttemptDb, AnAttemptLeftPastItsTimeIsEndedWhenTouched) {
     attempts.SaveTick(kTestTo, 1, AnswerId(0, 0), true);
     attempts.SaveTick(kTestTo, 1, AnswerId(1, 0), true);
     StartedAgo(90);  // within the grace: nothing ends yet
-    c.touch();
+    if (c.waitsForTheGrace) c.touch();
     EXPECT_EQ(Value("select count(*) from ravn.attempt_results r join ravn.log_test_passing l on l.id = r.id_log "
                     "where l.id_account=" + std::to_string(A)), "0");
     StartedAgo(125);
