@@ -65,15 +65,15 @@ void Extend(const TState& state) {
     ShowMessage("Попытка уже завершена: время не добавляется.");
     return;
   }
-  auto owned = std::make_unique<TVeskWindow>(420, 200, 10, 10);
+  auto owned = std::make_unique<TVeskWindow>(460, 220, 10, 10);
   TVeskWindow& window = *owned;
   window.SetCaption("Добавить время");
   window.SetStyle(TRgnWindow::StyleModal);
   window.SetColor(0xFF404040);
   TFormRows rows(window, 16, 200);
-  rows.AddText(AttemptName(*row));
+  rows.AddText(row->Student, 0);
+  rows.AddText("тест \"" + row->TestName + "\", попытка №" + std::to_string(row->TryNum));
   TRgnEdit& minutes = rows.AddEdit("minutes", "Добавить минут (1–240):", 60);
-  minutes.SetText("10");
   const int logId = row->LogId;
   AcceptWhenChecked(
       window,
@@ -132,6 +132,13 @@ void AllowNewTry(const TState& state) {
   if (RunUserOperation([&] { TExamStore(state->Db()).AllowNewTry(row->LogId); }, TFailureNotice::Save))
     DebugLog("exam: attempt " + std::to_string(row->LogId) + " cleared for a new try");
   RefreshExamPage(state->Page);
+}
+
+// A dialog is open: the rows stay as they are under it (an action asks about the row it shows).
+bool ModalWindowShown(TRgnScreen& screen) {
+  for (const auto& object : screen.Windows())
+    if (const TRgnWindow* window = object->AsWindow(); window && window->Style() == TRgnWindow::StyleModal) return true;
+  return false;
 }
 
 void FillFilters(const TState& state) {
@@ -277,12 +284,12 @@ TExamPage BuildExamPage(TRgnContainer& page, const TStaffContextPtr& context) {
   tests.OnChange = [state](TRgnObject*) { ApplyFilter(state); };
   running.OnChange = [state](TRgnObject*) { ApplyFilter(state); };
 
-  // Read again every few seconds while the page is in sight.
+  // Read again every few seconds while the page is in sight and no dialog is open.
   built.Refresh = std::make_shared<TTimer>();
   built.Refresh->SetInterval(kExamRefreshSeconds * 1000);
   TRgnContainer* shown = &page;
   built.Refresh->OnTimer = [state, shown] {
-    if (shown->Visible() && state->Context->Screen->Windows().size() <= 1) RefreshExamPage(state->Page);
+    if (shown->Visible() && !ModalWindowShown(*state->Context->Screen)) RefreshExamPage(state->Page);
   };
   built.Refresh->SetEnabled(true);
   RefreshExamPage(built);
