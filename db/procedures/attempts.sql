@@ -473,7 +473,7 @@ DROP PROCEDURE IF EXISTS internal_end_overdue;
 DELIMITER //
 CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE internal_end_overdue(IN student_id INT)
   MODIFIES SQL DATA
-BEGIN
+whole: BEGIN
   DECLARE done INT DEFAULT 0;
   DECLARE log_id, account_id, test_id, dis_to_id, test_to_id, attempt_try, ended, grace INT;
   DECLARE overdue CURSOR FOR
@@ -493,6 +493,14 @@ BEGIN
     ROLLBACK;
     RESIGNAL;
   END;
+  -- A student with no attempt left open (nearly always, as a start is asked for) costs one look
+  -- along the student's own rows instead of the cursor's pass over every open attempt.
+  IF student_id <> 0 AND NOT EXISTS (
+       SELECT 1 FROM log_test_passing l JOIN attempt_starts s ON s.id_log = l.id
+        WHERE l.id_account = student_id AND l.try_num > 0
+          AND NOT EXISTS (SELECT 1 FROM attempt_results r WHERE r.id_log = l.id)) THEN
+    LEAVE whole;
+  END IF;
   SET grace = IFNULL((SELECT value FROM server_settings WHERE name = 'answer_grace_seconds'), 60);
   OPEN overdue;
   ending: LOOP

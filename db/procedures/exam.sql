@@ -7,7 +7,8 @@
 -- running_only is 1; the newest first, at most 3000. Attempts left past their time are ended
 -- first (internal_end_overdue), so that every row that could have a mark has it. Columns:
 --   id_log, id_account, student, gname, id_test, test_name, try_num, started (text),
---   seconds_left (0 once over), answered (questions with a tick), set_size (questions drawn),
+--   seconds_left (0 once over), answered (questions with a tick), set_size (questions per set: the
+--   draw fills every set, repeating questions of a small test),
 --   last_seen (text, the desk's last save or check), silent (seconds since then),
 --   state ('идёт', 'нет связи', 'завершена', 'время вышло', 'прервана'), score, mark (NULL
 --   until ended), focus_losses, focus_seconds (the losses of the keyboard so far, the current
@@ -49,8 +50,7 @@ BEGIN
                 0) AS seconds_left,
              (SELECT COUNT(DISTINCT a.id_quest) FROM attempt_ticks k JOIN tq_answers a ON a.id = k.id_answer
                WHERE k.id_log = s.id_log AND k.checked = 1) AS answered,
-             (SELECT COUNT(*) FROM test_quests_to tqt JOIN test_quests tq ON tq.id = tqt.id_test_quests
-               WHERE tqt.id_account = l.id_account AND tqt.try_num = l.try_num AND tq.id_test = l.id_test) AS set_size,
+             t.qcount AS set_size,
              DATE_FORMAT(s.last_seen, '%H:%i:%s') AS last_seen,
              IFNULL(TIMESTAMPDIFF(SECOND, s.last_seen, NOW()), 0) AS silent,
              r.score, r.mark, r.ended_by, s.focus_losses,
