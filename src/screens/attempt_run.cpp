@@ -517,11 +517,14 @@ void TAttemptRun::StartWatching() {
   nextCheckMs_ = 0;
   check_.SetEnabled(true);
   screen_.OnAway = [this](bool away) { ReportAway(away); };
+  if (OnExamMode) OnExamMode(true);
 }
 
 void TAttemptRun::StopWatching() {
+  const bool wasRunning = check_.Enabled();
   check_.SetEnabled(false);
   screen_.OnAway = nullptr;
+  if (wasRunning && OnExamMode) OnExamMode(false);
 }
 
 void TAttemptRun::CheckWithServer() {

@@ -62,6 +62,9 @@ class TAttemptRun {
   std::function<bool()> CurrentDisciplineHasMark;
   std::function<void()> ReopenLists;
   std::function<void()> RefreshLists;
+  // What the program does while an attempt runs (true) and once it ends or stops (false): with
+  // main.ini's ExamFullScreen=1 the window covers the whole screen above other windows.
+  std::function<void(bool running)> OnExamMode;
 
   // The double click on a test: `checkMark` for the current session's list (a discipline with
   // a mark refuses), not for the debts. Every failure ends in its message; nothing throws.
