@@ -8,12 +8,15 @@
 //
 //   examday [--students N] [--per-process K] [--spread MS] [--servers HOST:PORT|SOCKET,...] [--ca CA.pem]
 //           [--sockets SOCKET,...]  (root's socket of each server, for the exam's rows and the check)
-//           [--autosave SECONDS [--every SECONDS]] [--page SECONDS]
+//           [--autosave SECONDS [--every SECONDS]] [--page SECONDS] [--cold 1]
 //   examday --students N --costs K
 //
 // --autosave S: between the start and the finish every student saves a tick every --every
 // seconds (20 unless given; the first at a random moment of the first interval) for S seconds;
 // the saves' percentiles and the server's CPU per save are printed.
+// Each student's connection is prepared as the cabinet prepares it at login (attempt_prepare),
+// before the release; --cold 1 leaves that out, as for a student who logged in at the start's
+// instant.
 // --page S: meanwhile an administrator's exam page ("Ход тестирования") reads its rows every S
 // seconds, from the start's release until every student finished; the reads' percentiles are
 // printed, and the page's last rows must agree with the students' own count (started, finished,
@@ -267,6 +270,7 @@ struct TRelease {
   double SpreadMs = 0;
   int Students = 1;
   double AutosaveS = 0, EveryS = 20;
+  bool Cold = false;  // --cold: the students' connections skip the login's preparation
 
   void WaitForTurn(int i, const std::atomic<long long>& releasedNs) const {
     const auto turn = Clock::time_point(std::chrono::nanoseconds(releasedNs.load())) +
@@ -590,11 +594,17 @@ void RunStudent(int i, TStudent& s, const TExam& exam, const std::string& server
   } catch (const std::exception& e) {
     Record(s, "connect", e);
   }
+  // The cabinet prepares the start's and the finish's procedures at login (unless --cold).
+  if (db) db->Session = exam.Sessions[std::size_t(i)];
+  if (db && !release.Cold && s.Error[0] == 0) try {
+      TAttemptsStore(*db).Prepare();
+    } catch (const std::exception& e) {
+      Record(s, "prepare", e);
+    }
   s.Reached = kConnected;
   WaitForRelease(startPipe);
   release.WaitForTurn(i, release.StartNs);
   std::vector<TLoadedQuestion> questions;
-  if (db) db->Session = exam.Sessions[std::size_t(i)];
   const auto started = Clock::now();
   const double startCpu = ThreadCpuMs();
   if (s.Error[0] == 0) try {
@@ -707,6 +717,7 @@ int main(int argc, char** argv) {
   double spreadMs = 1000;
   int costs = 0;
   double autosaveS = 0, everyS = 20, pageS = 0;
+  bool cold = false;
   std::vector<std::string> servers, sockets;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string name = argv[i];
@@ -719,6 +730,7 @@ int main(int argc, char** argv) {
     else if (name == "--autosave") autosaveS = std::atof(argv[i + 1]);
     else if (name == "--every") everyS = std::atof(argv[i + 1]);
     else if (name == "--page") pageS = std::atof(argv[i + 1]);
+    else if (name == "--cold") cold = std::atoi(argv[i + 1]) != 0;
     // The CA certificate the servers are verified against; the student processes inherit it.
     else if (name == "--ca") setenv("VESK_TEST_DB_CA", argv[i + 1], 1);
   }
@@ -759,6 +771,7 @@ int main(int argc, char** argv) {
     release->Students = count;
     release->AutosaveS = autosaveS;
     release->EveryS = everyS;
+    release->Cold = cold;
 
     // Each student runs in a process of its own, as on exam day, where every student has the
     // program on a computer of their own (with --per-process K, K students share a process, one

@@ -567,3 +567,35 @@ BEGIN
   END IF;
 END //
 DELIMITER ;
+
+-- attempt_prepare(session): called by the student's program once at login. MariaDB reads (parses)
+-- a stored procedure the first time a connection calls it, and on exam day every student's
+-- connection is new: the start's and the finish's procedures are called here with ids that match
+-- nothing, so that this work is done while students log in, minutes before the start, and not
+-- all at the start's instant. Each of them refuses at once and changes nothing; the student's
+-- attempts left past their time are ended (internal_end_overdue) as at any touch. Says nothing
+-- but a refusal of the session.
+DROP PROCEDURE IF EXISTS attempt_prepare;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_prepare(IN session_key VARCHAR(64) CHARACTER SET ascii)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE student_id, no_score, no_mark INT;
+  DECLARE acting_role VARCHAR(16);
+  -- The session is checked as everywhere: its refusal reaches the caller.
+  CALL session_account(session_key, 'STU', student_id, acting_role);
+  quiet: BEGIN
+    DECLARE CONTINUE HANDLER FOR SQLEXCEPTION BEGIN END;
+    CALL internal_end_overdue(student_id);
+    CALL attempt_begin(session_key, 0, 0);
+    CALL attempt_load(session_key, 0, 0);
+    CALL attempt_clock(session_key, 0, 0);
+    CALL attempt_save(session_key, 0, 0, 0, 0);
+    CALL attempt_check(session_key, 0, 0);
+    CALL attempt_ticks_of(session_key, 0, 0);
+    CALL attempt_finish(session_key, 0, 0);
+    CALL internal_desk_seen(0, session_key);
+    CALL internal_score_attempt(0, student_id, 0, 0, no_score, no_mark);
+  END quiet;
+END //
+DELIMITER ;

@@ -28,6 +28,12 @@ bool IsAttemptError(const DbError& error, int number) {
   return !error.Records().empty() && error.Records().front().NativeError == number;
 }
 
+void TAttemptsStore::Prepare() const {
+  Command prepare(db_);
+  prepare.SetSQL("CALL ravn.attempt_prepare(:session)");
+  prepare.Execute();
+}
+
 int TAttemptsStore::NextTry(int testToId) const {
   Query query(db_);
   query.SetSQL("CALL ravn.attempt_next_try(:session, :test_to)");

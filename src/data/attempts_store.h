@@ -83,6 +83,9 @@ class TAttemptsStore {
   // --- The session's student's own attempt, run by the server --------------------------------
   // Each acts on the account of the connection's session; the server refuses anything else
   // with a message for the student (DbError).
+  // Once at login: the server reads the procedures of a start and a finish on this connection
+  // now, so that on exam day it does not do it for every student at the start's instant.
+  void Prepare() const;
   // The number of the attempt the student would start now at the test of plan row `testToId`.
   int NextTry(int testToId) const;
   // Claims the attempt `expectedTry` (refused when another desk took it, the discipline has a

@@ -376,6 +376,12 @@ void TAttemptRun::ResumeAttempts() {
   try {
     if (!session_.CheckConnection()) return;
     TAttemptsStore attempts(session_.MainConnection);
+    try {
+      attempts.Prepare();
+    } catch (const DbError& error) {
+      // Only the exam day's start is slower without it.
+      DebugLog(std::string("test: procedures not prepared: ") + error.what());
+    }
     for (const std::string& path : ListAttemptJournals(JournalFolder)) {
       std::optional<TAttemptRecord> record = ReadAttemptJournal(path);
       if (!record || record->Keys.AccountId != session_.AccountId) continue;

@@ -82,7 +82,8 @@ class TAttemptRun {
 
   // Where the journals of running attempts are kept (attempt_journal.h).
   std::string JournalFolder = AttemptJournalFolder();
-  // At login: an attempt of this account that the program did not finish (its journal is left)
+  // At login: the server prepares the procedures of a start and a finish on this connection
+  // (TAttemptsStore::Prepare). An attempt of this account that the program did not finish (its journal is left)
   // is offered to continue or to finish now; past its deadline it is finished. The test, the
   // discipline and the deadline are the database's; of the journal only the answer changes
   // dated within the time count. The journal of an attempt the database does not know as

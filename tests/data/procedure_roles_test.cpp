@@ -140,6 +140,8 @@ TEST(ProcedureRoles, StaffPagesCabinetAndPasswords) {
       // ServerAttemptDb.StaffGiveMinutesFinishAndAllowANewTry.
       {"CALL ravn.exam_status(:session, 0, 0, 1)", kConsultant, kStudent, "ravn.attempt_starts, ravn.attempt_results"},
       {"CALL ravn.exam_tests(:session)", kConsultant, kStudent, "ravn.tests"},
+      // The login's preparation of the start's and the finish's procedures (attempts.sql).
+      {"CALL ravn.attempt_prepare(:session)", kStudent, kAdministrator, "ravn.attempt_results, ravn.log_test_passing"},
   };
   for (const TRoleCase& c : cases) ExpectRoles(c);
 }
