@@ -1,6 +1,8 @@
 // vesk-admin report KIND --ID ... [--out FILE]: one of the program's reports (report_kinds.h)
 // into a new file in the documents folder, or at FILE; prints the path of the file written.
 // The arguments are checked before the login, so a mistyped line asks for no password.
+#include <algorithm>
+
 #include "admin/admin_command.h"
 #include "reports/report_kinds.h"
 #include "platform/text/case_mapping.h"
@@ -30,7 +32,11 @@ void RunReport(TAdminRun& run) {
   if (!kind) throw TAdminError("неизвестный отчёт «" + args.Positional[0] + "»: " + ReportNames());
 
   TReportIds ids;
+  std::vector<std::string> given;
   for (const auto& [option, value] : args.Options) {
+    if (std::find(given.begin(), given.end(), option) != given.end())
+      throw TAdminError("параметр " + option + " указан дважды");
+    given.push_back(option);
     if (option == "--out") continue;
     bool needed = false;
     for (const TReportIdOption& id : kind->Needs) {
