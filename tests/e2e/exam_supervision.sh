@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End to end, an exam as staff run it, with two clients on one display: a student starts a
-# test and ticks two answers; an administrator's "Ход тестирования" lists the attempt as running
+# test and ticks two answers; the administrator's program takes the keyboard, which the test
+# window reports to the server; the administrator's "Ход тестирования" lists the attempt as running
 # and gives it five more minutes, which the student's running window takes within seconds; the
 # student's program is killed and the page shows "нет связи"; the student logs in again (another
 # desk), goes on with the two answers and the time the server gives, ticks one more and finishes:
@@ -73,6 +74,16 @@ e2e_click 588 334; e2e_type admin
 e2e_click 588 364; e2e_type admin2026
 e2e_key Return
 wait_for_log "^vesk: pages: "
+# The staff's window has the keyboard now: the student's test window lost it to another program.
+xdotool windowfocus "$E2E_WINDOW" 2>/dev/null || true
+for i in $(seq 40); do
+  grep -q "^vesk: test: keyboard lost to another program" "$E2E_ARTIFACTS/desk1.log" && break
+  sleep 0.25
+done
+grep -q "^vesk: test: keyboard lost to another program" "$E2E_ARTIFACTS/desk1.log" ||
+  e2e_fail "the test window never said it lost the keyboard: $(cat "$E2E_ARTIFACTS/desk1.log")"
+[ "$(db_value "SELECT s.focus_losses > 0 FROM attempt_starts s JOIN log_test_passing l ON l.id=s.id_log
+               WHERE l.id_account=$A AND l.id_test=$T1")" = 1 ] || e2e_fail "the server did not count the loss"
 e2e_click "${EXAM_TAB[@]}"
 row_shows "идёт" 15
 read -r _ x y _ < <(attempt_row)
