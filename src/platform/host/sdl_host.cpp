@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/host/sdl_focus.h"
 #include "platform/host/sdl_wait.h"
 #include "platform/host/timer.h"
+#include "platform/image/device_scale.h"
 #include "platform/text/encoding.h"
 
 // Frames go to the window's own surface: a present copies only the changed rectangles into it
@@ -68,6 +70,10 @@ int VirtualKey(const SDL_Keysym& k) {
     case SDL_SCANCODE_DOWN: return vk::Down;
     case SDL_SCANCODE_INSERT: return vk::Insert;
     case SDL_SCANCODE_DELETE: return vk::Delete;
+    case SDL_SCANCODE_EQUALS: return vk::OemPlus;
+    case SDL_SCANCODE_MINUS: return vk::OemMinus;
+    case SDL_SCANCODE_KP_PLUS: return vk::Add;
+    case SDL_SCANCODE_KP_MINUS: return vk::Subtract;
     default: return 0;
   }
 }
@@ -80,8 +86,8 @@ TMouseButton ButtonOf(Uint8 b) {
 
 }  // namespace
 
-TSdlHost::TSdlHost(const std::string& title, int width, int height, bool borderless)
-    : impl_(std::make_unique<TImpl>()) {
+TSdlHost::TSdlHost(const std::string& title, int width, int height, bool borderless, double scale)
+    : impl_(std::make_unique<TImpl>()), scale_(scale) {
   TLeakCheckPause pause;
   // The window manager's close (Alt+F4) comes as the window's close event alone, which
   // OnCloseQuery may refuse, not also as a quit.
@@ -98,7 +104,7 @@ TSdlHost::TSdlHost(const std::string& title, int width, int height, bool borderl
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   Uint32 flags = SDL_WINDOW_SHOWN | (borderless ? SDL_WINDOW_BORDERLESS : 0);
   impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   width, height, flags);
+                                   DeviceCoord(width, scale), DeviceCoord(height, scale), flags);
   if (!impl_->window) throw std::runtime_error(std::string("SDL window: ") + SDL_GetError());
   if (!SDL_GetWindowSurface(impl_->window)) throw std::runtime_error(std::string("SDL window surface: ") + SDL_GetError());
   impl_->cursors[0] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
@@ -122,16 +128,30 @@ TSdlHost::~TSdlHost() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+int TSdlHost::Logical(int device) const {
+  if (scale_ == 1) return device;
+  return int(std::floor(device / scale_));
+}
+
 int TSdlHost::ClientWidth() const {
   int w = 0, h = 0;
   SDL_GetWindowSize(impl_->window, &w, &h);
-  return w;
+  return scale_ == 1 ? w : int(std::nearbyint(w / scale_));
 }
 
 int TSdlHost::ClientHeight() const {
   int w = 0, h = 0;
   SDL_GetWindowSize(impl_->window, &w, &h);
-  return h;
+  return scale_ == 1 ? h : int(std::nearbyint(h / scale_));
+}
+
+void TSdlHost::SetScale(double scale) {
+  if (scale == scale_) return;
+  const int width = ClientWidth(), height = ClientHeight();
+  scale_ = scale;
+  SDL_SetWindowSize(impl_->window, DeviceCoord(width, scale), DeviceCoord(height, scale));
+  CenterOnDisplay();
+  impl_->invalid = true;
 }
 
 void TSdlHost::Present(const std::uint8_t* bgr, int width, int height, int stride, TRect dirty) {
@@ -224,7 +244,7 @@ void TSdlHost::Run(THostEvents& sink) {
           quit_ = true;
           break;
         case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) sink.HostResize(e.window.data1, e.window.data2);
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) sink.HostResize(ClientWidth(), ClientHeight());
           else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) sink.HostPaint();
           // A press after the window lost the keyboard (to a dialog) starts a new double click:
           // SDL counts the presses of every window, the dialog's OK among them.
@@ -234,11 +254,11 @@ void TSdlHost::Run(THostEvents& sink) {
           }
           break;
         case SDL_MOUSEMOTION:
-          cursor_ = {e.motion.x, e.motion.y};
-          sink.HostMouseMove(ShiftFromSdl(SDL_GetModState(), e.motion.state), e.motion.x, e.motion.y);
+          cursor_ = {Logical(e.motion.x), Logical(e.motion.y)};
+          sink.HostMouseMove(ShiftFromSdl(SDL_GetModState(), e.motion.state), cursor_.X, cursor_.Y);
           break;
         case SDL_MOUSEBUTTONDOWN: {
-          cursor_ = {e.button.x, e.button.y};
+          cursor_ = {Logical(e.button.x), Logical(e.button.y)};
           // Without a window manager nobody gives the keyboard to the window clicked.
           if (!(SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_INPUT_FOCUS))
             GiveKeyboardTo(SDL_GetWindowID(impl_->window));
@@ -255,7 +275,7 @@ void TSdlHost::Run(THostEvents& sink) {
           } else if (e.button.button == SDL_BUTTON_LEFT) {
             noClick_ = false;
           }
-          sink.HostMouseDown(ButtonOf(e.button.button), s, e.button.x, e.button.y);
+          sink.HostMouseDown(ButtonOf(e.button.button), s, cursor_.X, cursor_.Y);
           break;
         }
         case SDL_MOUSEBUTTONUP: {
@@ -266,10 +286,10 @@ void TSdlHost::Run(THostEvents& sink) {
           const bool pressedHere = (pressedButtons_ & SDL_BUTTON(e.button.button)) != 0;
           if (heldBack && !pressedHere) break;
           pressedButtons_ &= ~SDL_BUTTON(e.button.button);
-          cursor_ = {e.button.x, e.button.y};
+          cursor_ = {Logical(e.button.x), Logical(e.button.y)};
           SDL_CaptureMouse(SDL_FALSE);
           if (e.button.button == SDL_BUTTON_LEFT && !noClick_ && !heldBack) sink.HostClick();
-          sink.HostMouseUp(ButtonOf(e.button.button), CurrentShift(), e.button.x, e.button.y);
+          sink.HostMouseUp(ButtonOf(e.button.button), CurrentShift(), cursor_.X, cursor_.Y);
           break;
         }
         case SDL_MOUSEWHEEL:

@@ -10,15 +10,18 @@
 
 class TSdlHost : public THost {
  public:
-  // Opens a window (UTF-8 title) of the given client size, centred, optionally borderless.
+  // Opens a window (UTF-8 title) of the given client size in logical units at `scale` (its
+  // device size is that at the scale: SetScale), centred, optionally borderless.
   // Throws std::runtime_error when SDL cannot open a window (no display).
-  TSdlHost(const std::string& title, int width, int height, bool borderless);
+  TSdlHost(const std::string& title, int width, int height, bool borderless, double scale = 1);
   ~TSdlHost() override;
 
   int ClientWidth() const override;
   int ClientHeight() const override;
   TPoint CursorPos() const override { return cursor_; }
   void Present(const std::uint8_t* bgr, int width, int height, int stride, TRect dirty) override;
+  void SetScale(double scale) override;
+  double Scale() const { return scale_; }
   void Invalidate() override;
   void SetCursor(TCursorKind kind) override;
   std::string ClipboardText() override;
@@ -44,7 +47,9 @@ class TSdlHost : public THost {
   void ShowPending();
   struct TImpl;
   std::unique_ptr<TImpl> impl_;
+  int Logical(int device) const;  // a device coordinate or size of the window in logical units
   TPoint cursor_{};
+  double scale_;
   bool quit_ = false;
   bool noClick_ = false;
   unsigned pressedButtons_ = 0;  // SDL_BUTTON masks of the presses this window has not seen released

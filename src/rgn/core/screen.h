@@ -33,7 +33,9 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   TRgnScreen& operator=(const TRgnScreen&) = delete;
 
   // --- Fields ---
-  // The picture the screen composes and hands to the host (24-bit).
+  // The picture the screen composes and hands to the host (24-bit), in device pixels: the
+  // logical Width x Height at the drawing scale (device_scale.h). Everything else of the screen
+  // (the places of windows, events, hit tests) is in logical units.
   const TScanLinedBMP& BackBuffer() const { return backBuffer_; }
   TBackgroundMode BackgroundMode() const { return backgroundMode_; }
   const std::string& BackgroundFile() const { return backgroundFile_; }  // as last given
@@ -61,6 +63,9 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   int Width() const { return width_; }
   int Height() const { return height_; }
   THost* Host() const { return host_; }
+  // The drawing scale was changed (SetDrawScale): the host takes it, every picture is drawn
+  // again at it and the whole screen is composed and shown.
+  void ScaleChanged();
 
   // Puts a new top-level object on top (a modal window gets its shade first); returns it.
   TRgnObject* AddWindow(std::unique_ptr<TRgnObject> obj);
@@ -148,6 +153,9 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   void UpdateWindows();
   void RebuildBackground();
   void ComposeArea(const TRect& area);
+  int DeviceWidth() const;
+  int DeviceHeight() const;
+  TRect DeviceArea(const TRect& area) const;  // screen rectangle -> back buffer pixels
   int width_, height_;
   THost* host_;
   std::vector<std::unique_ptr<TRgnObject>> windows_;
