@@ -270,14 +270,26 @@ void TCanvas::DrawText(float x, float y, std::string_view text, TArgb color) {
 void TCanvas::DrawImageAlpha(const TBitmap* image, float x, float y, float w, float h, int transparency) {
   if (!image || image->Empty() || w <= 0 || h <= 0) return;
   if (image->Scale != 1 && transparency == 0) {
-    // A picture drawn at the scale for this very place (an edit's text): pixel for pixel.
+    // A picture drawn at the scale for this very place (an edit's text, a button's face): at
+    // the origin, pixel for pixel; elsewhere (a pressed button's face, shrunk by a pixel each
+    // side) through its own scale, so that its logical size fills (x, y, w, h).
     cairo_surface_t* src = cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image->Data())), CAIRO_FORMAT_ARGB32,
         image->Width(), image->Height(), image->Stride());
     cairo_t* cr = impl_->cr;
     cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, src, 0, 0);
+    if (x == 0 && y == 0 && image->Scale == target_.Scale) {
+      cairo_identity_matrix(cr);
+      cairo_set_source_surface(cr, src, 0, 0);
+    } else {
+      cairo_rectangle(cr, x, y, w, h);
+      cairo_clip(cr);
+      cairo_translate(cr, x, y);
+      cairo_scale(cr, w * image->Scale / image->Width(), h * image->Scale / image->Height());
+      cairo_scale(cr, 1 / image->Scale, 1 / image->Scale);
+      cairo_set_source_surface(cr, src, 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    }
     cairo_paint(cr);
     cairo_restore(cr);
     cairo_surface_destroy(src);
