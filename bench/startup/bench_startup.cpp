@@ -2,9 +2,9 @@
 // the background) reaching the display, against a minimal SDL program that only opens and
 // clears a window of the same size, measured in the same run, at scale 1 (1024 x 720) and at
 // scale 2 (2048 x 1440, the user's kept scale set through XDG_STATE_HOME). Each program is
-// started several times and the median is taken. At scale 2 the client is also left idle at
-// the login window for a few seconds, and the processor time it takes then is given as a share
-// of one core (target under 0.5 %). The client connects to the database named by VESK_DB_PORT
+// started several times and the median is taken. At each scale the client is also left idle at
+// the login window for 8 seconds (three times), and the processor time it takes then is given
+// as a share of one core (target at scale 2: under 0.5 %). The client connects to the database named by VESK_DB_PORT
 // (default 3307, the private server of scripts/db) over TLS, verified against the CA certificate
 // in VESK_DB_DIR (default build/db of the working folder); without a server it measures a
 // failed connection instead. Needs a display: when DISPLAY is unset a private Xvfb is started.
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < runs; ++i) {
       theirs.push_back(TimeToFirstFrame({peer, width, height}));
       double share = -1;
-      ours.push_back(TimeToFirstFrame({(dir / "vesk").string()}, scale == 2 && i < 3 ? 4000 : 0, &share));
+      ours.push_back(TimeToFirstFrame({(dir / "vesk").string()}, i < 3 ? 8000 : 0, &share));
       if (share >= 0) idle.push_back(share);
     }
     results.push_back({scale, Median(ours), Median(theirs), Median(idle)});
@@ -188,7 +188,8 @@ int main(int argc, char** argv) {
     std::printf("  ratio vesk / minimal window:           %8.2f%s\n", r.Ours / r.Theirs,
                 r.Scale == 2 ? "   (target <= 1.5)" : "");
     if (r.Idle >= 0)
-      std::printf("  idle at the login window:              %8.2f %% of a core (target < 0.5)\n", r.Idle * 100);
+      std::printf("  idle at the login window:              %8.2f %% of a core%s\n", r.Idle * 100,
+                  r.Scale == 2 ? "   (target < 0.5)" : "");
   }
   return 0;
 }

@@ -183,6 +183,7 @@ TRgnObject* TRgnScreen::HitTest(TPoint p, TRgnContainer* container) const {
 
 void TRgnScreen::RebuildBackground() {
   // In device pixels: the picture is scaled to the device rectangles of its logical places.
+  backgroundStale_ = false;
   const int deviceW = DeviceWidth(), deviceH = DeviceHeight();
   backgroundComposite_ = std::make_unique<TBitmap>(deviceW, deviceH);
   backgroundComposite_->Clear(backgroundColor_);
@@ -268,7 +269,10 @@ void TRgnScreen::UpdateWindows() {
 
 void TRgnScreen::Compose(bool rebuildBackground) {
   UpdateWindows();
-  if (rebuildBackground || !backgroundComposite_ || backgroundColorBmp_.Width() != DeviceWidth() ||
+  // The background is laid out again only when something it is made of changed: a picture made
+  // of the same settings is the same picture (at scale 2 one costs as much as the whole frame).
+  (void)rebuildBackground;
+  if (backgroundStale_ || !backgroundComposite_ || backgroundColorBmp_.Width() != DeviceWidth() ||
       backgroundColorBmp_.Height() != DeviceHeight())
     RebuildBackground();
   ComposeArea(TRect{0, 0, width_, height_});
@@ -278,7 +282,7 @@ void TRgnScreen::Compose(bool rebuildBackground) {
 TRect TRgnScreen::ComposeChanged() {
   UpdateWindows();
   const TRect screen{0, 0, width_, height_};
-  if (windowsChanged_ || !backgroundComposite_ || backgroundColorBmp_.Width() != DeviceWidth() ||
+  if (windowsChanged_ || backgroundStale_ || !backgroundComposite_ || backgroundColorBmp_.Width() != DeviceWidth() ||
       backgroundColorBmp_.Height() != DeviceHeight()) {
     Compose(false);
     return screen;
@@ -317,8 +321,8 @@ void TRgnScreen::RefreshChildren(TRgnContainer* container) {
 void TRgnScreen::SetBackgroundMode(TBackgroundMode mode) {
   if (mode == backgroundMode_) return;
   backgroundMode_ = mode;
-  // The picture is laid out again at once: the next composition shows it over the whole screen.
-  RebuildBackground();
+  // The picture is laid out again at the next composition, which covers the whole screen.
+  backgroundStale_ = true;
   windowsChanged_ = true;
   if (host_) host_->Invalidate();
 }
@@ -326,7 +330,7 @@ void TRgnScreen::SetBackgroundMode(TBackgroundMode mode) {
 void TRgnScreen::SetBackgroundColor(TArgb color) {
   if (color == backgroundColor_) return;
   backgroundColor_ = color;
-  RebuildBackground();
+  backgroundStale_ = true;
   windowsChanged_ = true;
   if (host_) host_->Invalidate();
 }
@@ -335,7 +339,7 @@ bool TRgnScreen::SetBackgroundImage(const std::string& fileName) {
   if (fileName == backgroundFile_ && backgroundImage_) return true;
   backgroundFile_ = fileName;
   backgroundImage_ = LoadImageFile(fileName);
-  RebuildBackground();
+  backgroundStale_ = true;
   windowsChanged_ = true;  // the next composition covers the whole screen
   if (host_) host_->Invalidate();
   return backgroundImage_ != nullptr;

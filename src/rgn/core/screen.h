@@ -87,7 +87,9 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   // Topmost hit in `container`, or (null) the deepest visible object under p on the screen.
   TRgnObject* HitTest(TPoint p, TRgnContainer* container = nullptr) const;
 
-  // The whole screen: background, then every visible top-level picture.
+  // The whole screen: background, then every visible top-level picture. The background is laid
+  // out again when its settings or the screen's size changed since it last was, whatever
+  // `rebuildBackground` says.
   void Compose(bool rebuildBackground);
   // Only what the top-level objects changed; falls back to Compose(false) after the list of
   // windows changed. Returns the bounding box of the recomposed areas.
@@ -165,6 +167,7 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   bool pending_ = false;  // an object changed since the last Update
   bool shiftAtKey_ = false;  // Shift was down at the last key-down (Shift+Tab with no focus)
   bool backgroundOpaque_ = false;
+  bool backgroundStale_ = true;  // its settings changed since the background was laid out
   TBackgroundMode backgroundMode_ = TBackgroundMode::Origin;
   std::unique_ptr<TBitmap> backgroundImage_;
   std::unique_ptr<TBitmap> backgroundComposite_;
