@@ -321,6 +321,10 @@ void TSdlHost::Run(THostEvents& sink) {
           break;
         }
         case SDL_TEXTINPUT: {
+          // Ctrl with a key that is no letter (Ctrl+Minus, Ctrl+0: the scale) types nothing;
+          // AltGr, which some layouts send as Ctrl+Alt, still does.
+          const SDL_Keymod mod = SDL_GetModState();
+          if ((mod & KMOD_CTRL) && !(mod & KMOD_ALT)) break;
           sink.HostTextInput(e.text.text);
           break;
         }
