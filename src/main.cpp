@@ -118,6 +118,8 @@ int main() {
     TForm1 form(host, ProgramDir());
     form.DefaultScale = defaultScale;
     form.UserScaleFile = userScaleFile;
+    // Maximised (or resized) by a window manager: the scale follows the window's new size.
+    host.OnResized = [&form](int width, int height) { form.SetScale(FittingScale(width, height)); };
     form.OnCloseForm = [&host] { host.Quit(); };
     // The main screen lives until the program ends.
     std::optional<TMainScreen> mainScreen;

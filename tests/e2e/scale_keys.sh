@@ -2,8 +2,9 @@
 # End to end: the window's scale. On a 2560 x 1600 display the client opens at 2 (the largest
 # step at which 1024 x 720 fits), main.ini's Scale=1.5 fixes it at 1.5; Ctrl+Plus makes it 1.75
 # and keeps the choice in the user's state folder, which the next start takes before main.ini;
-# Ctrl+Minus and Ctrl+0 (back to main.ini's, the choice forgotten) follow; a click lands on the
-# logical place at the scale the window has now ("Отмена" ends the program).
+# Ctrl+Minus and Ctrl+0 (back to main.ini's, the choice forgotten) follow; sized from outside to
+# the whole display the window takes the scale that fits it, and a click lands on the logical
+# place in the frame centred there ("Отмена" ends the program).
 # Usage: scale_keys.sh PATH/TO/vesk   (under scripts/with-test-db)
 set -euo pipefail
 vesk_build=$(cd "$(dirname "$1")" && pwd)
@@ -67,11 +68,21 @@ e2e_key ctrl+0
 expect_size 1536 1080
 [ ! -e "$kept" ] || e2e_fail "Ctrl+0 left the choice $(cat "$kept")"
 
-# A click at the scale the window has now reaches the logical place.
-E2E_SCALE=1.5 e2e_click "${CANCEL_BUTTON[@]}"
+# Sized from outside (as a window manager maximises it) to the whole display, the window takes
+# the scale that fits it, 2, the frame centred; a click there reaches the logical place.
+xdotool windowsize "$E2E_WINDOW" 2560 1600
+for _ in $(seq 50); do
+  grep -q "^vesk: scale: 2.0" "$E2E_ARTIFACTS/program.log" && break
+  sleep 0.1
+done
+grep -q "^vesk: scale: 2.0" "$E2E_ARTIFACTS/program.log" || e2e_fail "the scale did not follow the new size"
+sleep 0.5
+e2e_screenshot resized >/dev/null
+xdotool mousemove --window "$E2E_WINDOW" $(((2560 - 2048) / 2 + CANCEL_BUTTON[0] * 2)) \
+  $(((1600 - 1440) / 2 + CANCEL_BUTTON[1] * 2)) click 1
 for _ in $(seq 50); do
   kill -0 "$E2E_PROGRAM_PID" 2>/dev/null || break
   sleep 0.1
 done
-kill -0 "$E2E_PROGRAM_PID" 2>/dev/null && e2e_fail "\"Отмена\" at scale 1.5 did not end the program"
+kill -0 "$E2E_PROGRAM_PID" 2>/dev/null && e2e_fail "\"Отмена\" in the resized window did not end the program"
 e2e_pass

@@ -38,6 +38,10 @@ class TSdlHost : public THost {
   std::function<void()> OnCloseQuery;
   // Called after each frame reached the display (start-up timing, tests).
   std::function<void()> OnFramePresented;
+  // The window was given another size from outside (a window manager maximised or resized it),
+  // in device pixels. The layout keeps its logical size: the frame is centred in the window at
+  // whatever scale the program sets (SetScale), and the client size stays the layout's.
+  std::function<void(int width, int height)> OnResized;
   void ShowNow() override { ShowPending(); }
   // Shows the last frame again over the whole window (what the display lost of it comes back);
   // a dialog's loop calls it through ShowSdlWindowAgain while it holds the window's events.
@@ -47,9 +51,14 @@ class TSdlHost : public THost {
   void ShowPending();
   struct TImpl;
   std::unique_ptr<TImpl> impl_;
-  int Logical(int device) const;  // a device coordinate or size of the window in logical units
+  // A pointer position in the window (device pixels) in logical units of the frame.
+  int LogicalX(int device) const;
+  int LogicalY(int device) const;
+  TPoint FrameOffset() const;  // where the frame lies in the window, device pixels
   TPoint cursor_{};
+  int layoutWidth_, layoutHeight_;  // the client size in logical units
   double scale_;
+  bool sizedFromOutside_ = false;  // the window does not have the frame's size (OnResized)
   bool quit_ = false;
   bool noClick_ = false;
   unsigned pressedButtons_ = 0;  // SDL_BUTTON masks of the presses this window has not seen released
