@@ -33,7 +33,9 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   TRgnScreen& operator=(const TRgnScreen&) = delete;
 
   // --- Fields ---
-  // The picture the screen composes and hands to the host (24-bit).
+  // The picture the screen composes and hands to the host (24-bit), in device pixels: the
+  // logical Width x Height at the drawing scale (device_scale.h). Everything else of the screen
+  // (the places of windows, events, hit tests) is in logical units.
   const TScanLinedBMP& BackBuffer() const { return backBuffer_; }
   TBackgroundMode BackgroundMode() const { return backgroundMode_; }
   const std::string& BackgroundFile() const { return backgroundFile_; }  // as last given
@@ -63,6 +65,9 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   int Width() const { return width_; }
   int Height() const { return height_; }
   THost* Host() const { return host_; }
+  // The drawing scale was changed (SetDrawScale): the host takes it, every picture is drawn
+  // again at it and the whole screen is composed and shown.
+  void ScaleChanged();
 
   // Puts a new top-level object on top (a modal window gets its shade first); returns it.
   TRgnObject* AddWindow(std::unique_ptr<TRgnObject> obj);
@@ -84,7 +89,9 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   // Topmost hit in `container`, or (null) the deepest visible object under p on the screen.
   TRgnObject* HitTest(TPoint p, TRgnContainer* container = nullptr) const;
 
-  // The whole screen: background, then every visible top-level picture.
+  // The whole screen: background, then every visible top-level picture. The background is laid
+  // out again when its settings or the screen's size changed since it last was, whatever
+  // `rebuildBackground` says.
   void Compose(bool rebuildBackground);
   // Only what the top-level objects changed; falls back to Compose(false) after the list of
   // windows changed. Returns the bounding box of the recomposed areas.
@@ -153,6 +160,9 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   void UpdateWindows();
   void RebuildBackground();
   void ComposeArea(const TRect& area);
+  int DeviceWidth() const;
+  int DeviceHeight() const;
+  TRect DeviceArea(const TRect& area) const;  // screen rectangle -> back buffer pixels
   int width_, height_;
   THost* host_;
   std::vector<std::unique_ptr<TRgnObject>> windows_;
@@ -162,6 +172,7 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   bool pending_ = false;  // an object changed since the last Update
   bool shiftAtKey_ = false;  // Shift was down at the last key-down (Shift+Tab with no focus)
   bool backgroundOpaque_ = false;
+  bool backgroundStale_ = true;  // its settings changed since the background was laid out
   TBackgroundMode backgroundMode_ = TBackgroundMode::Origin;
   std::unique_ptr<TBitmap> backgroundImage_;
   std::unique_ptr<TBitmap> backgroundComposite_;
