@@ -146,6 +146,15 @@ int main() {
       };
       mainScreen.emplace(BuildMainScreen(form.Screen(), session, settings, quit,
                                          [&host] { host.Minimize(); }, StaffHooks()));
+      // main.ini's ExamFullScreen=1: while a test runs the window covers the whole screen above
+      // other windows, at the scale that fits it (OnResized); then it is as it was, scale too.
+      if (mainScreen->Cabinet && form.IniFile && form.IniFile->ReadInteger("Main", "ExamFullScreen", 0) == 1)
+        mainScreen->Cabinet->Run().OnExamMode = [&host, &form, before = 0.0](bool running) mutable {
+          DebugLog(std::string("exam: full screen ") + (running ? "on" : "off"));
+          if (running) before = DrawScale();
+          host.SetExamFullScreen(running);
+          if (!running && before > 0) form.SetScale(before);
+        };
       // An attempt that the last run of the program left unfinished on this computer.
       if (mainScreen->Cabinet) mainScreen->Cabinet->Run().ResumeAttempts();
     };

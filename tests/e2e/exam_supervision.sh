@@ -4,8 +4,9 @@
 # window reports to the server; the administrator's "Ход тестирования" lists the attempt as running
 # and gives it five more minutes, which the student's running window takes within seconds; the
 # student's program is killed and the page shows "нет связи"; the student logs in again (another
-# desk), goes on with the two answers and the time the server gives, ticks one more and finishes:
-# the three answers are stored and scored as our own scoring of them says.
+# desk, which runs tests over the whole screen: ExamFullScreen=1), goes on with the two answers and
+# the time the server gives, ticks one more and finishes: the three answers are stored and scored
+# as our own scoring of them says, and the window is its own size again.
 # Usage: exam_supervision.sh PATH/TO/vesk   (under scripts/with-test-db)
 set -euo pipefail
 vesk_build=$(cd "$(dirname "$1")" && pwd)
@@ -115,6 +116,9 @@ quit_client
 
 # --- Desk 2: the same student goes on with the two answers and the server's time left. ---
 mv "$log" "$E2E_ARTIFACTS/staff.log"
+# This desk runs tests over the whole screen.
+printf 'ExamFullScreen=1\r\n' >>"$app/main.ini"
+window_size() { xdotool getwindowgeometry "$E2E_WINDOW" | awk '/Geometry:/ { print $2 }'; }
 start_as_student $A Продолжить
 wait_for_log "^vesk: test: resumed $T1 attempt 1 seconds left "
 left=$(grep "^vesk: test: resumed " "$log" | awk '{print $9}')
@@ -123,13 +127,21 @@ server_left=$(db_value "SELECT UNIX_TIMESTAMP(tdate) + 25 * 60 - UNIX_TIMESTAMP(
 [ $((left - server_left)) -ge -2 ] && [ $((left - server_left)) -le 2 ] ||
   e2e_fail "the count-down went on from $left s, the server's deadline (with the five minutes) is $server_left s away"
 [ "$left" -gt $((20 * 60)) ] || e2e_fail "the five minutes were not given: $left s left"
+screen_size=$(xdpyinfo | awk '/dimensions:/ { print $2 }')
+for i in $(seq 20); do [ "$(window_size)" = "$screen_size" ] && break; sleep 0.25; done
+[ "$(window_size)" = "$screen_size" ] || e2e_fail "the running test is $(window_size), not the whole screen $screen_size"
+# The 1024 x 720 frame is centred in the window that covers the screen (at scale 1 on this display).
+ox=$(( (${screen_size%x*} - 1024) / 2 )); oy=$(( (${screen_size#*x} - 720) / 2 ))
+frame_click() { e2e_click $(($1 + ox)) $(($2 + oy)); }
 checked=$(grep "^vesk: test: checked" "$log" | cut -d' ' -f4- | tr ' ' '\n' | sort -n | paste -sd' ')
 [ "$checked" = "$chosen" ] || e2e_fail "checked on the second desk \"$checked\", chosen on the first \"$chosen\""
 read -r answer x y < <(answer_places | awk -v c=" $chosen " 'index(c, " " $2 " ") == 0 { print $2, $3, $4; exit }')
-e2e_click "$x" "$y"
+frame_click "$x" "$y"
 sleep 0.5
-e2e_click "${FINISH[@]}"
+frame_click "${FINISH[@]}"
 wait_for_log "^vesk: test: finished"
+for i in $(seq 20); do [ "$(window_size)" = "1024x720" ] && break; sleep 0.25; done
+[ "$(window_size)" = "1024x720" ] || e2e_fail "after the test the window is $(window_size), not its own 1024x720"
 chosen=$(printf '%s %s\n' "$chosen" "$answer" | tr ' ' '\n' | sort -n | paste -sd' ')
 stored=$(db_value "SELECT GROUP_CONCAT(id_answer ORDER BY id_answer SEPARATOR ' ') FROM test_answers_from
                    WHERE id_account=$A AND id_test_to=$T1 AND try_num=1")

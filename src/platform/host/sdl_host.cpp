@@ -12,6 +12,7 @@
 #include "platform/host/sdl_wait.h"
 #include "platform/host/timer.h"
 #include "platform/image/device_scale.h"
+#include "platform/text/debug_log.h"
 #include "platform/text/encoding.h"
 
 // Frames go to the window's own surface: a present copies only the changed rectangles into it
@@ -235,6 +236,30 @@ void TSdlHost::SetClipboardText(std::string_view text) {
 }
 
 void TSdlHost::Minimize() { SDL_MinimizeWindow(impl_->window); }
+
+void TSdlHost::SetExamFullScreen(bool on) {
+  SDL_Window* window = impl_->window;
+  // The borderless window is given the display's bounds itself rather than the window
+  // manager's full-screen state, which needs a window manager (and exam desks may have none).
+  if (on) {
+    SDL_Rect display;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display) != 0) {
+      DebugLog(std::string("host: no display bounds for the full screen: ") + SDL_GetError());
+      return;
+    }
+    SDL_GetWindowPosition(window, &placeBefore_.x, &placeBefore_.y);
+    SDL_GetWindowSize(window, &placeBefore_.w, &placeBefore_.h);
+    SDL_SetWindowAlwaysOnTop(window, SDL_TRUE);
+    SDL_SetWindowPosition(window, display.x, display.y);
+    SDL_SetWindowSize(window, display.w, display.h);
+    SDL_RaiseWindow(window);
+  } else if (placeBefore_.w > 0) {
+    SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
+    SDL_SetWindowSize(window, placeBefore_.w, placeBefore_.h);
+    SDL_SetWindowPosition(window, placeBefore_.x, placeBefore_.y);
+    placeBefore_ = {};
+  }
+}
 
 void TSdlHost::SetClientSize(int width, int height) { SDL_SetWindowSize(impl_->window, width, height); }
 

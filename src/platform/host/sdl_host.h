@@ -31,6 +31,9 @@ class TSdlHost : public THost {
   void Run(THostEvents& sink);
   void Quit() { quit_ = true; }
   void Minimize();
+  // While a test runs with main.ini's ExamFullScreen=1: the window covers the whole screen above
+  // other windows (`on`), then goes back to its size and place.
+  void SetExamFullScreen(bool on);
   void SetClientSize(int width, int height);
   void CenterOnDisplay();
   // Called when the user closes the window (the window manager's close, Alt+F4); without it the
@@ -64,4 +67,7 @@ class TSdlHost : public THost {
   unsigned pressedButtons_ = 0;  // SDL_BUTTON masks of the presses this window has not seen released
   int leftPresses_ = 0;  // left presses in a row since the window last lost the keyboard
   bool away_ = false;    // the keyboard went to another program (THostEvents::HostAway)
+  struct {
+    int x = 0, y = 0, w = 0, h = 0;
+  } placeBefore_;  // the window's place before SetExamFullScreen covered the screen
 };
