@@ -306,21 +306,34 @@ DELIMITER ;
 
 -- Settings of the server's procedures, a row each: session_idle_hours (a session unused longer
 -- than this is over), answer_grace_seconds (how long after an attempt's deadline its answers
--- are still taken, for the network's delays). A missing row means the default the procedures
+-- are still taken, for the network's delays), silent_seconds (a running attempt whose desk was
+-- not heard from for this long shows as "нет связи" to staff). A missing row means the default the procedures
 -- name.
 CREATE TABLE server_settings (
   name VARCHAR(64) NOT NULL PRIMARY KEY,
   value INT NOT NULL
 ) ENGINE=InnoDB;
-INSERT INTO server_settings(name, value) VALUES ('session_idle_hours', 12), ('answer_grace_seconds', 60);
+INSERT INTO server_settings(name, value) VALUES ('session_idle_hours', 12), ('answer_grace_seconds', 60),
+  ('silent_seconds', 120);
 
 -- The attempts started through attempt_begin: the test-in-discipline the attempt was started
 -- from (log_test_passing knows only the test) and whether its clock was started (once: the
 -- start of the clock moves the log row's time to that moment, and cannot move it again).
+-- For the staff's view of a running exam: the session whose desk runs the attempt now (a desk
+-- that loads the attempt takes it over; the other desk's next save is refused), when that desk
+-- was last heard from (a save or its window's check every few seconds), the minutes staff added
+-- to the test's time, and how often and how long the test window lost the keyboard to another
+-- program (focus_lost_since: lost now, since then).
 CREATE TABLE attempt_starts (
   id_log INT NOT NULL PRIMARY KEY,
   id_test_to INT NOT NULL,
   clock_started DATETIME NULL,
+  id_session INT NULL,
+  last_seen DATETIME NULL,
+  extra_minutes INT NOT NULL DEFAULT 0,
+  focus_losses INT NOT NULL DEFAULT 0,
+  focus_lost_seconds INT NOT NULL DEFAULT 0,
+  focus_lost_since DATETIME NULL,
   CONSTRAINT fk_attempt_starts_log FOREIGN KEY (id_log) REFERENCES log_test_passing(id)
     ON DELETE CASCADE
 ) ENGINE=InnoDB;
@@ -341,14 +354,30 @@ CREATE TABLE attempt_ticks (
     ON DELETE CASCADE
 ) ENGINE=InnoDB;
 
--- Attempts the server finished: the score (0..100) and the mark it gave, when, and whether the
--- mark was written (a discipline that had a mark keeps it).
+-- Attempts the server finished: the score (0..100) and the mark it gave, when, whether the
+-- mark was written (a discipline that had a mark keeps it) and who ended it: 'student' (the
+-- finish), 'deadline' (the server, once the time was over without a finish) or 'staff'.
 CREATE TABLE attempt_results (
   id_log INT NOT NULL PRIMARY KEY,
   score TINYINT NOT NULL,
   mark TINYINT NOT NULL,
   mark_written TINYINT NOT NULL,
   finished_at DATETIME NOT NULL,
+  ended_by VARCHAR(8) NOT NULL DEFAULT 'student',
   CONSTRAINT fk_attempt_results_log FOREIGN KEY (id_log) REFERENCES log_test_passing(id)
     ON DELETE CASCADE
+) ENGINE=InnoDB;
+
+-- What staff did to running attempts from the exam page or vesk-admin: 'extend' (minutes
+-- added), 'finish' (ended now) or 'new_try' (the test cleared for a new try), by whom (the
+-- session's account and role) and when (server time).
+CREATE TABLE exam_actions (
+  id INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
+  id_log INT NOT NULL,
+  action VARCHAR(16) NOT NULL,
+  minutes INT NULL,
+  id_account INT NOT NULL,
+  priv_name VARCHAR(16) NOT NULL,
+  done_at DATETIME NOT NULL,
+  KEY ix_exam_actions_log (id_log)
 ) ENGINE=InnoDB;

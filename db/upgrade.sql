@@ -42,16 +42,28 @@ CREATE TABLE IF NOT EXISTS server_settings (
   name VARCHAR(64) NOT NULL PRIMARY KEY,
   value INT NOT NULL
 ) ENGINE=InnoDB;
-INSERT IGNORE INTO server_settings(name, value) VALUES ('session_idle_hours', 12), ('answer_grace_seconds', 60);
+INSERT IGNORE INTO server_settings(name, value) VALUES ('session_idle_hours', 12), ('answer_grace_seconds', 60),
+  ('silent_seconds', 120);
 
 -- The attempt on the server, as db/schema.sql has it.
 -- The attempts started through attempt_begin: the test-in-discipline the attempt was started
 -- from (log_test_passing knows only the test) and whether its clock was started (once: the
 -- start of the clock moves the log row's time to that moment, and cannot move it again).
+-- For the staff's view of a running exam: the session whose desk runs the attempt now (a desk
+-- that loads the attempt takes it over; the other desk's next save is refused), when that desk
+-- was last heard from (a save or its window's check every few seconds), the minutes staff added
+-- to the test's time, and how often and how long the test window lost the keyboard to another
+-- program (focus_lost_since: lost now, since then).
 CREATE TABLE IF NOT EXISTS attempt_starts (
   id_log INT NOT NULL PRIMARY KEY,
   id_test_to INT NOT NULL,
   clock_started DATETIME NULL,
+  id_session INT NULL,
+  last_seen DATETIME NULL,
+  extra_minutes INT NOT NULL DEFAULT 0,
+  focus_losses INT NOT NULL DEFAULT 0,
+  focus_lost_seconds INT NOT NULL DEFAULT 0,
+  focus_lost_since DATETIME NULL,
   CONSTRAINT fk_attempt_starts_log FOREIGN KEY (id_log) REFERENCES log_test_passing(id)
     ON DELETE CASCADE
 ) ENGINE=InnoDB;
@@ -72,17 +84,44 @@ CREATE TABLE IF NOT EXISTS attempt_ticks (
     ON DELETE CASCADE
 ) ENGINE=InnoDB;
 
--- Attempts the server finished: the score (0..100) and the mark it gave, when, and whether the
--- mark was written (a discipline that had a mark keeps it).
+-- Attempts the server finished: the score (0..100) and the mark it gave, when, whether the
+-- mark was written (a discipline that had a mark keeps it) and who ended it: 'student' (the
+-- finish), 'deadline' (the server, once the time was over without a finish) or 'staff'.
 CREATE TABLE IF NOT EXISTS attempt_results (
   id_log INT NOT NULL PRIMARY KEY,
   score TINYINT NOT NULL,
   mark TINYINT NOT NULL,
   mark_written TINYINT NOT NULL,
   finished_at DATETIME NOT NULL,
+  ended_by VARCHAR(8) NOT NULL DEFAULT 'student',
   CONSTRAINT fk_attempt_results_log FOREIGN KEY (id_log) REFERENCES log_test_passing(id)
     ON DELETE CASCADE
 ) ENGINE=InnoDB;
+
+-- What staff did to running attempts from the exam page or vesk-admin: 'extend' (minutes
+-- added), 'finish' (ended now) or 'new_try' (the test cleared for a new try), by whom (the
+-- session's account and role) and when (server time).
+CREATE TABLE IF NOT EXISTS exam_actions (
+  id INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
+  id_log INT NOT NULL,
+  action VARCHAR(16) NOT NULL,
+  minutes INT NULL,
+  id_account INT NOT NULL,
+  priv_name VARCHAR(16) NOT NULL,
+  done_at DATETIME NOT NULL,
+  KEY ix_exam_actions_log (id_log)
+) ENGINE=InnoDB;
+
+-- A database upgraded before the exam page came has these tables without its columns.
+-- ADD COLUMN IF NOT EXISTS is MariaDB's; MySQL 8 refuses it (its upgrades add them by hand).
+ALTER TABLE attempt_starts
+  ADD COLUMN IF NOT EXISTS id_session INT NULL,
+  ADD COLUMN IF NOT EXISTS last_seen DATETIME NULL,
+  ADD COLUMN IF NOT EXISTS extra_minutes INT NOT NULL DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS focus_losses INT NOT NULL DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS focus_lost_seconds INT NOT NULL DEFAULT 0,
+  ADD COLUMN IF NOT EXISTS focus_lost_since DATETIME NULL;
+ALTER TABLE attempt_results ADD COLUMN IF NOT EXISTS ended_by VARCHAR(8) NOT NULL DEFAULT 'student';
 
 -- When staff last corrected a question's or an answer's text, as db/schema.sql has it (the
 -- attempt sheet marks a text corrected after the attempt). ADD COLUMN IF NOT EXISTS is MariaDB's.

@@ -1,5 +1,5 @@
-// vesk: the desktop client. Creates the borderless main window (at most 1024 x 720, centred on
-// the desktop), the form with its screen and login window, and runs the event loop until the
+// vesk: the desktop client. Creates the borderless main window (at most 1024 x 720 logical
+// units at the program's scale, centred on the desktop), the form with its screen and login window, and runs the event loop until the
 // form is closed.
 #include <cstdio>
 #include <exception>
@@ -8,11 +8,15 @@
 #include <unistd.h>
 
 #include "app/main_form.h"
+#include "app/scale.h"
 #include "rgn/core/window.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/platform_dialogs.h"
 #include "platform/host/desktop.h"
 #include "platform/host/sdl_host.h"
+#include "platform/image/device_scale.h"
+#include "platform/text/ini_file.h"
+#include "session/config_files.h"
 #include "platform/text/debug_log.h"
 #include "reports/access_slip.h"
 #include "reports/report_kinds.h"
@@ -91,8 +95,21 @@ int main() {
       std::fprintf(stderr, "vesk: no display to open the window on (is DISPLAY set?)\n");
       return 1;
     }
-    const TFormPlacement placement = PlaceForm(desktopWidth, desktopHeight);
-    TSdlHost host(kProgramTitle, placement.Width, placement.Height, true);
+    // The scale: the user's kept choice, main.ini's Scale=, or the one at which the window fits
+    // the work area; the window is laid out in logical units and opens at its device size.
+    int workWidth = desktopWidth, workHeight = desktopHeight;
+    if (!DesktopWorkArea(workWidth, workHeight)) {
+      workWidth = desktopWidth;
+      workHeight = desktopHeight;
+    }
+    const TIniFile settings(ConfigFilePath(ProgramDir()));
+    const std::string userScaleFile = UserScalePath();
+    const double defaultScale = StartScale(std::nullopt, settings.ReadString("Main", "Scale", ""), workWidth, workHeight);
+    const double scale = StartScale(ReadUserScale(userScaleFile), settings.ReadString("Main", "Scale", ""), workWidth,
+                                    workHeight);
+    SetDrawScale(scale);
+    const TFormPlacement placement = PlaceForm(int(desktopWidth / scale), int(desktopHeight / scale));
+    TSdlHost host(kProgramTitle, placement.Width, placement.Height, true, scale);
     // Messages and file choices through our own dialog window and zenity (unless a test script
     // answers them: VESK_DIALOG_SCRIPT).
     // Before a dialog holds the event loop, the screen as it stands is shown behind it.
@@ -105,6 +122,10 @@ int main() {
 
 
     TForm1 form(host, ProgramDir());
+    form.DefaultScale = defaultScale;
+    form.UserScaleFile = userScaleFile;
+    // Maximised (or resized) by a window manager: the scale follows the window's new size.
+    host.OnResized = [&form](int width, int height) { form.SetScale(FittingScale(width, height)); };
     form.OnCloseForm = [&host] { host.Quit(); };
     // The main screen lives until the program ends.
     std::optional<TMainScreen> mainScreen;
@@ -131,6 +152,15 @@ int main() {
       };
       mainScreen.emplace(BuildMainScreen(form.Screen(), session, settings, quit,
                                          [&host] { host.Minimize(); }, StaffHooks()));
+      // main.ini's ExamFullScreen=1: while a test runs the window covers the whole screen above
+      // other windows, at the scale that fits it (OnResized); then it is as it was, scale too.
+      if (mainScreen->Cabinet && form.IniFile && form.IniFile->ReadInteger("Main", "ExamFullScreen", 0) == 1)
+        mainScreen->Cabinet->Run().OnExamMode = [&host, &form, before = 0.0](bool running) mutable {
+          DebugLog(std::string("exam: full screen ") + (running ? "on" : "off"));
+          if (running) before = DrawScale();
+          host.SetExamFullScreen(running);
+          if (!running && before > 0) form.SetScale(before);
+        };
       // An attempt that the last run of the program left unfinished on this computer.
       if (mainScreen->Cabinet) mainScreen->Cabinet->Run().ResumeAttempts();
     };

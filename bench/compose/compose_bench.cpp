@@ -1,6 +1,7 @@
 // bench_compose: the screen's two paths to the display on a 1024x720 screen with a stretched
 // background and three windows holding 41 objects, against memcpy of one 1024x720 ARGB frame in
-// the same run:
+// the same run, at scale 1 and at scale 1.5 (1536x1080 device pixels, against memcpy of a frame
+// of that size):
 //   full recompose  every top-level picture blended again over the background and the whole
 //                   frame handed to the host (Compose + Paint);
 //   small refresh   RefreshObject of one 200x28 label: the label drawn, its area re-copied into
@@ -110,10 +111,15 @@ void PrintPresentCosts() {
               fullMs / blinkMs);
 }
 
-}  // namespace
+struct TFigures {
+  double CopyMs, FullMs, SmallMs, TextMs;
+};
 
-int main() {
-  SetImgDirFromExecutable();
+// The screen above built and measured at the drawing scale `scale` (the frame is 1024 x 720
+// logical units, so 1536 x 1080 device pixels at 1.5), against memcpy of a frame of that size.
+TFigures Measure(double scale) {
+  SetDrawScale(scale);
+  objects = 0;
   THeadlessHost host(kWidth, kHeight);
   TRgnScreen screen(kWidth, kHeight, &host);
   screen.SetBackgroundMode(TBackgroundMode::Stretched);
@@ -139,31 +145,49 @@ int main() {
   screen.Compose(true);
   screen.Paint();
 
-  std::vector<std::uint32_t> from(std::size_t(kWidth) * kHeight, 0x12345678u), to(from.size());
-  const double copyMs = MedianMs(15, 200, [&] {
+  const std::size_t pixels = std::size_t(screen.BackBuffer().Width()) * std::size_t(screen.BackBuffer().Height());
+  std::vector<std::uint32_t> from(pixels, 0x12345678u), to(from.size());
+  TFigures f{};
+  f.CopyMs = MedianMs(15, 200, [&] {
     std::memcpy(to.data(), from.data(), from.size() * sizeof(std::uint32_t));
     asm volatile("" : : "r"(to.data()) : "memory");
   });
-  const double fullMs = MedianMs(15, 40, [&] {
+  f.FullMs = MedianMs(15, 40, [&] {
     screen.Compose(false);
     screen.Paint();
   });
-  const double smallMs = MedianMs(15, 200, [&] { screen.RefreshObject(&small); });
+  f.SmallMs = MedianMs(15, 200, [&] { screen.RefreshObject(&small); });
   int tick = 0;
-  const double textMs = MedianMs(15, 200, [&] {
+  f.TextMs = MedianMs(15, 200, [&] {
     ++tick;
     small.SetText("Осталось: " + std::to_string(9 - tick % 10) + ":" + std::to_string(10 + tick % 50));
     screen.RefreshObject(&small);
   });
+  SetDrawScale(1);
+  return f;
+}
 
+}  // namespace
+
+int main() {
+  SetImgDirFromExecutable();
+  const TFigures one = Measure(1), scaled = Measure(1.5);
   std::printf("bench_compose: 1024x720 screen, stretched background, 3 windows, %d objects\n", objects);
-  std::printf("  memcpy of one 1024x720 ARGB frame (peer)  %8.3f ms\n", copyMs);
+  std::printf("  memcpy of one 1024x720 ARGB frame (peer)  %8.3f ms\n", one.CopyMs);
   std::printf("  full recompose (Compose + Paint)           %8.3f ms  = %5.2f x memcpy   (target <= 12)\n",
-              fullMs, fullMs / copyMs);
+              one.FullMs, one.FullMs / one.CopyMs);
   std::printf("  small refresh (200x28 label)               %8.3f ms  = 1/%-6.1f of full (target >= 1/20)\n",
-              smallMs, fullMs / smallMs);
-  std::printf("  new text + small refresh                   %8.3f ms  = 1/%-6.1f of full\n", textMs,
-              fullMs / textMs);
+              one.SmallMs, one.FullMs / one.SmallMs);
+  std::printf("  new text + small refresh                   %8.3f ms  = 1/%-6.1f of full\n", one.TextMs,
+              one.FullMs / one.TextMs);
+  std::printf("the same at scale 1.5 (1536x1080 device pixels):\n");
+  std::printf("  memcpy of one 1536x1080 ARGB frame (peer) %8.3f ms\n", scaled.CopyMs);
+  std::printf("  full recompose (Compose + Paint)           %8.3f ms  = %5.2f x memcpy   (target <= %.2f, scale 1's)\n",
+              scaled.FullMs, scaled.FullMs / scaled.CopyMs, one.FullMs / one.CopyMs);
+  std::printf("  small refresh (200x28 label)               %8.3f ms  = 1/%-6.1f of full\n", scaled.SmallMs,
+              scaled.FullMs / scaled.SmallMs);
+  std::printf("  new text + small refresh                   %8.3f ms  = 1/%-6.1f of full\n", scaled.TextMs,
+              scaled.FullMs / scaled.TextMs);
   PrintPresentCosts();
   return 0;
 }

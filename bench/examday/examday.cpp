@@ -8,12 +8,19 @@
 //
 //   examday [--students N] [--per-process K] [--spread MS] [--servers HOST:PORT|SOCKET,...] [--ca CA.pem]
 //           [--sockets SOCKET,...]  (root's socket of each server, for the exam's rows and the check)
-//           [--autosave SECONDS [--every SECONDS]]
+//           [--autosave SECONDS [--every SECONDS]] [--page SECONDS] [--cold 1]
 //   examday --students N --costs K
 //
 // --autosave S: between the start and the finish every student saves a tick every --every
 // seconds (20 unless given; the first at a random moment of the first interval) for S seconds;
 // the saves' percentiles and the server's CPU per save are printed.
+// Each student's connection is prepared as the cabinet prepares it at login (attempt_prepare),
+// before the release; --cold 1 leaves that out, as for a student who logged in at the start's
+// instant.
+// --page S: meanwhile an administrator's exam page ("Ход тестирования") reads its rows every S
+// seconds, from the start's release until every student finished; the reads' percentiles are
+// printed, and the page's last rows must agree with the students' own count (started, finished,
+// marks).
 //
 // Each student runs in a process of its own (--per-process K: K students share one, a thread
 // each). The starts are released within one second, and so are the finishes: student i of N
@@ -55,6 +62,7 @@
 
 #include "../bench_db.h"
 #include "data/attempts_store.h"
+#include "data/exam_store.h"
 #include "data/tests_store.h"
 #include "platform/db/command.h"
 #include "platform/db/connection.h"
@@ -262,12 +270,59 @@ struct TRelease {
   double SpreadMs = 0;
   int Students = 1;
   double AutosaveS = 0, EveryS = 20;
+  bool Cold = false;  // --cold: the students' connections skip the login's preparation
 
   void WaitForTurn(int i, const std::atomic<long long>& releasedNs) const {
     const auto turn = Clock::time_point(std::chrono::nanoseconds(releasedNs.load())) +
                       std::chrono::microseconds(static_cast<long long>(SpreadMs * 1000.0 * i / Students));
     std::this_thread::sleep_until(turn);
   }
+};
+
+// The staff's exam page read every PeriodS seconds on a thread of the main process while the
+// exam runs (--page): how long each read took, the rows of the last one, the first error.
+class TPageWatch {
+ public:
+  TPageWatch(const std::string& server, int testId, double periodS) : testId_(testId), periodS_(periodS) {
+    OpenClient(db_, server);
+    OpenBenchSession(db_, 1);  // the demo's administrator
+  }
+  void Start() {
+    thread_ = std::thread([this] {
+      auto next = Clock::now();
+      while (!stop_.load()) {
+        Read();
+        next += std::chrono::microseconds(static_cast<long long>(periodS_ * 1e6));
+        while (!stop_.load() && Clock::now() < next) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+  }
+  // Stops the reads and reads once more: the rows once everything is written.
+  void Stop() {
+    stop_.store(true);
+    if (thread_.joinable()) thread_.join();
+    Read();
+  }
+  std::vector<double> Ms;
+  std::vector<TExamRow> Last;
+  std::string Error;
+
+ private:
+  void Read() {
+    const auto t0 = Clock::now();
+    try {
+      std::vector<TExamRow> rows = TExamStore(db_).Status({0, testId_, false});
+      Ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      Last = std::move(rows);
+    } catch (const std::exception& e) {
+      if (Error.empty()) Error = e.what();
+    }
+  }
+  Connection db_;
+  int testId_;
+  double periodS_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
 };
 
 double Percentile(std::vector<double> values, double q) {
@@ -539,11 +594,17 @@ void RunStudent(int i, TStudent& s, const TExam& exam, const std::string& server
   } catch (const std::exception& e) {
     Record(s, "connect", e);
   }
+  // The cabinet prepares the start's and the finish's procedures at login (unless --cold).
+  if (db) db->Session = exam.Sessions[std::size_t(i)];
+  if (db && !release.Cold && s.Error[0] == 0) try {
+      TAttemptsStore(*db).Prepare();
+    } catch (const std::exception& e) {
+      Record(s, "prepare", e);
+    }
   s.Reached = kConnected;
   WaitForRelease(startPipe);
   release.WaitForTurn(i, release.StartNs);
   std::vector<TLoadedQuestion> questions;
-  if (db) db->Session = exam.Sessions[std::size_t(i)];
   const auto started = Clock::now();
   const double startCpu = ThreadCpuMs();
   if (s.Error[0] == 0) try {
@@ -655,7 +716,8 @@ int main(int argc, char** argv) {
   int perProcess = 1;
   double spreadMs = 1000;
   int costs = 0;
-  double autosaveS = 0, everyS = 20;
+  double autosaveS = 0, everyS = 20, pageS = 0;
+  bool cold = false;
   std::vector<std::string> servers, sockets;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string name = argv[i];
@@ -667,10 +729,12 @@ int main(int argc, char** argv) {
     else if (name == "--costs") costs = std::atoi(argv[i + 1]);
     else if (name == "--autosave") autosaveS = std::atof(argv[i + 1]);
     else if (name == "--every") everyS = std::atof(argv[i + 1]);
+    else if (name == "--page") pageS = std::atof(argv[i + 1]);
+    else if (name == "--cold") cold = std::atoi(argv[i + 1]) != 0;
     // The CA certificate the servers are verified against; the student processes inherit it.
     else if (name == "--ca") setenv("VESK_TEST_DB_CA", argv[i + 1], 1);
   }
-  if (count < 1 || perProcess < 1 || spreadMs < 0 || costs < 0 || costs > count || autosaveS < 0 || everyS <= 0) {
+  if (count < 1 || perProcess < 1 || spreadMs < 0 || costs < 0 || costs > count || autosaveS < 0 || everyS <= 0 || pageS < 0) {
     std::fprintf(stderr, "usage: examday [--students N] [--per-process K] [--spread MS] [--servers HOST:PORT|SOCKET,...] [--ca CA.pem] [--costs K<=N] (under scripts/with-test-db or beside scripts/galera)\n");
     return 2;
   }
@@ -707,6 +771,7 @@ int main(int argc, char** argv) {
     release->Students = count;
     release->AutosaveS = autosaveS;
     release->EveryS = everyS;
+    release->Cold = cold;
 
     // Each student runs in a process of its own, as on exam day, where every student has the
     // program on a computer of their own (with --per-process K, K students share a process, one
@@ -755,7 +820,11 @@ int main(int argc, char** argv) {
       conflictsBefore.push_back(NodeConflicts(*nodes.back()));
     }
 
+    std::unique_ptr<TPageWatch> page;
+    if (pageS > 0) page = std::make_unique<TPageWatch>(servers.front(), exam.TestId, pageS);
+
     const double serverBefore = ServerCpu();
+    if (page) page->Start();
     const auto startWall = Clock::now();
     release->StartNs = std::chrono::duration_cast<std::chrono::nanoseconds>(startWall.time_since_epoch()).count();
     close(startPipe[1]);
@@ -771,6 +840,7 @@ int main(int argc, char** argv) {
     processes.WaitUntilAllReached(students, count, kFinished);
     const double finishAll = Ms(Clock::now() - finishWall);
     const double serverFinished = ServerCpu();
+    if (page) page->Stop();
 
     const std::span<const TStudent> all(students, std::size_t(count));
     std::printf("students %d in %zu processes, test %d (%d questions per set, %d sets), starts and finishes "
@@ -809,6 +879,27 @@ int main(int argc, char** argv) {
     for (const auto& s : all)
       if (s.Error[0] == 0 && s.Mark >= 2 && s.Mark <= 5) ++marks[s.Mark];
     std::printf("marks: 2 x%d, 3 x%d, 4 x%d, 5 x%d\n", marks[2], marks[3], marks[4], marks[5]);
+    std::size_t pageFaults = 0;
+    if (page) {
+      std::printf("page    n=%zu  p50 %.1f ms  p95 %.1f ms  p99 %.1f ms  max %.1f ms  (every %.0f s)\n", page->Ms.size(),
+                  Percentile(page->Ms, 0.50), Percentile(page->Ms, 0.95), Percentile(page->Ms, 0.99),
+                  page->Ms.empty() ? 0.0 : *std::max_element(page->Ms.begin(), page->Ms.end()), pageS);
+      // The page's last rows against the students' own count: one row each, ended, with the mark.
+      int started = 0, ended = 0, pageMarks[6] = {};
+      for (const TExamRow& row : page->Last) {
+        ++started;
+        if (!row.Ended) continue;
+        ++ended;
+        if (row.Mark >= 2 && row.Mark <= 5) ++pageMarks[row.Mark];
+      }
+      const bool agree = started == count && ended == count - errors &&
+                         std::equal(std::begin(marks) + 2, std::end(marks), std::begin(pageMarks) + 2);
+      std::printf("page at the end: started %d, finished %d, marks 2 x%d, 3 x%d, 4 x%d, 5 x%d: %s\n", started, ended,
+                  pageMarks[2], pageMarks[3], pageMarks[4], pageMarks[5],
+                  agree ? "agrees with the students" : "DISAGREES with the students");
+      if (!page->Error.empty()) std::printf("page error: %s\n", page->Error.c_str());
+      pageFaults = (agree ? 0 : 1) + (page->Error.empty() ? 0 : 1);
+    }
 
     // Every server is checked on its own. A cluster node answers each read of the check only
     // after it has applied everything the cluster committed before the read: the check sees the
@@ -827,7 +918,7 @@ int main(int argc, char** argv) {
       allFaults += faults.size();
     }
     RemoveExam(*nodes.front(), exam);
-    return errors == 0 && allFaults == 0 ? 0 : 1;
+    return errors == 0 && allFaults == 0 && pageFaults == 0 ? 0 : 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "examday: %s\n", e.what());
     return 1;

@@ -7,7 +7,8 @@
 -- attempt_of(session, test_to_id, try_num, ...): the session's student's attempt `try_num` at the
 -- test of `test_to_id`, when that test is in the plan of the student's group up to the current
 -- session and the attempt was started: its log row, test, plan row, deadline and the server's
--- time now (Unix seconds), and whether the server finished it. Fails otherwise.
+-- time now (Unix seconds; the deadline counts the minutes staff added), and whether the server
+-- finished it. Fails otherwise, with the error number 45102 that the client tells apart.
 DROP PROCEDURE IF EXISTS attempt_of;
 DELIMITER //
 CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_of(
@@ -20,18 +21,20 @@ BEGIN
   CALL session_account(session_key, 'STU', student_id, acting_role);
   SET log_id = NULL;
   SELECT MIN(l.id), tt.id_test, tt.id_discipline_to,
-         UNIX_TIMESTAMP(MIN(l.tdate)) + 60 * t.test_time, UNIX_TIMESTAMP(NOW())
+         UNIX_TIMESTAMP(MIN(l.tdate)) + 60 * (t.test_time + IFNULL(MAX(s.extra_minutes), 0)), UNIX_TIMESTAMP(NOW())
     INTO log_id, test_id, dis_to_id, deadline, now_unix
     FROM test_to tt
     JOIN tests t ON t.id = tt.id_test
     JOIN discipline_to dt ON dt.id = tt.id_discipline_to
     JOIN log_test_passing l ON l.id_test = tt.id_test AND l.id_account = student_id AND l.try_num = attempt_try
+    LEFT JOIN attempt_starts s ON s.id_log = l.id
    WHERE tt.id = test_to_id AND attempt_try > 0 AND dt.session <= ses_num(student_id)
      AND EXISTS (SELECT 1 FROM group_struct gs JOIN `groups` g ON g.id = gs.id_group
                   WHERE gs.id_account = student_id AND g.id_faculty = dt.id_faculty)
    GROUP BY tt.id_test, tt.id_discipline_to, t.test_time;
   IF log_id IS NULL THEN
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Попытка не найдена: тест не начат или не входит в Ваш учебный план.';
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Попытка не найдена: тест не начат или не входит в Ваш учебный план.',
+      MYSQL_ERRNO = 45102;
   END IF;
   SET finished = EXISTS (SELECT 1 FROM attempt_results r WHERE r.id_log = log_id)
                  OR EXISTS (SELECT 1 FROM test_answers_from a JOIN test_to a_tt ON a_tt.id = a.id_test_to
@@ -44,7 +47,8 @@ DELIMITER ;
 -- that the discipline has no mark, that attempts are left and that the next attempt is the one
 -- the student was asked about (`expected_try`: a second desk that asked about the same attempt
 -- is refused, so an attempt never runs twice); draws the student's question sets on the first
--- start; logs the start (which counts the attempt). One row: try_num, id_test,
+-- start; logs the start (which counts the attempt) with this desk's session as the one that runs
+-- it. The student's attempts left past their time are ended first. One row: try_num, id_test,
 -- id_discipline_to, qcount, test_time.
 -- The draw: every group's questions shuffled, then the Q x T slots filled from the groups in
 -- turn (groups by gr_num), each group from where it stopped, starting over when used up;
@@ -76,6 +80,8 @@ BEGIN
   IF test_id IS NULL THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Тест не входит в Ваш учебный план.';
   END IF;
+  -- An attempt of the student left past its time is ended first: its mark may decide this one.
+  CALL internal_end_overdue(student_id);
 
   -- Inside the transaction the checks read into variables (a condition of IF that reads a table
   -- takes shared locks on what it reads, and students starting at once deadlocked on them).
@@ -118,7 +124,8 @@ BEGIN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Возникла ошибка при формировании набора вопросов.\n\rПопробуйте загрузить тест ещё раз.';
   END IF;
   INSERT INTO log_test_passing(id_test, id_account, try_num, tdate) VALUES (test_id, student_id, next_try, NOW());
-  INSERT INTO attempt_starts(id_log, id_test_to) VALUES (LAST_INSERT_ID(), test_to_id);
+  INSERT INTO attempt_starts(id_log, id_test_to, id_session, last_seen)
+    VALUES (LAST_INSERT_ID(), test_to_id, internal_session_id(session_key), NOW());
   COMMIT;
   SELECT next_try AS try_num, test_id AS id_test, dis_to_id AS id_discipline_to, per_set AS qcount,
          minutes AS test_time;
@@ -165,7 +172,7 @@ DELIMITER ;
 
 -- attempt_running(session): the session's student's attempts started at a desk of this client
 -- and not finished, newest first: id_test_to, try_num, deadline, now_. A student may go on with
--- one from any desk.
+-- one from any desk, and ends one whose time is over (attempt_finish) telling the student so.
 DROP PROCEDURE IF EXISTS attempt_running;
 DELIMITER //
 CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_running(IN session_key VARCHAR(64) CHARACTER SET ascii)
@@ -174,7 +181,8 @@ BEGIN
   DECLARE student_id INT;
   DECLARE acting_role VARCHAR(16);
   CALL session_account(session_key, 'STU', student_id, acting_role);
-  SELECT s.id_test_to, l.try_num, UNIX_TIMESTAMP(l.tdate) + 60 * t.test_time AS deadline, UNIX_TIMESTAMP(NOW()) AS now_
+  SELECT s.id_test_to, l.try_num, UNIX_TIMESTAMP(l.tdate) + 60 * (t.test_time + s.extra_minutes) AS deadline,
+         UNIX_TIMESTAMP(NOW()) AS now_
     FROM attempt_starts s
     JOIN log_test_passing l ON l.id = s.id_log
     JOIN tests t ON t.id = l.id_test
@@ -191,6 +199,8 @@ DELIMITER ;
 -- their answers (kind 0: id, owner = the question, atext; is_true NULL until the attempt is
 -- finished) and the pictures of the questions (kind 1) and of the answers (kind 2: id, owner,
 -- img, letter). One call, for a start's round trips and the server's work of finding the attempt.
+-- The desk that loads a running attempt runs it from now on: another desk's next save or check is
+-- refused (internal_desk_seen).
 DROP PROCEDURE IF EXISTS attempt_load;
 DELIMITER //
 CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_load(
@@ -200,6 +210,9 @@ BEGIN
   DECLARE log_id, student_id, test_id, dis_to_id, finished INT;
   DECLARE deadline, now_unix BIGINT;
   CALL attempt_of(session_key, test_to_id, attempt_try, log_id, student_id, test_id, dis_to_id, deadline, now_unix, finished);
+  IF finished = 0 THEN
+    UPDATE attempt_starts SET id_session = internal_session_id(session_key), last_seen = NOW() WHERE id_log = log_id;
+  END IF;
   SELECT 0 AS part, 1 AS head, t.id, t.test_name AS qtext, t.test_note, t.qcount, t.test_time, 0 AS several,
          NULL AS kind, NULL AS owner, NULL AS atext, NULL AS is_true, NULL AS img, NULL AS letter
     FROM tests t WHERE t.id = test_id
@@ -247,7 +260,8 @@ DELIMITER ;
 -- attempt_save(session, test_to_id, try_num, answer_id, checked): the student ticked (1) or
 -- unticked (0) an answer of the attempt's set; the server's clock dates it. Saving the same
 -- state again changes nothing, so a retry is harmless. Refused once the attempt is finished and
--- after its deadline plus the setting answer_grace_seconds (60 by default).
+-- after its deadline plus the setting answer_grace_seconds (60 by default), and when another
+-- desk took the attempt over.
 DROP PROCEDURE IF EXISTS attempt_save;
 DELIMITER //
 CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_save(
@@ -265,6 +279,7 @@ BEGIN
   IF now_unix > deadline + grace THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Время теста истекло: ответ не принят.';
   END IF;
+  CALL internal_desk_seen(log_id, session_key);
   IF NOT EXISTS (SELECT 1 FROM tq_answers a JOIN test_quests_to tqt ON tqt.id_test_quests = a.id_quest
                   WHERE a.id = answer_id AND tqt.id_account = student_id AND tqt.try_num = attempt_try) THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Такого ответа нет среди вопросов попытки.';
@@ -316,15 +331,17 @@ BEGIN
 END //
 DELIMITER ;
 
--- internal_end_attempt(log_id, student_id, test_id, dis_to_id, test_to_id, try_num): ends the
+-- internal_end_attempt(log_id, student_id, test_id, dis_to_id, test_to_id, try_num, ended_by): ends the
 -- attempt inside the caller's transaction: scores it (internal_score_attempt); a mark from 3 up
 -- fills the discipline's mark when it has none (a mark it has stays); the ticked answers go to
--- test_answers_from as the centre's programs read them; the result is kept in attempt_results.
+-- test_answers_from as the centre's programs read them; the result is kept in attempt_results
+-- with who ended it ('student', 'file', 'deadline', 'staff').
 -- Internal: the client's account may not call it (db/accounts.sql).
 DROP PROCEDURE IF EXISTS internal_end_attempt;
 DELIMITER //
 CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE internal_end_attempt(
-    IN log_id INT, IN student_id INT, IN test_id INT, IN dis_to_id INT, IN test_to_id INT, IN attempt_try INT)
+    IN log_id INT, IN student_id INT, IN test_id INT, IN dis_to_id INT, IN test_to_id INT, IN attempt_try INT,
+    IN ended_by VARCHAR(8) CHARACTER SET ascii)
   MODIFIES SQL DATA
 BEGIN
   DECLARE new_score, new_mark INT;
@@ -350,8 +367,11 @@ BEGIN
       JOIN attempt_ticks k ON k.id_log = log_id AND k.id_answer = a.id AND k.checked = 1
      WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = attempt_try
      ORDER BY a.id;
-  INSERT INTO attempt_results(id_log, score, mark, mark_written, finished_at)
-    VALUES (log_id, new_score, new_mark, written, NOW());
+  INSERT INTO attempt_results(id_log, score, mark, mark_written, finished_at, ended_by)
+    VALUES (log_id, new_score, new_mark, written, NOW(), ended_by);
+  UPDATE attempt_starts SET focus_lost_seconds = focus_lost_seconds + IFNULL(TIMESTAMPDIFF(SECOND, focus_lost_since, NOW()), 0),
+                            focus_lost_since = NULL
+   WHERE id_log = log_id AND focus_lost_since IS NOT NULL;
 END //
 DELIMITER ;
 
@@ -382,7 +402,11 @@ BEGIN
   SELECT id INTO log_id FROM log_test_passing WHERE id = log_id FOR UPDATE;
   SELECT COUNT(*) INTO ended FROM attempt_results WHERE id_log = log_id;
   IF ended = 0 THEN
-    CALL internal_end_attempt(log_id, student_id, test_id, dis_to_id, test_to_id, attempt_try);
+    -- A finish after the time and its grace is the server's end at the deadline.
+    CALL internal_end_attempt(log_id, student_id, test_id, dis_to_id, test_to_id, attempt_try,
+                              IF(now_unix > deadline + IFNULL((SELECT value FROM server_settings
+                                                               WHERE name = 'answer_grace_seconds'), 60),
+                                 'deadline', 'student'));
   END IF;
   COMMIT;
   SELECT score, mark, mark_written FROM attempt_results WHERE id_log = log_id;
@@ -400,8 +424,178 @@ BEGIN
   DECLARE student_id INT;
   DECLARE acting_role VARCHAR(16);
   CALL session_account(session_key, 'STU', student_id, acting_role);
+  CALL internal_end_overdue(student_id);
   SELECT IFNULL(MAX(l.try_num), 0) + 1 AS try_num
     FROM log_test_passing l
    WHERE l.id_account = student_id AND l.id_test = (SELECT tt.id_test FROM test_to tt WHERE tt.id = test_to_id);
+END //
+DELIMITER ;
+
+-- internal_session_id(session): the id of the session row whose token this is (NULL for none).
+-- Internal: the client's account may not call it (db/accounts.sql).
+DROP FUNCTION IF EXISTS internal_session_id;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' FUNCTION internal_session_id(session_key VARCHAR(64) CHARACTER SET ascii)
+  RETURNS INT
+  READS SQL DATA
+BEGIN
+  RETURN (SELECT id FROM sessions WHERE token_hash = UNHEX(SHA2(UNHEX(session_key), 256)));
+END //
+DELIMITER ;
+
+-- internal_desk_seen(log_id, session): the desk of `session` was heard from in the attempt: its
+-- time is written for the staff's view. When another session's desk loaded the attempt since,
+-- this desk no longer runs it and is told so (error number 45101, which the client tells apart). Attempts started before the server kept desks
+-- (no id_session) are taken by the first desk heard from.
+-- Internal: the client's account may not call it (db/accounts.sql).
+DROP PROCEDURE IF EXISTS internal_desk_seen;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE internal_desk_seen(IN log_id INT, IN session_key VARCHAR(64) CHARACTER SET ascii)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE holder, caller INT DEFAULT NULL;
+  SET caller = internal_session_id(session_key);
+  SELECT id_session INTO holder FROM attempt_starts WHERE id_log = log_id;
+  IF holder IS NOT NULL AND holder <> caller THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Тест продолжен на другом компьютере.', MYSQL_ERRNO = 45101;
+  END IF;
+  UPDATE attempt_starts SET id_session = caller, last_seen = NOW() WHERE id_log = log_id;
+END //
+DELIMITER ;
+
+-- internal_end_overdue(student_id): ends every started attempt whose deadline and its grace
+-- (answer_grace_seconds) are over without a finish, as a finish ends it, from the answers the
+-- server holds (ended_by 'deadline'): of the student `student_id`, or of everyone for 0. Each in
+-- a transaction of its own, so the caller must not be inside one. An attempt whose answers
+-- reached the centre otherwise (test_answers_from) is left alone.
+-- Internal: the client's account may not call it (db/accounts.sql).
+DROP PROCEDURE IF EXISTS internal_end_overdue;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE internal_end_overdue(IN student_id INT)
+  MODIFIES SQL DATA
+whole: BEGIN
+  DECLARE done INT DEFAULT 0;
+  DECLARE log_id, account_id, test_id, dis_to_id, test_to_id, attempt_try, ended, grace INT;
+  DECLARE overdue CURSOR FOR
+    SELECT s.id_log, l.id_account, l.id_test, tt.id_discipline_to, s.id_test_to, l.try_num
+      FROM attempt_starts s
+      JOIN log_test_passing l ON l.id = s.id_log
+      JOIN tests t ON t.id = l.id_test
+      JOIN test_to tt ON tt.id = s.id_test_to
+      LEFT JOIN attempt_results r ON r.id_log = s.id_log
+     WHERE r.id_log IS NULL AND l.try_num > 0 AND (student_id = 0 OR l.id_account = student_id)
+       AND l.tdate + INTERVAL (t.test_time + s.extra_minutes) MINUTE + INTERVAL grace SECOND < NOW()
+       AND NOT EXISTS (SELECT 1 FROM test_answers_from a JOIN test_to a_tt ON a_tt.id = a.id_test_to
+                        WHERE a.id_account = l.id_account AND a.try_num = l.try_num AND a_tt.id_test = l.id_test);
+  DECLARE CONTINUE HANDLER FOR NOT FOUND SET done = 1;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION
+  BEGIN
+    ROLLBACK;
+    RESIGNAL;
+  END;
+  -- A student with no attempt left open (nearly always, as a start is asked for) costs one look
+  -- along the student's own rows instead of the cursor's pass over every open attempt.
+  IF student_id <> 0 AND NOT EXISTS (
+       SELECT 1 FROM log_test_passing l JOIN attempt_starts s ON s.id_log = l.id
+        WHERE l.id_account = student_id AND l.try_num > 0
+          AND NOT EXISTS (SELECT 1 FROM attempt_results r WHERE r.id_log = l.id)) THEN
+    LEAVE whole;
+  END IF;
+  SET grace = IFNULL((SELECT value FROM server_settings WHERE name = 'answer_grace_seconds'), 60);
+  OPEN overdue;
+  ending: LOOP
+    FETCH overdue INTO log_id, account_id, test_id, dis_to_id, test_to_id, attempt_try;
+    IF done THEN
+      LEAVE ending;
+    END IF;
+    START TRANSACTION;
+    SELECT id INTO log_id FROM log_test_passing WHERE id = log_id FOR UPDATE;
+    SELECT COUNT(*) INTO ended FROM attempt_results WHERE id_log = log_id;
+    IF ended = 0 THEN
+      CALL internal_end_attempt(log_id, account_id, test_id, dis_to_id, test_to_id, attempt_try, 'deadline');
+    END IF;
+    COMMIT;
+    -- Only the FETCH may say the rows are over (a statement of the ending could say so too).
+    SET done = 0;
+  END LOOP;
+  CLOSE overdue;
+END //
+DELIMITER ;
+
+-- attempt_check(session, test_to_id, try_num): the window's look at its running attempt every
+-- few seconds: the desk is heard from (refused when another desk took the attempt over) and one
+-- row comes back: the deadline (with the minutes staff added), now_ and finished (1 when the
+-- attempt was ended elsewhere, by staff or the server).
+DROP PROCEDURE IF EXISTS attempt_check;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_check(
+    IN session_key VARCHAR(64) CHARACTER SET ascii, IN test_to_id INT, IN attempt_try INT)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE log_id, student_id, test_id, dis_to_id, finished INT;
+  DECLARE deadline, now_unix BIGINT;
+  CALL attempt_of(session_key, test_to_id, attempt_try, log_id, student_id, test_id, dis_to_id, deadline, now_unix, finished);
+  IF finished = 0 THEN
+    CALL internal_desk_seen(log_id, session_key);
+  END IF;
+  SELECT deadline, now_unix AS now_, finished;
+END //
+DELIMITER ;
+
+-- attempt_focus(session, test_to_id, try_num, lost): the test window lost (1) or got back (0) the
+-- keyboard; the server counts the losses and adds up their time by its own clock. A second loss
+-- without a return in between changes nothing, nor does a return without a loss, nor a report
+-- from a desk that no longer runs the attempt.
+DROP PROCEDURE IF EXISTS attempt_focus;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_focus(
+    IN session_key VARCHAR(64) CHARACTER SET ascii, IN test_to_id INT, IN attempt_try INT, IN is_lost INT)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE log_id, student_id, test_id, dis_to_id, finished INT;
+  DECLARE deadline, now_unix BIGINT;
+  CALL attempt_of(session_key, test_to_id, attempt_try, log_id, student_id, test_id, dis_to_id, deadline, now_unix, finished);
+  IF finished = 0 THEN
+    IF is_lost <> 0 THEN
+      UPDATE attempt_starts SET focus_losses = focus_losses + 1, focus_lost_since = NOW()
+       WHERE id_log = log_id AND focus_lost_since IS NULL AND IFNULL(id_session = internal_session_id(session_key), 1);
+    ELSE
+      UPDATE attempt_starts SET focus_lost_seconds = focus_lost_seconds + TIMESTAMPDIFF(SECOND, focus_lost_since, NOW()),
+                                focus_lost_since = NULL
+       WHERE id_log = log_id AND focus_lost_since IS NOT NULL AND IFNULL(id_session = internal_session_id(session_key), 1);
+    END IF;
+  END IF;
+END //
+DELIMITER ;
+
+-- attempt_prepare(session): called by the student's program once at login. MariaDB reads (parses)
+-- a stored procedure the first time a connection calls it, and on exam day every student's
+-- connection is new: the start's and the finish's procedures are called here with ids that match
+-- nothing, so that this work is done while students log in, minutes before the start, and not
+-- all at the start's instant. Each of them refuses at once and changes nothing; the student's
+-- attempts left past their time are ended (internal_end_overdue) as at any touch. Says nothing
+-- but a refusal of the session.
+DROP PROCEDURE IF EXISTS attempt_prepare;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_prepare(IN session_key VARCHAR(64) CHARACTER SET ascii)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE student_id, no_score, no_mark INT;
+  DECLARE acting_role VARCHAR(16);
+  -- The session is checked as everywhere: its refusal reaches the caller.
+  CALL session_account(session_key, 'STU', student_id, acting_role);
+  quiet: BEGIN
+    DECLARE CONTINUE HANDLER FOR SQLEXCEPTION BEGIN END;
+    CALL internal_end_overdue(student_id);
+    CALL attempt_begin(session_key, 0, 0);
+    CALL attempt_load(session_key, 0, 0);
+    CALL attempt_clock(session_key, 0, 0);
+    CALL attempt_save(session_key, 0, 0, 0, 0);
+    CALL attempt_check(session_key, 0, 0);
+    CALL attempt_ticks_of(session_key, 0, 0);
+    CALL attempt_finish(session_key, 0, 0);
+    CALL internal_desk_seen(0, session_key);
+    CALL internal_score_attempt(0, student_id, 0, 0, no_score, no_mark);
+  END quiet;
 END //
 DELIMITER ;

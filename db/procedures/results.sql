@@ -78,7 +78,7 @@ BEGIN
     UPDATE attempt_ticks SET checked = 0
      WHERE id_log = log_id AND checked = 1 AND FIND_IN_SET(id_answer, listed) = 0;
     IF store_it <> 0 THEN
-      CALL internal_end_attempt(log_id, account_id, test_id, dis_to_id, test_to_id, attempt_try);
+      CALL internal_end_attempt(log_id, account_id, test_id, dis_to_id, test_to_id, attempt_try, 'file');
       SELECT 0 AS outcome, r.score, r.mark, r.mark_written,
              IF(r.mark_written = 0 AND r.mark >= 3,
                 (SELECT m.mark FROM marks m WHERE m.id_account = account_id AND m.id_discipline_to = dis_to_id), NULL) AS kept_mark,

@@ -82,7 +82,8 @@ DELIMITER ;
 --   id_account    the account the program acts for, priv_name the     }
 --   user_info     role it acts in, user_info the main screen's line    }
 --   lock_cause    why the account is blocked (only for 3)
--- The session keeps only the SHA-256 of the token's 16 bytes. The procedure commits its own
+-- The session keeps only the SHA-256 of the token's 16 bytes; a successful login also removes
+-- up to 20 sessions that are long over (idle a day past session_idle_hours). The procedure commits its own
 -- transaction, so it is called outside one.
 DROP PROCEDURE IF EXISTS log_in;
 DELIMITER //
@@ -203,6 +204,13 @@ BEGIN
                               IFNULL(found_session, ''), ')');
     END IF;
     UPDATE login_failures SET failures = 0, last_failure = NULL WHERE id_account = found_id;
+    -- Sessions idle past the setting can never be used again: each login clears a few of them,
+    -- so the table does not grow for ever. A day more than the setting, so that a desk coming
+    -- back after the setting is still told that its session ended rather than that it has none.
+    DELETE FROM sessions
+     WHERE last_used < now_utc - INTERVAL IFNULL((SELECT value FROM server_settings WHERE name = 'session_idle_hours'), 12) HOUR
+                               - INTERVAL 1 DAY
+     LIMIT 20;
     SET new_token = RANDOM_BYTES(16);
     INSERT INTO sessions(token_hash, id_account, priv_name, id_substitute, created, last_used)
       VALUES (UNHEX(SHA2(new_token, 256)), found_id, found_role, substitute_id, now_utc, now_utc);

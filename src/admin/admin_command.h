@@ -95,7 +95,9 @@ struct TAdminArgs {
   std::vector<std::string> Flags;
 
   bool Has(const std::string& flag) const;
-  const std::string* Option(const std::string& name) const;  // null when not given
+  // The value of an option given once; null when not given. Throws TAdminError when it was
+  // given twice (an option that may repeat is read from Options).
+  const std::string* Option(const std::string& name) const;
 };
 TAdminArgs ParseAdminArgs(const std::vector<std::string>& args, const std::vector<std::string>& valueOptions,
                           const std::vector<std::string>& flags);
@@ -104,6 +106,19 @@ TAdminArgs ParseAdminArgs(const std::vector<std::string>& args, const std::vecto
 std::string TerminalText(const std::string& message);
 // A positive whole number in plain decimal digits given for `name`. Throws TAdminError.
 int PositiveId(const std::string& text, const std::string& name);
+
+// A table to print: the field names (the CSV heading), the Russian headings (the heading for
+// reading) and the rows, a cell per field.
+struct TAdminTable {
+  std::vector<std::string> Fields, Headings;
+  std::vector<std::vector<std::string>> Rows;
+};
+// Prints the table lined up for reading, or with `csv` as comma-separated values (CsvField).
+void PrintAdminTable(TAdminRun& run, const TAdminTable& table, bool csv);
+// A value as one CSV field: quoted when it holds a comma, a quote or a line break, and with an
+// apostrophe in front when it begins with =, +, -, @, a tab or a CR, which a spreadsheet would
+// take for a formula.
+std::string CsvField(const std::string& value);
 
 // The rows of the command table, each defined in the file of its command.
 TAdminCommand ImportTestCommand();
@@ -115,3 +130,4 @@ TAdminCommand VerifyResultCommand();
 TAdminCommand ImportResultCommand();
 TAdminCommand RegradeCommand();
 TAdminCommand ListCommand();
+TAdminCommand ExamCommand();

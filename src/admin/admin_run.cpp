@@ -136,9 +136,14 @@ bool TAdminArgs::Has(const std::string& flag) const {
 }
 
 const std::string* TAdminArgs::Option(const std::string& name) const {
-  for (const auto& [key, value] : Options)
-    if (key == name) return &value;
-  return nullptr;
+  const std::string* found = nullptr;
+  for (const auto& [key, value] : Options) {
+    if (key != name) continue;
+    // "--test 1 --test 2" would otherwise act on one of them without a word.
+    if (found) throw TAdminError("параметр " + name + " указан дважды");
+    found = &value;
+  }
+  return found;
 }
 
 TAdminArgs ParseAdminArgs(const std::vector<std::string>& args, const std::vector<std::string>& valueOptions,

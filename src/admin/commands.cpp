@@ -13,6 +13,7 @@ const std::vector<TAdminCommand>& AdminCommands() {
       ImportResultCommand(),
       RegradeCommand(),
       ListCommand(),
+      ExamCommand(),
   };
   return commands;
 }

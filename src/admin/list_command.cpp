@@ -6,7 +6,6 @@
 #include "data/faculties_store.h"
 #include "data/plan_store.h"
 #include "data/tests_store.h"
-#include "platform/text/encoding.h"
 
 namespace {
 
@@ -28,47 +27,21 @@ const std::vector<TListKind> kLists = {
     {"disciplines", {{"id", "id"}, {"name", "Дисциплина"}, {"tests", "Тестов"}}},
 };
 
-// A value as one CSV field: quoted when it holds a comma, a quote or a line break.
-std::string CsvField(const std::string& value) {
-  if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
-  std::string quoted = "\"";
-  for (char c : value) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
-
-// A text padded with blanks to `width` characters (not bytes: the names are Cyrillic).
-std::string Padded(const std::string& text, std::size_t width) {
-  const std::size_t length = CharCount(text);
-  return length >= width ? text : text + std::string(width - length, ' ');
-}
-
 void PrintTable(TAdminRun& run, const TListKind& kind, const TTextTable& table, bool csv) {
   // The table's columns in the list's order, by field name.
   std::vector<std::size_t> at;
-  for (const TListColumn& column : kind.Columns)
+  TAdminTable printed;
+  for (const TListColumn& column : kind.Columns) {
+    printed.Fields.push_back(column.Field);
+    printed.Headings.push_back(column.Heading);
     for (std::size_t i = 0; i < table.Columns.size(); ++i)
       if (table.Columns[i] == column.Field) at.push_back(i);
-  auto line = [&](const std::vector<std::string>& cells, const std::vector<std::size_t>& widths) {
-    std::string text;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      if (i) text += csv ? "," : "  ";
-      text += csv ? CsvField(cells[i]) : i + 1 < cells.size() ? Padded(cells[i], widths[i]) : cells[i];
-    }
-    return text;
-  };
-  std::vector<std::string> heading;
-  for (const TListColumn& column : kind.Columns) heading.push_back(csv ? column.Field : column.Heading);
-  std::vector<std::vector<std::string>> rows;
+  }
   for (const auto& row : table.Rows) {
-    std::vector<std::string>& cells = rows.emplace_back();
+    std::vector<std::string>& cells = printed.Rows.emplace_back();
     for (std::size_t i : at) cells.push_back(row[i]);
   }
-  std::vector<std::size_t> widths(heading.size(), 0);
-  for (std::size_t i = 0; i < heading.size(); ++i) widths[i] = CharCount(heading[i]);
-  for (const auto& cells : rows)
-    for (std::size_t i = 0; i < cells.size(); ++i) widths[i] = std::max(widths[i], CharCount(cells[i]));
-  run.Print(line(heading, widths));
-  for (const auto& cells : rows) run.Print(line(cells, widths));
+  PrintAdminTable(run, printed, csv);
 }
 
 void RunList(TAdminRun& run) {

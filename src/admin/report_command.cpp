@@ -1,8 +1,11 @@
 // vesk-admin report KIND --ID ... [--out FILE]: one of the program's reports (report_kinds.h)
 // into a new file in the documents folder, or at FILE; prints the path of the file written.
 // The arguments are checked before the login, so a mistyped line asks for no password.
+#include <algorithm>
+
 #include "admin/admin_command.h"
 #include "reports/report_kinds.h"
+#include "platform/text/case_mapping.h"
 #include "reports/report_text.h"
 
 namespace {
@@ -29,7 +32,11 @@ void RunReport(TAdminRun& run) {
   if (!kind) throw TAdminError("неизвестный отчёт «" + args.Positional[0] + "»: " + ReportNames());
 
   TReportIds ids;
+  std::vector<std::string> given;
   for (const auto& [option, value] : args.Options) {
+    if (std::find(given.begin(), given.end(), option) != given.end())
+      throw TAdminError("параметр " + option + " указан дважды");
+    given.push_back(option);
     if (option == "--out") continue;
     bool needed = false;
     for (const TReportIdOption& id : kind->Needs) {
@@ -43,7 +50,16 @@ void RunReport(TAdminRun& run) {
     if (ids.*id.Field == 0) throw TAdminError(std::string("не указан ") + id.Option + " " + id.Value);
 
   TReportDelivery delivery;
-  if (const std::string* out = args.Option("--out")) delivery.OutFile = *out;
+  if (const std::string* out = args.Option("--out")) {
+    // An empty name would land in the current folder under a name of the program's choosing,
+    // and a spreadsheet's extension on a Word document makes a file no program opens.
+    if (out->empty()) throw TAdminError("после --out укажите имя файла");
+    const std::string extension = out->size() > 5 ? LowerCase(out->substr(out->size() - 5)) : "";
+    if (extension != kind->Extension)
+      throw TAdminError(std::string("отчёт ") + kind->Name + " пишется в файл " + kind->Extension + ": укажите --out ИМЯ" +
+                        kind->Extension + " вместо «" + *out + "»");
+    delivery.OutFile = *out;
+  }
   delivery.Show = false;
   // The template errors come to the terminal instead of a dialog.
   std::string failure;

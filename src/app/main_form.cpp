@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app/scale.h"
+#include "platform/image/device_scale.h"
 #include "session/login.h"
 #include "session/config.h"
 #include "session/config_files.h"
@@ -109,6 +111,9 @@ void TForm1::FormCreate() {
   screen_->OnKeyPress = [this](char& ch) {
     if (LoginWindow && screen_->InputWindow() == LoginWindow) LoginWindow->DialogKey(ch);
   };
+  screen_->OnKeyDown = [this](int& key, TShiftState shift) {
+    if (ScaleKey(key, shift)) key = 0;
+  };
   EnteredLogin.clear();
   EnteredPassword.clear();
   // Timer1 runs only while closed windows wait to be freed: a 20 ms timer that always ran
@@ -116,6 +121,26 @@ void TForm1::FormCreate() {
   screen_->OnIdle = [this] {
     if (!screen_->ClosedWindows().empty()) Timer1.SetEnabled(true);
   };
+}
+
+bool TForm1::ScaleKey(int key, TShiftState shift) {
+  if ((shift & (ssCtrl | ssAlt)) != ssCtrl) return false;
+  std::optional<double> chosen;
+  if (key == vk::OemPlus || key == vk::Add) chosen = StepScale(DrawScale(), 1);
+  else if (key == vk::OemMinus || key == vk::Subtract) chosen = StepScale(DrawScale(), -1);
+  else if (key != '0' && key != vk::Numpad0) return false;
+  if (!UserScaleFile.empty() && !WriteUserScale(UserScaleFile, chosen))
+    DebugLog("scale: the choice could not be kept in " + UserScaleFile);
+  SetScale(chosen.value_or(DefaultScale));
+  return true;
+}
+
+void TForm1::SetScale(double scale) {
+  if (scale == DrawScale()) return;
+  SetDrawScale(scale);
+  DebugLog("scale: " + std::to_string(scale));
+  if (screen_) screen_->ScaleChanged();
+  else Host.SetScale(scale);
 }
 
 void TForm1::FormShow() {

@@ -47,6 +47,15 @@ class TForm1 {
   static constexpr int kReconnectInterval = 3000;  // ms between attempts
   static constexpr int kReconnectConnectTimeout = 5;  // s an attempt may wait for the server
 
+  // The scale the program draws at (app/scale.h). Ctrl+Plus and Ctrl+Minus (on the main keys or
+  // the keypad) change it a step and keep the choice in UserScaleFile; Ctrl+0 goes back to
+  // DefaultScale and forgets the choice. True when the key was one of them.
+  bool ScaleKey(int key, TShiftState shift);
+  // Draws everything at `scale` from now on; the window takes its size at it.
+  void SetScale(double scale);
+  double DefaultScale = 1;    // main.ini's Scale=, else the one that fits the work area
+  std::string UserScaleFile;  // empty: a change is not kept
+
   // "Сменить пользователя": the login window again over the emptied screen, the connection kept.
   // The caller has closed the main screen's windows.
   void ShowLoginAgain();

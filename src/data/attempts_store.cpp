@@ -22,10 +22,17 @@ TServerDeadline DeadlineOf(const Query& query) {
   return {query.FieldByName("deadline").AsLargeInt(), query.FieldByName("now_").AsLargeInt()};
 }
 
-// The message attempt_of gives for an attempt the student did not start.
-constexpr const char* kNoAttempt = "Попытка не найдена";
-
 }  // namespace
+
+bool IsAttemptError(const DbError& error, int number) {
+  return !error.Records().empty() && error.Records().front().NativeError == number;
+}
+
+void TAttemptsStore::Prepare() const {
+  Command prepare(db_);
+  prepare.SetSQL("CALL ravn.attempt_prepare(:session)");
+  prepare.Execute();
+}
 
 int TAttemptsStore::NextTry(int testToId) const {
   Query query(db_);
@@ -63,7 +70,7 @@ std::optional<TLoggedAttempt> TAttemptsStore::AttemptState(int testToId, int try
   try {
     query.Open();
   } catch (const DbError& error) {
-    if (std::string(error.what()).find(kNoAttempt) != std::string::npos) return std::nullopt;
+    if (IsAttemptError(error, kAttemptNotFound)) return std::nullopt;
     throw;
   }
   TLoggedAttempt attempt;
@@ -84,6 +91,22 @@ void TAttemptsStore::SaveTick(int testToId, int tryNum, int answerId, bool check
     save.SetIntegerParam("checked", checked ? 1 : 0);
     save.Execute();
   });
+}
+
+TAttemptCheck TAttemptsStore::Check(int testToId, int tryNum) const {
+  Query query(db_);
+  SetAttempt(query, "CALL ravn.attempt_check(:session, :test_to, :try_num)", testToId, tryNum);
+  query.Open();
+  return {DeadlineOf(query), query.FieldByName("finished").AsInteger() != 0};
+}
+
+void TAttemptsStore::ReportFocus(int testToId, int tryNum, bool lost) const {
+  Command report(db_);
+  report.SetSQL("CALL ravn.attempt_focus(:session, :test_to, :try_num, :lost)");
+  report.SetIntegerParam("test_to", testToId);
+  report.SetIntegerParam("try_num", tryNum);
+  report.SetIntegerParam("lost", lost ? 1 : 0);
+  report.Execute();
 }
 
 std::vector<int> TAttemptsStore::Ticks(int testToId, int tryNum) const {

@@ -1,7 +1,8 @@
 // Attempts at a test, run by the server: a student's start (the server claims the attempt, draws
-// the question sets and logs the start), the clock, each tick saved as it is made, the finish
-// scored by the server, a running attempt found again from any desk; and staff's import of a
-// result file, scored the same way.
+// the question sets and logs the start), the clock, each tick saved as it is made, the window's
+// look every few seconds (the time staff added, a takeover by another desk), the finish scored by
+// the server, a running attempt found again from any desk; and staff's import of a result file,
+// scored the same way.
 #pragma once
 
 #include <optional>
@@ -9,6 +10,13 @@
 #include <vector>
 
 class Connection;
+class DbError;
+
+// The server's error numbers of the attempt's procedures that the program tells apart: the
+// student has no such started attempt; another desk took the running attempt over.
+constexpr int kAttemptNotFound = 45102;
+constexpr int kAttemptTakenOver = 45101;
+bool IsAttemptError(const DbError& error, int number);
 
 // An attempt's deadline and the server's time now, both unix seconds of the server's clock.
 struct TServerDeadline {
@@ -44,6 +52,13 @@ struct TServerResult {
   bool MarkWritten = false;
 };
 
+// The window's look at its running attempt (TAttemptsStore::Check): the deadline, which staff
+// may have moved, and whether the attempt was ended elsewhere (by staff or by the server).
+struct TAttemptCheck {
+  TServerDeadline Deadline;
+  bool Finished = false;
+};
+
 // A started attempt the server has not finished, for going on with it from any desk.
 struct TRunningAttempt {
   int TestToId = 0;
@@ -68,6 +83,9 @@ class TAttemptsStore {
   // --- The session's student's own attempt, run by the server --------------------------------
   // Each acts on the account of the connection's session; the server refuses anything else
   // with a message for the student (DbError).
+  // Once at login: the server reads the procedures of a start and a finish on this connection
+  // now, so that on exam day it does not do it for every student at the start's instant.
+  void Prepare() const;
   // The number of the attempt the student would start now at the test of plan row `testToId`.
   int NextTry(int testToId) const;
   // Claims the attempt `expectedTry` (refused when another desk took it, the discipline has a
@@ -80,6 +98,11 @@ class TAttemptsStore {
   // A tick (checked) or untick of one answer, dated by the server's clock; saving the same
   // state again is harmless. Refused after the deadline and its grace, and once finished.
   void SaveTick(int testToId, int tryNum, int answerId, bool checked) const;
+  // The desk is heard from: the deadline now and whether the attempt ended elsewhere. Refused
+  // (DbError) when another desk took the attempt over.
+  TAttemptCheck Check(int testToId, int tryNum) const;
+  // The test window lost (`lost`) or got back the keyboard; the server keeps the count and time.
+  void ReportFocus(int testToId, int tryNum, bool lost) const;
   // The answers the server holds as ticked.
   std::vector<int> Ticks(int testToId, int tryNum) const;
   // Ends and scores the attempt from the answers the server holds; again: the same result.

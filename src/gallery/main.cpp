@@ -3,6 +3,7 @@
 // with --screenshot FILE it renders the screen once, without a window, into a PNG file.
 // --page NAME shows one of the extra pages of pages.h instead of the core widgets.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 #include "platform/dialogs/platform_dialogs.h"
 #include "platform/graphics/canvas.h"
 #include "platform/host/sdl_host.h"
+#include "platform/image/device_scale.h"
 #include "platform/host/timer.h"
 #include "rgn/core/button.h"
 #include "rgn/core/window.h"
@@ -216,10 +218,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) screenshot = argv[++i];
     else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) page = argv[++i];
+    else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) SetDrawScale(std::atof(argv[++i]));
     else if (std::strcmp(argv[i], "--message-box-screenshot") == 0 && i + 1 < argc)
       return SaveMessageBoxScreenshot(argv[++i]) ? 0 : 1;
     else if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("usage: vesk-gallery [--page NAME] [--screenshot FILE.png] [--message-box-screenshot FILE.png]\n");
+      std::printf("usage: vesk-gallery [--page NAME] [--scale S] [--screenshot FILE.png] [--message-box-screenshot FILE.png]\n");
       return 0;
     }
   }
@@ -240,7 +243,7 @@ int main(int argc, char** argv) {
   }
   SetDialogs(std::make_unique<TPlatformDialogs>());  // message boxes in windows of their own
   try {
-    TSdlHost host("VESK gallery", kWidth, kHeight, false);
+    TSdlHost host("VESK gallery", kWidth, kHeight, false, DrawScale());
     TRgnScreen screen(kWidth, kHeight, &host);
     if (!BuildGallery(screen, page, [&host] { host.Quit(); })) return 2;
     screen.OnKeyDown = [&host](int& key, TShiftState) {

@@ -46,10 +46,10 @@ constexpr TReportIdOption kTry{"--try", "N", &TReportIds::Try};
 
 const std::vector<TReportKind>& ReportKinds() {
   static const std::vector<TReportKind> kinds = {
-      {"student-card", "карточка студента", {kAccount}, StudentCard},
-      {"group-sheet", "ведомость группы", {kGroup}, GroupSheet},
-      {"item-analysis", "анализ теста", {kTest}, ItemAnalysis},
-      {"attempt", "лист попытки (документ Word)", {kAccount, kTest, kTry}, AttemptPaper},
+      {"student-card", "карточка студента", {kAccount}, ".xlsx", StudentCard},
+      {"group-sheet", "ведомость группы", {kGroup}, ".xlsx", GroupSheet},
+      {"item-analysis", "анализ теста", {kTest}, ".xlsx", ItemAnalysis},
+      {"attempt", "лист попытки (документ Word)", {kAccount, kTest, kTry}, ".docx", AttemptPaper},
   };
   return kinds;
 }

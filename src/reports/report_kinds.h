@@ -29,6 +29,7 @@ struct TReportKind {
   const char* Name;     // "student-card"
   const char* Summary;  // what it is, for the help ("карточка студента")
   std::vector<TReportIdOption> Needs;
+  const char* Extension;  // of the file it writes: ".xlsx" or ".docx"
   // Writes the report; returns the file written, or empty when the template was missing or did
   // not open (told through delivery.Message). Throws ReportError (no such student, group, test
   // or attempt), DbError, OfficeError, with nothing written.

@@ -9,6 +9,7 @@
 #include "data/attempts_store.h"
 #include "data/marks_store.h"
 #include "data/tests_store.h"
+#include "platform/db/db_error.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/host/timer.h"
 #include "platform/text/debug_log.h"
@@ -16,6 +17,7 @@
 #include "platform/text/functions.h"
 #include "rgn/core/screen.h"
 #include "rgn/widgets/busy_scope.h"
+#include "rgn/widgets/timer_box.h"
 #include "screens/result_file.h"
 #include "testing/scoring.h"
 #include "testing/test_model.h"
@@ -62,9 +64,13 @@ std::string StartQuestion(int tryNum, int minutes, int questions) {
 }
 
 TAttemptRun::TAttemptRun(TSession& session, TRgnScreen& screen, std::string programDir)
-    : session_(session), screen_(screen), programDir_(std::move(programDir)) {}
+    : session_(session), screen_(screen), programDir_(std::move(programDir)) {
+  check_.SetInterval(kCheckSeconds * 1000);
+  check_.OnTimer = [this] { CheckWithServer(); };
+}
 
 TAttemptRun::~TAttemptRun() {
+  StopWatching();
   // The window belongs to the screen; it must not call back into a run that is gone.
   if (TestWindow && !windowLife_.expired()) {
     TestWindow->Test->OnTimeOut = nullptr;
@@ -158,6 +164,7 @@ void TAttemptRun::StartTest(const TTestRow& row, bool checkMark) {
     DebugLog("test: started " + std::to_string(TestToId) + " attempt " + std::to_string(tryNum) +
              " seconds left " + std::to_string(secondsLeft));
     TestWindow->Test->SetTimerActive(true);
+    StartWatching();
   } catch (const std::exception& error) {
     // A query of the attempt rules failed outside the connection check.
     if (journalOpened && !Running()) DropJournal();
@@ -171,6 +178,7 @@ void TAttemptRun::FinishTest() {
   TVeskTest& test = *TestWindow->Test;
   // No later tick counts, and a second call (time-out and button) does nothing.
   finished_ = true;
+  StopWatching();
   test.OnTimeOut = nullptr;
   test.SetTimerActive(false);
   const int tryNum = TestWindow->TryNum;
@@ -350,6 +358,10 @@ void TAttemptRun::SendTicks() {
       // counts. Anything else leaves it waiting.
       if (error.Refusal().empty()) throw;
       DebugLog("test: tick refused: " + error.Refusal());
+      if (IsAttemptError(error, kAttemptTakenOver)) {
+        StopTakenOver(error.Refusal());
+        return;
+      }
     }
     unsent_.erase(unsent_.begin());
   }
@@ -364,6 +376,12 @@ void TAttemptRun::ResumeAttempts() {
   try {
     if (!session_.CheckConnection()) return;
     TAttemptsStore attempts(session_.MainConnection);
+    try {
+      attempts.Prepare();
+    } catch (const DbError& error) {
+      // Only the exam day's start is slower without it.
+      DebugLog(std::string("test: procedures not prepared: ") + error.what());
+    }
     for (const std::string& path : ListAttemptJournals(JournalFolder)) {
       std::optional<TAttemptRecord> record = ReadAttemptJournal(path);
       if (!record || record->Keys.AccountId != session_.AccountId) continue;
@@ -494,8 +512,89 @@ void TAttemptRun::Resume(const std::string& path, const TAttemptRecord& record, 
     DebugLog("test: resumed " + std::to_string(TestToId) + " attempt " + std::to_string(keys.TryNum) +
              " seconds left " + std::to_string(secondsLeft));
     TestWindow->Test->SetTimerActive(true);
+    StartWatching();
   } catch (const std::exception& error) {
     Error(error.what());
   }
   screen_.Update();
+}
+
+void TAttemptRun::StartWatching() {
+  nextCheckMs_ = 0;
+  check_.SetEnabled(true);
+  screen_.OnAway = [this](bool away) { ReportAway(away); };
+  if (OnExamMode) OnExamMode(true);
+}
+
+void TAttemptRun::StopWatching() {
+  const bool wasRunning = check_.Enabled();
+  check_.SetEnabled(false);
+  screen_.OnAway = nullptr;
+  if (wasRunning && OnExamMode) OnExamMode(false);
+}
+
+void TAttemptRun::CheckWithServer() {
+  if (!Running() || checking_ || TTimer::NowMs() < nextCheckMs_) return;
+  checking_ = true;
+  const int tryNum = TestWindow->TryNum;
+  std::optional<TAttemptCheck> check;
+  try {
+    // Ticks that waited for the server go first: the look may be the first call that reaches it.
+    if (!unsent_.empty()) SendTicks();
+    if (Running()) check = TAttemptsStore(session_.MainConnection).Check(TestToId, tryNum);
+  } catch (const DbError& error) {
+    if (IsAttemptError(error, kAttemptTakenOver)) {
+      checking_ = false;
+      StopTakenOver(error.Refusal());
+      return;
+    }
+    DebugLog(std::string("test: check failed: ") + error.what());
+    nextCheckMs_ = TTimer::NowMs() + kCheckAfterFailureSeconds * 1000LL;
+  } catch (const std::exception& error) {
+    DebugLog(std::string("test: check failed: ") + error.what());
+    nextCheckMs_ = TTimer::NowMs() + kCheckAfterFailureSeconds * 1000LL;
+  }
+  checking_ = false;
+  if (!check || !Running()) return;
+  if (check->Finished) {
+    DebugLog("test: the attempt was ended elsewhere");
+    FinishTest();
+    return;
+  }
+  SetServerClock(check->Deadline.Now);
+  TRgnTimerBox& timer = *TestWindow->Test->Timer;
+  const long long left = check->Deadline.SecondsLeft();
+  // The count-down runs on this computer's clock; a difference of a moment is the network's, a
+  // larger one is time that staff added.
+  if (left > timer.RemainingSeconds() + 2 || left + 2 < timer.RemainingSeconds()) {
+    DebugLog("test: the server's time left " + std::to_string(left) + " replaces " +
+             std::to_string(timer.RemainingSeconds()));
+    timer.SetRemaining(left);
+  }
+}
+
+void TAttemptRun::StopTakenOver(const std::string& message) {
+  if (!Running()) return;
+  DebugLog("test: taken over by another desk");
+  TVeskTest& test = *TestWindow->Test;
+  finished_ = true;
+  StopWatching();
+  test.OnTimeOut = nullptr;
+  test.SetTimerActive(false);
+  unsent_.clear();
+  DropJournal();
+  Warning(message + "\rЭто окно теста закрывается.");
+  if (TestWindow && !windowLife_.expired()) TestWindow->Close();
+  if (RefreshLists) RefreshLists();
+  screen_.Update();
+}
+
+void TAttemptRun::ReportAway(bool away) {
+  if (!Running()) return;
+  DebugLog(std::string("test: keyboard ") + (away ? "lost to another program" : "back"));
+  try {
+    TAttemptsStore(session_.MainConnection).ReportFocus(TestToId, TestWindow->TryNum, away);
+  } catch (const std::exception& error) {
+    DebugLog(std::string("test: focus not reported: ") + error.what());
+  }
 }

@@ -14,6 +14,7 @@
 
 #include "session/session.h"
 #include "data/attempts_store.h"
+#include "platform/host/timer.h"
 #include "screens/attempt_journal.h"
 
 class TRgnScreen;
@@ -31,6 +32,10 @@ struct TTestRow {
 
 // The attempts one account may make at one test.
 constexpr int kMaxTries = 3;
+// How often a running attempt's window looks at the server (TAttemptRun::CheckWithServer), and
+// how long it waits after a look that did not reach it.
+constexpr int kCheckSeconds = 5;
+constexpr int kCheckAfterFailureSeconds = 30;
 
 // The closing message of an attempt: the score with the plural form of "балл" and the mark,
 // then, for a failing mark, what it means, then how to review the answers.
@@ -57,6 +62,9 @@ class TAttemptRun {
   std::function<bool()> CurrentDisciplineHasMark;
   std::function<void()> ReopenLists;
   std::function<void()> RefreshLists;
+  // What the program does while an attempt runs (true) and once it ends or stops (false): with
+  // main.ini's ExamFullScreen=1 the window covers the whole screen above other windows.
+  std::function<void(bool running)> OnExamMode;
 
   // The double click on a test: `checkMark` for the current session's list (a discipline with
   // a mark refuses), not for the debts. Every failure ends in its message; nothing throws.
@@ -74,14 +82,31 @@ class TAttemptRun {
 
   // Where the journals of running attempts are kept (attempt_journal.h).
   std::string JournalFolder = AttemptJournalFolder();
-  // At login: an attempt of this account that the program did not finish (its journal is left)
+  // At login: the server prepares the procedures of a start and a finish on this connection
+  // (TAttemptsStore::Prepare). An attempt of this account that the program did not finish (its journal is left)
   // is offered to continue or to finish now; past its deadline it is finished. The test, the
   // discipline and the deadline are the database's; of the journal only the answer changes
   // dated within the time count. The journal of an attempt the database does not know as
   // begun, or whose result it holds, is removed. Other accounts' journals stay.
   void ResumeAttempts();
 
+  // The look at the server every kCheckSeconds while the attempt runs: the desk is heard from
+  // (the staff's page shows it alive), a deadline that staff moved reaches the count-down, an
+  // attempt ended elsewhere (by staff, or by the server at its time) ends here with its result,
+  // and an attempt another desk took over stops here (StopTakenOver).
+  void CheckWithServer();
+  // The test window lost the keyboard to another program (`away`) or got it back: the server
+  // counts it for the staff's page.
+  void ReportAway(bool away);
+
  private:
+  // Another desk took the attempt over: this window stops without ending the attempt, its
+  // unsent ticks and journal dropped (the other desk has the server's answers), and says why.
+  void StopTakenOver(const std::string& message);
+  // What every start and resume does once the window is shown: the look at the server begins,
+  // and the screen reports the window's losses of the keyboard.
+  void StartWatching();
+  void StopWatching();
   bool Running() const;
   std::unique_ptr<TVeskTestViewWnd> NewTestWindow(int tryNum) const;
   // Journals every later change of an answer before the question shows it.
@@ -104,6 +129,9 @@ class TAttemptRun {
   long long ServerNow() const;
 
   std::optional<TAttemptJournal> journal_;
+  TTimer check_;
+  long long nextCheckMs_ = 0;  // no look before this (after one that did not reach the server)
+  bool checking_ = false;
   std::map<int, bool> unsent_;  // answer -> checked, not yet acknowledged by the server
   long long serverClock_ = 0;
   long long bootClockMs_ = 0;

@@ -41,6 +41,11 @@ const std::vector<TPageSpec> kPages = {
      [](TRgnPagePanel& page, const TStaffContextPtr& context, TStaffPages& built) {
        built.Import = BuildImportPage(page, context, built.Tests, [context] { ImportResultFiles(*context->Db); });
      }},
+    // Last, so that the tabs before it keep their places. The exam as it runs: every staff role watches; the consultant cannot act on attempts.
+    {TPageId::Exam, "Ход тестирования", Staff,
+     [](TRgnPagePanel& page, const TStaffContextPtr& context, TStaffPages& built) {
+       built.Exam = BuildExamPage(page, context);
+     }},
 };
 
 }  // namespace

@@ -14,7 +14,7 @@ class TRgnPageControl;
 class TRgnPagePanel;
 struct TStaffPages;
 
-enum class TPageId { Faculties, Students, Disciplines, Tests, Import, PastSessions, CurrentSession, Debts };
+enum class TPageId { Faculties, Students, Disciplines, Tests, Exam, Import, PastSessions, CurrentSession, Debts };
 
 struct TPageSpec {
   TPageId Id;

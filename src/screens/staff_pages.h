@@ -1,11 +1,12 @@
 // The staff pages of the main screen, built into the pages that the role got: faculties,
-// students with their marks, disciplines, tests and import.
+// students with their marks, disciplines, tests, the exam as it runs and import.
 #pragma once
 
 #include <map>
 
 #include "screens/staff_common.h"
 #include "screens/staff_disciplines.h"
+#include "screens/staff_exam.h"
 #include "screens/staff_import.h"
 #include "screens/staff_students.h"
 
@@ -19,6 +20,7 @@ struct TStaffPages {
   TStudentsPage Students;
   TDisciplinesPage Disciplines;
   TVeskDBRecordListBox* Tests = nullptr;
+  TExamPage Exam;
   TImportPage Import;
 };
 

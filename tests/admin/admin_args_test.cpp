@@ -41,6 +41,14 @@ TEST(AdminArgs, OptionsFlagsAndPositionals) {
     EXPECT_THROW(PositiveId(bad, "--discipline"), TAdminError);
   }
   EXPECT_EQ(PositiveId("42", "--append"), 42);
+  // An option given twice is refused when it is read, instead of one of the two being taken.
+  const TAdminArgs twice = ParseAdminArgs({"--test", "1", "--test", "2"}, {"--test"}, {});
+  try {
+    twice.Option("--test");
+    ADD_FAILURE() << "--test given twice was taken";
+  } catch (const TAdminError& error) {
+    EXPECT_STREQ(error.what(), "параметр --test указан дважды");
+  }
   // A bare CR would make a terminal overwrite the line before it.
   EXPECT_EQ(TerminalText("один\rдва\r\nтри"), "один\nдва\nтри");
 }
@@ -98,6 +106,18 @@ TEST(AdminRun, ArgumentsAreRefusedBeforeTheLogin) {
        "значение --group должно быть положительным целым числом, а не «0x10»"},
       {{"report", "group-sheet", "--group", "3", "--out"}, "у параметра --out нет значения"},
       {{"report", "attempt", "--account", "1", "--test=2"}, "не указан --try N"},
+      {{"report", "attempt", "--account", "1", "--test", "2", "--try", "1", "--out", "e.xlsx"},
+       "отчёт attempt пишется в файл .docx: укажите --out ИМЯ.docx вместо «e.xlsx»"},
+      {{"report", "group-sheet", "--group", "3", "--out", "g"},
+       "отчёт group-sheet пишется в файл .xlsx: укажите --out ИМЯ.xlsx вместо «g»"},
+      {{"report", "group-sheet", "--group", "3", "--out", ""}, "после --out укажите имя файла"},
+      {{"report", "group-sheet", "--group", "3", "--group", "4"}, "параметр --group указан дважды"},
+      {{"exam"}, "укажите действие: status или extend"},
+      {{"exam", "stop"}, "неизвестное действие 'stop': status или extend"},
+      {{"exam", "status", "--minutes", "3"}, "exam status принимает --group, --test, --all и --csv"},
+      {{"exam", "status", "--test", "1", "--test", "2"}, "параметр --test указан дважды"},
+      {{"exam", "extend", "--account", "1"}, "укажите --account ID --test ID --minutes N"},
+      {{"exam", "extend", "--account", "1", "--test", "2", "--minutes", "241"}, "добавить можно от 1 до 240 минут"},
       {{"import-students"}, "не указан файл документа"},
       {{"import-students", "a.docx", "b.docx"}, "файл документа указывается один"},
       {{"import-students", "a.docx", "--check"}, "неизвестный параметр --check"},
@@ -120,6 +140,27 @@ TEST(AdminRun, ArgumentsAreRefusedBeforeTheLogin) {
                            "--test ID | attempt --account ID --test ID --try N [--out FILE]"),
             std::string::npos)
       << out.str();
+}
+
+// A CSV field: quoted when it holds a comma, a quote or a line break; an apostrophe in front of
+// what a spreadsheet would take for a formula.
+TEST(AdminCsv, FieldsAreQuotedAndFormulasKeptText) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Иванов", "Иванов"},
+      {"", ""},
+      {"=WEBSERVICE(\"http://x\")", "\"'=WEBSERVICE(\"\"http://x\"\")\""},
+      {"+7 495", "'+7 495"},
+      {"-1", "'-1"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tтаб", "'\tтаб"},
+      {"\rстрока", "\"'\rстрока\""},
+      {"a,b", "\"a,b\""},
+      {"Анна-Мария", "Анна-Мария"},
+  };
+  for (const auto& [value, field] : cases) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(CsvField(value), field);
+  }
 }
 
 }  // namespace

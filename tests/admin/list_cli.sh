@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # vesk-admin list prints the ids the other commands ask for: a table with headings, --csv for
-# scripts (quoted where a name holds a comma or a quote), students of one group with --group;
-# a consultant may list, a student may not; a wrong list or option is refused.
+# scripts (quoted where a name holds a comma or a quote, an apostrophe before a name a
+# spreadsheet would take for a formula), students of one group with --group; a consultant may
+# list and see the exam's rows but not give time, a student may not list; a wrong list or option
+# is refused.
 # Usage: list_cli.sh VESK_ADMIN (under scripts/with-test-db).
 set -uo pipefail
 admin=$1
@@ -42,6 +44,16 @@ $stu,Ёлкина Анна Юрьевна,listtest_stu,ЛСТ-1,$g1" ] || fail "
 
 run 0 list students --group "$g2"
 [ "$(wc -l <"$work/out")" -eq 1 ] || fail "an empty group lists its heading only: $(cat "$work/out")"
+
+# A name typed as a formula opens as text in a spreadsheet.
+sql "update accounts_info set last_name = '=WEBSERVICE(1)' where id_account = $stu"
+run 0 list students --group "$g1" --csv
+tail -n 1 "$work/out" | grep -qF "$stu,'=WEBSERVICE(1) Анна Юрьевна," || fail "formula kept: $(cat "$work/out")"
+
+run 0 exam status --csv
+head -n 1 "$work/out" | grep -q "^log_id,account_id,student,group,test_id,test,try," || fail "exam heading: $(head -n 1 "$work/out")"
+run 1 exam extend --account "$stu" --test 1 --minutes 5
+grep -qF "нет идущей попытки" "$work/err" || fail "extend without a running attempt: $(cat "$work/err")"
 
 for what in tests disciplines; do
   run 0 list "$what" --csv

@@ -80,7 +80,8 @@ int PlanRowWithoutMarks() {
 }  // namespace
 
 // The students page and vesk-admin's lists and password (db/procedures/students.sql), the plan
-// (plan.sql), marks (marks.sql), reports (reports.sql) and tests (tests.sql).
+// (plan.sql), marks (marks.sql), reports (reports.sql), tests (tests.sql) and the exam page
+// (exam.sql).
 TEST(ProcedureRoles, StaffPagesCabinetAndPasswords) {
   VESK_REQUIRE_TEST_DB();
   const std::string freeRow = std::to_string(PlanRowWithoutMarks());
@@ -173,6 +174,12 @@ TEST(ProcedureRoles, StaffPagesCabinetAndPasswords) {
        "ravn.test_quests, ravn.test_quests_img"},
       {"CALL ravn.remove_item_pictures(:session, 1, " + answer + ")", kAdministrator, kConsultant,
        "ravn.tq_answers, ravn.tq_answers_img"},
+      // The exam page's reading (exam.sql); its actions are tried on a running attempt in
+      // ServerAttemptDb.StaffGiveMinutesFinishAndAllowANewTry.
+      {"CALL ravn.exam_status(:session, 0, 0, 1)", kConsultant, kStudent, "ravn.attempt_starts, ravn.attempt_results"},
+      {"CALL ravn.exam_tests(:session)", kConsultant, kStudent, "ravn.tests"},
+      // The login's preparation of the start's and the finish's procedures (attempts.sql).
+      {"CALL ravn.attempt_prepare(:session)", kStudent, kAdministrator, "ravn.attempt_results, ravn.log_test_passing"},
   };
   for (const TRoleCase& c : cases) ExpectRoles(c);
 }

@@ -22,12 +22,22 @@ trap e2e_cleanup EXIT
 E2E_TMP=$(mktemp -d)
 # The program's journals of running attempts stay inside the test, not in the user's home.
 export XDG_STATE_HOME="$E2E_TMP/state"
+# E2E_SCALE: the program runs at that scale (its user's kept choice) on a display large enough
+# for it, and clicks land on the device pixels of the logical places the tests name.
+E2E_SCALE=${E2E_SCALE:-1}
+if [ "$E2E_SCALE" != 1 ]; then
+  mkdir -p "$XDG_STATE_HOME/vesk"
+  echo "$E2E_SCALE" >"$XDG_STATE_HOME/vesk/scale"
+fi
+# A logical coordinate of the window in device pixels.
+e2e_dev() { awk -v v="$1" -v s="$E2E_SCALE" 'BEGIN { printf "%d", v * s + s / 2 }'; }
 rm -rf "$E2E_ARTIFACTS"
 mkdir -p "$E2E_ARTIFACTS"
 
 # Starts Xvfb on a free display number and exports DISPLAY.
 e2e_start_display() {
   local size=${1:-1280x800x24}
+  [ "$E2E_SCALE" = 1 ] || size=2560x1600x24
   Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$E2E_TMP/display" 2>"$E2E_TMP/xvfb.log" &
   E2E_PIDS+=($!)
   local i
@@ -112,7 +122,7 @@ e2e_wait_place() {
 
 # Window-relative click.
 e2e_click() {
-  xdotool mousemove --window "$E2E_WINDOW" "$1" "$2" click 1
+  xdotool mousemove --window "$E2E_WINDOW" "$(e2e_dev "$1")" "$(e2e_dev "$2")" click 1
   sleep 0.2
 }
 

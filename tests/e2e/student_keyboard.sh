@@ -61,7 +61,7 @@ shot student-test-keyboard
 for closer in Escape click; do
   read -r left top _ <<<"$(e2e_tree | awk '$1 ~ /question1\/text$/ {print $2, $3; exit}')"
   [ -n "$left" ] || e2e_fail "the first question's text is not in view"
-  xdotool mousemove --window "$E2E_WINDOW" $((left + 10)) $((top + 10)) click 1
+  xdotool mousemove --window "$E2E_WINDOW" "$(e2e_dev $((left + 10)))" "$(e2e_dev $((top + 10)))" click 1
   size=$(e2e_wait_place picture >/dev/null; e2e_tree | awk '$1 == "picture" {print $4 "x" $5; exit}')
   [ "$size" = "128x96" ] || e2e_fail "the picture is shown at $size, not 128x96"
   [ "$closer" = click ] || shot student-picture-enlarged

@@ -104,6 +104,8 @@ start_as_student() {
   : >"$VESK_DIALOG_RECORD"
   e2e_start_program "ВЕСК РАВН" "$app/vesk"
   wait_for_log "^vesk: first frame shown"
+  sleep 0.5
+  shot login-window
   e2e_click 588 334
   e2e_type "e2e$a"
   e2e_click 588 364
@@ -132,7 +134,7 @@ answer_places() {
 }
 
 double_click() {
-  xdotool mousemove --window "$E2E_WINDOW" "$1" "$2" click --repeat 2 --delay 80 1
+  xdotool mousemove --window "$E2E_WINDOW" "$(e2e_dev "$1")" "$(e2e_dev "$2")" click --repeat 2 --delay 80 1
   sleep 0.5
 }
 

@@ -355,6 +355,20 @@ TEST_F(Authentication, ASessionIsOpenedAndTheServerKeepsOnlyTheTokensHash) {
   // A refused login opens nothing and leaves no token behind.
   EXPECT_EQ(CheckLogin(Session, "authtest_admin", "x").Failure, TLoginFailure::WrongPassword);
   EXPECT_TRUE(Session.MainConnection.Session.empty());
+  // Sessions idle a day past the setting are removed by the next login; the others stay.
+  const auto sessionsOf = [&](int account) {
+    Query count(Db);
+    count.SetSQL("select count(*) as n from ravn.sessions where id_account = " + std::to_string(account));
+    count.Open();
+    return count.FieldByName("n").AsInteger();
+  };
+  Command idle(Db);
+  idle.SetSQL("update ravn.sessions set last_used = utc_timestamp() - interval 37 hour where id_account = " +
+              std::to_string(Student));
+  idle.Execute();
+  ASSERT_TRUE(CheckLogin(Session, "authtest_admin", "secret").LoggedIn());
+  EXPECT_EQ(sessionsOf(Student), 0);
+  EXPECT_EQ(sessionsOf(Admin), 3);
 }
 
 }  // namespace

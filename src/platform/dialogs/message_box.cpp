@@ -15,6 +15,7 @@
 #include "platform/host/leak_check_pause.h"
 #include "platform/host/sdl_focus.h"
 #include "platform/host/timer.h"
+#include "platform/image/device_scale.h"
 #include "platform/text/encoding.h"
 #include "platform/text/functions.h"
 
@@ -201,8 +202,13 @@ void DrawButton(TCanvas& g, const TRect& r, const std::string& caption, bool foc
 void DrawMessageBox(TBitmap& target, const TMessageBoxLayout& layout, int icon,
                     std::string_view text, const TDialogButtons& buttons,
                     const TMessageBoxState& state) {
-  if (target.Width() != layout.ClientWidth || target.Height() != layout.ClientHeight)
-    target.SetSize(layout.ClientWidth, layout.ClientHeight);
+  // At the program's scale, as its own window: the layout in logical units, the picture in
+  // device pixels.
+  const double scale = DrawScale();
+  const int width = DeviceCoord(layout.ClientWidth, scale), height = DeviceCoord(layout.ClientHeight, scale);
+  if (target.Width() != width || target.Height() != height) target.SetSize(width, height);
+  target.Scale = scale;
+  target.ShiftX = target.ShiftY = 0;
   TCanvas g(target);
   g.Clear(kFaceColor);
   DrawIcon(g, icon, float(layout.Icon.X), float(layout.Icon.Y));
@@ -329,7 +335,13 @@ TModalResult RunMessageBox(int icon, const std::string& caption, const std::stri
                   const TDialogButtons& buttons) {
   const TMessageBoxLayout layout = MessageBoxLayout(icon, text, buttons);
   const TKeyboardReturn keyboardReturn;  // made first, so it acts after the window is gone
-  TDialogWindow window(caption, layout.ClientWidth, layout.ClientHeight);
+  const double scale = DrawScale();
+  TDialogWindow window(caption, DeviceCoord(layout.ClientWidth, scale), DeviceCoord(layout.ClientHeight, scale));
+  // The pointer's device pixels in the layout's logical units.
+  const auto at = [&layout, scale](int x, int y) {
+    if (scale == 1) return MessageBoxButtonAt(layout, x, y);
+    return MessageBoxButtonAt(layout, int(std::floor(x / scale)), int(std::floor(y / scale)));
+  };
   const Uint32 id = window.Id();
   TMessageBoxState state;
   TBitmap frame;
@@ -363,13 +375,13 @@ TModalResult RunMessageBox(int icon, const std::string& caption, const std::stri
           break;
         case SDL_MOUSEMOTION:
           if (e.motion.windowID == id) {
-            const int over = MessageBoxButtonAt(layout, e.motion.x, e.motion.y);
+            const int over = at(e.motion.x, e.motion.y);
             if (over != state.Hovered) state.Hovered = over, dirty = true;
           }
           break;
         case SDL_MOUSEBUTTONDOWN:
           if (e.button.windowID == id && e.button.button == SDL_BUTTON_LEFT) {
-            state.Pressed = MessageBoxButtonAt(layout, e.button.x, e.button.y);
+            state.Pressed = at(e.button.x, e.button.y);
             if (state.Pressed >= 0) state.Focused = state.Pressed;
             dirty = true;
           }
@@ -379,8 +391,8 @@ TModalResult RunMessageBox(int icon, const std::string& caption, const std::stri
             e.button.clicks = 0;
             deferred.push_back(e);
           } else if (e.button.button == SDL_BUTTON_LEFT) {
-            const int at = MessageBoxButtonAt(layout, e.button.x, e.button.y);
-            if (at >= 0 && at == state.Pressed) result = buttons[std::size_t(at)].Result;
+            const int released = at(e.button.x, e.button.y);
+            if (released >= 0 && released == state.Pressed) result = buttons[std::size_t(released)].Result;
             state.Pressed = -1;
             dirty = true;
           }

@@ -61,6 +61,11 @@ TCanvas::TCanvas(TBitmap& target) : target_(target), impl_(std::make_unique<TImp
       target.Height(), target.Stride());
   impl_->cr = cairo_create(impl_->surface);
   cairo_set_antialias(impl_->cr, CAIRO_ANTIALIAS_GRAY);
+  // A picture drawn at a scale: everything is drawn in logical units at device resolution.
+  if (target.Scale != 1) {
+    cairo_translate(impl_->cr, target.ShiftX, target.ShiftY);
+    cairo_scale(impl_->cr, target.Scale, target.Scale);
+  }
 }
 
 TCanvas::~TCanvas() {
@@ -246,19 +251,50 @@ TRect TCanvas::DrawTextInRect(std::string_view text, TRect rect, const TTextStyl
   pango_cairo_show_layout(cr, l);
   g_object_unref(l);
   cairo_restore(cr);
-  const TRect all{0, 0, target_.Width(), target_.Height()};
+  const TRect all = LogicalSize();
   return style.Flags & kFormatNoClip ? all : IntersectRect(rect, all);
+}
+
+TRect TCanvas::LogicalSize() const {
+  if (target_.Scale == 1) return TRect{0, 0, target_.Width(), target_.Height()};
+  return TRect{0, 0, int(std::ceil(target_.Width() / target_.Scale)), int(std::ceil(target_.Height() / target_.Scale))};
 }
 
 void TCanvas::DrawText(float x, float y, std::string_view text, TArgb color) {
   if (text.empty()) return;
-  int w = target_.Width() + 100000;
+  int w = LogicalSize().Right + 100000;
   DrawTextInRect(text, TRect{int(std::floor(x)), int(std::floor(y)), w, int(std::floor(y)) + 100000},
                  TTextStyle{.Color = color, .Flags = kFormatNoWrap | kFormatNoClip});
 }
 
 void TCanvas::DrawImageAlpha(const TBitmap* image, float x, float y, float w, float h, int transparency) {
   if (!image || image->Empty() || w <= 0 || h <= 0) return;
+  if (image->Scale != 1 && transparency == 0) {
+    // A picture drawn at the scale for this very place (an edit's text, a button's face): at
+    // the origin, pixel for pixel; elsewhere (a pressed button's face, shrunk by a pixel each
+    // side) through its own scale, so that its logical size fills (x, y, w, h).
+    cairo_surface_t* src = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image->Data())), CAIRO_FORMAT_ARGB32,
+        image->Width(), image->Height(), image->Stride());
+    cairo_t* cr = impl_->cr;
+    cairo_save(cr);
+    if (x == 0 && y == 0 && image->Scale == target_.Scale) {
+      cairo_identity_matrix(cr);
+      cairo_set_source_surface(cr, src, 0, 0);
+    } else {
+      cairo_rectangle(cr, x, y, w, h);
+      cairo_clip(cr);
+      cairo_translate(cr, x, y);
+      cairo_scale(cr, w * image->Scale / image->Width(), h * image->Scale / image->Height());
+      cairo_scale(cr, 1 / image->Scale, 1 / image->Scale);
+      cairo_set_source_surface(cr, src, 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    }
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(src);
+    return;
+  }
   TBitmap copy = *image;
   if (transparency != 0) {
     for (int py = 0; py < copy.Height(); ++py)
@@ -282,7 +318,7 @@ void TCanvas::DrawImageAlpha(const TBitmap* image, float x, float y, float w, fl
   cairo_set_source_surface(cr, src, 0, 0);
   cairo_pattern_t* pat = cairo_get_source(cr);
   cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
-  const bool exact = sx == 1.0 && sy == 1.0 && x == std::floor(x) && y == std::floor(y);
+  const bool exact = sx == 1.0 && sy == 1.0 && x == std::floor(x) && y == std::floor(y) && target_.Scale == 1;
   cairo_pattern_set_filter(pat, exact ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
   cairo_paint(cr);
   cairo_restore(cr);
@@ -297,7 +333,7 @@ TRect DrawTextOnBitmap(TBitmap& target, const TFont& font, std::string_view text
                        const TTextStyle& style, TTextHint hint) {
   if (text.empty()) return TRect{};
   TRect inked;
-  if (DrawPlainLine(target, font, hint, text, rect, style, inked)) return inked;
+  if (target.Scale == 1 && DrawPlainLine(target, font, hint, text, rect, style, inked)) return inked;
   TCanvas c(target);
   c.Font = font;
   c.TextHint = hint;

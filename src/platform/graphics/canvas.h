@@ -1,7 +1,9 @@
 // Drawing on pictures with cairo and pango: paths, gradients, images and text.
 //
 // TCanvas is "a graphics object on a picture": anti-aliased, pixel units, carrying the font that
-// the platform would have selected into the device context. Text is UTF-8; fonts are measured
+// the platform would have selected into the device context. On a picture drawn at a scale
+// (TBitmap::Scale) the units are logical and everything, text included, is drawn at the
+// picture's own resolution. Text is UTF-8; fonts are measured
 // and drawn with pango, family names resolved through fontconfig (see InitFontConfig).
 // This header brings the whole drawing interface: fonts (font.h), text measurement
 // (text_measure.h) and the plain-line switch (plain_line.h) come with it.
@@ -100,8 +102,11 @@ class TCanvas {
                       int transparencyPercent = 0);
   // The picture at its own size at (x, y), blended over.
   void DrawBitmap(const TBitmap& image, int x, int y);
+  // A picture drawn at a scale (TBitmap::Scale) for the target's own place and size is blended
+  // over it pixel for pixel by the two above, whatever the rectangle given.
 
  private:
+  TRect LogicalSize() const;  // the target's size in the units drawn in
   struct TImpl;
   TBitmap& target_;
   std::unique_ptr<TImpl> impl_;

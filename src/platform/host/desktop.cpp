@@ -31,3 +31,16 @@ bool DesktopSize(int& width, int& height) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return known;
 }
+
+bool DesktopWorkArea(int& width, int& height) {
+  width = height = 0;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_Rect area;
+  const bool known = OnARealDisplay() && SDL_GetDisplayUsableBounds(0, &area) == 0;
+  if (known) {
+    width = area.w;
+    height = area.h;
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return known;
+}

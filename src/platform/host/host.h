@@ -4,7 +4,8 @@
 // THostEvents is what the screen implements; THost is what the screen asks of the platform
 // (present a frame, cursor position and shape, clipboard). TSdlHost (sdl_host.h) is the real
 // window; THeadlessHost (headless_host.h) is a window-less stand-in for tests and screenshots.
-// Coordinates are client pixels of the host control. Key codes are the platform's virtual keys.
+// Coordinates are client pixels of the host control, in the screen's logical units when the
+// program draws at a scale (SetScale). Key codes are the platform's virtual keys.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +27,8 @@ enum class TCursorKind { Default, IBeam, Hand, SizeAll };
 namespace vk {
 constexpr int Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18, Escape = 27,
               Space = 32, Prior = 33, Next = 34, End = 35, Home = 36, Left = 37, Up = 38,
-              Right = 39, Down = 40, Insert = 45, Delete = 46, F1 = 112;
+              Right = 39, Down = 40, Insert = 45, Delete = 46, Numpad0 = 96, Add = 107, Subtract = 109,
+              F1 = 112, OemPlus = 187, OemMinus = 189;
 }
 
 // A pre-translation key message: the virtual key and whether a handler claimed it.
@@ -60,6 +62,9 @@ class THostEvents {
   // The batch of events is handled (and the due timers fired): the last chance to show what they
   // changed before the frame is presented.
   virtual void HostIdle() {}
+  // The window lost the keyboard to another program (`away`), or got it back after that. A
+  // window of this program taking the keyboard (a message box) is not "away".
+  virtual void HostAway(bool away) { (void)away; }
 };
 
 class THost {
@@ -76,6 +81,10 @@ class THost {
   // Brings what Present handed over to the display at once, instead of after the current batch
   // of events: for a picture that must be seen before an operation that blocks the loop.
   virtual void ShowNow() {}
+  // Frames come at `scale` device pixels per logical unit (device_scale.h) from now on: the
+  // client area takes the device size of the logical size it had, and every position handed to
+  // the events, and the client size, is in logical units (device pixels divided by the scale).
+  virtual void SetScale(double scale) { (void)scale; }
   // Asks for a HostPaint soon.
   virtual void Invalidate() = 0;
   virtual void SetCursor(TCursorKind kind) = 0;

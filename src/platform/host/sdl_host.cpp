@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "platform/host/sdl_focus.h"
 #include "platform/host/sdl_wait.h"
 #include "platform/host/timer.h"
+#include "platform/image/device_scale.h"
+#include "platform/text/debug_log.h"
 #include "platform/text/encoding.h"
 
 // Frames go to the window's own surface: a present copies only the changed rectangles into it
@@ -68,6 +71,10 @@ int VirtualKey(const SDL_Keysym& k) {
     case SDL_SCANCODE_DOWN: return vk::Down;
     case SDL_SCANCODE_INSERT: return vk::Insert;
     case SDL_SCANCODE_DELETE: return vk::Delete;
+    case SDL_SCANCODE_EQUALS: return vk::OemPlus;
+    case SDL_SCANCODE_MINUS: return vk::OemMinus;
+    case SDL_SCANCODE_KP_PLUS: return vk::Add;
+    case SDL_SCANCODE_KP_MINUS: return vk::Subtract;
     default: return 0;
   }
 }
@@ -80,8 +87,8 @@ TMouseButton ButtonOf(Uint8 b) {
 
 }  // namespace
 
-TSdlHost::TSdlHost(const std::string& title, int width, int height, bool borderless)
-    : impl_(std::make_unique<TImpl>()) {
+TSdlHost::TSdlHost(const std::string& title, int width, int height, bool borderless, double scale)
+    : impl_(std::make_unique<TImpl>()), layoutWidth_(width), layoutHeight_(height), scale_(scale) {
   TLeakCheckPause pause;
   // The window manager's close (Alt+F4) comes as the window's close event alone, which
   // OnCloseQuery may refuse, not also as a quit.
@@ -96,9 +103,10 @@ TSdlHost::TSdlHost(const std::string& title, int width, int height, bool borderl
   // this hint SDL would put an OpenGL renderer behind it, which without a graphics card means
   // a software GL whose threads cost more than the copy they replace.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  Uint32 flags = SDL_WINDOW_SHOWN | (borderless ? SDL_WINDOW_BORDERLESS : 0);
+  // The program's own window may be maximised where a window manager offers it (OnResized).
+  Uint32 flags = SDL_WINDOW_SHOWN | (borderless ? SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE : 0);
   impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   width, height, flags);
+                                   DeviceCoord(width, scale), DeviceCoord(height, scale), flags);
   if (!impl_->window) throw std::runtime_error(std::string("SDL window: ") + SDL_GetError());
   if (!SDL_GetWindowSurface(impl_->window)) throw std::runtime_error(std::string("SDL window surface: ") + SDL_GetError());
   impl_->cursors[0] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
@@ -122,16 +130,37 @@ TSdlHost::~TSdlHost() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-int TSdlHost::ClientWidth() const {
+TPoint TSdlHost::FrameOffset() const {
+  if (!sizedFromOutside_) return {0, 0};
   int w = 0, h = 0;
   SDL_GetWindowSize(impl_->window, &w, &h);
-  return w;
+  return {std::max(0, (w - DeviceCoord(layoutWidth_, scale_)) / 2), std::max(0, (h - DeviceCoord(layoutHeight_, scale_)) / 2)};
 }
 
-int TSdlHost::ClientHeight() const {
-  int w = 0, h = 0;
-  SDL_GetWindowSize(impl_->window, &w, &h);
-  return h;
+int TSdlHost::LogicalX(int device) const {
+  device -= FrameOffset().X;
+  return scale_ == 1 ? device : int(std::floor(device / scale_));
+}
+
+int TSdlHost::LogicalY(int device) const {
+  device -= FrameOffset().Y;
+  return scale_ == 1 ? device : int(std::floor(device / scale_));
+}
+
+int TSdlHost::ClientWidth() const { return layoutWidth_; }
+
+int TSdlHost::ClientHeight() const { return layoutHeight_; }
+
+void TSdlHost::SetScale(double scale) {
+  if (scale == scale_) return;
+  scale_ = scale;
+  // A window sized from outside keeps its size: the frame is centred in it.
+  if (!sizedFromOutside_) {
+    SDL_SetWindowSize(impl_->window, DeviceCoord(layoutWidth_, scale), DeviceCoord(layoutHeight_, scale));
+    CenterOnDisplay();
+  }
+  impl_->surface = nullptr;  // the next frame is shown whole
+  impl_->invalid = true;
 }
 
 void TSdlHost::Present(const std::uint8_t* bgr, int width, int height, int stride, TRect dirty) {
@@ -139,24 +168,31 @@ void TSdlHost::Present(const std::uint8_t* bgr, int width, int height, int strid
   TLeakCheckPause pause;
   SDL_Surface* surface = SDL_GetWindowSurface(impl_->window);
   if (!surface) return;
-  // A new surface (the window was resized or shown anew) holds nothing yet: it takes the whole frame.
+  // A new surface (the window was resized or shown anew) holds nothing yet: it takes the whole
+  // frame, and where the frame does not cover a window sized from outside, black.
+  const TPoint offset = FrameOffset();
   if (surface != impl_->surface) {
     impl_->surface = surface;
     impl_->pendingRects.clear();
     dirty = TRect{};
+    if (offset.X > 0 || offset.Y > 0 || surface->w > width || surface->h > height) {
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+      impl_->pendingRects.push_back(SDL_Rect{0, 0, surface->w, surface->h});
+    }
   }
-  const TRect frame{0, 0, std::min(width, surface->w), std::min(height, surface->h)};
+  const TRect frame{0, 0, std::min(width, surface->w - offset.X), std::min(height, surface->h - offset.Y)};
   dirty = dirty.Empty() ? frame : IntersectRect(dirty, frame);
   if (dirty.Empty()) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  auto* target = static_cast<std::uint8_t*>(surface->pixels) + std::size_t(dirty.Top) * std::size_t(surface->pitch) +
-                 std::size_t(dirty.Left) * surface->format->BytesPerPixel;
+  auto* target = static_cast<std::uint8_t*>(surface->pixels) +
+                 std::size_t(dirty.Top + offset.Y) * std::size_t(surface->pitch) +
+                 std::size_t(dirty.Left + offset.X) * surface->format->BytesPerPixel;
   SDL_ConvertPixels(dirty.Width(), dirty.Height(), SDL_PIXELFORMAT_BGR24,
                     bgr + std::size_t(dirty.Top) * std::size_t(stride) + std::size_t(dirty.Left) * 3, stride,
                     surface->format->format, target, surface->pitch);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   // Shown by ShowPending once the current batch of events is handled.
-  impl_->pendingRects.push_back(SDL_Rect{dirty.Left, dirty.Top, dirty.Width(), dirty.Height()});
+  impl_->pendingRects.push_back(SDL_Rect{dirty.Left + offset.X, dirty.Top + offset.Y, dirty.Width(), dirty.Height()});
 }
 
 void TSdlHost::ShowPending() {
@@ -201,6 +237,30 @@ void TSdlHost::SetClipboardText(std::string_view text) {
 
 void TSdlHost::Minimize() { SDL_MinimizeWindow(impl_->window); }
 
+void TSdlHost::SetExamFullScreen(bool on) {
+  SDL_Window* window = impl_->window;
+  // The borderless window is given the display's bounds itself rather than the window
+  // manager's full-screen state, which needs a window manager (and exam desks may have none).
+  if (on) {
+    SDL_Rect display;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display) != 0) {
+      DebugLog(std::string("host: no display bounds for the full screen: ") + SDL_GetError());
+      return;
+    }
+    SDL_GetWindowPosition(window, &placeBefore_.x, &placeBefore_.y);
+    SDL_GetWindowSize(window, &placeBefore_.w, &placeBefore_.h);
+    SDL_SetWindowAlwaysOnTop(window, SDL_TRUE);
+    SDL_SetWindowPosition(window, display.x, display.y);
+    SDL_SetWindowSize(window, display.w, display.h);
+    SDL_RaiseWindow(window);
+  } else if (placeBefore_.w > 0) {
+    SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
+    SDL_SetWindowSize(window, placeBefore_.w, placeBefore_.h);
+    SDL_SetWindowPosition(window, placeBefore_.x, placeBefore_.y);
+    placeBefore_ = {};
+  }
+}
+
 void TSdlHost::SetClientSize(int width, int height) { SDL_SetWindowSize(impl_->window, width, height); }
 
 void TSdlHost::CenterOnDisplay() {
@@ -224,21 +284,41 @@ void TSdlHost::Run(THostEvents& sink) {
           quit_ = true;
           break;
         case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) sink.HostResize(e.window.data1, e.window.data2);
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            // Another size than the frame's came from outside (maximised, resized): the program
+            // may take another scale for it; the layout keeps its size either way.
+            sizedFromOutside_ = e.window.data1 != DeviceCoord(layoutWidth_, scale_) ||
+                                e.window.data2 != DeviceCoord(layoutHeight_, scale_);
+            if (sizedFromOutside_ && OnResized) OnResized(e.window.data1, e.window.data2);
+            impl_->surface = nullptr;
+            sink.HostResize(ClientWidth(), ClientHeight());
+          }
           else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) sink.HostPaint();
           // A press after the window lost the keyboard (to a dialog) starts a new double click:
           // SDL counts the presses of every window, the dialog's OK among them.
-          else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) leftPresses_ = 0;
+          else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            leftPresses_ = 0;
+            // Away when no window of this program has the keyboard now: a message box of ours
+            // holds the main window's events until it goes, and has handed the keyboard back
+            // by the time this is read.
+            if (!away_ && SDL_GetKeyboardFocus() == nullptr) {
+              away_ = true;
+              sink.HostAway(true);
+            }
+          } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && away_) {
+            away_ = false;
+            sink.HostAway(false);
+          }
           else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
             if (OnCloseQuery) OnCloseQuery(); else quit_ = true;
           }
           break;
         case SDL_MOUSEMOTION:
-          cursor_ = {e.motion.x, e.motion.y};
-          sink.HostMouseMove(ShiftFromSdl(SDL_GetModState(), e.motion.state), e.motion.x, e.motion.y);
+          cursor_ = {LogicalX(e.motion.x), LogicalY(e.motion.y)};
+          sink.HostMouseMove(ShiftFromSdl(SDL_GetModState(), e.motion.state), cursor_.X, cursor_.Y);
           break;
         case SDL_MOUSEBUTTONDOWN: {
-          cursor_ = {e.button.x, e.button.y};
+          cursor_ = {LogicalX(e.button.x), LogicalY(e.button.y)};
           // Without a window manager nobody gives the keyboard to the window clicked.
           if (!(SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_INPUT_FOCUS))
             GiveKeyboardTo(SDL_GetWindowID(impl_->window));
@@ -255,7 +335,7 @@ void TSdlHost::Run(THostEvents& sink) {
           } else if (e.button.button == SDL_BUTTON_LEFT) {
             noClick_ = false;
           }
-          sink.HostMouseDown(ButtonOf(e.button.button), s, e.button.x, e.button.y);
+          sink.HostMouseDown(ButtonOf(e.button.button), s, cursor_.X, cursor_.Y);
           break;
         }
         case SDL_MOUSEBUTTONUP: {
@@ -266,10 +346,10 @@ void TSdlHost::Run(THostEvents& sink) {
           const bool pressedHere = (pressedButtons_ & SDL_BUTTON(e.button.button)) != 0;
           if (heldBack && !pressedHere) break;
           pressedButtons_ &= ~SDL_BUTTON(e.button.button);
-          cursor_ = {e.button.x, e.button.y};
+          cursor_ = {LogicalX(e.button.x), LogicalY(e.button.y)};
           SDL_CaptureMouse(SDL_FALSE);
           if (e.button.button == SDL_BUTTON_LEFT && !noClick_ && !heldBack) sink.HostClick();
-          sink.HostMouseUp(ButtonOf(e.button.button), CurrentShift(), e.button.x, e.button.y);
+          sink.HostMouseUp(ButtonOf(e.button.button), CurrentShift(), cursor_.X, cursor_.Y);
           break;
         }
         case SDL_MOUSEWHEEL:
@@ -301,6 +381,10 @@ void TSdlHost::Run(THostEvents& sink) {
           break;
         }
         case SDL_TEXTINPUT: {
+          // Ctrl with a key that is no letter (Ctrl+Minus, Ctrl+0: the scale) types nothing;
+          // AltGr, which some layouts send as Ctrl+Alt, still does.
+          const SDL_Keymod mod = SDL_GetModState();
+          if ((mod & KMOD_CTRL) && !(mod & KMOD_ALT)) break;
           sink.HostTextInput(e.text.text);
           break;
         }

@@ -40,6 +40,12 @@ class TBitmap {
   const std::uint32_t* Data() const { return data_.data(); }
   int Stride() const { return width_ * 4; }
 
+  // For a picture drawn in logical units at a scale (device_scale.h): device pixels per unit,
+  // and where the logical origin lies inside the picture in device pixels. A canvas on the
+  // picture draws through them; 1 and 0 for every other picture.
+  double Scale = 1;
+  double ShiftX = 0, ShiftY = 0;
+
   // Loads a PNG, JPEG, GIF (first frame) or BMP file (UTF-8 name). False, and the bitmap
   // unchanged, on failure, and for a picture that states more than 64 megapixels or a side over
   // 32768 (refused before decoding).

@@ -86,7 +86,10 @@ void TRgnButton::SetImageMargin(int n) {
 }
 
 void TRgnButton::RenderFace() {
-  face_ = std::make_unique<TBitmap>(std::max(0, Width()), std::max(0, Height()));
+  // The face has the picture's own size and placement: at a scale its text is drawn at the
+  // display's resolution, not enlarged.
+  face_ = std::make_unique<TBitmap>();
+  ShapeLikePicture(*face_);
   TCanvas g(*face_);
   g.Font = font_;
   const std::uint8_t a = std::uint8_t(std::min<int>(Alpha(), 255));

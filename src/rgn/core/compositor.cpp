@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/image/device_scale.h"
 #include "rgn/core/container.h"
 
 // Sections: containers (whole and partial copies, owed areas), the pending tree, the screen.
@@ -171,6 +172,7 @@ bool PaintsOver(const std::vector<TRect>& overArea, const TRect& area) {
 }  // namespace
 
 void TRgnCompositor::DrawChildren(TRgnContainer& c, bool blankBase) {
+  if (DrawScale() != 1) return DrawChildrenScaled(c, blankBase);
   c.owes_ = false;  // every child is copied below
   TBitmap& picture = c.EnsureBuffer();
   c.baseBlank_ = blankBase;
@@ -200,6 +202,7 @@ void TRgnCompositor::DrawChildren(TRgnContainer& c, bool blankBase) {
     if (!c.base_) c.base_ = std::make_unique<TBitmap>();
     std::swap(*c.base_, picture);
     picture.SetSizeForOverwrite(c.base_->Width(), c.base_->Height());
+    KeepPlacement(picture, *c.base_);
     ForEachPiece(
         c.items_, 0, 0, all, [&](const TPiece& piece) { MarkBlended(*piece.Object, piece.Place()); }, markFlat);
     c.overArea_.clear();  // painted over the children below, once
@@ -265,6 +268,7 @@ std::vector<TRect> TRgnCompositor::WholeDrawingOwed(const TRgnContainer& c) {
 // it. Rows are handled in runs, one blend call per run; when the first child covers the whole
 // area (the usual case) the rows need no bookkeeping.
 void TRgnCompositor::RedrawArea(TRgnContainer& c, const TRect& area) {
+  if (DrawScale() != 1) return RedrawAreaScaled(c, area);
   TBitmap& picture = *c.buffer_;
   const TBitmap* base = c.baseBlank_ ? nullptr : c.base_.get();
   std::vector<char>& laid = c.laid_;
@@ -363,6 +367,74 @@ void TRgnCompositor::RedrawArea(TRgnContainer& c, const TRect& area) {
   if (PaintsOver(c.overArea_, area)) c.DrawOverChildren(picture, area);
 }
 
+// --- Containers at a scale other than 1 ------------------------------------------------------
+// Pictures are in device pixels there (device_scale.h): every rectangle of the layout is mapped
+// through the one rounding rule, a child's picture lying at the device pixel of its own origin.
+// No area is left to a child: the container's picture is always laid whole, which keeps the
+// mapping in these two functions and the screen's composing.
+
+void TRgnCompositor::KeepPlacement(TBitmap& picture, const TBitmap& like) {
+  picture.Scale = like.Scale;
+  picture.ShiftX = like.ShiftX;
+  picture.ShiftY = like.ShiftY;
+}
+
+void TRgnCompositor::DrawChildrenScaled(TRgnContainer& c, bool blankBase) {
+  c.owes_ = false;
+  c.owed_.Clear();
+  TBitmap& picture = c.EnsureBuffer();
+  c.baseBlank_ = blankBase;
+  c.plainRuns_.clear();
+  c.plainBase_ = TRect{};
+  c.plainLook_ = TRect{};
+  if (blankBase) {
+    c.base_.reset();
+  } else {
+    if (!c.base_) c.base_ = std::make_unique<TBitmap>();
+    std::swap(*c.base_, picture);
+    picture.SetSizeForOverwrite(c.base_->Width(), c.base_->Height());
+    KeepPlacement(picture, *c.base_);
+  }
+  ForEachPiece(
+      c.items_, 0, 0, TRect{0, 0, c.Width(), c.Height()},
+      [&](const TPiece& piece) { MarkBlended(*piece.Object, piece.Place()); },
+      [](TRgnContainer& flat) {
+        flat.childrenChanged_ = false;
+        MarkBlended(flat, TRect{});
+      });
+  c.childrenChanged_ = false;
+  c.overArea_.clear();
+  const TRect all{0, 0, c.Width(), c.Height()};
+  RedrawAreaScaled(c, all);
+  // What the class paints over its children is painted again over any area laid later.
+  if (c.DrawOverChildren(picture, all)) c.overArea_.assign(1, all);
+}
+
+void TRgnCompositor::RedrawAreaScaled(TRgnContainer& c, const TRect& area) {
+  const double s = DrawScale();
+  TBitmap& picture = *c.buffer_;
+  const TBitmap* base = c.baseBlank_ || !SameSize(c.base_.get(), &picture) ? nullptr : c.base_.get();
+  const int cx = c.AbsLeft(), cy = c.AbsTop();
+  const TRect device = IntersectRect(DeviceRect(area, cx, cy, s), TRect{0, 0, picture.Width(), picture.Height()});
+  if (device.Empty()) return;
+  for (int y = device.Top; y < device.Bottom; ++y) {
+    if (base) std::copy(base->Row(y) + device.Left, base->Row(y) + device.Right, picture.Row(y) + device.Left);
+    else std::fill(picture.Row(y) + device.Left, picture.Row(y) + device.Right, 0u);
+  }
+  const int originX = DeviceCoord(cx, s), originY = DeviceCoord(cy, s);
+  ForEachPiece(c, [&](const TPiece& piece) {
+    const TRgnObject& ch = *piece.Object;
+    const TRect r = IntersectRect(ch.blendedRect_, area);
+    if (r.Empty()) return;
+    const int left = ch.Left() + piece.Dx, top = ch.Top() + piece.Dy;
+    const TBitmap& source = *ch.BufferFor(OffsetRect(r, -left, -top));
+    const TRect d = DeviceRect(r, cx, cy, s);
+    const int dx = DeviceCoord(cx + left, s) - originX, dy = DeviceCoord(cy + top, s) - originY;
+    AlphaBlendBitmap(picture, source, d.Left, d.Top, OffsetRect(d, -dx, -dy));
+  });
+  if (PaintsOver(c.overArea_, area)) c.DrawOverChildren(picture, area);
+}
+
 bool TRgnCompositor::RedrawChangedChildren(TRgnContainer& c, TDamage& damage) {
   damage.Clear();
   if (c.childrenChanged_ || c.due_ || !HasBase(c)) return false;
@@ -381,10 +453,11 @@ bool TRgnCompositor::RedrawChangedChildren(TRgnContainer& c, TDamage& damage) {
   });
   ForEachPiece(c, [&](const TPiece& piece) { MarkBlended(*piece.Object, piece.Place()); });
   // Only a child with an opaque picture, or any child over an opaque picture of this container,
-  // can take an area over (never through a child drawing into this container).
+  // can take an area over (never through a child drawing into this container). At a scale
+  // other than 1 every area is copied (DrawChildrenScaled).
   bool opaque = !c.OpaqueArea().Empty();
   for (const auto& child : c.items_) opaque = opaque || !child->OpaqueArea().Empty();
-  if (flat) opaque = false;
+  if (flat || DrawScale() != 1) opaque = false;
   auto owe = [&c](const TRect& area) {
     if (!c.owes_) c.owed_.Clear();
     c.owed_.Add(area);
@@ -576,6 +649,14 @@ void TRgnCompositor::MarkBlended(TRgnObject& o, const TRect& place) {
 
 void TRgnCompositor::ComposeOverBackground(TScanLinedBMP& back, const TScanLinedBMP& background,
                                            const TRgnObject& top, const TRect& area) {
+  if (const double s = DrawScale(); s != 1) {
+    // No area is left to a child at a scale: the object's picture is whole.
+    const TRect device = DeviceRect(area, 0, 0, s);
+    const TBitmap& picture = *top.BufferFor(OffsetRect(area, -top.Left(), -top.Top()));
+    AlphaBlendOnto(back, background, picture, device.Left, device.Top,
+                   OffsetRect(device, -DeviceCoord(top.Left(), s), -DeviceCoord(top.Top(), s)));
+    return;
+  }
   // Where the object left the area to a child (and that child perhaps to one of its own), the
   // child's picture is what it shows there: compose from it. The child may show over its
   // container's own opaque picture (base), the last one met.

@@ -10,6 +10,9 @@
 // the container's picture (TRgnObject::Buffer) first works out what is owed. Each step gives
 // the pixels that drawing everything whole would give; the tests compare the two.
 //
+// At a drawing scale other than 1 (device_scale.h) pictures are in device pixels: the same steps
+// map each rectangle through the one rounding rule, and no area is left to a child.
+//
 // Widgets never call this: they draw, and at most state what is opaque (OpaqueArea).
 #pragma once
 
@@ -61,4 +64,7 @@ class TRgnCompositor {
   static TRect OpaqueChildPart(const TRgnContainer& c, const TRect& area);
   static std::vector<TRect> WholeDrawingOwed(const TRgnContainer& c);
   static bool PlainBase(TRgnContainer& c, const TRect& area);
+  static void KeepPlacement(TBitmap& picture, const TBitmap& like);
+  static void DrawChildrenScaled(TRgnContainer& c, bool blankBase);
+  static void RedrawAreaScaled(TRgnContainer& c, const TRect& area);
 };

@@ -253,15 +253,16 @@ void TRgnEdit::Draw() {
   if (lines_.empty() && !focused)
     g.DrawTextInRect("[пусто]", TRect{leftMargin_, topMargin_, Width() - leftMargin_, Height()},
                      TTextStyle{.Color = 0x48000000, .Flags = kFormatNoWrap});
-  if (!textImage_ || textImage_->Width() != Width() || textImage_->Height() != Height()) RenderText();
+  if (!textImage_ || !ShapedLikePicture(*textImage_)) RenderText();
   g.DrawBitmap(*textImage_, 0, 0);
   if (focused) g.FillRoundRect(0, 0, w, h, 4, 4, 1.2f, WithAlpha(0xFFFF8000, 196), 0);
 }
 
 void TRgnEdit::RenderText() {
   if (Width() < 1 || Height() < 1) return;
-  if (!textImage_ || textImage_->Width() != Width() || textImage_->Height() != Height())
-    textImage_ = std::make_unique<TBitmap>(Width(), Height());
+  // The text's picture is the edit's own in size and placement (at a scale, in device pixels).
+  if (!textImage_) textImage_ = std::make_unique<TBitmap>();
+  ShapeLikePicture(*textImage_);
   TCanvas g(*textImage_);
   g.Clear(0);
   g.Font = font_;

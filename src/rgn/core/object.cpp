@@ -240,10 +240,53 @@ std::unique_ptr<TRgnObject> TRgnObject::DetachFromParent() {
   return self;
 }
 
+namespace {
+// The size and placement of an object's picture at the drawing scale (device_scale.h).
+struct TPictureShape {
+  int Width, Height;
+  double Scale, ShiftX, ShiftY;
+};
+
+TPictureShape ShapeOf(const TRgnObject& o) {
+  const int w = std::max(0, o.Width()), h = std::max(0, o.Height());
+  const double s = DrawScale();
+  if (s == 1) return {w, h, 1, 0, 0};
+  const int x = o.AbsLeft(), y = o.AbsTop();
+  return {DeviceCoord(x + w, s) - DeviceCoord(x, s), DeviceCoord(y + h, s) - DeviceCoord(y, s), s,
+          DeviceShift(x, s), DeviceShift(y, s)};
+}
+
+void Place(TBitmap& picture, const TPictureShape& shape) {
+  picture.Scale = shape.Scale;
+  picture.ShiftX = shape.ShiftX;
+  picture.ShiftY = shape.ShiftY;
+}
+}  // namespace
+
+TRect TRgnObject::PictureRect(const TRect& own) const {
+  const double s = DrawScale();
+  if (s == 1) return own;
+  return DeviceRect(own, AbsLeft(), AbsTop(), s);
+}
+
+void TRgnObject::ShapeLikePicture(TBitmap& picture) const {
+  const TPictureShape shape = ShapeOf(*this);
+  if (picture.Width() != shape.Width || picture.Height() != shape.Height) picture.SetSize(shape.Width, shape.Height);
+  Place(picture, shape);
+}
+
+bool TRgnObject::ShapedLikePicture(const TBitmap& picture) const {
+  const TPictureShape shape = ShapeOf(*this);
+  return picture.Width() == shape.Width && picture.Height() == shape.Height && picture.Scale == shape.Scale &&
+         picture.ShiftX == shape.ShiftX && picture.ShiftY == shape.ShiftY;
+}
+
 TBitmap& TRgnObject::EnsureBuffer() {
-  if (!buffer_) buffer_ = std::make_unique<TBitmap>(std::max(0, width_), std::max(0, height_));
-  else if (buffer_->Width() != std::max(0, width_) || buffer_->Height() != std::max(0, height_))
-    buffer_->SetSize(width_, height_);
+  const TPictureShape shape = ShapeOf(*this);
+  if (!buffer_) buffer_ = std::make_unique<TBitmap>(shape.Width, shape.Height);
+  else if (buffer_->Width() != shape.Width || buffer_->Height() != shape.Height)
+    buffer_->SetSize(shape.Width, shape.Height);
+  Place(*buffer_, shape);
   return *buffer_;
 }
 
@@ -298,7 +341,8 @@ bool TRgnObject::BeginDrawing(bool clear) {
     return false;
   }
   due_ = false;
-  const int w = std::max(0, width_), h = std::max(0, height_);
+  const TPictureShape shape = ShapeOf(*this);
+  const int w = shape.Width, h = shape.Height;
   if (!clear) {
     if (!buffer_) buffer_ = std::make_unique<TBitmap>();
     buffer_->SetSizeForOverwrite(w, h);
@@ -307,6 +351,7 @@ bool TRgnObject::BeginDrawing(bool clear) {
   } else {
     buffer_->Clear(0);
   }
+  Place(*buffer_, shape);
   MarkDrawn();
   return true;
 }

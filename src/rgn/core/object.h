@@ -36,6 +36,7 @@
 #include "platform/image/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/image/color.h"
+#include "platform/image/device_scale.h"
 #include "platform/image/geometry.h"
 #include "platform/host/host.h"
 
@@ -104,22 +105,30 @@ class TRgnObject {
   // The picture, brought up to date first where the compositor left parts of a container's
   // picture to its children (compositor.h).
   TBitmap* Buffer() {
-    if (due_) PaintDue();
+    if (due_ || PictureStale()) PaintDue();
     if (owes_) SettleOwed(nullptr);
     return buffer_.get();
   }
   const TBitmap* Buffer() const {
     // Settling does not change what the picture shows, only when it is worked out.
-    if (due_) const_cast<TRgnObject*>(this)->PaintDue();
+    if (due_ || PictureStale()) const_cast<TRgnObject*>(this)->PaintDue();
     if (owes_) const_cast<TRgnObject*>(this)->SettleOwed(nullptr);
     return buffer_.get();
   }
   // The same, up to date only within `area` (own coordinates): for reading that part.
   const TBitmap* BufferFor(const TRect& area) const {
-    if (due_) const_cast<TRgnObject*>(this)->PaintDue();
+    if (due_ || PictureStale()) const_cast<TRgnObject*>(this)->PaintDue();
     if (owes_) const_cast<TRgnObject*>(this)->SettleOwed(&area);
     return buffer_.get();
   }
+  // The device pixels of `own` (own logical coordinates) in the picture: `own` itself at scale 1
+  // (device_scale.h). For a class that writes pixels of its picture by hand.
+  TRect PictureRect(const TRect& own) const;
+  // Sizes `picture` as the object's own picture is at the drawing scale, with the same
+  // placement, so that a canvas on it draws what it would draw on the object's picture.
+  void ShapeLikePicture(TBitmap& picture) const;
+  // Whether `picture` has that size and placement.
+  bool ShapedLikePicture(const TBitmap& picture) const;
   // Whether there is a picture to show: painted, or due to be painted when read.
   bool HasPicture() const { return buffer_ != nullptr || due_; }
   // Drawn while painting was put off, and not read since.
@@ -273,6 +282,12 @@ class TRgnObject {
   friend class TRgnCompositor;
   void InitDefaults();
   void SettleOwed(const TRect* area);
+  // The picture was drawn at another scale, or at a scale for another place on the screen
+  // whose rounding gives it another size or shift (an object moved by an odd step at 1.5): it
+  // is painted again when read. Never at scale 1 for a picture drawn at scale 1.
+  bool PictureStale() const {
+    return buffer_ && (buffer_->Scale != DrawScale() || (buffer_->Scale != 1 && !ShapedLikePicture(*buffer_)));
+  }
   // Paints a picture that was due, as the Draw put off would have (the bookkeeping of the
   // partial repaint was done when it was put off).
   void PaintDue();

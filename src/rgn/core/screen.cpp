@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/image/device_scale.h"
 #include "platform/text/encoding.h"
 #include "platform/text/functions.h"
 #include "rgn/core/compositor.h"
@@ -13,8 +14,23 @@
 
 TRgnScreen::TRgnScreen(int width, int height, THost* host)
     : width_(width), height_(height), host_(host) {
-  backBuffer_.SetSize(width, height);
+  backBuffer_.SetSize(DeviceWidth(), DeviceHeight());
   backBuffer_.CacheRows();
+}
+
+int TRgnScreen::DeviceWidth() const { return DeviceCoord(width_, DrawScale()); }
+int TRgnScreen::DeviceHeight() const { return DeviceCoord(height_, DrawScale()); }
+TRect TRgnScreen::DeviceArea(const TRect& area) const { return DeviceRect(area, 0, 0, DrawScale()); }
+
+void TRgnScreen::ScaleChanged() {
+  if (host_) host_->SetScale(DrawScale());
+  backBuffer_.SetSize(DeviceWidth(), DeviceHeight());
+  backBuffer_.CacheRows();
+  // Every picture is drawn again at the new scale: a window's drawing reads its children's
+  // pictures, which are painted again as they are read (TRgnObject::PictureStale).
+  for (const auto& o : windows_) o->Draw();
+  Compose(true);
+  Paint();
 }
 
 TRgnScreen::~TRgnScreen() {
@@ -166,22 +182,28 @@ TRgnObject* TRgnScreen::HitTest(TPoint p, TRgnContainer* container) const {
 // --- Painting ------------------------------------------------------------------------------
 
 void TRgnScreen::RebuildBackground() {
-  backgroundComposite_ = std::make_unique<TBitmap>(width_, height_);
+  // In device pixels: the picture is scaled to the device rectangles of its logical places.
+  backgroundStale_ = false;
+  const int deviceW = DeviceWidth(), deviceH = DeviceHeight();
+  backgroundComposite_ = std::make_unique<TBitmap>(deviceW, deviceH);
   backgroundComposite_->Clear(backgroundColor_);
   if (backgroundImage_ && !backgroundImage_->Empty() && width_ > 0 && height_ > 0) {
     TCanvas g(*backgroundComposite_);
     const int w = backgroundImage_->Width(), h = backgroundImage_->Height();
+    auto draw = [&](int x, int y, int dw, int dh) {
+      const TRect d = DeviceArea(TRect{x, y, x + dw, y + dh});
+      g.DrawImageAlpha(backgroundImage_.get(), float(d.Left), float(d.Top), float(d.Width()), float(d.Height()), 0);
+    };
     switch (backgroundMode_) {
       case TBackgroundMode::Origin:
-        g.DrawImageAlpha(backgroundImage_.get(), 0, 0, float(w), float(h), 0);
+        draw(0, 0, w, h);
         break;
       case TBackgroundMode::Tiled:
         for (int y = 0; y < height_; y += h)
-          for (int x = 0; x < width_; x += w)
-            g.DrawImageAlpha(backgroundImage_.get(), float(x), float(y), float(w), float(h), 0);
+          for (int x = 0; x < width_; x += w) draw(x, y, w, h);
         break;
       case TBackgroundMode::Stretched:
-        g.DrawImageAlpha(backgroundImage_.get(), 0, 0, float(width_), float(height_), 0);
+        draw(0, 0, width_, height_);
         break;
     }
   }
@@ -191,7 +213,7 @@ void TRgnScreen::RebuildBackground() {
   // An opaque background (the usual case) is copied instead of blended, with the same result.
   backgroundOpaque_ = true;
   const std::uint32_t* px = backgroundComposite_->Data();
-  for (std::size_t i = 0, n = std::size_t(width_) * height_; i < n && backgroundOpaque_; ++i)
+  for (std::size_t i = 0, n = std::size_t(deviceW) * deviceH; i < n && backgroundOpaque_; ++i)
     backgroundOpaque_ = (px[i] >> 24) == 255;
 }
 
@@ -218,14 +240,15 @@ void TRgnScreen::ComposeArea(const TRect& area) {
       break;
     }
   }
+  const TRect device = DeviceArea(area);
   if (under) {
     TRgnCompositor::ComposeOverBackground(backBuffer_, backgroundColorBmp_, *under, area);
   } else if (backgroundOpaque_) {
-    for (int y = area.Top; y < area.Bottom; ++y)
-      std::memcpy(backBuffer_.ScanLine(y) + area.Left * 3, backgroundColorBmp_.ScanLine(y) + area.Left * 3,
-                  std::size_t(area.Width()) * 3);
+    for (int y = device.Top; y < device.Bottom; ++y)
+      std::memcpy(backBuffer_.ScanLine(y) + device.Left * 3, backgroundColorBmp_.ScanLine(y) + device.Left * 3,
+                  std::size_t(device.Width()) * 3);
   } else {
-    BlendThroughMaskArea(backBuffer_, backgroundColorBmp_, backgroundMaskBmp_, area);
+    BlendThroughMaskArea(backBuffer_, backgroundColorBmp_, backgroundMaskBmp_, device);
   }
   for (const auto& o : windows_) {
     const TRect place = ComposedPlace(*o, width_, height_);
@@ -233,7 +256,9 @@ void TRgnScreen::ComposeArea(const TRect& area) {
     const TRect r = IntersectRect(place, area);
     if (r.Empty() || o.get() == under) continue;
     const TRect local = OffsetRect(r, -o->Left(), -o->Top());
-    AlphaBlendBitmap(backBuffer_, *o->BufferFor(local), r.Left, r.Top, local);
+    const TBitmap& picture = *o->BufferFor(local);
+    const TRect d = DeviceArea(r), origin = DeviceArea(TRect{o->Left(), o->Top(), o->Left(), o->Top()});
+    AlphaBlendBitmap(backBuffer_, picture, d.Left, d.Top, OffsetRect(d, -origin.Left, -origin.Top));
   }
 }
 
@@ -244,8 +269,11 @@ void TRgnScreen::UpdateWindows() {
 
 void TRgnScreen::Compose(bool rebuildBackground) {
   UpdateWindows();
-  if (rebuildBackground || !backgroundComposite_ || backgroundColorBmp_.Width() != width_ ||
-      backgroundColorBmp_.Height() != height_)
+  // The background is laid out again only when something it is made of changed: a picture made
+  // of the same settings is the same picture (at scale 2 one costs as much as the whole frame).
+  (void)rebuildBackground;
+  if (backgroundStale_ || !backgroundComposite_ || backgroundColorBmp_.Width() != DeviceWidth() ||
+      backgroundColorBmp_.Height() != DeviceHeight())
     RebuildBackground();
   ComposeArea(TRect{0, 0, width_, height_});
   windowsChanged_ = false;
@@ -254,8 +282,8 @@ void TRgnScreen::Compose(bool rebuildBackground) {
 TRect TRgnScreen::ComposeChanged() {
   UpdateWindows();
   const TRect screen{0, 0, width_, height_};
-  if (windowsChanged_ || !backgroundComposite_ || backgroundColorBmp_.Width() != width_ ||
-      backgroundColorBmp_.Height() != height_) {
+  if (windowsChanged_ || backgroundStale_ || !backgroundComposite_ || backgroundColorBmp_.Width() != DeviceWidth() ||
+      backgroundColorBmp_.Height() != DeviceHeight()) {
     Compose(false);
     return screen;
   }
@@ -266,7 +294,9 @@ TRect TRgnScreen::ComposeChanged() {
 }
 
 void TRgnScreen::Paint(TRect dirty) {
-  if (host_) host_->Present(backBuffer_.Data(), backBuffer_.Width(), backBuffer_.Height(), backBuffer_.Stride(), dirty);
+  if (host_)
+    host_->Present(backBuffer_.Data(), backBuffer_.Width(), backBuffer_.Height(), backBuffer_.Stride(),
+                   DeviceArea(dirty));
 }
 
 void TRgnScreen::Update() {
@@ -291,8 +321,8 @@ void TRgnScreen::RefreshChildren(TRgnContainer* container) {
 void TRgnScreen::SetBackgroundMode(TBackgroundMode mode) {
   if (mode == backgroundMode_) return;
   backgroundMode_ = mode;
-  // The picture is laid out again at once: the next composition shows it over the whole screen.
-  RebuildBackground();
+  // The picture is laid out again at the next composition, which covers the whole screen.
+  backgroundStale_ = true;
   windowsChanged_ = true;
   if (host_) host_->Invalidate();
 }
@@ -300,7 +330,7 @@ void TRgnScreen::SetBackgroundMode(TBackgroundMode mode) {
 void TRgnScreen::SetBackgroundColor(TArgb color) {
   if (color == backgroundColor_) return;
   backgroundColor_ = color;
-  RebuildBackground();
+  backgroundStale_ = true;
   windowsChanged_ = true;
   if (host_) host_->Invalidate();
 }
@@ -309,7 +339,7 @@ bool TRgnScreen::SetBackgroundImage(const std::string& fileName) {
   if (fileName == backgroundFile_ && backgroundImage_) return true;
   backgroundFile_ = fileName;
   backgroundImage_ = LoadImageFile(fileName);
-  RebuildBackground();
+  backgroundStale_ = true;
   windowsChanged_ = true;  // the next composition covers the whole screen
   if (host_) host_->Invalidate();
   return backgroundImage_ != nullptr;
@@ -353,7 +383,7 @@ void TRgnScreen::HostPaint() {
 void TRgnScreen::HostResize(int width, int height) {
   width_ = width;
   height_ = height;
-  backBuffer_.SetSize(width, height);
+  backBuffer_.SetSize(DeviceWidth(), DeviceHeight());
   backBuffer_.CacheRows();
   Compose(true);
   Paint();

@@ -33,7 +33,9 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   TRgnScreen& operator=(const TRgnScreen&) = delete;
 
   // --- Fields ---
-  // The picture the screen composes and hands to the host (24-bit).
+  // The picture the screen composes and hands to the host (24-bit), in device pixels: the
+  // logical Width x Height at the drawing scale (device_scale.h). Everything else of the screen
+  // (the places of windows, events, hit tests) is in logical units.
   const TScanLinedBMP& BackBuffer() const { return backBuffer_; }
   TBackgroundMode BackgroundMode() const { return backgroundMode_; }
   const std::string& BackgroundFile() const { return backgroundFile_; }  // as last given
@@ -51,6 +53,8 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   // Fired after each batch of host events (and the timers due with it), before the frame is
   // shown: the form uses it to run its closed-window timer only while there is work for it.
   std::function<void()> OnIdle;
+  // The window lost the keyboard to another program (true) or got it back (false).
+  std::function<void(bool away)> OnAway;
 
   std::vector<std::unique_ptr<TRgnObject>>& ChildList() override { return windows_; }
   TRgnScreen* AsScreen() override { return this; }
@@ -61,6 +65,9 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   int Width() const { return width_; }
   int Height() const { return height_; }
   THost* Host() const { return host_; }
+  // The drawing scale was changed (SetDrawScale): the host takes it, every picture is drawn
+  // again at it and the whole screen is composed and shown.
+  void ScaleChanged();
 
   // Puts a new top-level object on top (a modal window gets its shade first); returns it.
   TRgnObject* AddWindow(std::unique_ptr<TRgnObject> obj);
@@ -82,7 +89,9 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   // Topmost hit in `container`, or (null) the deepest visible object under p on the screen.
   TRgnObject* HitTest(TPoint p, TRgnContainer* container = nullptr) const;
 
-  // The whole screen: background, then every visible top-level picture.
+  // The whole screen: background, then every visible top-level picture. The background is laid
+  // out again when its settings or the screen's size changed since it last was, whatever
+  // `rebuildBackground` says.
   void Compose(bool rebuildBackground);
   // Only what the top-level objects changed; falls back to Compose(false) after the list of
   // windows changed. Returns the bounding box of the recomposed areas.
@@ -140,6 +149,9 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
     Fire(OnIdle);
     Update();
   }
+  void HostAway(bool away) override {
+    if (OnAway) OnAway(away);
+  }
 
  private:
   friend class TRgnWindow;  // a pop-up window keeps popup_
@@ -148,6 +160,9 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   void UpdateWindows();
   void RebuildBackground();
   void ComposeArea(const TRect& area);
+  int DeviceWidth() const;
+  int DeviceHeight() const;
+  TRect DeviceArea(const TRect& area) const;  // screen rectangle -> back buffer pixels
   int width_, height_;
   THost* host_;
   std::vector<std::unique_ptr<TRgnObject>> windows_;
@@ -157,6 +172,7 @@ class TRgnScreen : public TRgnParent, public THostEvents, public TRgnObjectWatch
   bool pending_ = false;  // an object changed since the last Update
   bool shiftAtKey_ = false;  // Shift was down at the last key-down (Shift+Tab with no focus)
   bool backgroundOpaque_ = false;
+  bool backgroundStale_ = true;  // its settings changed since the background was laid out
   TBackgroundMode backgroundMode_ = TBackgroundMode::Origin;
   std::unique_ptr<TBitmap> backgroundImage_;
   std::unique_ptr<TBitmap> backgroundComposite_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "platform/text/encoding.h"
@@ -39,6 +40,10 @@ void TTextBlockPictureItem::Render() {
   if (picture_) AlphaBlendBitmap(bitmap_, *picture_, 0, 0, TRect{0, 0, width_, height_});
 }
 
+void TTextBlockPictureItem::DrawAt(TCanvas& canvas, int x, int y) const {
+  canvas.DrawImageAlpha(picture_.get(), float(x), float(y), float(width_), float(height_));
+}
+
 void TTextBlockTextItem::SetFont(const TFont& font) {
   if (font == font_) return;
   font_ = font;
@@ -56,6 +61,11 @@ void TTextBlockTextItem::Render() {
   TTextBlockItem::Render();
   DrawTextOnBitmap(bitmap_, font_, text_, TRect{0, 0, width_, height_},
                    TTextStyle{.Color = ColorRefToARGB(font_.Color, 255)});
+}
+
+void TTextBlockTextItem::DrawAt(TCanvas& canvas, int x, int y) const {
+  canvas.Font = font_;
+  canvas.DrawTextInRect(text_, TRect{x, y, x + width_, y + height_}, TTextStyle{.Color = ColorRefToARGB(font_.Color, 255)});
 }
 
 TFitPiece FitText(const TFont& font, std::string_view s, int start, bool wordWrap, int maxWidth,
@@ -248,13 +258,18 @@ const TTextBlockPictureItem* TRgnTextBlock::PictureAtPoint(int x, int y) const {
 void TRgnTextBlock::Draw() {
   if (!BeginDraw()) return;
   if (!laidOut_) Layout();
+  // At a scale other than 1 the pieces are drawn at the picture's resolution, not blown up.
+  std::optional<TCanvas> scaled;
+  if (buffer_->Scale != 1) scaled.emplace(*buffer_);
   int y = 0;
   for (const TLine& line : lines_) {
     int x = 0;
     for (int i = line.FirstPiece; i < line.FirstPiece + line.PieceCount; ++i) {
       const TTextBlockItem& piece = *pieces_[std::size_t(i)];
-      AlphaBlendBitmap(*buffer_, piece.Bitmap(), x, y + (line.Height - piece.Height()) / 2,
-                       TRect{0, 0, piece.Width(), piece.Height()});
+      if (scaled) piece.DrawAt(*scaled, x, y + (line.Height - piece.Height()) / 2);
+      else
+        AlphaBlendBitmap(*buffer_, piece.Bitmap(), x, y + (line.Height - piece.Height()) / 2,
+                         TRect{0, 0, piece.Width(), piece.Height()});
       x += piece.Width();
     }
     y += line.Height;

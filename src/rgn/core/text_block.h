@@ -39,6 +39,13 @@ class TTextBlockItem {
   void SetHeight(int h);  // store; the picture is rendered again at its next reading
   // The picture at Width x Height, cleared to transparent.
   virtual void Render();
+  // Draws the piece with its top-left corner at (x, y) through a canvas: for a block drawn at a
+  // scale other than 1, where the cached picture would come out enlarged. The base draws nothing.
+  virtual void DrawAt(TCanvas& canvas, int x, int y) const {
+    (void)canvas;
+    (void)x;
+    (void)y;
+  }
 
  protected:
   TBitmap bitmap_;
@@ -54,6 +61,7 @@ class TTextBlockPictureItem : public TTextBlockItem {
   void SetPicture(const TBitmap& picture);
   void SetPicture(TBitmap&& picture);
   void Render() override;
+  void DrawAt(TCanvas& canvas, int x, int y) const override;
 
  private:
   std::unique_ptr<TBitmap> picture_;
@@ -67,6 +75,7 @@ class TTextBlockTextItem : public TTextBlockItem {
   // Store; size := measured text + 1 pixel each way (rendered when first read).
   void SetText(const std::string& s);
   void Render() override;
+  void DrawAt(TCanvas& canvas, int x, int y) const override;
 
  private:
   TFont font_;

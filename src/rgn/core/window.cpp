@@ -253,12 +253,14 @@ void TRgnPanel::Draw() {
     // clear, as the rounded-rectangle fill of (0, 0) - (W - 1, H - 1) leaves them.
     if (!BeginOverwrite()) return;
     const std::uint32_t fill = color_;  // opaque: premultiplied, it is the colour itself
-    for (int y = 0; y < h - 1; ++y) {
+    const TRect filled = PictureRect(TRect{0, 0, w - 1, h - 1});
+    const int pictureW = buffer_->Width(), pictureH = buffer_->Height();
+    for (int y = 0; y < filled.Bottom; ++y) {
       std::uint32_t* row = buffer_->Row(y);
-      std::fill(row, row + w - 1, fill);
-      row[w - 1] = 0;
+      std::fill(row, row + filled.Right, fill);
+      std::fill(row + filled.Right, row + pictureW, 0u);
     }
-    std::fill(buffer_->Row(h - 1), buffer_->Row(h - 1) + w, 0u);
+    for (int y = filled.Bottom; y < pictureH; ++y) std::fill(buffer_->Row(y), buffer_->Row(y) + pictureW, 0u);
     SetPlainLook(TRect{0, 0, w - 1, h - 1});
   } else {
     if (!BeginDraw()) return;
@@ -297,7 +299,8 @@ bool TRgnInfoWnd::DrawOverChildren(TBitmap& picture, const TRect& area) {
                                   TRect{0, 0, Width(), Height()});
     if (r.Empty()) continue;
     const TRect own = OffsetRect(r, -c->Left(), -c->Top());
-    AlphaBlendBitmap(picture, *c->BufferFor(own), r.Left, r.Top, own);
+    const TRect place = PictureRect(r);
+    AlphaBlendBitmap(picture, *c->BufferFor(own), place.Left, place.Top, c->PictureRect(own));
   }
   return true;
 }

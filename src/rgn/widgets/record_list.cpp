@@ -80,7 +80,8 @@ void TRgnDBRecordItem::Draw() {
   // An unfocused row starts from the shared picture of its separators: the texts never touch
   // them (a cell's text is clipped 3 pixels short of its separator and 2 above the bottom line),
   // so drawing them first gives the same pixels as drawing them after the texts.
-  const TBitmap* ground = focused ? nullptr : owner_->RowGround(w, h, cells);
+  // The ground is a picture of logical pixels: at another scale every row draws its own.
+  const TBitmap* ground = focused || DrawScale() != 1 ? nullptr : owner_->RowGround(w, h, cells);
   if (ground) {
     // A new row's picture is made as a copy of the ground: clearing it first would only be
     // written over.
@@ -141,6 +142,7 @@ bool TRgnDBRecordItem::UpdateCells() {
   const std::size_t cells = std::min(values_.size(), labels.size());
   const TArgb textColor = TextColor();
   const bool focused = Highlighted();
+  if (DrawScale() != 1) return false;  // cells are renewed by hand in logical pixels only
   if (!buffer_ || buffer_->Width() != w || buffer_->Height() != h || drawnGround_ == 0 ||
       focused != drawnFocused_ || cells != drawn_.size() || !(font_ == drawnFont_) || textColor != drawnColor_)
     return false;

@@ -3,7 +3,9 @@
 // At login the journals are sorted out: a journal says only which answers were checked and when. The attempt, its test, its discipline and its
 // deadline are the database's; a journal of an attempt that never began, of a test outside the
 // student's plan or of a stored attempt goes without a question, and a change dated after the
-// deadline does not count. Another account's journal and a file that is no journal stay.
+// deadline does not count. Another account's journal and a file that is no journal stay. While an
+// attempt runs, the window's look at the server takes the time staff add, the end staff make and
+// a takeover by another desk.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,6 +14,8 @@
 #include <fstream>
 #include <optional>
 
+#include "data/exam_store.h"
+#include "data/tests_store.h"
 #include "platform/db/command.h"
 #include "platform/db/query.h"
 #include "platform/db/test_database.h"
@@ -80,6 +84,8 @@ class AttemptRunDb : public ::testing::Test {
     const std::string a = std::to_string(A);
     for (const std::string& sql : {
              "delete from ravn.test_answers_from where id_account=" + a,
+             "delete from ravn.exam_actions where id_log in (select id from ravn.log_test_passing where id_account=" + a +
+                 ")",
              "delete from ravn.log_test_passing where id_account=" + a,
              "delete from ravn.test_quests_to where id_account=" + a,
              "delete from ravn.marks where id_account=" + a,
@@ -277,6 +283,52 @@ TEST_F(AttemptRunDb, StoredAttemptsGoWithoutAQuestionOthersStay) {
   EXPECT_FALSE(std::filesystem::exists(stored));
   EXPECT_TRUE(std::filesystem::exists(otherAccount));
   EXPECT_TRUE(std::filesystem::exists(empty));
+}
+
+// The running window's look at the server: minutes staff add reach the count-down; an attempt
+// staff end ends on the screen with its result; an attempt another desk loaded stops here without
+// ending, its journal gone, and says why.
+TEST_F(AttemptRunDb, TheWindowsLookTakesNewTimeAnEndAndATakeover) {
+  auto dialogs = std::make_unique<TScriptedDialogs>(std::vector<std::string>{});  // the first button each time
+  TScriptedDialogs& shown = *dialogs;
+  SetDialogs(std::move(dialogs));
+  Connection director;
+  OpenTestDb(director);
+  OpenTestSession(director, 3);
+  const auto lastLog = [&] {
+    return std::stoi(Value("select max(id) as V from ravn.log_test_passing where id_account=" + std::to_string(A)));
+  };
+
+  TAttemptRun first(Session, Screen, Folder);
+  first.JournalFolder = Folder;
+  first.StartTest({kCurrent, kCurrent, kTest, 1, 1}, true);
+  ASSERT_NE(first.TestWindow, nullptr);
+  TExamStore(director).Extend(lastLog(), 10);
+  first.CheckWithServer();
+  EXPECT_NEAR(double(first.TestWindow->Test->Timer->RemainingSeconds()), 660.0, 2.0);
+  TExamStore(director).FinishNow(lastLog());
+  first.CheckWithServer();
+  ASSERT_FALSE(shown.Shown().empty());
+  EXPECT_TRUE(shown.Shown().back().Text.starts_with("Тестирование завершено.")) << shown.Shown().back().Text;
+  EXPECT_TRUE(ListAttemptJournals(Folder).empty());
+
+  TAttemptRun second(Session, Screen, Folder);
+  second.JournalFolder = Folder;
+  second.StartTest({kCurrent, kCurrent, kTest, 1, 1}, true);
+  ASSERT_NE(second.TestWindow, nullptr);
+  ASSERT_EQ(second.TestWindow->TryNum, 2);
+  Connection otherDesk;
+  OpenTestDb(otherDesk);
+  OpenTestSession(otherDesk, A);
+  TLoadedTest loaded;
+  ASSERT_TRUE(TTestsStore(otherDesk).FetchAttempt(kCurrent, 2, loaded));
+  second.CheckWithServer();
+  EXPECT_EQ(second.TestWindow, nullptr);
+  EXPECT_EQ(shown.Shown().back().Text, "Тест продолжен на другом компьютере.\rЭто окно теста закрывается.");
+  EXPECT_TRUE(ListAttemptJournals(Folder).empty());
+  EXPECT_EQ(Value("select count(*) as V from ravn.attempt_results r join ravn.log_test_passing l on l.id = r.id_log "
+                  "where l.id_account=" + std::to_string(A) + " and l.try_num = 2"),
+            "0");
 }
 
 }  // namespace

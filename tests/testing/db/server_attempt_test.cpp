@@ -1,15 +1,19 @@
 // The attempt as the server runs it, through the client's account and a student's session: the
 // draw of the question sets, the server's score against the program's scoring model on a table
 // of answer patterns, the claim of an attempt by two desks, the deadline with its grace by the
-// server's clock, and what a session that is missing, expired or of another role gets.
+// server's clock, and what a session that is missing, expired or of another role gets; and the
+// exam as staff run it: an attempt left past its time ended by whoever touches it, a desk taking
+// an attempt over, more minutes, finish now and a new try, the states the page shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "data/attempts_store.h"
+#include "data/exam_store.h"
 #include "data/tests_store.h"
 #include "platform/db/command.h"
 #include "platform/db/query.h"
@@ -56,6 +60,8 @@ class ServerAttemptDb : public ::testing::Test {
     const std::string a = std::to_string(A), other = std::to_string(kOther);
     for (const std::string& sql : {
              "delete from ravn.test_answers_from where id_account in (" + a + ", " + other + ")",
+             "delete from ravn.exam_actions where id_log in (select id from ravn.log_test_passing where id_account in (" +
+                 a + ", " + other + "))",
              "delete from ravn.log_test_passing where id_account in (" + a + ", " + other + ")",
              "delete from ravn.test_quests_to where id_account in (" + a + ", " + other + ")",
              "delete from ravn.marks where id_account in (" + a + ", " + other + ")",
@@ -106,6 +112,20 @@ class ServerAttemptDb : public ::testing::Test {
          ", " + a + ")");
   }
   static int AnswerId(int question, int answer) { return A * 1000 + question * 10 + answer; }
+  // The student's attempt `tryNum` as the exam page shows it to an administrator; nullopt when
+  // the page does not list it.
+  std::optional<TExamRow> PageRow(int tryNum = 1) {
+    Connection staff;
+    OpenTestDb(staff);
+    OpenTestSession(staff, 1);
+    for (const TExamRow& row : TExamStore(staff).Status({0, A, false}))
+      if (row.AccountId == A && row.TryNum == tryNum) return row;
+    return std::nullopt;
+  }
+  void StartedAgo(int seconds) {
+    Exec("update ravn.log_test_passing set tdate = now() - interval " + std::to_string(seconds) +
+         " second where id_account=" + std::to_string(A));
+  }
 
   Connection Root;     // the fixture's rows
   Connection Student;  // the client's account in the student's session
@@ -345,6 +365,196 @@ TEST_F(ServerAttemptDb, WithoutAStudentsSessionNothingIsAnswered) {
     EXPECT_EQ(Value("select count(*) from ravn.log_test_passing where id_account=" + std::to_string(A)), "0");
     Exec("delete from ravn.sessions where id_account=" + std::to_string(A));
   }
+}
+
+// An attempt whose time and grace ran out without a finish is ended by the server the next
+// time anyone touches it (the staff's page, or its student asking for the next attempt's number
+// or finishing it at the next login), scored from the saved answers as a finish scores them,
+// the mark written.
+TEST_F(ServerAttemptDb, AnAttemptLeftPastItsTimeIsEndedWhenTouched) {
+  MakeTest({{true, false}, {true, false}}, 1);
+  struct Case {
+    const char* name;
+    std::function<void()> touch;
+    bool waitsForTheGrace;  // the server's own end; the student's finish may come sooner
+  };
+  const std::vector<Case> cases = {
+      {"the staff's page", [&] { PageRow(); }, true},
+      {"the student's finish at the next login",
+       [&] {
+         for (const TRunningAttempt& running : TAttemptsStore(Student).RunningAttempts())
+           if (running.Deadline.SecondsLeft() == 0) TAttemptsStore(Student).Finish(running.TestToId, running.TryNum);
+       },
+       false},
+      {"the student's next attempt", [&] { TAttemptsStore(Student).NextTry(kTestTo); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* table : {"log_test_passing", "test_quests_to", "test_answers_from", "marks"})
+      Exec(std::string("delete from ravn.") + table + " where id_account=" + std::to_string(A));
+    TAttemptsStore attempts(Student);
+    attempts.Begin(kTestTo, 1);
+    attempts.StartAttemptClock(kTestTo, 1);
+    attempts.SaveTick(kTestTo, 1, AnswerId(0, 0), true);
+    attempts.SaveTick(kTestTo, 1, AnswerId(1, 0), true);
+    StartedAgo(90);  // within the grace: nothing ends yet
+    if (c.waitsForTheGrace) c.touch();
+    EXPECT_EQ(Value("select count(*) from ravn.attempt_results r join ravn.log_test_passing l on l.id = r.id_log "
+                    "where l.id_account=" + std::to_string(A)), "0");
+    StartedAgo(125);
+    c.touch();
+    EXPECT_EQ(Value("select concat(r.score, ' ', r.mark, ' ', r.ended_by) from ravn.attempt_results r "
+                    "join ravn.log_test_passing l on l.id = r.id_log where l.id_account=" + std::to_string(A)),
+              "100 5 deadline");
+    EXPECT_EQ(Value("select coalesce(max(mark), 0) from ravn.marks where id_account=" + std::to_string(A)), "5");
+    EXPECT_EQ(Value("select count(*) from ravn.test_answers_from where id_account=" + std::to_string(A)), "2");
+    const std::optional<TExamRow> row = PageRow();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->State, "время вышло");
+    EXPECT_EQ(row->Score, 100);
+    // The student's finish then gives the same result.
+    EXPECT_EQ(attempts.Finish(kTestTo, 1).Mark, 5);
+  }
+}
+
+// The student logs in on another desk and loads the running attempt there: that desk goes on
+// with the saved answers and the time left, the first desk's next save or look is refused with
+// its own error number and saves nothing.
+TEST_F(ServerAttemptDb, AnotherDeskTakesTheAttemptOver) {
+  MakeTest({{true, false}, {true, false}});
+  TAttemptsStore first(Student);
+  first.Begin(kTestTo, 1);
+  first.StartAttemptClock(kTestTo, 1);
+  TLoadedTest loaded;
+  ASSERT_TRUE(TTestsStore(Student).FetchAttempt(kTestTo, 1, loaded));
+  first.SaveTick(kTestTo, 1, AnswerId(0, 0), true);
+  EXPECT_FALSE(first.Check(kTestTo, 1).Finished);
+
+  Connection secondDesk;
+  OpenTestDb(secondDesk);
+  OpenTestSession(secondDesk, A);
+  ASSERT_TRUE(TTestsStore(secondDesk).FetchAttempt(kTestTo, 1, loaded));
+  TAttemptsStore second(secondDesk);
+  EXPECT_EQ(second.Ticks(kTestTo, 1), std::vector<int>{AnswerId(0, 0)});
+  for (const auto& refused : std::vector<std::function<void()>>{
+           [&] { first.SaveTick(kTestTo, 1, AnswerId(1, 1), true); }, [&] { first.Check(kTestTo, 1); }}) {
+    try {
+      refused();
+      ADD_FAILURE() << "the first desk still runs the attempt";
+    } catch (const DbError& error) {
+      EXPECT_TRUE(IsAttemptError(error, kAttemptTakenOver)) << error.what();
+      EXPECT_EQ(error.Refusal(), "Тест продолжен на другом компьютере.");
+    }
+  }
+  second.SaveTick(kTestTo, 1, AnswerId(1, 0), true);
+  EXPECT_EQ(second.Finish(kTestTo, 1).Score, 100);
+  // A student who never started the attempt is told so by number too.
+  try {
+    second.Check(kTestTo, 2);
+    ADD_FAILURE() << "an attempt not started was found";
+  } catch (const DbError& error) {
+    EXPECT_TRUE(IsAttemptError(error, kAttemptNotFound)) << error.what();
+  }
+}
+
+// Staff give more minutes (the student's look sees the new deadline), finish an attempt now
+// (scored from what was saved; the student's look learns it ended) and allow a new try once it
+// ended; each is logged with who did it. The consultant and the student may do none of it.
+TEST_F(ServerAttemptDb, StaffGiveMinutesFinishAndAllowANewTry) {
+  MakeTest({{true, false}, {true, false}});
+  TAttemptsStore attempts(Student);
+  attempts.Begin(kTestTo, 1);
+  const TServerDeadline before = attempts.StartAttemptClock(kTestTo, 1);
+  attempts.SaveTick(kTestTo, 1, AnswerId(0, 0), true);
+  const std::optional<TExamRow> row = PageRow();
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->State, "идёт");
+  EXPECT_EQ(row->Answered, 1);
+  EXPECT_EQ(row->SetSize, 2);
+
+  Connection director, consultant;
+  OpenTestDb(director);
+  OpenTestSession(director, 3);
+  OpenTestDb(consultant);
+  OpenTestSession(consultant, 4);
+  for (Connection* refusedTo : {&consultant, &Student}) {
+    for (const auto& action : std::vector<std::function<void(TExamStore&)>>{
+             [&](TExamStore& e) { e.Extend(row->LogId, 5); }, [&](TExamStore& e) { e.FinishNow(row->LogId); },
+             [&](TExamStore& e) { e.AllowNewTry(row->LogId); }}) {
+      TExamStore exam(*refusedTo);
+      try {
+        action(exam);
+        ADD_FAILURE() << "a role without the right acted";
+      } catch (const DbError& error) {
+        EXPECT_EQ(error.Refusal(), "Недостаточно прав для этого действия.");
+      }
+    }
+  }
+  TExamStore exam(director);
+  for (const int minutes : {0, 241}) {
+    try {
+      exam.Extend(row->LogId, minutes);
+      ADD_FAILURE() << minutes << " minutes were added";
+    } catch (const DbError& error) {
+      EXPECT_EQ(error.Refusal(), "Добавить можно от 1 до 240 минут.");
+    }
+  }
+  try {
+    exam.AllowNewTry(row->LogId);
+    ADD_FAILURE() << "a running attempt was cleared";
+  } catch (const DbError& error) {
+    EXPECT_EQ(error.Refusal(), "Попытка ещё идёт: сначала завершите её.");
+  }
+  EXPECT_NEAR(exam.Extend(row->LogId, 10), double(before.SecondsLeft() + 600), 2.0);
+  EXPECT_EQ(attempts.Check(kTestTo, 1).Deadline.Deadline, before.Deadline + 600);
+
+  const TServerResult result = exam.FinishNow(row->LogId);
+  EXPECT_EQ(result.Score, 50);
+  EXPECT_EQ(result.Mark, 3);
+  EXPECT_TRUE(attempts.Check(kTestTo, 1).Finished);
+  EXPECT_EQ(attempts.Finish(kTestTo, 1).Score, 50);
+  EXPECT_EQ(PageRow()->State, "прервана");
+  try {
+    exam.Extend(row->LogId, 5);
+    ADD_FAILURE() << "an ended attempt got more time";
+  } catch (const DbError& error) {
+    EXPECT_EQ(error.Refusal(), "Попытка уже завершена: время не добавлено.");
+  }
+  exam.AllowNewTry(row->LogId);
+  EXPECT_EQ(attempts.NextTry(kTestTo), 1);
+  EXPECT_FALSE(PageRow()) << "a cleared attempt is still listed";
+  EXPECT_EQ(Value("select group_concat(concat(action, ' ', id_account, ' ', priv_name) order by id) "
+                  "from ravn.exam_actions where id_log=" + std::to_string(row->LogId)),
+            "extend 3 VESKDIR,finish 3 VESKDIR,new_try 3 VESKDIR");
+}
+
+// The page's states: a running attempt whose desk was silent longer than the setting has no
+// connection; the window's losses of the keyboard are counted once each, from the desk that runs
+// the attempt; a finished attempt is "завершена" with its score.
+TEST_F(ServerAttemptDb, ThePageTellsSilenceAndLossesOfTheKeyboard) {
+  MakeTest({{true, false}});
+  TAttemptsStore attempts(Student);
+  attempts.Begin(kTestTo, 1);
+  attempts.StartAttemptClock(kTestTo, 1);
+  attempts.ReportFocus(kTestTo, 1, true);
+  attempts.ReportFocus(kTestTo, 1, true);  // a second loss without a return is the same one
+  Exec("update ravn.attempt_starts s join ravn.log_test_passing l on l.id = s.id_log "
+       "set s.focus_lost_since = s.focus_lost_since - interval 30 second, s.last_seen = now() - interval 121 second "
+       "where l.id_account=" + std::to_string(A));
+  attempts.ReportFocus(kTestTo, 1, false);
+  std::optional<TExamRow> row = PageRow();
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->State, "нет связи");
+  EXPECT_EQ(row->FocusLosses, 1);
+  EXPECT_NEAR(row->FocusSeconds, 30, 2);
+  attempts.Check(kTestTo, 1);
+  EXPECT_EQ(PageRow()->State, "идёт");
+  EXPECT_EQ(CountStates({*PageRow()}).Running, 1);
+  attempts.Finish(kTestTo, 1);
+  row = PageRow();
+  EXPECT_EQ(row->State, "завершена");
+  EXPECT_TRUE(row->Ended);
+  EXPECT_EQ(row->Score, 0);
 }
 
 }  // namespace
