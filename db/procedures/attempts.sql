@@ -572,9 +572,8 @@ DELIMITER ;
 -- a stored procedure the first time a connection calls it, and on exam day every student's
 -- connection is new: the start's and the finish's procedures are called here with ids that match
 -- nothing, so that this work is done while students log in, minutes before the start, and not
--- all at the start's instant. Each of them refuses at once and changes nothing; the student's
--- attempts left past their time are ended (internal_end_overdue) as at any touch. Says nothing
--- but a refusal of the session.
+-- all at the start's instant. Each of them refuses at once and changes nothing. Says nothing but
+-- a refusal of the session.
 DROP PROCEDURE IF EXISTS attempt_prepare;
 DELIMITER //
 CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_prepare(IN session_key VARCHAR(64) CHARACTER SET ascii)
@@ -586,7 +585,9 @@ BEGIN
   CALL session_account(session_key, 'STU', student_id, acting_role);
   quiet: BEGIN
     DECLARE CONTINUE HANDLER FOR SQLEXCEPTION BEGIN END;
-    CALL internal_end_overdue(student_id);
+    -- No account has the id -1: read, it ends nothing. The student's own attempts left past
+    -- their time are ended at this login by the program, which tells the student so.
+    CALL internal_end_overdue(-1);
     CALL attempt_begin(session_key, 0, 0);
     CALL attempt_load(session_key, 0, 0);
     CALL attempt_clock(session_key, 0, 0);

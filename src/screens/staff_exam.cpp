@@ -287,9 +287,11 @@ TExamPage BuildExamPage(TRgnContainer& page, const TStaffContextPtr& context) {
   // Read again every few seconds while the page is in sight and no dialog is open.
   built.Refresh = std::make_shared<TTimer>();
   built.Refresh->SetInterval(kExamRefreshSeconds * 1000);
+  // The state owns the timer: the timer holds it weakly, or neither would ever go.
   TRgnContainer* shown = &page;
-  built.Refresh->OnTimer = [state, shown] {
-    if (shown->Visible() && !ModalWindowShown(*state->Context->Screen)) RefreshExamPage(state->Page);
+  built.Refresh->OnTimer = [weak = std::weak_ptr<TExamState>(state), shown] {
+    const auto state = weak.lock();
+    if (state && shown->Visible() && !ModalWindowShown(*state->Context->Screen)) RefreshExamPage(state->Page);
   };
   built.Refresh->SetEnabled(true);
   RefreshExamPage(built);

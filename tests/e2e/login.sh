@@ -86,10 +86,10 @@ while IFS='|' read -r how login password role pages; do
   [ "$role" != ADM ] || e2e_screenshot main-screen-adm >/dev/null
   quit_client
 done <<'CASES'
-enter|admin|admin2026|ADM|Факультеты и специальности | Студенты | Дисциплины | Тесты | Импорт
-button|metodist|metod2026|MET|Факультеты и специальности | Студенты | Дисциплины | Тесты
-button|direktor|direktor2026|VESKDIR|Студенты | Дисциплины | Тесты
-button|konsultant|konsultant26|CON|Студенты
+enter|admin|admin2026|ADM|Факультеты и специальности | Студенты | Дисциплины | Тесты | Импорт | Ход тестирования
+button|metodist|metod2026|MET|Факультеты и специальности | Студенты | Дисциплины | Тесты | Ход тестирования
+button|direktor|direktor2026|VESKDIR|Студенты | Дисциплины | Тесты | Ход тестирования
+button|konsultant|konsultant26|CON|Студенты | Ход тестирования
 enter|ST1001|stud2026|STU|Дисциплины | Текущая сессия | Академическая задолженность
 CASES
 

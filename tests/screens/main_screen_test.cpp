@@ -54,7 +54,7 @@ TEST(MainScreen, GeometryOfA1024By720Form) {
   EXPECT_EQ(built.CalendarPanel->Height(), 720 - 64 - 3);
   EXPECT_EQ(built.WorkWindow->Left(), 220);
   EXPECT_EQ(built.WorkWindow->Width(), 805);
-  EXPECT_EQ(built.Pages->Tabs().size(), 5u);
+  EXPECT_EQ(built.Pages->Tabs().size(), 6u);
   EXPECT_TRUE(built.Pages->Tabs()[0]->Active());
   // The quit button (top right) ends the program.
   host.SetCursorPos({1025 - 8 - 24, 32});
