@@ -1,5 +1,7 @@
 #include "testing/test_model.h"
 
+#include <algorithm>
+
 #include <string>
 #include <utility>
 
@@ -48,7 +50,29 @@ std::optional<TLoadedTest> TTestModel::LoadAttempt(Connection& connection, int t
   return test;
 }
 
-void TTestModel::SetKeys(std::vector<TQuestionKey> keys) { keys_ = std::move(keys); }
+void TTestModel::SetKeys(std::vector<TQuestionKey> keys) {
+  // A later reading of the set may list its questions, and their answers, in another order than
+  // the one shown (the server gives the rows in the order its plan reads them): each key goes to
+  // the question and the answer it is of, by id. What the keys do not name keeps its key.
+  if (keys_.empty()) {
+    keys_ = std::move(keys);
+    return;
+  }
+  std::vector<TQuestionKey> placed;
+  placed.reserve(keys_.size());
+  for (const TQuestionKey& shown : keys_) {
+    const auto given = std::find_if(keys.begin(), keys.end(),
+                                    [&](const TQuestionKey& key) { return key.QuestionId == shown.QuestionId; });
+    TQuestionKey& key = placed.emplace_back(shown);
+    if (given == keys.end()) continue;
+    for (TAnswerKey& answer : key.Answers) {
+      const auto match = std::find_if(given->Answers.begin(), given->Answers.end(),
+                                      [&](const TAnswerKey& a) { return a.Id == answer.Id; });
+      if (match != given->Answers.end()) answer = *match;
+    }
+  }
+  keys_ = std::move(placed);
+}
 
 void TTestModel::Clear() {
   keys_.clear();

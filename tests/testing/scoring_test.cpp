@@ -3,6 +3,8 @@
 // tests/views/answering_test.cpp, the stored attempts' in tests/reports/item_statistics_test.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 
@@ -109,6 +111,24 @@ TEST(TestModel, KeysFollowTheRowsAndTheAttemptEndsOnce) {
   model.Clear();
   EXPECT_EQ(model.QuestionCount(), 0);
   EXPECT_FALSE(model.Finished());
+}
+
+// The keys the server gives after the finish go to the questions and answers they are of, in
+// whatever order the reading lists them; the shown order stays.
+TEST(TestModel, KeysGivenInAnotherOrderGoToTheirQuestionsAndAnswers) {
+  TTestModel model;
+  TLoadedQuestion first = QuestionOf(1, "ww"), second = QuestionOf(2, "ww");  // shown without their key
+  model.AddQuestions({first, second});
+  TLoadedQuestion keyedSecond = QuestionOf(2, "rw"), keyedFirst = QuestionOf(1, "wr");
+  std::reverse(keyedFirst.Answers.begin(), keyedFirst.Answers.end());
+  model.SetKeys(KeysOf({keyedSecond, keyedFirst}));
+  ASSERT_EQ(model.QuestionCount(), 2);
+  EXPECT_EQ(model.Keys()[0].QuestionId, 1);
+  EXPECT_FALSE(model.Keys()[0].Answers[0].Correct);
+  EXPECT_TRUE(model.Keys()[0].Answers[1].Correct);
+  EXPECT_EQ(model.Keys()[1].QuestionId, 2);
+  EXPECT_TRUE(model.Keys()[1].Answers[0].Correct);
+  EXPECT_EQ(model.Score({{first.Answers[1].Id}, {second.Answers[0].Id}}).Score, 100);
 }
 
 }  // namespace

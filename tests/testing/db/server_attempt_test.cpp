@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -167,15 +168,14 @@ TEST_F(ServerAttemptDb, TheServersScoreIsTheScoringModels) {
     TLoadedTest loaded;
     ASSERT_TRUE(TTestsStore(Student).FetchAttempt(kTestTo, 1, loaded));
     ASSERT_EQ(loaded.Questions.size(), c.questions.size());
-    std::vector<std::vector<int>> chosen;
-    std::string stored;
+    std::map<int, std::vector<int>> chosen;  // question -> the answers ticked
     for (const TLoadedQuestion& question : loaded.Questions) {
       const int q = question.Id - A * 100;
       int right = 0;
       for (const bool flag : c.questions[std::size_t(q)]) right += flag;
       EXPECT_EQ(question.Several, right > 1);
       for (const TLoadedAnswer& answer : question.Answers) EXPECT_EQ(answer.IsTrue, 0);
-      std::vector<int>& ids = chosen.emplace_back();
+      std::vector<int>& ids = chosen[question.Id];
       for (const int i : c.ticked[std::size_t(q)]) {
         // A tick saved twice and an untick that is taken back count once.
         attempts.SaveTick(kTestTo, 1, AnswerId(q, i), true);
@@ -189,14 +189,17 @@ TEST_F(ServerAttemptDb, TheServersScoreIsTheScoringModels) {
 
     TLoadedTest keyed;
     ASSERT_TRUE(TTestsStore(Student).FetchAttempt(kTestTo, 1, keyed));
-    const TAttemptScore model = ScoreAttempt(KeysOf(keyed.Questions), chosen);
+    // The second reading may list the questions in another order: the ticks go with their question.
+    std::vector<std::vector<int>> ticked;
+    for (const TLoadedQuestion& question : keyed.Questions) ticked.push_back(chosen[question.Id]);
+    const TAttemptScore model = ScoreAttempt(KeysOf(keyed.Questions), ticked);
     EXPECT_EQ(result.Score, model.Score);
     EXPECT_EQ(result.Mark, model.Mark);
     EXPECT_EQ(result.MarkWritten, model.Mark >= 3);
     EXPECT_EQ(Value("select coalesce(max(mark), 0) from ravn.marks where id_account=" + std::to_string(A)),
               std::to_string(model.Mark >= 3 ? model.Mark : 0));
     std::vector<int> all;
-    for (const auto& ids : chosen) all.insert(all.end(), ids.begin(), ids.end());
+    for (const auto& [question, ids] : chosen) all.insert(all.end(), ids.begin(), ids.end());
     std::sort(all.begin(), all.end());
     std::string expected;
     for (const int id : all) expected += (expected.empty() ? "" : ",") + std::to_string(id);
