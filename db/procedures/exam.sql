@@ -75,7 +75,8 @@ DELIMITER ;
 
 -- internal_exam_attempt(log_id, ...): the started attempt of exam_status's row `log_id` (its
 -- student, test, plan row, test_to and number) and whether it has ended. Fails for an attempt
--- that is not there (cleared for a retake or never started here).
+-- that is not there (cleared for a retake or never started here). Locks the attempt's log row
+-- for the caller's transaction, so two staff actions on one attempt go one after the other.
 -- Internal: the client's account may not call it (db/accounts.sql).
 DROP PROCEDURE IF EXISTS internal_exam_attempt;
 DELIMITER //
@@ -85,6 +86,7 @@ CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE internal_exam_attempt(
   READS SQL DATA
 BEGIN
   SET student_id = NULL;
+  SELECT l.id INTO log_id FROM log_test_passing l WHERE l.id = log_id FOR UPDATE;
   SELECT l.id_account, l.id_test, tt.id_discipline_to, s.id_test_to, l.try_num,
          EXISTS (SELECT 1 FROM attempt_results r WHERE r.id_log = s.id_log)
     INTO student_id, test_id, dis_to_id, test_to_id, attempt_try, ended
@@ -119,7 +121,6 @@ BEGIN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Добавить можно от 1 до 240 минут.';
   END IF;
   START TRANSACTION;
-  SELECT id INTO log_id FROM log_test_passing WHERE id = log_id FOR UPDATE;
   CALL internal_exam_attempt(log_id, student_id, test_id, dis_to_id, test_to_id, attempt_try, ended);
   IF ended <> 0 THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Попытка уже завершена: время не добавлено.';
@@ -151,7 +152,6 @@ BEGIN
   END;
   CALL session_account(session_key, 'ADM,MET,VESKDIR', acting_id, acting_role);
   START TRANSACTION;
-  SELECT id INTO log_id FROM log_test_passing WHERE id = log_id FOR UPDATE;
   CALL internal_exam_attempt(log_id, student_id, test_id, dis_to_id, test_to_id, attempt_try, ended);
   IF ended <> 0 THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Попытка уже завершена.';
@@ -181,7 +181,6 @@ BEGIN
   END;
   CALL session_account(session_key, 'ADM,MET,VESKDIR', acting_id, acting_role);
   START TRANSACTION;
-  SELECT id INTO log_id FROM log_test_passing WHERE id = log_id FOR UPDATE;
   CALL internal_exam_attempt(log_id, student_id, test_id, dis_to_id, test_to_id, attempt_try, ended);
   IF ended = 0 THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Попытка ещё идёт: сначала завершите её.';

@@ -5,7 +5,6 @@
 
 #include "data/exam_store.h"
 #include "data/faculties_store.h"
-#include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/debug_log.h"
