@@ -570,12 +570,15 @@ void PrintStartCosts(const TExam& exam, const std::string& server, int repeats) 
                 double(after.Prepared - before.Prepared) / repeats, double(after.Commits - before.Commits) / repeats);
   };
   std::printf("one student at a time, %d times each (CPU per step)\n", repeats);
-  measure("attempt_begin (claim, draw)", [&](int) { TAttemptsStore(db).Begin(exam.TestToId, 1); });
   std::map<int, int> firstAnswer;  // account -> an answer of its set, for the saves
-  measure("FetchAttempt (no key)", [&](int account) {
+  measure("attempt_begin (claim, draw, load)", [&](int account) {
+    const TLoadedTest test = TTestsStore(db).BeginAttempt(exam.TestToId, 1);
+    if (test.Questions.empty()) throw DbError(std::string("no test"));
+    firstAnswer[account] = test.Questions.front().Answers.front().Id;
+  });
+  measure("attempt_load (a resume)", [&](int) {
     TLoadedTest test;
     if (!TTestsStore(db).FetchAttempt(exam.TestToId, 1, test) || test.Questions.empty()) throw DbError(std::string("no test"));
-    firstAnswer[account] = test.Questions.front().Answers.front().Id;
   });
   measure("attempt_save (a tick)", [&](int account) { TAttemptsStore(db).SaveTick(exam.TestToId, 1, firstAnswer[account], true); });
   measure("attempt_finish", [&](int) { TAttemptsStore(db).Finish(exam.TestToId, 1); });
@@ -608,9 +611,9 @@ void RunStudent(int i, TStudent& s, const TExam& exam, const std::string& server
   const auto started = Clock::now();
   const double startCpu = ThreadCpuMs();
   if (s.Error[0] == 0) try {
-      TLoadedTest test;
-      s.TryNum = TAttemptsStore(*db).Begin(exam.TestToId, 1).TryNum;
-      if (!TTestsStore(*db).FetchAttempt(exam.TestToId, s.TryNum, test)) throw DbError(std::string("no test"));
+      TLoadedTest test = TTestsStore(*db).BeginAttempt(exam.TestToId, 1);
+      if (test.Questions.empty()) throw DbError(std::string("no test"));
+      s.TryNum = 1;
       questions = std::move(test.Questions);
       s.StartMs = Ms(Clock::now() - started);
     } catch (const std::exception& e) {

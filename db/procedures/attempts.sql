@@ -5,8 +5,9 @@
 -- the session's own student.
 
 -- attempt_of(session, test_to_id, try_num, ...): the session's student's attempt `try_num` at the
--- test of `test_to_id`, when that test is in the plan of the student's group up to the current
--- session and the attempt was started: its log row, test, plan row, deadline and the server's
+-- test of `test_to_id`, when the attempt was started from that plan row (or, for an attempt
+-- started before the server kept starts, when that test is in the plan of the student's group up
+-- to the current session): its log row, test, plan row, deadline and the server's
 -- time now (Unix seconds; the deadline counts the minutes staff added), and whether the server
 -- finished it. Fails otherwise, with the error number 45102 that the client tells apart.
 DROP PROCEDURE IF EXISTS attempt_of;
@@ -20,18 +21,34 @@ BEGIN
   DECLARE acting_role VARCHAR(16);
   CALL session_account(session_key, 'STU', student_id, acting_role);
   SET log_id = NULL;
-  SELECT MIN(l.id), tt.id_test, tt.id_discipline_to,
-         UNIX_TIMESTAMP(MIN(l.tdate)) + 60 * (t.test_time + IFNULL(MAX(s.extra_minutes), 0)), UNIX_TIMESTAMP(NOW())
+  -- An attempt started by attempt_begin is found by its start's row, along keys only: the start
+  -- checked the plan, and the attempt stays the student's. Every save and look of a running test
+  -- comes here, so this is the way most calls go.
+  SELECT l.id, l.id_test, tt.id_discipline_to,
+         UNIX_TIMESTAMP(l.tdate) + 60 * (t.test_time + s.extra_minutes), UNIX_TIMESTAMP(NOW())
     INTO log_id, test_id, dis_to_id, deadline, now_unix
     FROM test_to tt
     JOIN tests t ON t.id = tt.id_test
-    JOIN discipline_to dt ON dt.id = tt.id_discipline_to
     JOIN log_test_passing l ON l.id_test = tt.id_test AND l.id_account = student_id AND l.try_num = attempt_try
-    LEFT JOIN attempt_starts s ON s.id_log = l.id
-   WHERE tt.id = test_to_id AND attempt_try > 0 AND dt.session <= ses_num(student_id)
-     AND EXISTS (SELECT 1 FROM group_struct gs JOIN `groups` g ON g.id = gs.id_group
-                  WHERE gs.id_account = student_id AND g.id_faculty = dt.id_faculty)
-   GROUP BY tt.id_test, tt.id_discipline_to, t.test_time;
+    JOIN attempt_starts s ON s.id_log = l.id AND s.id_test_to = tt.id
+   WHERE tt.id = test_to_id AND attempt_try > 0
+   ORDER BY l.id
+   LIMIT 1;
+  -- Attempts started otherwise (by programs before this server kept starts) need the plan's check.
+  IF log_id IS NULL THEN
+    SELECT MIN(l.id), tt.id_test, tt.id_discipline_to,
+           UNIX_TIMESTAMP(MIN(l.tdate)) + 60 * (t.test_time + IFNULL(MAX(s.extra_minutes), 0)), UNIX_TIMESTAMP(NOW())
+      INTO log_id, test_id, dis_to_id, deadline, now_unix
+      FROM test_to tt
+      JOIN tests t ON t.id = tt.id_test
+      JOIN discipline_to dt ON dt.id = tt.id_discipline_to
+      JOIN log_test_passing l ON l.id_test = tt.id_test AND l.id_account = student_id AND l.try_num = attempt_try
+      LEFT JOIN attempt_starts s ON s.id_log = l.id
+     WHERE tt.id = test_to_id AND attempt_try > 0 AND dt.session <= ses_num(student_id)
+       AND EXISTS (SELECT 1 FROM group_struct gs JOIN `groups` g ON g.id = gs.id_group
+                    WHERE gs.id_account = student_id AND g.id_faculty = dt.id_faculty)
+     GROUP BY tt.id_test, tt.id_discipline_to, t.test_time;
+  END IF;
   IF log_id IS NULL THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Попытка не найдена: тест не начат или не входит в Ваш учебный план.',
       MYSQL_ERRNO = 45102;
@@ -48,8 +65,8 @@ DELIMITER ;
 -- the student was asked about (`expected_try`: a second desk that asked about the same attempt
 -- is refused, so an attempt never runs twice); draws the student's question sets on the first
 -- start; logs the start (which counts the attempt) with this desk's session as the one that runs
--- it. The student's attempts left past their time are ended first. One row: try_num, id_test,
--- id_discipline_to, qcount, test_time.
+-- it. The student's attempts left past their time are ended first. Returns the attempt as the
+-- window shows it (internal_attempt_rows, without the key), so that a start is one call.
 -- The draw: every group's questions shuffled, then the Q x T slots filled from the groups in
 -- turn (groups by gr_num), each group from where it stopped, starting over when used up;
 -- attempt t takes the slots t*Q-Q+1 .. t*Q. WITH RECURSIVE counts the slots (MySQL 8 stops at
@@ -60,7 +77,7 @@ CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_begin(
     IN session_key VARCHAR(64) CHARACTER SET ascii, IN test_to_id INT, IN expected_try INT)
   MODIFIES SQL DATA
 BEGIN
-  DECLARE student_id, test_id, dis_to_id, per_set, sets, minutes, next_try, stored, group_count, has_mark INT DEFAULT NULL;
+  DECLARE student_id, test_id, dis_to_id, per_set, sets, minutes, next_try, stored, this_set, has_mark, has_open INT DEFAULT NULL;
   DECLARE acting_role VARCHAR(16);
   DECLARE EXIT HANDLER FOR SQLEXCEPTION
   BEGIN
@@ -68,8 +85,13 @@ BEGIN
     RESIGNAL;
   END;
   CALL session_account(session_key, 'STU', student_id, acting_role);
-  SELECT tt.id_test, tt.id_discipline_to, t.qcount, t.try_count, t.test_time
-    INTO test_id, dis_to_id, per_set, sets, minutes
+  -- The plan row, and whether the student has an attempt left open (nearly never, as a start is
+  -- asked for), in one read.
+  SELECT tt.id_test, tt.id_discipline_to, t.qcount, t.try_count, t.test_time,
+         EXISTS (SELECT 1 FROM log_test_passing l JOIN attempt_starts s ON s.id_log = l.id
+                  WHERE l.id_account = student_id AND l.try_num > 0
+                    AND NOT EXISTS (SELECT 1 FROM attempt_results r WHERE r.id_log = l.id))
+    INTO test_id, dis_to_id, per_set, sets, minutes, has_open
     FROM test_to tt
     JOIN tests t ON t.id = tt.id_test
     JOIN discipline_to dt ON dt.id = tt.id_discipline_to
@@ -81,19 +103,21 @@ BEGIN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Тест не входит в Ваш учебный план.';
   END IF;
   -- An attempt of the student left past its time is ended first: its mark may decide this one.
-  CALL internal_end_overdue(student_id);
+  IF has_open THEN
+    CALL internal_end_overdue(student_id);
+  END IF;
 
   -- Inside the transaction the checks read into variables (a condition of IF that reads a table
   -- takes shared locks on what it reads, and students starting at once deadlocked on them).
   START TRANSACTION;
   UPDATE accounts_list SET id = id WHERE id = student_id;
-  SELECT COUNT(*) INTO has_mark FROM marks m
-   WHERE m.id_account = student_id AND m.id_discipline_to = dis_to_id AND m.mark IS NOT NULL;
+  SELECT (SELECT COUNT(*) FROM marks m
+           WHERE m.id_account = student_id AND m.id_discipline_to = dis_to_id AND m.mark IS NOT NULL),
+         (SELECT IFNULL(MAX(try_num), 0) + 1 FROM log_test_passing WHERE id_test = test_id AND id_account = student_id)
+    INTO has_mark, next_try;
   IF has_mark > 0 THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'У Вас уже есть оценка по данному предмету.\rДля пересдачи обратитесь в ВЕСК.';
   END IF;
-  SELECT IFNULL(MAX(try_num), 0) + 1 INTO next_try
-    FROM log_test_passing WHERE id_test = test_id AND id_account = student_id;
   IF next_try > 3 THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Вы использовали все попытки. Обратитесь в ВЕСК.';
   END IF;
@@ -101,10 +125,11 @@ BEGIN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Эта попытка уже начата, возможно на другом компьютере.\rОбновите список тестов и начните тест снова.';
   END IF;
 
-  SELECT COUNT(*) INTO stored FROM test_quests_to tqt JOIN test_quests tq ON tqt.id_test_quests = tq.id
+  -- The sets are drawn once, at the first start; an attempt finds its set among them.
+  SELECT COUNT(*), IFNULL(SUM(tqt.try_num = next_try), 0) INTO stored, this_set
+    FROM test_quests_to tqt JOIN test_quests tq ON tqt.id_test_quests = tq.id
    WHERE tq.id_test = test_id AND tqt.id_account = student_id;
   IF stored = 0 AND per_set > 0 AND sets > 0 THEN
-    SELECT COUNT(DISTINCT gr_num) INTO group_count FROM test_quests WHERE id_test = test_id;
     INSERT INTO test_quests_to(id_test_quests, id_account, try_num)
       WITH RECURSIVE slot(n) AS (
              SELECT 0 UNION ALL SELECT n + 1 FROM slot WHERE n + 1 < per_set * sets),
@@ -112,23 +137,23 @@ BEGIN
              SELECT q.id, DENSE_RANK() OVER (ORDER BY q.gr_num) - 1 AS grp,
                     ROW_NUMBER() OVER (PARTITION BY q.gr_num ORDER BY RAND()) - 1 AS pos,
                     COUNT(*) OVER (PARTITION BY q.gr_num) AS size
-               FROM test_quests q WHERE q.id_test = test_id)
+               FROM test_quests q WHERE q.id_test = test_id),
+           grouping_ AS (SELECT MAX(grp) + 1 AS groups_ FROM shuffled)
       SELECT s.id, student_id, slot.n DIV per_set + 1
-        FROM slot JOIN shuffled s ON s.grp = slot.n MOD group_count
-                                 AND s.pos = (slot.n DIV group_count) MOD s.size
+        FROM slot JOIN grouping_ JOIN shuffled s ON s.grp = slot.n MOD grouping_.groups_
+                                                AND s.pos = (slot.n DIV grouping_.groups_) MOD s.size
        ORDER BY slot.n;
+    -- Every slot gets a question (no group is empty), so each set is full.
+    SET this_set = IF(ROW_COUNT() > 0 AND next_try <= sets, per_set, 0);
   END IF;
-  SELECT COUNT(*) INTO stored FROM test_quests_to tqt JOIN test_quests tq ON tqt.id_test_quests = tq.id
-   WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = next_try;
-  IF stored = 0 THEN
+  IF this_set = 0 THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Возникла ошибка при формировании набора вопросов.\n\rПопробуйте загрузить тест ещё раз.';
   END IF;
   INSERT INTO log_test_passing(id_test, id_account, try_num, tdate) VALUES (test_id, student_id, next_try, NOW());
   INSERT INTO attempt_starts(id_log, id_test_to, id_session, last_seen)
     VALUES (LAST_INSERT_ID(), test_to_id, internal_session_id(session_key), NOW());
   COMMIT;
-  SELECT next_try AS try_num, test_id AS id_test, dis_to_id AS id_discipline_to, per_set AS qcount,
-         minutes AS test_time;
+  CALL internal_attempt_rows(student_id, test_id, next_try, 0);
 END //
 DELIMITER ;
 
@@ -192,26 +217,22 @@ BEGIN
 END //
 DELIMITER ;
 
--- attempt_load(session, test_to_id, try_num): the attempt as the window shows it, in one result
--- (part says which rows a row is of): part 0, the test's row (head 1: id, the name as qtext,
--- test_note, qcount, test_time); part 1, the attempt's questions in the order drawn (id, qtext,
--- and several = 1 when more than one of its answers is right, which the window says); part 2,
--- their answers (kind 0: id, owner = the question, atext; is_true NULL until the attempt is
--- finished) and the pictures of the questions (kind 1) and of the answers (kind 2: id, owner,
--- img, letter). One call, for a start's round trips and the server's work of finding the attempt.
--- The desk that loads a running attempt runs it from now on: another desk's next save or check is
--- refused (internal_desk_seen).
-DROP PROCEDURE IF EXISTS attempt_load;
+-- internal_attempt_rows(student_id, test_id, try_num, finished): the attempt as the window shows
+-- it, in one result (part says which rows a row is of): part 0, the test's row (head 1: id, the
+-- name as qtext, test_note, qcount, test_time); part 1, the attempt's questions in the order
+-- drawn (id, qtext, and several = 1 when more than one of its answers is right, which the window
+-- says); part 2, their answers (kind 0: id, owner = the question, atext; is_true NULL unless
+-- `finished`) and the pictures of the questions (kind 1) and of the answers (kind 2: id, owner,
+-- img, letter). Without a test (NULL) it gives nothing: the login's preparation reads it so.
+-- Internal: the client's account may not call it (db/accounts.sql).
+DROP PROCEDURE IF EXISTS internal_attempt_rows;
 DELIMITER //
-CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_load(
-    IN session_key VARCHAR(64) CHARACTER SET ascii, IN test_to_id INT, IN attempt_try INT)
-  MODIFIES SQL DATA
-BEGIN
-  DECLARE log_id, student_id, test_id, dis_to_id, finished INT;
-  DECLARE deadline, now_unix BIGINT;
-  CALL attempt_of(session_key, test_to_id, attempt_try, log_id, student_id, test_id, dis_to_id, deadline, now_unix, finished);
-  IF finished = 0 THEN
-    UPDATE attempt_starts SET id_session = internal_session_id(session_key), last_seen = NOW() WHERE id_log = log_id;
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE internal_attempt_rows(
+    IN student_id INT, IN test_id INT, IN attempt_try INT, IN finished INT)
+  READS SQL DATA
+whole: BEGIN
+  IF test_id IS NULL THEN
+    LEAVE whole;
   END IF;
   SELECT 0 AS part, 1 AS head, t.id, t.test_name AS qtext, t.test_note, t.qcount, t.test_time, 0 AS several,
          NULL AS kind, NULL AS owner, NULL AS atext, NULL AS is_true, NULL AS img, NULL AS letter
@@ -239,6 +260,26 @@ BEGIN
    WHERE a.id_quest IN (SELECT tqt.id_test_quests FROM test_quests_to tqt
                          JOIN test_quests tq ON tq.id = tqt.id_test_quests
                         WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = attempt_try);
+END //
+DELIMITER ;
+
+-- attempt_load(session, test_to_id, try_num): the attempt as the window shows it
+-- (internal_attempt_rows), after a restart or on another desk; the key comes with it once the
+-- attempt is finished. The desk that loads a running attempt runs it from now on: another desk's
+-- next save or check is refused (internal_desk_seen).
+DROP PROCEDURE IF EXISTS attempt_load;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_load(
+    IN session_key VARCHAR(64) CHARACTER SET ascii, IN test_to_id INT, IN attempt_try INT)
+  MODIFIES SQL DATA
+BEGIN
+  DECLARE log_id, student_id, test_id, dis_to_id, finished INT;
+  DECLARE deadline, now_unix BIGINT;
+  CALL attempt_of(session_key, test_to_id, attempt_try, log_id, student_id, test_id, dis_to_id, deadline, now_unix, finished);
+  IF finished = 0 THEN
+    UPDATE attempt_starts SET id_session = internal_session_id(session_key), last_seen = NOW() WHERE id_log = log_id;
+  END IF;
+  CALL internal_attempt_rows(student_id, test_id, attempt_try, finished);
 END //
 DELIMITER ;
 
@@ -307,18 +348,17 @@ BEGIN
   DECLARE slots INT DEFAULT 0;
   DECLARE total, exact DOUBLE DEFAULT 0;
   DECLARE whole INT;
-  SELECT IFNULL(SUM(times), 0), IFNULL(SUM(times * credit), 0) INTO slots, total FROM (
-    SELECT drawn.times,
-           IF(SUM(a.is_true = 1 AND k.checked = 1) + SUM(a.is_true <> 1 AND k.checked = 1) = 0, 0,
-              SUM(a.is_true = 1 AND k.checked = 1)
-                / CAST(SUM(a.is_true = 1) + SUM(a.is_true <> 1 AND k.checked = 1) AS DOUBLE)) AS credit
-      FROM (SELECT tqt.id_test_quests AS id_quest, COUNT(*) AS times
-              FROM test_quests_to tqt JOIN test_quests tq ON tq.id = tqt.id_test_quests
-             WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = attempt_try
-             GROUP BY tqt.id_test_quests) drawn
-      LEFT JOIN tq_answers a ON a.id_quest = drawn.id_quest
-      LEFT JOIN attempt_ticks k ON k.id_log = log_id AND k.id_answer = a.id
-     GROUP BY drawn.id_quest, drawn.times) credits;
+  -- Each slot of the set is one row (a question drawn twice counts twice); its credit is read
+  -- along the question's answers and the attempt's ticks by their keys.
+  SELECT COUNT(*), IFNULL(SUM((
+           SELECT IF(IFNULL(SUM(k.checked), 0) = 0, 0,
+                     SUM(a.is_true = 1 AND k.checked = 1)
+                       / CAST(SUM(a.is_true = 1) + SUM(a.is_true <> 1 AND k.checked = 1) AS DOUBLE))
+             FROM tq_answers a LEFT JOIN attempt_ticks k ON k.id_log = log_id AND k.id_answer = a.id
+            WHERE a.id_quest = tqt.id_test_quests)), 0)
+    INTO slots, total
+    FROM test_quests_to tqt JOIN test_quests tq ON tq.id = tqt.id_test_quests
+   WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = attempt_try;
   SET new_score = 0;
   IF slots > 0 THEN
     SET exact = total / slots * 100, whole = FLOOR(exact);
@@ -359,13 +399,16 @@ BEGIN
       SET written = ROW_COUNT() > 0;
     END IF;
   END IF;
+  -- Read from the attempt's few ticks, each with the slots of the set its question fills (a
+  -- question drawn twice gives its answers twice, as the set shows them).
   INSERT INTO test_answers_from(id_answer, try_num, id_account, id_test_to)
     SELECT a.id, attempt_try, student_id, test_to_id
-      FROM test_quests_to tqt
-      JOIN test_quests tq ON tq.id = tqt.id_test_quests
-      JOIN tq_answers a ON a.id_quest = tq.id
-      JOIN attempt_ticks k ON k.id_log = log_id AND k.id_answer = a.id AND k.checked = 1
-     WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = attempt_try
+      FROM attempt_ticks k
+      JOIN tq_answers a ON a.id = k.id_answer
+      JOIN test_quests tq ON tq.id = a.id_quest AND tq.id_test = test_id
+      JOIN test_quests_to tqt ON tqt.id_test_quests = a.id_quest AND tqt.id_account = student_id
+                             AND tqt.try_num = attempt_try
+     WHERE k.id_log = log_id AND k.checked = 1
      ORDER BY a.id;
   INSERT INTO attempt_results(id_log, score, mark, mark_written, finished_at, ended_by)
     VALUES (log_id, new_score, new_mark, written, NOW(), ended_by);
@@ -590,6 +633,7 @@ BEGIN
     CALL internal_end_overdue(-1);
     CALL attempt_begin(session_key, 0, 0);
     CALL attempt_load(session_key, 0, 0);
+    CALL internal_attempt_rows(student_id, NULL, 0, 0);
     CALL attempt_clock(session_key, 0, 0);
     CALL attempt_save(session_key, 0, 0, 0, 0);
     CALL attempt_check(session_key, 0, 0);

@@ -28,29 +28,27 @@ BEGIN
   DECLARE found_id INT DEFAULT NULL;
   DECLARE found_used DATETIME;
   DECLARE idle_hours INT;
-  DECLARE allowed INT DEFAULT 0;
   DECLARE CONTINUE HANDLER FOR NOT FOUND SET found_id = NULL;
 
   SET acting_id = NULL, acting_role = NULL;
-  IF session_key IS NULL OR session_key NOT REGEXP '^[0-9A-Fa-f]{32}$' THEN
+  -- 32 hexadecimal digits (UNHEX gives NULL for anything else); every call of the program
+  -- passes here, so the checks are few statements: the session and the setting in one read.
+  IF session_key IS NULL OR LENGTH(session_key) <> 32 OR UNHEX(session_key) IS NULL THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Сеанс работы не открыт. Войдите в программу заново.';
   END IF;
-  SELECT s.id, IFNULL(s.id_substitute, s.id_account), s.priv_name, s.last_used
-    INTO found_id, acting_id, acting_role, found_used
+  SELECT s.id, IFNULL(s.id_substitute, s.id_account), s.priv_name, s.last_used,
+         IFNULL((SELECT value FROM server_settings WHERE name = 'session_idle_hours'), 12)
+    INTO found_id, acting_id, acting_role, found_used, idle_hours
     FROM sessions s WHERE s.token_hash = UNHEX(SHA2(UNHEX(session_key), 256));
   IF found_id IS NULL THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Сеанс работы не открыт. Войдите в программу заново.';
   END IF;
-  SET idle_hours = IFNULL((SELECT value FROM server_settings WHERE name = 'session_idle_hours'), 12);
   IF found_used < UTC_TIMESTAMP() - INTERVAL idle_hours HOUR THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Сеанс работы завершён: программа долго не обращалась к серверу. Войдите в программу заново.';
   END IF;
-  IF FIND_IN_SET(acting_role, roles) > 0
-     OR (FIND_IN_SET('STAFF', roles) > 0 AND acting_role <> 'STU')
-     OR (FIND_IN_SET('TEACHING', roles) > 0 AND acting_role NOT IN ('STU', 'CON')) THEN
-    SET allowed = 1;
-  END IF;
-  IF allowed = 0 THEN
+  IF NOT (FIND_IN_SET(acting_role, roles) > 0
+          OR (FIND_IN_SET('STAFF', roles) > 0 AND acting_role <> 'STU')
+          OR (FIND_IN_SET('TEACHING', roles) > 0 AND acting_role NOT IN ('STU', 'CON'))) THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Недостаточно прав для этого действия.';
   END IF;
   IF found_used < UTC_TIMESTAMP() - INTERVAL 1 MINUTE THEN

@@ -42,21 +42,6 @@ int TAttemptsStore::NextTry(int testToId) const {
   return query.FieldByName("try_num").AsInteger();
 }
 
-TBegunAttempt TAttemptsStore::Begin(int testToId, int expectedTry) const {
-  TBegunAttempt begun;
-  RunStatement(db_, [&] {
-    Query query(db_);
-    query.SetSQL("CALL ravn.attempt_begin(:session, :test_to, :try_num)");
-    query.SetIntegerParam("test_to", testToId);
-    query.SetIntegerParam("try_num", expectedTry);
-    query.Open();
-    begun = {query.FieldByName("try_num").AsInteger(), query.FieldByName("id_test").AsInteger(),
-             query.FieldByName("id_discipline_to").AsInteger(), query.FieldByName("qcount").AsInteger(),
-             query.FieldByName("test_time").AsInteger()};
-  });
-  return begun;
-}
-
 TServerDeadline TAttemptsStore::StartAttemptClock(int testToId, int tryNum) const {
   Query query(db_);
   SetAttempt(query, "CALL ravn.attempt_clock(:session, :test_to, :try_num)", testToId, tryNum);

@@ -35,15 +35,6 @@ struct TLoggedAttempt {
   bool Stored = false;
 };
 
-// An attempt the server started for the session's student (attempt_begin).
-struct TBegunAttempt {
-  int TryNum = 0;
-  int TestId = 0;
-  int DisToId = 0;
-  int Questions = 0;  // per set
-  int Minutes = 0;
-};
-
 // How the server ended an attempt: its score and mark, and whether the mark was written (a
 // discipline that has a mark keeps it).
 struct TServerResult {
@@ -88,9 +79,7 @@ class TAttemptsStore {
   void Prepare() const;
   // The number of the attempt the student would start now at the test of plan row `testToId`.
   int NextTry(int testToId) const;
-  // Claims the attempt `expectedTry` (refused when another desk took it, the discipline has a
-  // mark, or no attempt is left), draws the student's sets on the first start and logs it.
-  TBegunAttempt Begin(int testToId, int expectedTry) const;
+  // The start itself is TTestsStore::BeginAttempt: it gives the attempt's questions in the same call.
   // Starts the attempt's time now, once; the deadline that follows.
   TServerDeadline StartAttemptClock(int testToId, int tryNum) const;
   // The attempt as the server knows it; nullopt when the student has no such started attempt.

@@ -181,17 +181,32 @@ bool TTestsStore::FetchTest(int testId, int tryNum, int accountId, TLoadedTest& 
   }, test);
 }
 
-bool TTestsStore::FetchAttempt(int testToId, int tryNum, TLoadedTest& test) const {
-  Query rows(db_);
-  rows.SetSQL("CALL ravn.attempt_load(:session, :test_to, :try_num)");
+namespace {
+
+// An attempt's rows as attempt_begin and attempt_load give them, in one result: the questions
+// are read from it first, then the details from its first row again.
+bool ReadAttempt(Connection& db, const char* sql, int testToId, int tryNum, TLoadedTest& test) {
+  Query rows(db);
+  rows.SetSQL(sql);
   rows.SetIntegerParam("test_to", testToId);
   rows.SetIntegerParam("try_num", tryNum);
   rows.Open();
-  // One result: the questions are read from it first, then the details from its first row again.
   return ReadLoadedTest(0, rows, [&]() -> Query& {
     rows.SetRecNo(1);
     return rows;
   }, test);
+}
+
+}  // namespace
+
+TLoadedTest TTestsStore::BeginAttempt(int testToId, int expectedTry) const {
+  TLoadedTest test;
+  RunStatement(db_, [&] { ReadAttempt(db_, "CALL ravn.attempt_begin(:session, :test_to, :try_num)", testToId, expectedTry, test); });
+  return test;
+}
+
+bool TTestsStore::FetchAttempt(int testToId, int tryNum, TLoadedTest& test) const {
+  return ReadAttempt(db_, "CALL ravn.attempt_load(:session, :test_to, :try_num)", testToId, tryNum, test);
 }
 
 std::unique_ptr<TQueryRows> TTestsStore::QuestionRows() const {

@@ -125,6 +125,11 @@ class TTestsStore {
   // with the key after. False when the test has no row. Throws DbError (an attempt the student
   // did not start included).
   bool FetchAttempt(int testToId, int tryNum, TLoadedTest& test) const;
+  // Starts the session's student's next attempt at the test of `testToId` (attempt_begin: the
+  // server claims attempt `expectedTry`, draws the sets on the first start and logs the start)
+  // and returns it as FetchAttempt reads it, in the same call. A refusal (no attempt left, a
+  // mark, another desk claimed the attempt) is a DbError with the server's words.
+  TLoadedTest BeginAttempt(int testToId, int expectedTry) const;
 
  private:
   Connection& db_;

@@ -124,10 +124,12 @@ void TAttemptRun::StartTest(const TTestRow& row, bool checkMark) {
     TBusyScope loading(&screen_, "Загрузка теста...", 240, 80, true);
     // The server claims the attempt, draws the sets and logs the start; what it refuses (another
     // desk took the attempt, a mark came meanwhile, no attempt left) it says in its own words.
+    // The questions come in the same call.
     std::string refusal = "Возникла ошибка при формировании набора вопросов.\n\rПопробуйте загрузить тест ещё раз.";
     bool begun = false;
+    TLoadedTest attempt;
     try {
-      attempts.Begin(TestToId, tryNum);
+      attempt = TTestsStore(session_.MainConnection).BeginAttempt(TestToId, tryNum);
       begun = true;
     } catch (const DbError& error) {
       DebugLog(std::string("test: the server did not start the attempt: ") + error.what());
@@ -140,7 +142,7 @@ void TAttemptRun::StartTest(const TTestRow& row, bool checkMark) {
       Error(refusal);
       return;
     }
-    if (!window->Test->LoadAttempt(session_.MainConnection, TestToId, tryNum)) {
+    if (!window->Test->ShowAttempt(std::move(attempt))) {
       session_.CheckConnection();
       loading.Close();
       Error("Возникла ошибка при загрузке вопросов.\n\rПопробуйте загрузить тест ещё раз.");

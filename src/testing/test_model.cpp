@@ -44,6 +44,10 @@ std::optional<TLoadedTest> TTestModel::LoadAttempt(Connection& connection, int t
     DebugLog(std::string("test: loading stopped: ") + error.what());
     return std::nullopt;
   }
+  return TakeAttempt(std::move(test));
+}
+
+TLoadedTest TTestModel::TakeAttempt(TLoadedTest test) {
   Clear();
   TestId = test.Header.Id;
   Header = test.Header;

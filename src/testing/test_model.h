@@ -31,6 +31,8 @@ class TTestModel {
   // server gives it: the questions without their key until the server finished the attempt.
   // Nothing, with the model as it was, when the read fails.
   std::optional<TLoadedTest> LoadAttempt(Connection& connection, int testToId, int tryNum);
+  // The same for an attempt read already (the start gives its attempt in the same call).
+  TLoadedTest TakeAttempt(TLoadedTest test);
   // The questions' keys as the server gave them once it finished the attempt, in the order shown.
   void SetKeys(std::vector<TQuestionKey> keys);
   void Clear();  // no questions, not finished

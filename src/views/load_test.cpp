@@ -97,6 +97,11 @@ bool TVeskTest::LoadAttempt(Connection& connection, int testToId, int tryNum) {
   return ShowLoaded([&] { return Model.LoadAttempt(connection, testToId, tryNum); });
 }
 
+bool TVeskTest::ShowAttempt(TLoadedTest attempt) {
+  if (attempt.Header.Id == 0) return false;
+  return ShowLoaded([&] { return std::optional<TLoadedTest>(Model.TakeAttempt(std::move(attempt))); });
+}
+
 bool TVeskTest::ShowLoaded(const std::function<std::optional<TLoadedTest>()>& load) {
   // Everything below changes the picture several times over: it is painted once, when shown.
   TRgnPaintLater later;

@@ -62,6 +62,8 @@ class TVeskTest : public TRgnContainer {
   // The same for the session's student's attempt as the server gives it (TTestModel::LoadAttempt):
   // no answer is known as right until the server finished the attempt.
   bool LoadAttempt(Connection& connection, int testToId, int tryNum);
+  // The same for an attempt read already (TTestsStore::BeginAttempt); false without its test's row.
+  bool ShowAttempt(TLoadedTest attempt);
   // Builds the questions from fetched rows (numbered from the next position) and adds them; the
   // model keys them from the rows.
   void AddLoadedQuestions(const std::vector<TLoadedQuestion>& questions);

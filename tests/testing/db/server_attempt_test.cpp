@@ -161,13 +161,16 @@ TEST_F(ServerAttemptDb, TheServersScoreIsTheScoringModels) {
     MakeTest(c.questions);
     TAttemptsStore attempts(Student);
     ASSERT_EQ(attempts.NextTry(kTestTo), 1);
-    ASSERT_EQ(attempts.Begin(kTestTo, 1).TryNum, 1);
+    const TLoadedTest begun = TTestsStore(Student).BeginAttempt(kTestTo, 1);
     attempts.StartAttemptClock(kTestTo, 1);
 
     // The student's load has no key; every question with more than one right answer says so.
+    // The start gave the same set in its own call.
     TLoadedTest loaded;
     ASSERT_TRUE(TTestsStore(Student).FetchAttempt(kTestTo, 1, loaded));
     ASSERT_EQ(loaded.Questions.size(), c.questions.size());
+    ASSERT_EQ(begun.Questions.size(), loaded.Questions.size());
+    EXPECT_EQ(begun.Header.Id, loaded.Header.Id);
     std::map<int, std::vector<int>> chosen;  // question -> the answers ticked
     for (const TLoadedQuestion& question : loaded.Questions) {
       const int q = question.Id - A * 100;
@@ -237,7 +240,7 @@ TEST_F(ServerAttemptDb, TheSetsAreDrawnOnceGroupsInTurnEachGroupInAnOrderOfItsOw
     for (; !query.Eof(); query.Next()) slots.emplace_back(query.Fields(0).AsInteger(), query.Fields(1).AsInteger());
     return slots;
   };
-  TAttemptsStore(Student).Begin(kTestTo, 1);
+  TTestsStore(Student).BeginAttempt(kTestTo, 1);
   const std::vector<std::pair<int, int>> drawn = sets(A);
   ASSERT_EQ(drawn.size(), 9u);
   std::vector<std::vector<int>> visits(2);  // each group's questions in the order of its turns
@@ -256,12 +259,12 @@ TEST_F(ServerAttemptDb, TheSetsAreDrawnOnceGroupsInTurnEachGroupInAnOrderOfItsOw
     for (std::size_t k = size; k < order.size(); ++k) EXPECT_EQ(order[k], order[k - size]);
   }
   TAttemptsStore(Student).Finish(kTestTo, 1);
-  TAttemptsStore(Student).Begin(kTestTo, 2);
+  TTestsStore(Student).BeginAttempt(kTestTo, 2);
   EXPECT_EQ(sets(A), drawn) << "a later start drew again";
   Connection other;
   OpenTestDb(other);
   OpenTestSession(other, kOther);
-  TAttemptsStore(other).Begin(kTestTo, 1);
+  TTestsStore(other).BeginAttempt(kTestTo, 1);
   EXPECT_EQ(sets(kOther).size(), 9u);
   EXPECT_EQ(sets(A), drawn);
 }
@@ -271,7 +274,7 @@ TEST_F(ServerAttemptDb, ATestWithoutQuestionsStartsNothing) {
   MakeTest({});
   Exec("update ravn.tests set qcount=2 where id=" + std::to_string(A));
   try {
-    TAttemptsStore(Student).Begin(kTestTo, 1);
+    TTestsStore(Student).BeginAttempt(kTestTo, 1);
     ADD_FAILURE() << "an attempt without questions began";
   } catch (const DbError& error) {
     EXPECT_TRUE(error.Refusal().starts_with("Возникла ошибка при формировании набора вопросов")) << error.what();
@@ -288,9 +291,9 @@ TEST_F(ServerAttemptDb, AnAttemptIsClaimedOnce) {
   OpenTestSession(secondDesk, A);
   ASSERT_EQ(TAttemptsStore(Student).NextTry(kTestTo), 1);
   ASSERT_EQ(TAttemptsStore(secondDesk).NextTry(kTestTo), 1);
-  EXPECT_EQ(TAttemptsStore(Student).Begin(kTestTo, 1).TryNum, 1);
+  EXPECT_FALSE(TTestsStore(Student).BeginAttempt(kTestTo, 1).Questions.empty());
   try {
-    TAttemptsStore(secondDesk).Begin(kTestTo, 1);
+    TTestsStore(secondDesk).BeginAttempt(kTestTo, 1);
     ADD_FAILURE() << "attempt 1 was started twice";
   } catch (const DbError& error) {
     EXPECT_TRUE(error.Refusal().starts_with("Эта попытка уже начата")) << error.what();
@@ -310,7 +313,7 @@ TEST_F(ServerAttemptDb, AnAttemptIsClaimedOnce) {
 TEST_F(ServerAttemptDb, TicksAreTakenUntilTheDeadlineAndItsGrace) {
   MakeTest({{true, false}}, 1);
   TAttemptsStore attempts(Student);
-  attempts.Begin(kTestTo, 1);
+  TTestsStore(Student).BeginAttempt(kTestTo, 1);
   const TServerDeadline first = attempts.StartAttemptClock(kTestTo, 1);
   EXPECT_NEAR(double(first.SecondsLeft()), 60.0, 1.0);
   const auto startedAgo = [&](int seconds) {
@@ -360,7 +363,7 @@ TEST_F(ServerAttemptDb, WithoutAStudentsSessionNothingIsAnswered) {
     OpenTestDb(desk);
     c.session(desk);
     try {
-      TAttemptsStore(desk).Begin(kTestTo, 1);
+      TTestsStore(desk).BeginAttempt(kTestTo, 1);
       ADD_FAILURE() << "the attempt began";
     } catch (const DbError& error) {
       EXPECT_TRUE(error.Refusal().starts_with(c.refusal)) << error.what();
@@ -396,7 +399,7 @@ TEST_F(ServerAttemptDb, AnAttemptLeftPastItsTimeIsEndedWhenTouched) {
     for (const char* table : {"log_test_passing", "test_quests_to", "test_answers_from", "marks"})
       Exec(std::string("delete from ravn.") + table + " where id_account=" + std::to_string(A));
     TAttemptsStore attempts(Student);
-    attempts.Begin(kTestTo, 1);
+    TTestsStore(Student).BeginAttempt(kTestTo, 1);
     attempts.StartAttemptClock(kTestTo, 1);
     attempts.SaveTick(kTestTo, 1, AnswerId(0, 0), true);
     attempts.SaveTick(kTestTo, 1, AnswerId(1, 0), true);
@@ -426,7 +429,7 @@ TEST_F(ServerAttemptDb, AnAttemptLeftPastItsTimeIsEndedWhenTouched) {
 TEST_F(ServerAttemptDb, AnotherDeskTakesTheAttemptOver) {
   MakeTest({{true, false}, {true, false}});
   TAttemptsStore first(Student);
-  first.Begin(kTestTo, 1);
+  TTestsStore(Student).BeginAttempt(kTestTo, 1);
   first.StartAttemptClock(kTestTo, 1);
   TLoadedTest loaded;
   ASSERT_TRUE(TTestsStore(Student).FetchAttempt(kTestTo, 1, loaded));
@@ -466,7 +469,7 @@ TEST_F(ServerAttemptDb, AnotherDeskTakesTheAttemptOver) {
 TEST_F(ServerAttemptDb, StaffGiveMinutesFinishAndAllowANewTry) {
   MakeTest({{true, false}, {true, false}});
   TAttemptsStore attempts(Student);
-  attempts.Begin(kTestTo, 1);
+  TTestsStore(Student).BeginAttempt(kTestTo, 1);
   const TServerDeadline before = attempts.StartAttemptClock(kTestTo, 1);
   attempts.SaveTick(kTestTo, 1, AnswerId(0, 0), true);
   const std::optional<TExamRow> row = PageRow();
@@ -537,7 +540,7 @@ TEST_F(ServerAttemptDb, StaffGiveMinutesFinishAndAllowANewTry) {
 TEST_F(ServerAttemptDb, ThePageTellsSilenceAndLossesOfTheKeyboard) {
   MakeTest({{true, false}});
   TAttemptsStore attempts(Student);
-  attempts.Begin(kTestTo, 1);
+  TTestsStore(Student).BeginAttempt(kTestTo, 1);
   attempts.StartAttemptClock(kTestTo, 1);
   attempts.ReportFocus(kTestTo, 1, true);
   attempts.ReportFocus(kTestTo, 1, true);  // a second loss without a return is the same one
