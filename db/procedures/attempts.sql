@@ -375,7 +375,8 @@ DELIMITER ;
 -- attempt inside the caller's transaction: scores it (internal_score_attempt); a mark from 3 up
 -- fills the discipline's mark when it has none (a mark it has stays); the ticked answers go to
 -- test_answers_from as the centre's programs read them; the result is kept in attempt_results
--- with who ended it ('student', 'file', 'deadline', 'staff').
+-- with who ended it ('student', 'file', 'deadline', 'staff'). Without an attempt (NULL) it does
+-- nothing: the login's preparation reads it so.
 -- Internal: the client's account may not call it (db/accounts.sql).
 DROP PROCEDURE IF EXISTS internal_end_attempt;
 DELIMITER //
@@ -383,9 +384,12 @@ CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE internal_end_attempt(
     IN log_id INT, IN student_id INT, IN test_id INT, IN dis_to_id INT, IN test_to_id INT, IN attempt_try INT,
     IN ended_by VARCHAR(8) CHARACTER SET ascii)
   MODIFIES SQL DATA
-BEGIN
+whole: BEGIN
   DECLARE new_score, new_mark INT;
   DECLARE written INT DEFAULT 0;
+  IF log_id IS NULL THEN
+    LEAVE whole;
+  END IF;
   CALL internal_score_attempt(log_id, student_id, test_id, attempt_try, new_score, new_mark);
   -- A new pair's row is inserted without looking first: a locking look for a row that is not
   -- there locks the gap where it would go, and students finishing at once, whose rows go into
@@ -641,6 +645,7 @@ BEGIN
     CALL attempt_finish(session_key, 0, 0);
     CALL internal_desk_seen(0, session_key);
     CALL internal_score_attempt(0, student_id, 0, 0, no_score, no_mark);
+    CALL internal_end_attempt(NULL, student_id, 0, 0, 0, 0, 'student');
   END quiet;
 END //
 DELIMITER ;
