@@ -138,7 +138,7 @@ BEGIN
                     ROW_NUMBER() OVER (PARTITION BY q.gr_num ORDER BY RAND()) - 1 AS pos,
                     COUNT(*) OVER (PARTITION BY q.gr_num) AS size
                FROM test_quests q WHERE q.id_test = test_id),
-           grouping_ AS (SELECT MAX(grp) + 1 AS groups_ FROM shuffled)
+           grouping_ AS (SELECT COUNT(DISTINCT gr_num) AS groups_ FROM test_quests WHERE id_test = test_id)
       SELECT s.id, student_id, slot.n DIV per_set + 1
         FROM slot JOIN grouping_ JOIN shuffled s ON s.grp = slot.n MOD grouping_.groups_
                                                 AND s.pos = (slot.n DIV grouping_.groups_) MOD s.size
