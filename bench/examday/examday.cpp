@@ -581,7 +581,11 @@ void PrintStartCosts(const TExam& exam, const std::string& server, int repeats) 
     if (!TTestsStore(db).FetchAttempt(exam.TestToId, 1, test) || test.Questions.empty()) throw DbError(std::string("no test"));
   });
   measure("attempt_save (a tick)", [&](int account) { TAttemptsStore(db).SaveTick(exam.TestToId, 1, firstAnswer[account], true); });
-  measure("attempt_finish", [&](int) { TAttemptsStore(db).Finish(exam.TestToId, 1); });
+  measure("attempt_finish (with the key)", [&](int) {
+    TLoadedTest keyed;
+    TAttemptsStore(db).Finish(exam.TestToId, 1, &keyed);
+    if (keyed.Questions.empty()) throw DbError(std::string("no key after the finish"));
+  });
   measure("for scale: select 1", [&](int) { Scalar(db, "select 1"); });
 }
 
@@ -666,7 +670,10 @@ void RunStudent(int i, TStudent& s, const TExam& exam, const std::string& server
       if (marked.size() > std::size(s.Marked)) throw DbError(std::string("more answers marked than the run keeps"));
       std::copy(marked.begin(), marked.end(), s.Marked);
       s.MarkedCount = int(marked.size());
-      s.Mark = TAttemptsStore(*db).Finish(exam.TestToId, s.TryNum).Mark;
+      // As the program finishes: the result and the key its review shows.
+      TLoadedTest keyed;
+      s.Mark = TAttemptsStore(*db).Finish(exam.TestToId, s.TryNum, &keyed).Mark;
+      if (keyed.Questions.empty()) throw DbError(std::string("no key after the finish"));
       s.FinishMs = Ms(Clock::now() - finishing);
     } catch (const std::exception& e) {
       Record(s, "finish", e);

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "data/tests_store.h"
+
 #include "platform/db/command.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
@@ -103,14 +105,20 @@ std::vector<int> TAttemptsStore::Ticks(int testToId, int tryNum) const {
   return ticks;
 }
 
-TServerResult TAttemptsStore::Finish(int testToId, int tryNum) const {
+TServerResult TAttemptsStore::Finish(int testToId, int tryNum, TLoadedTest* keyed) const {
   TServerResult result;
   RunStatement(db_, [&] {
     Query query(db_);
     SetAttempt(query, "CALL ravn.attempt_finish(:session, :test_to, :try_num)", testToId, tryNum);
     query.Open();
-    result = {query.FieldByName("score").AsInteger(), query.FieldByName("mark").AsInteger(),
-              query.FieldByName("mark_written").AsInteger() != 0};
+    // The result stands on the test's row of the attempt's rows.
+    for (; !query.Eof(); query.Next()) {
+      if (query.FieldByName("head").AsInteger() != 1) continue;
+      result = {query.FieldByName("score").AsInteger(), query.FieldByName("mark").AsInteger(),
+                query.FieldByName("mark_written").AsInteger() != 0};
+      break;
+    }
+    if (keyed) ReadAttemptRows(query, *keyed);
   });
   return result;
 }

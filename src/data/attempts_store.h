@@ -11,6 +11,7 @@
 
 class Connection;
 class DbError;
+struct TLoadedTest;
 
 // The server's error numbers of the attempt's procedures that the program tells apart: the
 // student has no such started attempt; another desk took the running attempt over.
@@ -94,8 +95,9 @@ class TAttemptsStore {
   void ReportFocus(int testToId, int tryNum, bool lost) const;
   // The answers the server holds as ticked.
   std::vector<int> Ticks(int testToId, int tryNum) const;
-  // Ends and scores the attempt from the answers the server holds; again: the same result.
-  TServerResult Finish(int testToId, int tryNum) const;
+  // Ends and scores the attempt from the answers the server holds; again: the same result. With
+  // `keyed`, the attempt with its key, for the review, comes in the same call.
+  TServerResult Finish(int testToId, int tryNum, TLoadedTest* keyed = nullptr) const;
   // The student's started attempts that are not finished, newest first.
   std::vector<TRunningAttempt> RunningAttempts() const;
 

@@ -181,20 +181,23 @@ bool TTestsStore::FetchTest(int testId, int tryNum, int accountId, TLoadedTest& 
   }, test);
 }
 
+bool ReadAttemptRows(Query& rows, TLoadedTest& test) {
+  rows.SetRecNo(1);
+  return ReadLoadedTest(0, rows, [&]() -> Query& {
+    rows.SetRecNo(1);
+    return rows;
+  }, test);
+}
+
 namespace {
 
-// An attempt's rows as attempt_begin and attempt_load give them, in one result: the questions
-// are read from it first, then the details from its first row again.
 bool ReadAttempt(Connection& db, const char* sql, int testToId, int tryNum, TLoadedTest& test) {
   Query rows(db);
   rows.SetSQL(sql);
   rows.SetIntegerParam("test_to", testToId);
   rows.SetIntegerParam("try_num", tryNum);
   rows.Open();
-  return ReadLoadedTest(0, rows, [&]() -> Query& {
-    rows.SetRecNo(1);
-    return rows;
-  }, test);
+  return ReadAttemptRows(rows, test);
 }
 
 }  // namespace

@@ -200,8 +200,7 @@ void TAttemptRun::FinishTest() {
         SendTicks();
         if (unsent_.empty()) {
           TAttemptsStore attempts(session_.MainConnection);
-          result = attempts.Finish(TestToId, tryNum);
-          TTestsStore(session_.MainConnection).FetchAttempt(TestToId, tryNum, keyed);
+          result = attempts.Finish(TestToId, tryNum, &keyed);
         }
       } catch (const std::exception& error) {
         DebugLog(std::string("test: the server did not finish the attempt: ") + error.what());
