@@ -236,27 +236,23 @@ TExamPage BuildExamPage(TRgnContainer& page, const TStaffContextPtr& context) {
              .OpenNow = false});
   built.Attempts = &attempts;
 
-  // The filters and the counts stand above the list.
-  auto& groupLabel = page.Add<TRgnLabel>(60, 24);
-  groupLabel.SetPos(8, 8);
-  groupLabel.SetFontSize(11);
-  groupLabel.SetLineAlignment(saCenter);
-  groupLabel.SetText("Группа:");
-  auto& groups = page.Add<TRgnComboBox>(150, 24);
-  groups.Name = "exam-group";
-  groups.SetPos(groupLabel.Right() + 2, 8);
-  groups.SetFontSize(11);
+  // The filters and the counts stand above the list: each filter a caption and its list.
+  const auto addFilter = [&page](int left, const char* caption, int captionWidth, const char* name,
+                                 int width) -> TRgnComboBox& {
+    auto& label = page.Add<TRgnLabel>(captionWidth, 24);
+    label.SetPos(left, 8);
+    label.SetFontSize(11);
+    label.SetLineAlignment(saCenter);
+    label.SetText(caption);
+    auto& combo = page.Add<TRgnComboBox>(width, 24);
+    combo.Name = name;
+    combo.SetPos(label.Right() + 2, 8);
+    combo.SetFontSize(11);
+    return combo;
+  };
+  auto& groups = addFilter(8, "Группа:", 60, "exam-group", 150);
   built.GroupCombo = &groups;
-
-  auto& testLabel = page.Add<TRgnLabel>(44, 24);
-  testLabel.SetPos(groups.Right() + 12, 8);
-  testLabel.SetFontSize(11);
-  testLabel.SetLineAlignment(saCenter);
-  testLabel.SetText("Тест:");
-  auto& tests = page.Add<TRgnComboBox>(230, 24);
-  tests.Name = "exam-test";
-  tests.SetPos(testLabel.Right() + 2, 8);
-  tests.SetFontSize(11);
+  auto& tests = addFilter(groups.Right() + 12, "Тест:", 44, "exam-test", 230);
   tests.SetListWidth(360);
   built.TestCombo = &tests;
 
