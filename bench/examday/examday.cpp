@@ -279,6 +279,17 @@ struct TRelease {
   }
 };
 
+// How long the calling thread has waited, ready to run, for a core since it began (Linux's
+// schedstat of the thread; 0 where there is none).
+double RunQueueWaitMs() {
+  std::FILE* file = std::fopen("/proc/thread-self/schedstat", "r");
+  if (file == nullptr) return 0;
+  unsigned long long runNs = 0, waitNs = 0;
+  const int read = std::fscanf(file, "%llu %llu", &runNs, &waitNs);
+  std::fclose(file);
+  return read == 2 ? double(waitNs) / 1e6 : 0;
+}
+
 // The staff's exam page read every PeriodS seconds on a thread of the main process while the
 // exam runs (--page): how long each read took, the rows of the last one, the first error.
 class TPageWatch {
@@ -286,6 +297,9 @@ class TPageWatch {
   TPageWatch(const std::string& server, int testId, double periodS) : testId_(testId), periodS_(periodS) {
     OpenClient(db_, server);
     OpenBenchSession(db_, 1);  // the demo's administrator
+    // Staff open the page before the students start: its first read, with which the page's
+    // connection asks the server to run it before the students, is not one of the exam's.
+    TExamStore(db_).Status({0, testId_, false});
   }
   void Start() {
     thread_ = std::thread([this] {
@@ -304,15 +318,20 @@ class TPageWatch {
     Read();
   }
   std::vector<double> Ms;
+  // Of each read, how long the page's own thread was ready to run but waited for a core that
+  // the students' processes held (this machine only: a staff desk is a computer of its own).
+  std::vector<double> WaitMs;
   std::vector<TExamRow> Last;
   std::string Error;
 
  private:
   void Read() {
     const auto t0 = Clock::now();
+    const double waited0 = RunQueueWaitMs();
     try {
       std::vector<TExamRow> rows = TExamStore(db_).Status({0, testId_, false});
       Ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      WaitMs.push_back(RunQueueWaitMs() - waited0);
       Last = std::move(rows);
     } catch (const std::exception& e) {
       if (Error.empty()) Error = e.what();
@@ -894,6 +913,9 @@ int main(int argc, char** argv) {
       std::printf("page    n=%zu  p50 %.1f ms  p95 %.1f ms  p99 %.1f ms  max %.1f ms  (every %.0f s)\n", page->Ms.size(),
                   Percentile(page->Ms, 0.50), Percentile(page->Ms, 0.95), Percentile(page->Ms, 0.99),
                   page->Ms.empty() ? 0.0 : *std::max_element(page->Ms.begin(), page->Ms.end()), pageS);
+      std::printf("page's own wait for a core  p50 %.1f ms  p99 %.1f ms  max %.1f ms\n", Percentile(page->WaitMs, 0.50),
+                  Percentile(page->WaitMs, 0.99),
+                  page->WaitMs.empty() ? 0.0 : *std::max_element(page->WaitMs.begin(), page->WaitMs.end()));
       // The page's last rows against the students' own count: one row each, ended, with the mark.
       int started = 0, ended = 0, pageMarks[6] = {};
       for (const TExamRow& row : page->Last) {

@@ -26,14 +26,9 @@ BEGIN
   DECLARE acting_id, silent_after INT;
   DECLARE acting_role VARCHAR(16);
   CALL session_account(session_key, 'STAFF', acting_id, acting_role);
-  -- The page is read while a whole group starts or finishes at once: from now on this
-  -- connection's statements go before the students' in the server's pool of threads, so staff
-  -- are not kept waiting behind a thousand starts. thread_pool_priority is MariaDB's; a server
-  -- without it refuses the setting, and that refusal is let pass.
-  BEGIN
-    DECLARE CONTINUE HANDLER FOR SQLEXCEPTION BEGIN END;
-    SET SESSION thread_pool_priority = 'high';
-  END;
+  -- The page is read while a whole group starts or finishes at once: its connection goes
+  -- before the students' (the login asked for it too; a connection opened again since has not).
+  CALL internal_staff_first();
   CALL internal_end_overdue(0);
   SET silent_after = IFNULL((SELECT value FROM server_settings WHERE name = 'silent_seconds'), 120);
   SELECT rows_.*,

@@ -57,6 +57,23 @@ BEGIN
 END //
 DELIMITER ;
 
+-- internal_staff_first(): the statements of this connection go before the students' in the
+-- server's pool of threads from now on. Staff connections ask for it (at login, and the exam
+-- page at each read, for a connection opened again since), so that the exam page and staff's
+-- actions are not kept waiting behind a thousand students starting or finishing at once.
+-- thread_pool_priority is MariaDB's; a server without it (or without a pool) refuses the setting,
+-- and the refusal is let pass.
+-- Internal: the client's account may not call it (db/accounts.sql).
+DROP PROCEDURE IF EXISTS internal_staff_first;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE internal_staff_first()
+  NO SQL
+BEGIN
+  DECLARE CONTINUE HANDLER FOR SQLEXCEPTION BEGIN END;
+  SET SESSION thread_pool_priority = 'high';
+END //
+DELIMITER ;
+
 -- log_in(typed_login, password_hash): the login check, decided by the server alone, and a new
 -- session for the account. typed_login is the login as typed: it is trimmed, and the account
 -- is found by its name in any case. An administrator may append "/id=<number>" (decimal, or
@@ -214,6 +231,9 @@ BEGIN
       VALUES (UNHEX(SHA2(new_token, 256)), found_id, found_role, substitute_id, now_utc, now_utc);
   END checks;
   COMMIT;
+  IF outcome = 0 AND UPPER(found_role) <> 'STU' THEN
+    CALL internal_staff_first();
+  END IF;
 
   SELECT outcome, wait_seconds,
          IF(outcome = 0, HEX(new_token), NULL) AS token,

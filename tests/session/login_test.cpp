@@ -194,6 +194,21 @@ TEST_F(Authentication, DisplayLines) {
   EXPECT_EQ(Session.UserInfo, "Администратор");
 }
 
+// Staff connections go before the students' in the server's pool of threads, so that the exam
+// page is not kept waiting behind a whole group starting at once; a student's stays as it was.
+TEST_F(Authentication, AStaffLoginAsksTheServerToRunItsConnectionFirst) {
+  const auto priority = [this] {
+    Query query(Session.MainConnection);
+    query.SetSQL("select @@session.thread_pool_priority as p");
+    query.Open();
+    return query.FieldByName("p").AsString();
+  };
+  ASSERT_EQ(CheckLogin(Session, "authtest_петров", "пароль12").RoleCode, "STU");
+  EXPECT_EQ(priority(), "auto");
+  ASSERT_EQ(CheckLogin(Session, "authtest_admin", "secret").RoleCode, "ADM");
+  EXPECT_EQ(priority(), "high");
+}
+
 TEST_F(Authentication, SubstitutionOnlyForAdministrators) {
   const std::string other = std::to_string(Other);
   // The administrator enters the cabinet of another account, with the administrator's line.
