@@ -153,7 +153,7 @@ BEGIN
   INSERT INTO attempt_starts(id_log, id_test_to, id_session, last_seen)
     VALUES (LAST_INSERT_ID(), test_to_id, internal_session_id(session_key), NOW());
   COMMIT;
-  CALL internal_attempt_rows(student_id, test_id, next_try, 0, NULL);
+  CALL internal_attempt_rows(student_id, test_id, next_try, 0);
 END //
 DELIMITER ;
 
@@ -217,50 +217,46 @@ BEGIN
 END //
 DELIMITER ;
 
--- internal_attempt_rows(student_id, test_id, try_num, finished, result_of): the attempt as the window shows
+-- internal_attempt_rows(student_id, test_id, try_num, finished): the attempt as the window shows
 -- it, in one result (part says which rows a row is of): part 0, the test's row (head 1: id, the
 -- name as qtext, test_note, qcount, test_time); part 1, the attempt's questions in the order
 -- drawn (id, qtext, and several = 1 when more than one of its answers is right, which the window
 -- says); part 2, their answers (kind 0: id, owner = the question, atext; is_true NULL unless
 -- `finished`) and the pictures of the questions (kind 1) and of the answers (kind 2: id, owner,
--- img, letter). The test's row also has the result of the attempt whose log row is `result_of`
--- (score, mark, mark_written; NULL for none). Without a test (NULL) it gives nothing: the login's
--- preparation reads it so.
+-- img, letter). Without a test (NULL) it gives nothing: the login's preparation reads it so.
 -- Internal: the client's account may not call it (db/accounts.sql).
 DROP PROCEDURE IF EXISTS internal_attempt_rows;
 DELIMITER //
 CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE internal_attempt_rows(
-    IN student_id INT, IN test_id INT, IN attempt_try INT, IN finished INT, IN result_of INT)
+    IN student_id INT, IN test_id INT, IN attempt_try INT, IN finished INT)
   READS SQL DATA
 whole: BEGIN
   IF test_id IS NULL THEN
     LEAVE whole;
   END IF;
   SELECT 0 AS part, 1 AS head, t.id, t.test_name AS qtext, t.test_note, t.qcount, t.test_time, 0 AS several,
-         NULL AS kind, NULL AS owner, NULL AS atext, NULL AS is_true, NULL AS img, NULL AS letter,
-         r.score, r.mark, r.mark_written
-    FROM tests t LEFT JOIN attempt_results r ON r.id_log = result_of WHERE t.id = test_id
+         NULL AS kind, NULL AS owner, NULL AS atext, NULL AS is_true, NULL AS img, NULL AS letter
+    FROM tests t WHERE t.id = test_id
   UNION ALL
   SELECT 1, 0, tq.id, tq.qtext, NULL, NULL, NULL,
          (SELECT COUNT(*) FROM tq_answers a WHERE a.id_quest = tq.id AND a.is_true = 1) > 1,
-         NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL
+         NULL, NULL, NULL, NULL, NULL, NULL
     FROM test_quests_to tqt JOIN test_quests tq ON tqt.id_test_quests = tq.id
    WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = attempt_try
   UNION ALL
-  SELECT 2, 0, a.id, NULL, NULL, NULL, NULL, 0, 0, a.id_quest, a.atext, IF(finished, a.is_true, NULL), NULL, NULL,
-         NULL, NULL, NULL
+  SELECT 2, 0, a.id, NULL, NULL, NULL, NULL, 0, 0, a.id_quest, a.atext, IF(finished, a.is_true, NULL), NULL, NULL
     FROM tq_answers a
    WHERE a.id_quest IN (SELECT tqt.id_test_quests FROM test_quests_to tqt
                           JOIN test_quests tq ON tq.id = tqt.id_test_quests
                          WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = attempt_try)
   UNION ALL
-  SELECT 2, 0, qi.id, NULL, NULL, NULL, NULL, 0, 1, qi.id_quest, NULL, NULL, qi.img, qi.letter, NULL, NULL, NULL
+  SELECT 2, 0, qi.id, NULL, NULL, NULL, NULL, 0, 1, qi.id_quest, NULL, NULL, qi.img, qi.letter
     FROM test_quests_img qi
    WHERE qi.id_quest IN (SELECT tqt.id_test_quests FROM test_quests_to tqt
                           JOIN test_quests tq ON tq.id = tqt.id_test_quests
                          WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = attempt_try)
   UNION ALL
-  SELECT 2, 0, ai.id, NULL, NULL, NULL, NULL, 0, 2, ai.id_answer, NULL, NULL, ai.img, ai.letter, NULL, NULL, NULL
+  SELECT 2, 0, ai.id, NULL, NULL, NULL, NULL, 0, 2, ai.id_answer, NULL, NULL, ai.img, ai.letter
     FROM tq_answers_img ai
     JOIN tq_answers a ON ai.id_answer = a.id
    WHERE a.id_quest IN (SELECT tqt.id_test_quests FROM test_quests_to tqt
@@ -285,7 +281,7 @@ BEGIN
   IF finished = 0 THEN
     UPDATE attempt_starts SET id_session = internal_session_id(session_key), last_seen = NOW() WHERE id_log = log_id;
   END IF;
-  CALL internal_attempt_rows(student_id, test_id, attempt_try, finished, NULL);
+  CALL internal_attempt_rows(student_id, test_id, attempt_try, finished);
 END //
 DELIMITER ;
 
@@ -430,9 +426,10 @@ DELIMITER ;
 
 -- attempt_finish(session, test_to_id, try_num): ends the session's student's attempt and scores
 -- it from the answers the server holds (internal_end_attempt). Finishing again returns the first
--- result. Returns the attempt with its key for the review (internal_attempt_rows), the test's row
--- with the result: score, mark, mark_written. One call, for the moment a whole group's time runs
--- out at once.
+-- result. Returns the result and the key the review needs, one call for the moment a whole
+-- group's time runs out at once: a first row (head 1) with score, mark, mark_written; then a row
+-- (head 0) for every answer of the set: id_quest, id_answer, is_true. The window holds the
+-- questions' texts and pictures already, so they are not sent again.
 DROP PROCEDURE IF EXISTS attempt_finish;
 DELIMITER //
 CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_finish(
@@ -464,7 +461,14 @@ BEGIN
                                  'deadline', 'student'));
   END IF;
   COMMIT;
-  CALL internal_attempt_rows(student_id, test_id, attempt_try, 1, log_id);
+  SELECT 1 AS head, NULL AS id_quest, NULL AS id_answer, NULL AS is_true, r.score, r.mark, r.mark_written
+    FROM attempt_results r WHERE r.id_log = log_id
+  UNION ALL
+  SELECT 0, a.id_quest, a.id, a.is_true, NULL, NULL, NULL
+    FROM test_quests_to tqt
+    JOIN test_quests tq ON tq.id = tqt.id_test_quests
+    JOIN tq_answers a ON a.id_quest = tqt.id_test_quests
+   WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = attempt_try;
 END //
 DELIMITER ;
 
@@ -645,7 +649,7 @@ BEGIN
     CALL internal_end_overdue(-1);
     CALL attempt_begin(session_key, 0, 0);
     CALL attempt_load(session_key, 0, 0);
-    CALL internal_attempt_rows(student_id, NULL, 0, 0, NULL);
+    CALL internal_attempt_rows(student_id, NULL, 0, 0);
     CALL attempt_clock(session_key, 0, 0);
     CALL attempt_save(session_key, 0, 0, 0, 0);
     CALL attempt_check(session_key, 0, 0);

@@ -10,6 +10,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "testing/scoring.h"
 
 namespace {
 
@@ -105,20 +106,30 @@ std::vector<int> TAttemptsStore::Ticks(int testToId, int tryNum) const {
   return ticks;
 }
 
-TServerResult TAttemptsStore::Finish(int testToId, int tryNum, TLoadedTest* keyed) const {
+TServerResult TAttemptsStore::Finish(int testToId, int tryNum, std::vector<TQuestionKey>* keys) const {
   TServerResult result;
   RunStatement(db_, [&] {
     Query query(db_);
     SetAttempt(query, "CALL ravn.attempt_finish(:session, :test_to, :try_num)", testToId, tryNum);
     query.Open();
-    // The result stands on the test's row of the attempt's rows.
+    // The result's row, then one row per answer of the set, a question's answers together.
+    if (keys) keys->clear();
     for (; !query.Eof(); query.Next()) {
-      if (query.FieldByName("head").AsInteger() != 1) continue;
-      result = {query.FieldByName("score").AsInteger(), query.FieldByName("mark").AsInteger(),
-                query.FieldByName("mark_written").AsInteger() != 0};
-      break;
+      if (query.FieldByName("head").AsInteger() == 1) {
+        result = {query.FieldByName("score").AsInteger(), query.FieldByName("mark").AsInteger(),
+                  query.FieldByName("mark_written").AsInteger() != 0};
+        continue;
+      }
+      if (!keys) continue;
+      const int questionId = query.FieldByName("id_quest").AsInteger();
+      auto key = std::find_if(keys->begin(), keys->end(),
+                              [&](const TQuestionKey& k) { return k.QuestionId == questionId; });
+      if (key == keys->end()) key = keys->insert(keys->end(), TQuestionKey{questionId, {}});
+      const int answerId = query.FieldByName("id_answer").AsInteger();
+      // A question drawn twice lists its answers twice.
+      if (std::none_of(key->Answers.begin(), key->Answers.end(), [&](const TAnswerKey& a) { return a.Id == answerId; }))
+        key->Answers.push_back({answerId, query.FieldByName("is_true").AsInteger() == 1});
     }
-    if (keyed) ReadAttemptRows(query, *keyed);
   });
   return result;
 }

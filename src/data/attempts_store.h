@@ -11,7 +11,7 @@
 
 class Connection;
 class DbError;
-struct TLoadedTest;
+struct TQuestionKey;
 
 // The server's error numbers of the attempt's procedures that the program tells apart: the
 // student has no such started attempt; another desk took the running attempt over.
@@ -96,8 +96,9 @@ class TAttemptsStore {
   // The answers the server holds as ticked.
   std::vector<int> Ticks(int testToId, int tryNum) const;
   // Ends and scores the attempt from the answers the server holds; again: the same result. With
-  // `keyed`, the attempt with its key, for the review, comes in the same call.
-  TServerResult Finish(int testToId, int tryNum, TLoadedTest* keyed = nullptr) const;
+  // `keys`, the key of every question of the set, for the review, comes in the same call (a
+  // question drawn twice is named once).
+  TServerResult Finish(int testToId, int tryNum, std::vector<TQuestionKey>* keys = nullptr) const;
   // The student's started attempts that are not finished, newest first.
   std::vector<TRunningAttempt> RunningAttempts() const;
 

@@ -181,6 +181,11 @@ bool TTestsStore::FetchTest(int testId, int tryNum, int accountId, TLoadedTest& 
   }, test);
 }
 
+namespace {
+
+// Reads an attempt's rows as attempt_begin and attempt_load give them, in one result (the
+// questions first, then the answers and pictures from its first row again). False when the
+// test's row is missing.
 bool ReadAttemptRows(Query& rows, TLoadedTest& test) {
   rows.SetRecNo(1);
   return ReadLoadedTest(0, rows, [&]() -> Query& {
@@ -188,8 +193,6 @@ bool ReadAttemptRows(Query& rows, TLoadedTest& test) {
     return rows;
   }, test);
 }
-
-namespace {
 
 bool ReadAttempt(Connection& db, const char* sql, int testToId, int tryNum, TLoadedTest& test) {
   Query rows(db);

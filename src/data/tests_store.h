@@ -65,12 +65,6 @@ struct TChangedTexts {
 // Whether a load shows every question of the test (viewing) or one attempt's stored set.
 inline bool IsAttempt(int tryNum, int accountId) { return accountId >= 1 && tryNum >= 1; }
 
-class Query;
-// Reads an attempt's rows as attempt_begin, attempt_load and attempt_finish give them, in one
-// result (the questions first, then the answers and pictures from its first row again). False
-// when the test's row is missing.
-bool ReadAttemptRows(Query& rows, TLoadedTest& test);
-
 class TTestsStore {
  public:
   explicit TTestsStore(Connection& connection) : db_(connection) {}
