@@ -223,17 +223,14 @@ DELIMITER ;
 -- drawn (id, qtext, and several = 1 when more than one of its answers is right, which the window
 -- says); part 2, their answers (kind 0: id, owner = the question, atext; is_true NULL unless
 -- `finished`) and the pictures of the questions (kind 1) and of the answers (kind 2: id, owner,
--- img, letter). Without a test (NULL) it gives nothing: the login's preparation reads it so.
+-- img, letter). The login's preparation reads it for no test (0), which gives no row.
 -- Internal: the client's account may not call it (db/accounts.sql).
 DROP PROCEDURE IF EXISTS internal_attempt_rows;
 DELIMITER //
 CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE internal_attempt_rows(
     IN student_id INT, IN test_id INT, IN attempt_try INT, IN finished INT)
   READS SQL DATA
-whole: BEGIN
-  IF test_id IS NULL THEN
-    LEAVE whole;
-  END IF;
+BEGIN
   SELECT 0 AS part, 1 AS head, t.id, t.test_name AS qtext, t.test_note, t.qcount, t.test_time, 0 AS several,
          NULL AS kind, NULL AS owner, NULL AS atext, NULL AS is_true, NULL AS img, NULL AS letter
     FROM tests t WHERE t.id = test_id
@@ -461,6 +458,21 @@ BEGIN
                                  'deadline', 'student'));
   END IF;
   COMMIT;
+  CALL internal_attempt_key(log_id, student_id, test_id, attempt_try);
+END //
+DELIMITER ;
+
+-- internal_attempt_key(log_id, student_id, test_id, try_num): the result of the attempt whose log
+-- row is `log_id` (head 1: score, mark, mark_written), then a row (head 0) for every answer of its
+-- set: id_quest, id_answer, is_true. The login's preparation reads it for no attempt (0), which
+-- gives no row.
+-- Internal: the client's account may not call it (db/accounts.sql).
+DROP PROCEDURE IF EXISTS internal_attempt_key;
+DELIMITER //
+CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE internal_attempt_key(
+    IN log_id INT, IN student_id INT, IN test_id INT, IN attempt_try INT)
+  READS SQL DATA
+BEGIN
   SELECT 1 AS head, NULL AS id_quest, NULL AS id_answer, NULL AS is_true, r.score, r.mark, r.mark_written
     FROM attempt_results r WHERE r.id_log = log_id
   UNION ALL
@@ -631,8 +643,10 @@ DELIMITER ;
 -- a stored procedure the first time a connection calls it, and on exam day every student's
 -- connection is new: the start's and the finish's procedures are called here with ids that match
 -- nothing, so that this work is done while students log in, minutes before the start, and not
--- all at the start's instant. Each of them refuses at once and changes nothing. Says nothing but
--- a refusal of the session.
+-- all at the start's instant. Each of them refuses at once and changes nothing. The attempt's
+-- rows and its key are read for no attempt: a statement's first run on a connection takes memory
+-- the connection keeps, and a thousand first runs at the start's instant cost the server a good
+-- part of its time in fresh memory. Gives those two empty results, or a refusal of the session.
 DROP PROCEDURE IF EXISTS attempt_prepare;
 DELIMITER //
 CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_prepare(IN session_key VARCHAR(64) CHARACTER SET ascii)
@@ -649,7 +663,8 @@ BEGIN
     CALL internal_end_overdue(-1);
     CALL attempt_begin(session_key, 0, 0);
     CALL attempt_load(session_key, 0, 0);
-    CALL internal_attempt_rows(student_id, NULL, 0, 0);
+    CALL internal_attempt_rows(student_id, 0, 0, 0);
+    CALL internal_attempt_key(0, student_id, 0, 0);
     CALL attempt_clock(session_key, 0, 0);
     CALL attempt_save(session_key, 0, 0, 0, 0);
     CALL attempt_check(session_key, 0, 0);
