@@ -61,7 +61,7 @@ DELIMITER ;
 -- server's pool of threads from now on. Staff connections ask for it (at login, and the exam
 -- page at each read, for a connection opened again since), so that the exam page and staff's
 -- actions are not kept waiting behind a thousand students starting or finishing at once.
--- thread_pool_priority is MariaDB's; a server without it (or without a pool) refuses the setting,
+-- thread_pool_priority is MariaDB's; a server without it (MySQL) refuses the setting,
 -- and the refusal is let pass.
 -- Internal: the client's account may not call it (db/accounts.sql).
 DROP PROCEDURE IF EXISTS internal_staff_first;

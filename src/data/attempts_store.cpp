@@ -112,7 +112,7 @@ TServerResult TAttemptsStore::Finish(int testToId, int tryNum, std::vector<TQues
     Query query(db_);
     SetAttempt(query, "CALL ravn.attempt_finish(:session, :test_to, :try_num)", testToId, tryNum);
     query.Open();
-    // The result's row, then one row per answer of the set, a question's answers together.
+    // The result's row and one row per answer of the set, in no order: each goes to its question.
     if (keys) keys->clear();
     for (; !query.Eof(); query.Next()) {
       if (query.FieldByName("head").AsInteger() == 1) {
