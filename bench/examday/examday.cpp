@@ -601,9 +601,9 @@ void PrintStartCosts(const TExam& exam, const std::string& server, int repeats) 
   });
   measure("attempt_save (a tick)", [&](int account) { TAttemptsStore(db).SaveTick(exam.TestToId, 1, firstAnswer[account], true); });
   measure("attempt_finish (with the key)", [&](int) {
-    std::vector<TQuestionKey> keys;
-    TAttemptsStore(db).Finish(exam.TestToId, 1, &keys);
-    if (keys.empty()) throw DbError(std::string("no key after the finish"));
+    std::vector<TLoadedQuestion> keyed;
+    TAttemptsStore(db).Finish(exam.TestToId, 1, &keyed);
+    if (keyed.empty()) throw DbError(std::string("no key after the finish"));
   });
   measure("for scale: select 1", [&](int) { Scalar(db, "select 1"); });
 }
@@ -690,9 +690,9 @@ void RunStudent(int i, TStudent& s, const TExam& exam, const std::string& server
       std::copy(marked.begin(), marked.end(), s.Marked);
       s.MarkedCount = int(marked.size());
       // As the program finishes: the result and the key its review shows.
-      std::vector<TQuestionKey> keys;
-      s.Mark = TAttemptsStore(*db).Finish(exam.TestToId, s.TryNum, &keys).Mark;
-      if (keys.size() != std::size_t(kGroups)) throw DbError(std::string("no key of every question after the finish"));
+      std::vector<TLoadedQuestion> keyed;
+      s.Mark = TAttemptsStore(*db).Finish(exam.TestToId, s.TryNum, &keyed).Mark;
+      if (keyed.size() != std::size_t(kGroups)) throw DbError(std::string("no key of every question after the finish"));
       s.FinishMs = Ms(Clock::now() - finishing);
     } catch (const std::exception& e) {
       Record(s, "finish", e);

@@ -10,7 +10,6 @@
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
-#include "testing/scoring.h"
 
 namespace {
 
@@ -106,29 +105,36 @@ std::vector<int> TAttemptsStore::Ticks(int testToId, int tryNum) const {
   return ticks;
 }
 
-TServerResult TAttemptsStore::Finish(int testToId, int tryNum, std::vector<TQuestionKey>* keys) const {
+TServerResult TAttemptsStore::Finish(int testToId, int tryNum, std::vector<TLoadedQuestion>* keyed) const {
   TServerResult result;
   RunStatement(db_, [&] {
     Query query(db_);
     SetAttempt(query, "CALL ravn.attempt_finish(:session, :test_to, :try_num)", testToId, tryNum);
     query.Open();
     // The result's row and one row per answer of the set, in no order: each goes to its question.
-    if (keys) keys->clear();
+    if (keyed) keyed->clear();
     for (; !query.Eof(); query.Next()) {
       if (query.FieldByName("head").AsInteger() == 1) {
         result = {query.FieldByName("score").AsInteger(), query.FieldByName("mark").AsInteger(),
                   query.FieldByName("mark_written").AsInteger() != 0};
         continue;
       }
-      if (!keys) continue;
+      if (!keyed) continue;
       const int questionId = query.FieldByName("id_quest").AsInteger();
-      auto key = std::find_if(keys->begin(), keys->end(),
-                              [&](const TQuestionKey& k) { return k.QuestionId == questionId; });
-      if (key == keys->end()) key = keys->insert(keys->end(), TQuestionKey{questionId, {}});
+      auto question = std::find_if(keyed->begin(), keyed->end(),
+                                   [&](const TLoadedQuestion& q) { return q.Id == questionId; });
+      if (question == keyed->end()) {
+        question = keyed->insert(keyed->end(), TLoadedQuestion{});
+        question->Id = questionId;
+      }
       const int answerId = query.FieldByName("id_answer").AsInteger();
       // A question drawn twice lists its answers twice.
-      if (std::none_of(key->Answers.begin(), key->Answers.end(), [&](const TAnswerKey& a) { return a.Id == answerId; }))
-        key->Answers.push_back({answerId, query.FieldByName("is_true").AsInteger() == 1});
+      if (std::none_of(question->Answers.begin(), question->Answers.end(),
+                       [&](const TLoadedAnswer& a) { return a.Id == answerId; })) {
+        TLoadedAnswer& answer = question->Answers.emplace_back();
+        answer.Id = answerId;
+        answer.IsTrue = query.FieldByName("is_true").AsInteger();
+      }
     }
   });
   return result;

@@ -11,7 +11,7 @@
 
 class Connection;
 class DbError;
-struct TQuestionKey;
+struct TLoadedQuestion;
 
 // The server's error numbers of the attempt's procedures that the program tells apart: the
 // student has no such started attempt; another desk took the running attempt over.
@@ -96,9 +96,9 @@ class TAttemptsStore {
   // The answers the server holds as ticked.
   std::vector<int> Ticks(int testToId, int tryNum) const;
   // Ends and scores the attempt from the answers the server holds; again: the same result. With
-  // `keys`, the key of every question of the set, for the review, comes in the same call (a
-  // question drawn twice is named once).
-  TServerResult Finish(int testToId, int tryNum, std::vector<TQuestionKey>* keys = nullptr) const;
+  // `keyed`, the key the review needs comes in the same call: every question of the set (a
+  // question drawn twice once) with its answers' ids and is_true, without texts or pictures.
+  TServerResult Finish(int testToId, int tryNum, std::vector<TLoadedQuestion>* keyed = nullptr) const;
   // The student's started attempts that are not finished, newest first.
   std::vector<TRunningAttempt> RunningAttempts() const;
 

@@ -187,7 +187,7 @@ void TAttemptRun::FinishTest() {
 
   // The server scores the answers it holds: first every tick it has not acknowledged yet.
   std::optional<TServerResult> result;
-  std::vector<TQuestionKey> keys;
+  std::vector<TLoadedQuestion> keyed;
   {
     TBusyScope saving(&screen_, "Сохранение результата...");
     if (session_.CheckConnection()) {
@@ -200,7 +200,7 @@ void TAttemptRun::FinishTest() {
         SendTicks();
         if (unsent_.empty()) {
           TAttemptsStore attempts(session_.MainConnection);
-          result = attempts.Finish(TestToId, tryNum, &keys);
+          result = attempts.Finish(TestToId, tryNum, &keyed);
         }
       } catch (const std::exception& error) {
         DebugLog(std::string("test: the server did not finish the attempt: ") + error.what());
@@ -230,7 +230,7 @@ void TAttemptRun::FinishTest() {
     test.FinishWithoutKey("Результат будет известен после обработки ответов в ВЕСК");
   } else {
     DropJournal();
-    test.Model.SetKeys(std::move(keys));
+    test.Model.SetKeys(KeysOf(keyed));
     const std::optional<TAttemptScore> shown = test.Finish();
     if (shown && shown->Score != result->Score)
       DebugLog("test: the server's score " + std::to_string(result->Score) + " differs from the review's " +

@@ -188,16 +188,16 @@ TEST_F(ServerAttemptDb, TheServersScoreIsTheScoringModels) {
         ids.push_back(AnswerId(q, i));
       }
     }
-    std::vector<TQuestionKey> keys;
-    const TServerResult result = attempts.Finish(kTestTo, 1, &keys);
+    std::vector<TLoadedQuestion> finishKeys;
+    const TServerResult result = attempts.Finish(kTestTo, 1, &finishKeys);
     // The keys the finish gives, set on the set as the window holds it, give the server's verdict.
     TTestModel window;
     window.AddQuestions(loaded.Questions);
-    window.SetKeys(keys);
+    window.SetKeys(KeysOf(finishKeys));
     std::vector<std::vector<int>> asShown;
     for (const TLoadedQuestion& question : loaded.Questions) asShown.push_back(chosen[question.Id]);
     EXPECT_EQ(window.Score(asShown).Score, result.Score);
-    EXPECT_EQ(keys.size(), chosen.size());
+    EXPECT_EQ(finishKeys.size(), chosen.size());
 
     TLoadedTest keyed;
     ASSERT_TRUE(TTestsStore(Student).FetchAttempt(kTestTo, 1, keyed));
