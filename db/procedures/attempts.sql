@@ -464,7 +464,7 @@ DELIMITER ;
 
 -- internal_attempt_key(log_id, student_id, test_id, try_num): the result of the attempt whose log
 -- row is `log_id` (head 1: score, mark, mark_written), then a row (head 0) for every answer of its
--- set: id_quest, id_answer, is_true. The login's preparation reads it for no attempt (0), which
+-- set, once even for a question drawn twice: id_quest, id_answer, is_true. The login's preparation reads it for no attempt (0), which
 -- gives no row.
 -- Internal: the client's account may not call it (db/accounts.sql).
 DROP PROCEDURE IF EXISTS internal_attempt_key;
@@ -477,10 +477,10 @@ BEGIN
     FROM attempt_results r WHERE r.id_log = log_id
   UNION ALL
   SELECT 0, a.id_quest, a.id, a.is_true, NULL, NULL, NULL
-    FROM test_quests_to tqt
-    JOIN test_quests tq ON tq.id = tqt.id_test_quests
-    JOIN tq_answers a ON a.id_quest = tqt.id_test_quests
-   WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = attempt_try;
+    FROM tq_answers a
+   WHERE a.id_quest IN (SELECT tqt.id_test_quests FROM test_quests_to tqt
+                          JOIN test_quests tq ON tq.id = tqt.id_test_quests
+                         WHERE tq.id_test = test_id AND tqt.id_account = student_id AND tqt.try_num = attempt_try);
 END //
 DELIMITER ;
 

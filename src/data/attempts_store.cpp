@@ -127,14 +127,9 @@ TServerResult TAttemptsStore::Finish(int testToId, int tryNum, std::vector<TLoad
         question = keyed->insert(keyed->end(), TLoadedQuestion{});
         question->Id = questionId;
       }
-      const int answerId = query.FieldByName("id_answer").AsInteger();
-      // A question drawn twice lists its answers twice.
-      if (std::none_of(question->Answers.begin(), question->Answers.end(),
-                       [&](const TLoadedAnswer& a) { return a.Id == answerId; })) {
-        TLoadedAnswer& answer = question->Answers.emplace_back();
-        answer.Id = answerId;
-        answer.IsTrue = query.FieldByName("is_true").AsInteger();
-      }
+      TLoadedAnswer& answer = question->Answers.emplace_back();
+      answer.Id = query.FieldByName("id_answer").AsInteger();
+      answer.IsTrue = query.FieldByName("is_true").AsInteger();
     }
   });
   return result;

@@ -183,24 +183,18 @@ bool TTestsStore::FetchTest(int testId, int tryNum, int accountId, TLoadedTest& 
 
 namespace {
 
-// Reads an attempt's rows as attempt_begin and attempt_load give them, in one result (the
-// questions first, then the answers and pictures from its first row again). False when the
-// test's row is missing.
-bool ReadAttemptRows(Query& rows, TLoadedTest& test) {
-  rows.SetRecNo(1);
-  return ReadLoadedTest(0, rows, [&]() -> Query& {
-    rows.SetRecNo(1);
-    return rows;
-  }, test);
-}
-
+// An attempt's rows as attempt_begin and attempt_load give them, in one result: the questions
+// are read from it first, then the details from its first row again.
 bool ReadAttempt(Connection& db, const char* sql, int testToId, int tryNum, TLoadedTest& test) {
   Query rows(db);
   rows.SetSQL(sql);
   rows.SetIntegerParam("test_to", testToId);
   rows.SetIntegerParam("try_num", tryNum);
   rows.Open();
-  return ReadAttemptRows(rows, test);
+  return ReadLoadedTest(0, rows, [&]() -> Query& {
+    rows.SetRecNo(1);
+    return rows;
+  }, test);
 }
 
 }  // namespace

@@ -319,6 +319,22 @@ TEST_F(ServerAttemptDb, AnAttemptIsClaimedOnce) {
 
 // The time is the server's: a tick within the deadline and its minute of grace is taken, a later
 // one is refused whatever the desk's clock says; the clock starts once.
+// A small test fills its set by drawing a question again; the finish's key names it once, each
+// of its answers once, and the score counts both of its slots.
+TEST_F(ServerAttemptDb, AQuestionDrawnTwiceHasOneKeyAfterTheFinish) {
+  MakeGroupedTest({1}, 2, {{true, false}});
+  TAttemptsStore attempts(Student);
+  ASSERT_EQ(TTestsStore(Student).BeginAttempt(kTestTo, 1).Questions.size(), 2u);
+  attempts.SaveTick(kTestTo, 1, AnswerId(0, 0), true);
+  std::vector<TLoadedQuestion> keyed;
+  EXPECT_EQ(attempts.Finish(kTestTo, 1, &keyed).Score, 100);
+  ASSERT_EQ(keyed.size(), 1u);
+  EXPECT_EQ(keyed[0].Id, A * 100);
+  ASSERT_EQ(keyed[0].Answers.size(), 2u);
+  EXPECT_EQ(keyed[0].Answers[0].Id + keyed[0].Answers[1].Id, AnswerId(0, 0) + AnswerId(0, 1));
+  for (const TLoadedAnswer& answer : keyed[0].Answers) EXPECT_EQ(answer.IsTrue, answer.Id == AnswerId(0, 0) ? 1 : 0);
+}
+
 TEST_F(ServerAttemptDb, TicksAreTakenUntilTheDeadlineAndItsGrace) {
   MakeTest({{true, false}}, 1);
   TAttemptsStore attempts(Student);
