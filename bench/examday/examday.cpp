@@ -1,8 +1,10 @@
 // Exam day: N students, each on a connection of its own and a session of its own, start the same
 // test at once and then finish it at once, through the program's own database path: the start is
-// the server's claim and draw (attempt_begin) and the attempt's load without its key; each tick
+// the server's claim (attempt_begin) and the attempt's load without its key; each tick
 // is saved on the server as the student makes it; the finish is the server's scoring of the saved
-// ticks. Prints the 50th, 95th and 99th percentiles of the start, the saves and the finish and
+// ticks. The program asks the server for the attempt's number before the student presses
+// "Yes", and the server draws the student's sets then; so each student asks before the release.
+// Prints the 50th, 95th and 99th percentiles of the start, the saves and the finish and
 // the errors, then checks the database: every student has exactly one draw of sets, one log row,
 // all the answers marked and the mark that the scoring rule gives for them.
 //
@@ -590,7 +592,10 @@ void PrintStartCosts(const TExam& exam, const std::string& server, int repeats) 
   };
   std::printf("one student at a time, %d times each (CPU per step)\n", repeats);
   std::map<int, int> firstAnswer;  // account -> an answer of its set, for the saves
-  measure("attempt_begin (claim, draw, load)", [&](int account) {
+  measure("attempt_next_try (ask, draw)", [&](int) {
+    if (TAttemptsStore(db).NextTry(exam.TestToId) != 1) throw DbError(std::string("not the first attempt"));
+  });
+  measure("attempt_begin (claim, load)", [&](int account) {
     const TLoadedTest test = TTestsStore(db).BeginAttempt(exam.TestToId, 1);
     if (test.Questions.empty()) throw DbError(std::string("no test"));
     firstAnswer[account] = test.Questions.front().Answers.front().Id;
@@ -627,6 +632,14 @@ void RunStudent(int i, TStudent& s, const TExam& exam, const std::string& server
     } catch (const std::exception& e) {
       Record(s, "prepare", e);
     }
+  // The program asks the server for the attempt's number before it asks the student whether to
+  // start; the students then press "Yes" at once.
+  int tryNum = 0;
+  if (db && s.Error[0] == 0) try {
+      tryNum = TAttemptsStore(*db).NextTry(exam.TestToId);
+    } catch (const std::exception& e) {
+      Record(s, "ask", e);
+    }
   s.Reached = kConnected;
   WaitForRelease(startPipe);
   release.WaitForTurn(i, release.StartNs);
@@ -634,9 +647,9 @@ void RunStudent(int i, TStudent& s, const TExam& exam, const std::string& server
   const auto started = Clock::now();
   const double startCpu = ThreadCpuMs();
   if (s.Error[0] == 0) try {
-      TLoadedTest test = TTestsStore(*db).BeginAttempt(exam.TestToId, 1);
+      TLoadedTest test = TTestsStore(*db).BeginAttempt(exam.TestToId, tryNum);
       if (test.Questions.empty()) throw DbError(std::string("no test"));
-      s.TryNum = 1;
+      s.TryNum = tryNum;
       questions = std::move(test.Questions);
       s.StartMs = Ms(Clock::now() - started);
     } catch (const std::exception& e) {

@@ -291,6 +291,49 @@ TEST_F(ServerAttemptDb, ATestWithoutQuestionsStartsNothing) {
   EXPECT_EQ(Value("select count(*) from ravn.log_test_passing where id_account=" + std::to_string(A)), "0");
 }
 
+// Asking for the attempt's number draws the student's sets once, for a test of the plan only, and
+// rehearses the start: no attempt is counted or logged by it, and the start takes the set drawn.
+TEST_F(ServerAttemptDb, TheAskDrawsTheSetsOnceAndLeavesNoAttempt) {
+  MakeGroupedTest({1, 1, 1}, 2, std::vector<TQuestionSpec>(3, {true, false}));
+  const std::string a = std::to_string(A);
+  const auto sets = [&] {
+    return Value("select ifnull(group_concat(concat(try_num, ':', id_test_quests) order by try_num, id_test_quests), '')"
+                 " from ravn.test_quests_to where id_account=" + a);
+  };
+  const auto logged = [&] {
+    return Value("select count(*) from ravn.log_test_passing where id_account=" + a) + "/" +
+           Value("select count(*) from ravn.attempt_starts s join ravn.log_test_passing l on l.id = s.id_log"
+                 " where l.id_account=" + a);
+  };
+  // Outside the plan (the plan row is of a later session) nothing is drawn.
+  Exec("update ravn.discipline_to set session=5 where id=" + a);
+  EXPECT_EQ(TAttemptsStore(Student).NextTry(kTestTo), 1);
+  EXPECT_EQ(sets(), "");
+  Exec("update ravn.discipline_to set session=1 where id=" + a);
+
+  EXPECT_EQ(TAttemptsStore(Student).NextTry(kTestTo), 1);
+  const std::string drawn = sets();
+  EXPECT_EQ(Value("select count(*) from ravn.test_quests_to where id_account=" + a), "6");
+  EXPECT_EQ(logged(), "0/0");
+  EXPECT_EQ(TAttemptsStore(Student).NextTry(kTestTo), 1);
+  EXPECT_EQ(sets(), drawn) << "a second ask drew again";
+  // A start asked for attempt 0, as the ask rehearses it, leaves nothing either.
+  Command rehearsal(Student);
+  rehearsal.SetSQL("CALL ravn.attempt_begin(:session, " + std::to_string(kTestTo) + ", 0)");
+  rehearsal.Execute();
+  EXPECT_EQ(logged(), "0/0");
+
+  const TLoadedTest test = TTestsStore(Student).BeginAttempt(kTestTo, 1);
+  EXPECT_EQ(logged(), "1/1");
+  EXPECT_EQ(sets(), drawn);
+  std::vector<int> shown;
+  for (const TLoadedQuestion& question : test.Questions) shown.push_back(question.Id);
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(Value("select group_concat(id_test_quests order by id_test_quests) from ravn.test_quests_to"
+                  " where try_num=1 and id_account=" + a),
+            std::to_string(shown.at(0)) + "," + std::to_string(shown.at(1)));
+}
+
 // Two desks asked the student about attempt 1: the first claims it, the second is refused and
 // nothing of it is written; the next number is 2.
 TEST_F(ServerAttemptDb, AnAttemptIsClaimedOnce) {
@@ -317,8 +360,6 @@ TEST_F(ServerAttemptDb, AnAttemptIsClaimedOnce) {
   EXPECT_EQ(TAttemptsStore(other).NextTry(kTestTo), 1);
 }
 
-// The time is the server's: a tick within the deadline and its minute of grace is taken, a later
-// one is refused whatever the desk's clock says; the clock starts once.
 // A small test fills its set by drawing a question again; the finish's key names it once, each
 // of its answers once, and the score counts both of its slots.
 TEST_F(ServerAttemptDb, AQuestionDrawnTwiceHasOneKeyAfterTheFinish) {
@@ -335,6 +376,8 @@ TEST_F(ServerAttemptDb, AQuestionDrawnTwiceHasOneKeyAfterTheFinish) {
   for (const TLoadedAnswer& answer : keyed[0].Answers) EXPECT_EQ(answer.IsTrue, answer.Id == AnswerId(0, 0) ? 1 : 0);
 }
 
+// The time is the server's: a tick within the deadline and its minute of grace is taken, a later
+// one is refused whatever the desk's clock says; the clock starts once.
 TEST_F(ServerAttemptDb, TicksAreTakenUntilTheDeadlineAndItsGrace) {
   MakeTest({{true, false}}, 1);
   TAttemptsStore attempts(Student);
