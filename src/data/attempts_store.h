@@ -79,6 +79,8 @@ class TAttemptsStore {
   // now, so that on exam day it does not do it for every student at the start's instant.
   void Prepare() const;
   // The number of the attempt the student would start now at the test of plan row `testToId`.
+  // Asked before the student is asked to start: the server draws the student's sets then and
+  // rehearses the start, so that the start itself is short when a whole group starts at once.
   int NextTry(int testToId) const;
   // The start itself is TTestsStore::BeginAttempt: it gives the attempt's questions in the same call.
   // Starts the attempt's time now, once; the deadline that follows.

@@ -126,7 +126,8 @@ class TTestsStore {
   // did not start included).
   bool FetchAttempt(int testToId, int tryNum, TLoadedTest& test) const;
   // Starts the session's student's next attempt at the test of `testToId` (attempt_begin: the
-  // server claims attempt `expectedTry`, draws the sets on the first start and logs the start)
+  // server claims attempt `expectedTry` and logs the start; the sets were drawn when the number
+  // was asked for, or are drawn now)
   // and returns it as FetchAttempt reads it, in the same call. A refusal (no attempt left, a
   // mark, another desk claimed the attempt) is a DbError with the server's words.
   TLoadedTest BeginAttempt(int testToId, int expectedTry) const;
