@@ -139,7 +139,8 @@ BEGIN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Тест не входит в Ваш учебный план.';
   END IF;
   -- An attempt of the student left past its time is ended first: its mark may decide this one.
-  IF has_open THEN
+  -- Not by a rehearsal, which leaves everything as it was.
+  IF has_open AND NOT rehearsal THEN
     CALL internal_end_overdue(student_id);
   END IF;
 

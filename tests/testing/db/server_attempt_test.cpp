@@ -292,8 +292,10 @@ TEST_F(ServerAttemptDb, ATestWithoutQuestionsStartsNothing) {
 }
 
 // Asking for the attempt's number draws the student's sets once, for a test of the plan only, and
-// rehearses the start: no attempt is counted or logged by it, and the start takes the set drawn.
-TEST_F(ServerAttemptDb, TheAskDrawsTheSetsOnceAndLeavesNoAttempt) {
+// rehearses the start; the start takes the set drawn. A rehearsal (a start asked for attempt 0)
+// counts, logs and ends no attempt, not even one left past its time, nor does the login's
+// preparation: the program ends such an attempt itself and tells the student.
+TEST_F(ServerAttemptDb, TheAskDrawsTheSetsOnceAndTheRehearsalLeavesNothing) {
   MakeGroupedTest({1, 1, 1}, 2, std::vector<TQuestionSpec>(3, {true, false}));
   const std::string a = std::to_string(A);
   const auto sets = [&] {
@@ -317,7 +319,7 @@ TEST_F(ServerAttemptDb, TheAskDrawsTheSetsOnceAndLeavesNoAttempt) {
   EXPECT_EQ(logged(), "0/0");
   EXPECT_EQ(TAttemptsStore(Student).NextTry(kTestTo), 1);
   EXPECT_EQ(sets(), drawn) << "a second ask drew again";
-  // A start asked for attempt 0, as the ask rehearses it, leaves nothing either.
+  TAttemptsStore(Student).Prepare();
   Command rehearsal(Student);
   rehearsal.SetSQL("CALL ravn.attempt_begin(:session, " + std::to_string(kTestTo) + ", 0)");
   rehearsal.Execute();
@@ -332,6 +334,14 @@ TEST_F(ServerAttemptDb, TheAskDrawsTheSetsOnceAndLeavesNoAttempt) {
   EXPECT_EQ(Value("select group_concat(id_test_quests order by id_test_quests) from ravn.test_quests_to"
                   " where try_num=1 and id_account=" + a),
             std::to_string(shown.at(0)) + "," + std::to_string(shown.at(1)));
+
+  StartedAgo(30 * 60);
+  TAttemptsStore(Student).Prepare();
+  rehearsal.Execute();
+  EXPECT_EQ(logged(), "1/1");
+  EXPECT_EQ(Value("select count(*) from ravn.attempt_results r join ravn.log_test_passing l on l.id = r.id_log"
+                  " where l.id_account=" + a), "0");
+  EXPECT_EQ(TAttemptsStore(Student).RunningAttempts().size(), 1u);
 }
 
 // Two desks asked the student about attempt 1: the first claims it, the second is refused and
