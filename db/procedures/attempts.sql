@@ -113,7 +113,7 @@ CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_begin(
   MODIFIES SQL DATA
 BEGIN
   DECLARE student_id, test_id, dis_to_id, per_set, sets, minutes, next_try, stored, this_set, has_mark, has_open, drawn, locked INT DEFAULT NULL;
-  DECLARE rehearsal INT DEFAULT expected_try = 0;
+  DECLARE rehearsal INT DEFAULT expected_try <=> 0;
   DECLARE acting_role VARCHAR(16);
   DECLARE EXIT HANDLER FOR SQLEXCEPTION
   BEGIN
@@ -160,7 +160,7 @@ BEGIN
   IF next_try > 3 AND NOT rehearsal THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Вы использовали все попытки. Обратитесь в ВЕСК.';
   END IF;
-  IF next_try <> expected_try AND NOT rehearsal THEN
+  IF NOT (next_try <=> expected_try) AND NOT rehearsal THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Эта попытка уже начата, возможно на другом компьютере.\rОбновите список тестов и начните тест снова.';
   END IF;
 

@@ -324,6 +324,11 @@ TEST_F(ServerAttemptDb, TheAskDrawsTheSetsOnceAndTheRehearsalLeavesNothing) {
   rehearsal.SetSQL("CALL ravn.attempt_begin(:session, " + std::to_string(kTestTo) + ", 0)");
   rehearsal.Execute();
   EXPECT_EQ(logged(), "0/0");
+  // A start that names no attempt is no rehearsal: it is refused.
+  Command unnamed(Student);
+  unnamed.SetSQL("CALL ravn.attempt_begin(:session, " + std::to_string(kTestTo) + ", NULL)");
+  EXPECT_THROW(unnamed.Execute(), DbError);
+  EXPECT_EQ(logged(), "0/0");
 
   const TLoadedTest test = TTestsStore(Student).BeginAttempt(kTestTo, 1);
   EXPECT_EQ(logged(), "1/1");
