@@ -44,9 +44,10 @@ BEGIN
       JOIN discipline_to dt ON dt.id = tt.id_discipline_to
       JOIN log_test_passing l ON l.id_test = tt.id_test AND l.id_account = student_id AND l.try_num = attempt_try
       LEFT JOIN attempt_starts s ON s.id_log = l.id
-     WHERE tt.id = test_to_id AND attempt_try > 0 AND dt.session <= ses_num(student_id)
+     WHERE tt.id = test_to_id AND attempt_try > 0
        AND EXISTS (SELECT 1 FROM group_struct gs JOIN `groups` g ON g.id = gs.id_group
-                    WHERE gs.id_account = student_id AND g.id_faculty = dt.id_faculty)
+                    WHERE gs.id_account = student_id AND g.id_faculty = dt.id_faculty
+                      AND dt.session <= ses_num(student_id))
      GROUP BY tt.id_test, tt.id_discipline_to, t.test_time;
   END IF;
   IF log_id IS NULL THEN
@@ -122,7 +123,9 @@ BEGIN
   END;
   CALL session_account(session_key, 'STU', student_id, acting_role);
   -- The plan row, and whether the student has an attempt left open (nearly never, as a start is
-  -- asked for), in one read.
+  -- asked for), in one read. The session's check stands inside EXISTS: beside it, on the plan
+  -- row read by its key, MariaDB 10.11 dropped the condition on ses_num and let a test of a later
+  -- session start.
   SELECT tt.id_test, tt.id_discipline_to, t.qcount, t.try_count, t.test_time,
          EXISTS (SELECT 1 FROM log_test_passing l JOIN attempt_starts s ON s.id_log = l.id
                   WHERE l.id_account = student_id AND l.try_num > 0
@@ -131,9 +134,10 @@ BEGIN
     FROM test_to tt
     JOIN tests t ON t.id = tt.id_test
     JOIN discipline_to dt ON dt.id = tt.id_discipline_to
-   WHERE tt.id = test_to_id AND dt.session <= ses_num(student_id)
+   WHERE tt.id = test_to_id
      AND EXISTS (SELECT 1 FROM group_struct gs JOIN `groups` g ON g.id = gs.id_group
-                  WHERE gs.id_account = student_id AND g.id_faculty = dt.id_faculty)
+                  WHERE gs.id_account = student_id AND g.id_faculty = dt.id_faculty
+                    AND dt.session <= ses_num(student_id))
    LIMIT 1;
   IF test_id IS NULL THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Тест не входит в Ваш учебный план.';

@@ -307,10 +307,18 @@ TEST_F(ServerAttemptDb, TheAskDrawsTheSetsOnceAndTheRehearsalLeavesNothing) {
            Value("select count(*) from ravn.attempt_starts s join ravn.log_test_passing l on l.id = s.id_log"
                  " where l.id_account=" + a);
   };
-  // Outside the plan (the plan row is of a later session) nothing is drawn.
+  // Outside the plan (the plan row is of a later session) nothing is drawn, and nothing starts.
   Exec("update ravn.discipline_to set session=5 where id=" + a);
   EXPECT_EQ(TAttemptsStore(Student).NextTry(kTestTo), 1);
   EXPECT_EQ(sets(), "");
+  try {
+    TTestsStore(Student).BeginAttempt(kTestTo, 1);
+    ADD_FAILURE() << "a test of a later session started";
+  } catch (const DbError& error) {
+    EXPECT_EQ(error.Refusal(), "Тест не входит в Ваш учебный план.") << error.what();
+  }
+  EXPECT_EQ(sets(), "");
+  EXPECT_EQ(logged(), "0/0");
   Exec("update ravn.discipline_to set session=1 where id=" + a);
 
   EXPECT_EQ(TAttemptsStore(Student).NextTry(kTestTo), 1);
