@@ -60,38 +60,6 @@ BEGIN
 END //
 DELIMITER ;
 
--- internal_draw_sets(student_id, test_id, per_set, sets, drawn): draws the student's `sets` question
--- sets of `per_set` questions each at the test `test_id`, inside the caller's transaction, which
--- holds the lock of the student's account row and has found no set drawn (so two desks cannot
--- draw twice). Every group's questions are shuffled, then the per_set x sets slots are filled from
--- the groups in turn (groups by gr_num), each group from where it stopped, starting over when
--- used up; attempt t takes the slots t*Q-Q+1 .. t*Q. `drawn` is the number of slots written (0
--- for a test without questions). WITH RECURSIVE counts the slots (MySQL 8 stops at
--- cte_max_recursion_depth, 1000 by default: raise it there for bigger tests).
--- Internal: the client's account may not call it (db/accounts.sql).
-DROP PROCEDURE IF EXISTS internal_draw_sets;
-DELIMITER //
-CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE internal_draw_sets(
-    IN student_id INT, IN test_id INT, IN per_set INT, IN sets INT, OUT drawn INT)
-  MODIFIES SQL DATA
-BEGIN
-  INSERT INTO test_quests_to(id_test_quests, id_account, try_num)
-    WITH RECURSIVE slot(n) AS (
-           SELECT 0 UNION ALL SELECT n + 1 FROM slot WHERE n + 1 < per_set * sets),
-         shuffled AS (
-           SELECT q.id, DENSE_RANK() OVER (ORDER BY q.gr_num) - 1 AS grp,
-                  ROW_NUMBER() OVER (PARTITION BY q.gr_num ORDER BY RAND()) - 1 AS pos,
-                  COUNT(*) OVER (PARTITION BY q.gr_num) AS size
-             FROM test_quests q WHERE q.id_test = test_id),
-         grouping_ AS (SELECT COUNT(DISTINCT gr_num) AS groups_ FROM test_quests WHERE id_test = test_id)
-    SELECT s.id, student_id, slot.n DIV per_set + 1
-      FROM slot JOIN grouping_ JOIN shuffled s ON s.grp = slot.n MOD grouping_.groups_
-                                              AND s.pos = (slot.n DIV grouping_.groups_) MOD s.size
-     ORDER BY slot.n;
-  SET drawn = ROW_COUNT();
-END //
-DELIMITER ;
-
 -- attempt_begin(session, test_to_id, expected_try): starts the next attempt of the session's
 -- student at the test of `test_to_id`. Under the lock of the student's account row it checks
 -- that the discipline has no mark, that attempts are left and that the next attempt is the one
@@ -100,20 +68,23 @@ DELIMITER ;
 -- start; logs the start (which counts the attempt) with this desk's session as the one that runs
 -- it. The student's attempts left past their time are ended first. Returns the attempt as the
 -- window shows it (internal_attempt_rows, without the key), so that a start is one call.
--- The sets are normally drawn already, when the program asked for the attempt's number
--- (attempt_next_try): then the start does not draw, which keeps the moment a whole group
--- starts at once short.
--- expected_try 0 is a rehearsal, which attempt_next_try runs: the checks and the writes of a
--- start run, whatever they find, and are rolled back; nothing comes back and nothing stays. A
--- statement's first run on a connection costs the server more than the runs after it, and a
--- whole group's first runs would otherwise all come at the start's instant.
+-- The draw: every group's questions shuffled, then the Q x T slots filled from the groups in
+-- turn (groups by gr_num), each group from where it stopped, starting over when used up;
+-- attempt t takes the slots t*Q-Q+1 .. t*Q. WITH RECURSIVE counts the slots (MySQL 8 stops at
+-- cte_max_recursion_depth, 1000 by default: raise it there for bigger tests).
+-- expected_try 0 is a rehearsal, which attempt_next_try runs before the student is asked to
+-- start: the sets are drawn and kept, as at a first start; the other checks and writes of a start
+-- run, whatever they find, and are rolled back; nothing comes back and no attempt is counted or
+-- ended. So the start itself does not draw, and its statements have run once on the connection:
+-- a statement's first run costs the server more than the runs after it, and a whole group's
+-- first runs and draws would otherwise all come at the start's instant.
 DROP PROCEDURE IF EXISTS attempt_begin;
 DELIMITER //
 CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_begin(
     IN session_key VARCHAR(64) CHARACTER SET ascii, IN test_to_id INT, IN expected_try INT)
   MODIFIES SQL DATA
 BEGIN
-  DECLARE student_id, test_id, dis_to_id, per_set, sets, minutes, next_try, stored, this_set, has_mark, has_open, drawn, locked INT DEFAULT NULL;
+  DECLARE student_id, test_id, dis_to_id, per_set, sets, minutes, next_try, stored, this_set, has_mark, has_open, locked INT DEFAULT NULL;
   DECLARE rehearsal INT DEFAULT expected_try <=> 0;
   DECLARE acting_role VARCHAR(16);
   DECLARE EXIT HANDLER FOR SQLEXCEPTION
@@ -168,15 +139,29 @@ BEGIN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Эта попытка уже начата, возможно на другом компьютере.\rОбновите список тестов и начните тест снова.';
   END IF;
 
-  -- The sets are drawn once, at the first start; an attempt finds its set among them.
+  -- The sets are drawn once, at the rehearsal or the first start; an attempt finds its set among
+  -- them.
   SELECT COUNT(*), IFNULL(SUM(tqt.try_num = next_try), 0) INTO stored, this_set
     FROM test_quests_to tqt JOIN test_quests tq ON tqt.id_test_quests = tq.id
    WHERE tq.id_test = test_id AND tqt.id_account = student_id;
-  IF stored = 0 AND per_set > 0 AND sets > 0 AND NOT rehearsal THEN
-    CALL internal_draw_sets(student_id, test_id, per_set, sets, drawn);
+  IF stored = 0 AND per_set > 0 AND sets > 0 THEN
+    INSERT INTO test_quests_to(id_test_quests, id_account, try_num)
+      WITH RECURSIVE slot(n) AS (
+             SELECT 0 UNION ALL SELECT n + 1 FROM slot WHERE n + 1 < per_set * sets),
+           shuffled AS (
+             SELECT q.id, DENSE_RANK() OVER (ORDER BY q.gr_num) - 1 AS grp,
+                    ROW_NUMBER() OVER (PARTITION BY q.gr_num ORDER BY RAND()) - 1 AS pos,
+                    COUNT(*) OVER (PARTITION BY q.gr_num) AS size
+               FROM test_quests q WHERE q.id_test = test_id),
+           grouping_ AS (SELECT COUNT(DISTINCT gr_num) AS groups_ FROM test_quests WHERE id_test = test_id)
+      SELECT s.id, student_id, slot.n DIV per_set + 1
+        FROM slot JOIN grouping_ JOIN shuffled s ON s.grp = slot.n MOD grouping_.groups_
+                                                AND s.pos = (slot.n DIV grouping_.groups_) MOD s.size
+       ORDER BY slot.n;
     -- Every slot gets a question (no group is empty), so each set is full.
-    SET this_set = IF(drawn > 0 AND next_try <= sets, per_set, 0);
+    SET this_set = IF(ROW_COUNT() > 0 AND next_try <= sets, per_set, 0);
   END IF;
+  SAVEPOINT drawn;
   IF this_set = 0 AND NOT rehearsal THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Возникла ошибка при формировании набора вопросов.\n\rПопробуйте загрузить тест ещё раз.';
   END IF;
@@ -184,7 +169,8 @@ BEGIN
   INSERT INTO attempt_starts(id_log, id_test_to, id_session, last_seen)
     VALUES (LAST_INSERT_ID(), test_to_id, internal_session_id(session_key), NOW());
   IF rehearsal THEN
-    ROLLBACK;
+    ROLLBACK TO SAVEPOINT drawn;
+    COMMIT;
   ELSE
     COMMIT;
     CALL internal_attempt_rows(student_id, test_id, next_try, 0);
@@ -521,54 +507,29 @@ DELIMITER ;
 
 -- attempt_next_try(session, test_to_id): one row, try_num: the number of the attempt the
 -- session's student would start now at the test of `test_to_id` (1 before the first). The
--- program asks it before it asks the student whether to start, so the student's question sets
--- are drawn here, once, when the test is in the student's plan, attempts are left and none is
--- drawn yet: the start then only claims the attempt, at the moment a whole group may start at
--- once. The sets stay on the server; the student sees an attempt's questions only when it starts.
--- Then the start is rehearsed (attempt_begin with attempt 0), so that its statements have run
--- once on this connection before the student presses "Yes"; a refusal of the rehearsal is let
--- pass, the start will say it.
+-- program asks it before it asks the student whether to start, so the start is rehearsed here
+-- (attempt_begin with attempt 0): the student's question sets are drawn, once, for a test of
+-- the student's plan, and the start's statements run once on this connection; the start then
+-- only claims the attempt, at the moment a whole group may start at once. The sets stay on the
+-- server; the student sees an attempt's questions only when it starts. A refusal of the
+-- rehearsal is let pass: the start will say it.
 DROP PROCEDURE IF EXISTS attempt_next_try;
 DELIMITER //
 CREATE DEFINER = 'ravn_owner'@'localhost' PROCEDURE attempt_next_try(
     IN session_key VARCHAR(64) CHARACTER SET ascii, IN test_to_id INT)
   MODIFIES SQL DATA
 BEGIN
-  DECLARE student_id, test_id, per_set, sets, in_plan, next_try, stored, drawn, locked INT DEFAULT NULL;
+  DECLARE student_id INT;
   DECLARE acting_role VARCHAR(16);
-  DECLARE EXIT HANDLER FOR SQLEXCEPTION
-  BEGIN
-    ROLLBACK;
-    RESIGNAL;
-  END;
   CALL session_account(session_key, 'STU', student_id, acting_role);
   CALL internal_end_overdue(student_id);
-  SELECT tt.id_test, t.qcount, t.try_count,
-         EXISTS (SELECT 1 FROM discipline_to dt JOIN `groups` g ON g.id_faculty = dt.id_faculty
-                   JOIN group_struct gs ON gs.id_group = g.id
-                  WHERE dt.id = tt.id_discipline_to AND gs.id_account = student_id
-                    AND dt.session <= ses_num(student_id))
-    INTO test_id, per_set, sets, in_plan
-    FROM test_to tt JOIN tests t ON t.id = tt.id_test
-   WHERE tt.id = test_to_id;
-  SELECT IFNULL(MAX(l.try_num), 0) + 1 INTO next_try
-    FROM log_test_passing l WHERE l.id_account = student_id AND l.id_test = test_id;
-  IF in_plan AND next_try <= 3 AND per_set > 0 AND sets > 0 THEN
-    START TRANSACTION;
-    SELECT id INTO locked FROM accounts_list WHERE id = student_id FOR UPDATE;
-    SELECT COUNT(*) INTO stored
-      FROM test_quests_to tqt JOIN test_quests tq ON tqt.id_test_quests = tq.id
-     WHERE tq.id_test = test_id AND tqt.id_account = student_id;
-    IF stored = 0 THEN
-      CALL internal_draw_sets(student_id, test_id, per_set, sets, drawn);
-    END IF;
-    COMMIT;
-    rehearse: BEGIN
-      DECLARE CONTINUE HANDLER FOR SQLEXCEPTION BEGIN END;
-      CALL attempt_begin(session_key, test_to_id, 0);
-    END rehearse;
-  END IF;
-  SELECT next_try AS try_num;
+  rehearse: BEGIN
+    DECLARE CONTINUE HANDLER FOR SQLEXCEPTION BEGIN END;
+    CALL attempt_begin(session_key, test_to_id, 0);
+  END rehearse;
+  SELECT IFNULL(MAX(l.try_num), 0) + 1 AS try_num
+    FROM log_test_passing l
+   WHERE l.id_account = student_id AND l.id_test = (SELECT tt.id_test FROM test_to tt WHERE tt.id = test_to_id);
 END //
 DELIMITER ;
 
